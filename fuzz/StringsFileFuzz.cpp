@@ -13,6 +13,31 @@ namespace {
 class FuzzResourceManager : public CResourceManagerLinux {
 public:
     using CResourceManagerLinux::_LoadResources;
+
+    // A surrogate pair is stored as the one character it encodes: no high
+    // surrogate is ever followed by a low one.
+    bool pairsJoined() const
+    {
+        POSITION pos = m_translations.GetStartPosition();
+        while (pos) {
+            const CAtlMap<CAtlString, CAtlString>::CPair* pair = m_translations.GetNext(pos);
+            if (!joined(pair->m_key) || !joined(pair->m_value))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static bool joined(const CAtlString& text)
+    {
+        for (int i = 0; i + 1 < text.GetLength(); ++i) {
+            const unsigned int unit = static_cast<unsigned int>(text[i]);
+            const unsigned int next = static_cast<unsigned int>(text[i + 1]);
+            if (unit >= 0xD800 && unit <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF)
+                return false;
+        }
+        return true;
+    }
 };
 
 } // namespace
@@ -24,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     FuzzResourceManager manager;
     manager._LoadResources(COrvanDirectoryPath(CAtlString(folder.c_str())), CAtlString(L"Fuzz"), false);
+    FUZZ_CHECK(manager.pairsJoined());
     const CAtlString translated = manager.GetTranslatedString("key", nullptr);
     manager.GetUnTranslatedString(translated);
     manager.isCommentValid(translated);

@@ -5,11 +5,34 @@
 #include "CTiXmlParseGuard.h"
 #include "FuzzSupport.h"
 #include "TiXmlHelper.h"
+#include "UnicodeConversion.h"
 #include "XmlWalk.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
+
+bool declaresLatin1(const char* text, size_t length)
+{
+    for (const char* declaration : { "<?xml version='1.0' encoding='ISO-8859-1'?>",
+             "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" }) {
+        const size_t n = std::strlen(declaration);
+        if (length >= n && std::memcmp(text, declaration, n) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool wholeUtf8(const char* text)
+{
+    const UTF8* source = reinterpret_cast<const UTF8*>(text);
+    const UTF8* const end = source + std::strlen(text);
+    std::vector<UTF32> decoded(size_t(end - source) + 1);
+    UTF32* target = decoded.data();
+    return ConvertUTF8toUTF32(&source, end, &target, decoded.data() + decoded.size()) == conversionOK;
+}
 
 int depthOf(TiXmlNode* root)
 {
@@ -44,6 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(parsed == guard.ErrorText().IsEmpty());
         if (parsed)
             FUZZ_CHECK(depthOf(&document) <= CTiXmlParseGuard::MaxNestingDepth);
+        // Declared Latin-1, which maps every byte, a document reads with
+        // every value whole UTF-8 (unless a character reference made it
+        // otherwise).
+        if (parsed && encoding == CTiXmlParseGuard::Encoding::FromDeclaration && declaresLatin1(text, length)
+            && std::memchr(text, '&', length) == nullptr) {
+            ForEachElement(&document, [&](TiXmlElement* element) {
+                for (TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+                    FUZZ_CHECK(wholeUtf8(a->Value()));
+                if (const char* inner = element->GetText())
+                    FUZZ_CHECK(wholeUtf8(inner));
+            });
+        }
     }
 
     const std::string terminated(text, length);

@@ -27,7 +27,12 @@ public:
 
     enum class Encoding {
         Utf8, // whatever the document says
-        FromDeclaration, // a declaration naming another encoding reads byte by byte
+        // A declaration naming another encoding decodes the bytes from it
+        // into UTF-8 before the parse (what it cannot map as U+FFFD), so its
+        // values come out whole; UTF-8 bytes under another name are read as
+        // UTF-8; an encoding that cannot be decoded refuses the document.
+        // A document that says UTF-8 (or nothing) is read as it is.
+        FromDeclaration,
     };
 
     // Takes the lock, then sets the switch; both last until destruction.

@@ -4,11 +4,17 @@
 #include "CFileManipulator.h"
 #include "COrvanFilePath.h"
 #include "PathNameFunctions.h"
+#include "UnicodeConversion.h"
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <tinyxml.h>
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+#include <vector>
 
 namespace {
 
@@ -340,31 +346,88 @@ int NestingScan::Run()
     return deepest;
 }
 
-// TinyXML's own detection, made before the parse so that the scan and the
-// parse step alike: a byte order mark, no declaration, a declaration
-// without an encoding or with UTF-8 mean UTF-8; another encoding is read
-// byte by byte.
-bool declaresUtf8(const char* text)
+// The encoding a declaration names, in lower case; empty for a byte order
+// mark, no declaration or a declaration without an encoding (all UTF-8).
+std::string declaredEncoding(const char* text)
 {
     if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0)
-        return true;
+        return std::string();
     while (*text == ' ' || (*text >= '\t' && *text <= '\r'))
         ++text;
     if (strncasecmp(text, "<?xml", 5) != 0)
-        return true;
+        return std::string();
     const char* end = std::strchr(text, '>');
     std::string declaration(text, end ? end : text + std::strlen(text));
     for (char& c : declaration)
         c = (c >= 'A' && c <= 'Z') ? char(c | 0x20) : c;
     size_t at = declaration.find("encoding");
     if (at == std::string::npos)
-        return true;
+        return std::string();
     at = declaration.find_first_not_of(" \t\n\v\f\r=", at + 8);
     if (at == std::string::npos || (declaration[at] != '"' && declaration[at] != '\''))
-        return true;
+        return std::string();
     const size_t close = declaration.find(declaration[at], at + 1);
-    const std::string value = declaration.substr(at + 1, close == std::string::npos ? close : close - at - 1);
-    return value.empty() || value.compare(0, 5, "utf-8") == 0 || value.compare(0, 4, "utf8") == 0;
+    return declaration.substr(at + 1, close == std::string::npos ? close : close - at - 1);
+}
+
+bool namesUtf8(const std::string& name)
+{
+    return name.empty() || name.compare(0, 5, "utf-8") == 0 || name.compare(0, 4, "utf8") == 0;
+}
+
+// Whether the bytes decode whole as the system's UTF-8 reading does.
+bool isUtf8(const char* data, size_t size)
+{
+    const UTF8* source = reinterpret_cast<const UTF8*>(data);
+    const UTF8* const end = source + size;
+    UTF32 buffer[1024];
+    while (source < end) {
+        UTF32* target = buffer;
+        const int result = ConvertUTF8toUTF32(&source, end, &target, buffer + 1024);
+        if (result != conversionOK && result != targetExhausted)
+            return false;
+    }
+    return true;
+}
+
+struct ConverterClose {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// The bytes decoded from the named encoding into UTF-8; false when no
+// converter takes the name. Bytes the encoding cannot map become U+FFFD.
+bool decodeToUtf8(const std::string& name, const char* data, size_t size, std::string& utf8)
+{
+    if (name.size() > 64 || size > size_t(INT32_MAX / 2))
+        return false;
+    for (const char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+            || c == '.' || c == ':';
+        if (!plain)
+            return false;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(name.c_str(), &status));
+    if (U_FAILURE(status) || !converter)
+        return false;
+    status = U_ZERO_ERROR;
+    const int32_t needed = ucnv_toUChars(converter.get(), nullptr, 0, data, int32_t(size), &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return false;
+    std::vector<UChar> utf16(size_t(needed) + 1);
+    status = U_ZERO_ERROR;
+    ucnv_toUChars(converter.get(), utf16.data(), needed + 1, data, int32_t(size), &status);
+    if (U_FAILURE(status))
+        return false;
+    int32_t length = 0;
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(nullptr, 0, &length, utf16.data(), needed, 0xFFFD, nullptr, &status);
+    if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
+        return false;
+    utf8.assign(size_t(length), '\0');
+    status = U_ZERO_ERROR;
+    u_strToUTF8WithSub(&utf8[0], length, &length, utf16.data(), needed, 0xFFFD, nullptr, &status);
+    return !U_FAILURE(status);
 }
 
 } // namespace
@@ -394,15 +457,38 @@ bool CTiXmlParseGuard::Parse(TiXmlDocument& document, const char* data, size_t s
     text.append(data ? data : "", data ? size : 0);
     text.append(kPadding, '\0');
 
+    // A document in another encoding is decoded into UTF-8 first, so that
+    // every value comes out whole (bytes the encoding cannot map become
+    // U+FFFD); UTF-8 bytes under another name are read as UTF-8, as they
+    // always were.
+    if (encoding == Encoding::FromDeclaration) {
+        const std::string name = declaredEncoding(text.c_str());
+        const size_t length = data ? size : 0;
+        if (!namesUtf8(name) && !isUtf8(text.data(), length)) {
+            std::string decoded;
+            if (!decodeToUtf8(name, text.data(), length, decoded)) {
+                document.ClearError();
+                document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+                std::string shown = name.substr(0, 64);
+                for (char& c : shown)
+                    c = (c >= 0x20 && c < 0x7F) ? c : '?';
+                m_error.Format(L"The XML document declares the encoding \"%ls\", which cannot be read.",
+                    MakeWideStringFromUTF8String(CAtlStringA(shown.c_str())).GetString());
+                return false;
+            }
+            text = std::move(decoded);
+            text.append(kPadding, '\0');
+        }
+    }
+
     CCLocaleScope cLocale; // TinyXML's character classes
-    const bool utf8 = encoding == Encoding::Utf8 || declaresUtf8(text.c_str());
-    if (NestingDepth(text.c_str(), utf8, MaxNestingDepth) > MaxNestingDepth) {
+    if (NestingDepth(text.c_str(), true, MaxNestingDepth) > MaxNestingDepth) {
         document.ClearError();
         document.SetError(TiXmlBase::TIXML_ERROR, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         m_error.Format(L"The XML document is nested deeper than %d levels.", MaxNestingDepth);
         return false;
     }
-    document.Parse(text.c_str(), nullptr, utf8 ? TIXML_ENCODING_UTF8 : TIXML_ENCODING_LEGACY);
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (!document.Error())
         return true;
     CAtlString where;

@@ -224,23 +224,65 @@ TEST_F(LoadFileTest, UnreadableOrDeepFilesAreErrors)
     }
 }
 
-// A document that names another encoding is read byte by byte, as TinyXML
-// itself would; otherwise its bytes are UTF-8.
+// A document that names another encoding is decoded from it: its values
+// come out as UTF-8, whole. UTF-8 bytes under another name read as UTF-8,
+// and an encoding that cannot be decoded refuses the document.
 TEST(CTiXmlParseGuardTest, EncodingFromTheDeclaration)
 {
-    const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xE9'/>";
-    TiXmlDocument legacy;
+    const struct {
+        const char* name;
+        std::string text;
+        const char* value; // null: refused
+    } cases[] = {
+        { "Latin-1",
+            "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xE9 \xFC"
+            "ber'/>",
+            "caf\xC3\xA9 \xC3\xBC"
+            "ber" },
+        { "Latin-1, double quotes, upper case", "<?XML VERSION=\"1.0\" ENCODING=\"LATIN1\"?><a v=\"\xE9\"/>",
+            "\xC3\xA9" },
+        { "Windows-1252", "<?xml version='1.0' encoding='windows-1252'?><a v='\x80 5'/>", "\xE2\x82\xAC 5" },
+        { "Latin-1 text and entity", "<?xml version='1.0' encoding='iso-8859-1'?><a v='&#233;\xE9'>\xE0</a>",
+            "\xC3\xA9\xC3\xA9" },
+        { "UTF-8 mislabelled", "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xC3\xA9'/>",
+            "caf\xC3\xA9" },
+        { "entity under another name", "<?xml version='1.0' encoding='ISO-8859-1'?><a v='&#x1D49C;'/>",
+            "\xF0\x9D\x92\x9C" },
+        { "unknown, ASCII only", "<?xml version='1.0' encoding='x-none-such'?><a v='plain'/>", "plain" },
+        { "unknown with other bytes", "<?xml version='1.0' encoding='x-none-such'?><a v='caf\xE9'/>",
+            nullptr },
+        { "a name no decoder takes", "<?xml version='1.0' encoding='ISO 8859-1;rm -rf'?><a v='caf\xE9'/>",
+            nullptr },
+        { "declared UTF-8", "<?xml version='1.0' encoding='utf-8'?><a v='&#233;'/>", "\xC3\xA9" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiXmlDocument document;
+        CTiXmlParseGuard guard(true);
+        const bool parsed = guard.Parse(document, c.text.data(), c.text.size(), Encoding::FromDeclaration);
+        EXPECT_EQ(parsed, c.value != nullptr) << QString(guard.ErrorText()).toStdString();
+        if (!c.value) {
+            EXPECT_TRUE(document.Error());
+            EXPECT_TRUE(QString(guard.ErrorText()).contains(QStringLiteral("declares the encoding")))
+                << QString(guard.ErrorText()).toStdString();
+            continue;
+        }
+        ASSERT_NE(document.RootElement(), nullptr);
+        EXPECT_STREQ(document.RootElement()->Attribute("v"), c.value);
+    }
+
+    // The element's text, decoded too.
+    TiXmlDocument text;
     CTiXmlParseGuard guard(true);
-    ASSERT_TRUE(guard.Parse(legacy, latin1.data(), latin1.size(), Encoding::FromDeclaration));
-    EXPECT_STREQ(legacy.RootElement()->Attribute("v"), "caf\xE9");
+    const std::string latin1 = "<?xml version='1.0' encoding='ISO-8859-1'?><a>\xE0 la carte</a>";
+    ASSERT_TRUE(guard.Parse(text, latin1.data(), latin1.size(), Encoding::FromDeclaration));
+    EXPECT_STREQ(text.RootElement()->GetText(), "\xC3\xA0 la carte");
 
-    TiXmlDocument utf8; // 0xE9 starts a three-byte character that takes the quote
-    EXPECT_FALSE(guard.Parse(utf8, latin1.data(), latin1.size(), Encoding::Utf8));
-
-    const std::string declared = "<?xml version='1.0' encoding='utf-8'?><a v='&#233;'/>";
-    TiXmlDocument unicode;
-    ASSERT_TRUE(guard.Parse(unicode, declared.data(), declared.size(), Encoding::FromDeclaration));
-    EXPECT_STREQ(unicode.RootElement()->Attribute("v"), "\xC3\xA9");
+    // Read as UTF-8 whatever it says: 0xE9 starts a three-byte character
+    // that takes the quote.
+    TiXmlDocument utf8;
+    const std::string named = "<?xml version='1.0' encoding='ISO-8859-1'?><a v='caf\xE9'/>";
+    EXPECT_FALSE(guard.Parse(utf8, named.data(), named.size(), Encoding::Utf8));
 }
 
 } // namespace

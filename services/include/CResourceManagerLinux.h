@@ -37,7 +37,8 @@ protected:
     bool _InitLocale(const COrvanDirectoryPath& folder);
     HRESULT _LoadResources(const COrvanDirectoryPath& folder, const CAtlString& product, bool keepExisting);
     // Collects one token of text[position, length) into token (at most
-    // tokenSize - 1 characters, always terminated). Returns the position after
+    // tokenSize - 1 characters, a surrogate pair one of them; always
+    // terminated). Returns the position after
     // the delimiter that ended it, or kEndOfText when the text ran out first.
     static unsigned int _GetToken(const unsigned short* text, unsigned int position, unsigned int length,
         wchar_t* token, unsigned int tokenSize, const wchar_t* delimiters, unsigned int delimiterCount);

@@ -2,6 +2,8 @@
 
 #include "CompatibilityElement.h"
 
+#include <QString>
+
 // Reads a product's local update description (installed version, where the
 // remote description lies) and the remote one (the offers), and tells
 // whether an update applies. Concrete readers say where the files are.
@@ -13,6 +15,8 @@ public:
     static const CAtlString NO_UPDATES;
     static const CAtlString LOCATION;
     static const CAtlString SERVER;
+    // The largest description read, local or remote.
+    static constexpr long long MaxDescriptionSize = 1 << 20;
 
     CUpdateXmlReader();
     virtual ~CUpdateXmlReader() = default;
@@ -31,10 +35,19 @@ public:
     static bool IsTestMachine();
     static bool IsTestMachine(const char* markerPath);
 
+    // Why the last read or download failed, in English; empty when none did.
+    QString ErrorString() const { return m_error; }
+
     bool m_localRead = false;
     bool m_remoteRead = false;
     CompatibilityElement m_compatibility;
     CAtlString m_remoteXmlUrl;
     CAtlString m_remoteXmlFileName;
     bool m_noUpdates = false;
+
+protected:
+    // Sets the reason and answers false.
+    bool fail(const QString& error);
+
+    QString m_error;
 };

@@ -1,6 +1,7 @@
 #include "CAuthentication.h"
 
 #include "CPasswordDialog.h"
+#include "ChildEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,26 +21,6 @@ constexpr int kSudoStartMs = 10000;
 
 // KDE 4 keeps kdesu outside the usual folders.
 const char* const kKde4Folder = "/usr/libexec/kde4";
-// The elevated run's PATH: the system's folders, never the caller's own.
-const char* const kElevatedPath = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin";
-
-// What the tool and the elevated run get of this process's environment: the
-// display and its authority and the language, nothing that could load code
-// or pick files for root (LD_*, QT_PLUGIN_PATH, TMPDIR, XDG_RUNTIME_DIR).
-QProcessEnvironment elevationEnvironment()
-{
-    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    QProcessEnvironment clean;
-    for (const QString& name : own.keys()) {
-        if (name == QLatin1String("DISPLAY") || name == QLatin1String("XAUTHORITY")
-            || name == QLatin1String("WAYLAND_DISPLAY") || name == QLatin1String("LANG")
-            || name == QLatin1String("LANGUAGE") || name.startsWith(QLatin1String("LC_")))
-            clean.insert(name, own.value(name));
-    }
-    clean.insert(QStringLiteral("PATH"), QString::fromLatin1(kElevatedPath));
-    return clean;
-}
-
 // The tool's file: the first on PATH, kdesu also in the KDE 4 folder.
 QString elevationToolPath(const QString& name)
 {
@@ -201,7 +182,7 @@ int CAuthentication::runGraphicalTool(
     const QString path = elevationToolPath(tool);
     if (path.isEmpty())
         return -1;
-    process.setProcessEnvironment(elevationEnvironment());
+    process.setProcessEnvironment(ChildEnvironment::ForElevatedRun());
     process.start(path, toolArguments, mode);
     if (!process.waitForStarted(kGraphicalToolStartMs) || process.state() != QProcess::Running)
         return -1;
@@ -230,7 +211,7 @@ int CAuthentication::sudo(
         return 1;
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.setProcessEnvironment(elevationEnvironment());
+    process.setProcessEnvironment(ChildEnvironment::ForElevatedRun());
     WaitCursor cursor;
     process.start(path, toolArguments, QIODevice::ReadWrite);
     if (!process.waitForStarted(kSudoStartMs)) {

@@ -121,7 +121,17 @@ unsigned int CResourceManagerLinux::_GetToken(const unsigned short* text, unsign
 {
     unsigned int held = 0;
     // Characters beyond the buffer are dropped; the token stays terminated.
+    // The units of a surrogate pair, written out or escaped, become the one
+    // character they encode: wchar_t holds every code point.
     auto append = [&](wchar_t character) {
+        const unsigned int unit = static_cast<unsigned int>(character);
+        if (unit >= 0xDC00 && unit <= 0xDFFF && held > 0) {
+            const unsigned int high = static_cast<unsigned int>(token[held - 1]);
+            if (high >= 0xD800 && high <= 0xDBFF) {
+                token[held - 1] = static_cast<wchar_t>(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+                return;
+            }
+        }
         if (held + 1 < tokenSize)
             token[held++] = character;
     };

@@ -1,8 +1,10 @@
 #include "CUpdateXmlReader.h"
 
 #include "CTiXmlParseGuard.h"
+#include "UnicodeConversion.h"
 
 #include <QFile>
+#include <cstring>
 #include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -35,11 +37,54 @@ const TiXmlElement* firstChild(const TiXmlNode* parent, const CAtlString& name)
     return parent ? parent->FirstChildElement(utf8(name).constData()) : nullptr;
 }
 
-// Parses with white-space condensing on, as the descriptions were written for.
-bool parse(TiXmlDocument& document, const CAtlStringA& text)
+bool isWholeUtf8(const char* text)
+{
+    const UTF8* source = reinterpret_cast<const UTF8*>(text);
+    const UTF8* const end = source + std::strlen(text);
+    UTF32 buffer[256];
+    while (source < end) {
+        UTF32* target = buffer;
+        const int result = ConvertUTF8toUTF32(&source, end, &target, buffer + 256);
+        if (result != conversionOK && result != targetExhausted)
+            return false;
+    }
+    return true;
+}
+
+// Every attribute below element decodes whole: a value that does not would
+// be read cut at its first bad byte.
+bool attributesWhole(const TiXmlElement* element)
+{
+    for (; element; element = element->NextSiblingElement()) {
+        for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
+            if (!isWholeUtf8(a->Value()))
+                return false;
+        }
+        if (!attributesWhole(element->FirstChildElement()))
+            return false;
+    }
+    return true;
+}
+
+// Parses with white-space condensing on, as the descriptions were written
+// for, in the encoding the description declares; bytes that are not what
+// it declares refuse it.
+bool parse(TiXmlDocument& document, const CAtlStringA& text, QString& error)
 {
     CTiXmlParseGuard guard(true);
-    return guard.Parse(document, text, CTiXmlParseGuard::Encoding::FromDeclaration) && document.RootElement();
+    if (!guard.Parse(document, text, CTiXmlParseGuard::Encoding::FromDeclaration)) {
+        error = QStringLiteral("The update description is not XML: ") + QString(guard.ErrorText());
+        return false;
+    }
+    if (!document.RootElement()) {
+        error = QStringLiteral("The update description has no root element.");
+        return false;
+    }
+    if (!attributesWhole(document.RootElement())) {
+        error = QStringLiteral("The update description holds text that is not in the encoding it declares.");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -119,36 +164,55 @@ bool CUpdateXmlReader::IsTestMachine(const char* markerPath)
     return S_ISREG(info.st_mode) && (info.st_uid == 0 || info.st_uid == ::geteuid());
 }
 
+bool CUpdateXmlReader::fail(const QString& error)
+{
+    m_error = error;
+    return false;
+}
+
 namespace {
-bool readWholeFile(const QString& path, CAtlStringA& text)
+
+// At most MaxDescriptionSize bytes: a larger file is refused, not cut.
+bool readDescription(const QString& path, CAtlStringA& text, QString& error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read the update description %1: %2").arg(path, file.errorString());
         return false;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    }
+    const QByteArray bytes = file.read(CUpdateXmlReader::MaxDescriptionSize + 1);
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("Cannot read the update description %1: %2").arg(path, file.errorString());
         return false;
+    }
+    if (bytes.size() > CUpdateXmlReader::MaxDescriptionSize) {
+        error = QStringLiteral("The update description is larger than %1 bytes.")
+                    .arg(CUpdateXmlReader::MaxDescriptionSize);
+        return false;
+    }
     text = CAtlStringA(bytes.constData(), bytes.size());
     return true;
 }
+
 } // namespace
 
 bool CUpdateXmlReader::ReadLocalXml()
 {
     CAtlStringA text;
-    if (!readWholeFile(QString(GetLocalXmlPath()), text))
+    if (!readDescription(QString(GetLocalXmlPath()), text, m_error))
         return false;
     return ParseLocalXml(text);
 }
 
 bool CUpdateXmlReader::ParseLocalXml(const CAtlStringA& text)
 {
+    m_error.clear();
     TiXmlDocument document;
-    if (!parse(document, text))
+    if (!parse(document, text, m_error))
         return false;
     const TiXmlElement* product = firstChild(document.RootElement(), ProductElement::PRODUCT);
     if (!product)
-        return false;
+        return fail(QStringLiteral("The local update description has no Product element."));
 
     m_compatibility.m_currentVersion = UpdateXmlAttribute(product, CURRENT_VERSION);
     m_remoteXmlFileName = UpdateXmlAttribute(product, REMOTE_VERSION_FILE_NAME);
@@ -159,35 +223,41 @@ bool CUpdateXmlReader::ParseLocalXml(const CAtlStringA& text)
 
     if (CAtlString(m_compatibility.m_currentVersion).IsEmpty() || m_remoteXmlUrl.IsEmpty()
         || m_remoteXmlFileName.IsEmpty())
-        return false;
+        return fail(QStringLiteral("The local update description lacks the installed version or the remote "
+                                   "description's address."));
     m_localRead = true;
     return true;
 }
 
 bool CUpdateXmlReader::ReadRemoteXml()
 {
+    m_error.clear();
     const QString path = QString(GetRemoteXmlPath());
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("The remote update description could not be downloaded.");
         return false;
+    }
     CAtlStringA text;
-    const bool read = readWholeFile(path, text);
+    const bool read = readDescription(path, text, m_error);
     QFile::remove(path);
     return read && ParseRemoteXml(text);
 }
 
 bool CUpdateXmlReader::ParseRemoteXml(const CAtlStringA& text)
 {
+    m_error.clear();
     TiXmlDocument document;
-    if (!parse(document, text))
+    if (!parse(document, text, m_error))
         return false;
     const TiXmlElement* root = document.RootElement();
     if (UpdateXmlAttribute(root, LOCATION) != SERVER)
-        return false;
+        return fail(QStringLiteral("The remote update description does not come from the server side."));
     const TiXmlElement* product = firstChild(root, ProductElement::REMOTE_PRODUCT);
     if (!product)
         product = firstChild(root, ProductElement::PRODUCT);
     if (!product)
-        return false;
+        return fail(QStringLiteral("The remote update description has no Product element."));
     m_remoteRead = true;
     return m_compatibility.ReadRemote(product);
 }

@@ -11,13 +11,14 @@ namespace LanguageXml {
 
 namespace {
 
-// Loads file as UTF-8 XML; false for a missing, unreadable or rootless file.
+// Loads file as XML in the encoding it declares; false for a missing,
+// unreadable or rootless file.
 bool loadDocument(const COrvanFilePath& file, TiXmlDocument& document)
 {
     if (!file.FileExists())
         return false;
     CTiXmlParseGuard guard(true);
-    if (!guard.LoadFile(document, file))
+    if (!guard.LoadFile(document, file, CTiXmlParseGuard::Encoding::FromDeclaration))
         return false;
     return document.RootElement() != nullptr;
 }

@@ -19,7 +19,8 @@ inline bool load(TiXmlDocument& document, const CAtlString& path)
     if (path.IsEmpty())
         return false;
     CTiXmlParseGuard guard(true);
-    return guard.LoadFile(document, COrvanFilePath(path));
+    // In the encoding the file declares: a Latin-1 file reads whole.
+    return guard.LoadFile(document, COrvanFilePath(path), CTiXmlParseGuard::Encoding::FromDeclaration);
 }
 
 inline CAtlString utf8Attribute(const TiXmlElement* element, const char* name)

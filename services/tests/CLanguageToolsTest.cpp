@@ -1,5 +1,7 @@
 #include "CLanguageTools.h"
 
+#include "COrvanFilePath.h"
+#include "LanguageList.h"
 #include "LanguageTestSupport.h"
 #include "Preferences.h"
 
@@ -207,6 +209,44 @@ TEST_F(CLanguageToolsTest, InstalledLanguages)
     EXPECT_EQ(CLanguageTools::GetInstalledLanguages(CAtlString(folder), nullptr), 0xFFFFFFFFu);
     EXPECT_EQ(
         CLanguageTools::GetInstalledLanguages(CAtlString(path(QStringLiteral("none"))), &installed), 1u);
+}
+
+// A language file is read in the encoding it declares: Latin-1 bytes
+// decoded, UTF-8 bytes under the Latin-1 name read as UTF-8, every name
+// whole, through every reader of the file.
+TEST_F(CLanguageToolsTest, LanguageFilesReadInTheirDeclaredEncoding)
+{
+    const QByteArray body = "<LanguagePacks>"
+                            "<Language Code='fr_FR' ID='040c' EnglishName='French' NativeName='Fran@ais'/>"
+                            "<Language Code='es_ES' ID='0C0A' EnglishName='Spanish' NativeName='Espa#ol'/>"
+                            "</LanguagePacks>";
+    QByteArray latin1 = body;
+    latin1.replace('@', "\xE7").replace('#', "\xF1");
+    QByteArray utf8 = body;
+    utf8.replace('@', "\xC3\xA7").replace('#', "\xC3\xB1");
+    const QByteArray declaration = "<?xml version='1.0' encoding='ISO-8859-1'?>\n";
+    const QString french = QString::fromUtf8("Fran\xC3\xA7"
+                                             "ais");
+    const QString spanish = QString::fromUtf8("Espa\xC3\xB1ol");
+    for (const QByteArray& bytes : { declaration + latin1, declaration + utf8 }) {
+        SCOPED_TRACE(bytes.constData());
+        const QString folder = path(QStringLiteral("install"));
+        langtest::writeFile(folder + QStringLiteral("/Languages/languages.xml"), bytes);
+        CLanguageTools::OverrideLanguagesXMLPath(CAtlString(folder + QStringLiteral("/Languages")));
+        EXPECT_EQ(QString(CLanguageTools::GetLangDescription(1036, true)), french);
+        EXPECT_EQ(QString(CLanguageTools::GetLangDescription(0x0C0A, true)), spanish);
+
+        CAtlArray<LANG_INFO> all;
+        CLanguageTools::GetORVANLanguageList(CAtlString(folder), &all);
+        ASSERT_EQ(all.GetCount(), 2u);
+        EXPECT_EQ(QString(all[0].description), french);
+        EXPECT_EQ(QString(all[1].code), QStringLiteral("es_ES"));
+
+        LanguageXml::LanguageList list;
+        ASSERT_TRUE(
+            list.Read(COrvanFilePath(CAtlString(folder + QStringLiteral("/Languages/languages.xml")))));
+        EXPECT_EQ(list.GetLanguage(QStringLiteral("es_ES"), false).NativeName, spanish);
+    }
 }
 
 TEST_F(CLanguageToolsTest, PreferenceFromLanguageSetupRestoresNames)

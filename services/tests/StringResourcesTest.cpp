@@ -181,6 +181,38 @@ TEST_F(StringResourcesTest, Lookups)
         manager.reverseTranslations());
 }
 
+// A character outside the BMP is two UTF-16 units in the file, written as
+// they are or as two \u escapes: either way one character of the key and
+// the text, so a lookup by the character finds it.
+TEST_F(StringResourcesTest, CharactersOutsideTheBmpAreOneCharacter)
+{
+    const QString script = QString::fromUcs4(U"\U0001D49C"); // MATHEMATICAL SCRIPT CAPITAL A
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString text = QLatin1Char('"') + script + QStringLiteral("\" = \"") + smile
+        + QStringLiteral(" \\uD83D\\uDE00\";\n") + QStringLiteral("\"e\\uD835\\uDC9C\" = \"x\";\n");
+    const Table expected = { { L"\U0001D49C", L"\U0001F600 \U0001F600" }, { L"e\U0001D49C", L"x" } };
+    for (ByteOrder order : { ByteOrder::LittleEndian, ByteOrder::BigEndian }) {
+        InspectableManager manager;
+        ASSERT_EQ(S_OK, load(manager, encode(text, order)));
+        EXPECT_EQ(expected, manager.translations());
+        IOrvanResourceManager& resources = manager;
+        EXPECT_EQ(
+            CAtlString(L"\U0001F600 \U0001F600"), resources.GetTranslatedString("\xF0\x9D\x92\x9C", nullptr));
+        EXPECT_EQ(
+            CAtlString(L"\U0001D49C"), resources.GetUnTranslatedString(CAtlString(L"\U0001F600 \U0001F600")));
+    }
+
+    // Units that pair with nothing stay as they are, one character each.
+    const Table lone = loadTable(encode(QStringLiteral("a = \"\\uD835x\" b = \"\\uDC9C\\uD835\"")));
+    EXPECT_EQ((Table { { L"a", std::wstring { wchar_t(0xD835), L'x' } },
+                  { L"b", std::wstring { wchar_t(0xDC9C), wchar_t(0xD835) } } }),
+        lone);
+    // A pair at the token limit still counts one character.
+    const QString longKey = QString(CResourceManagerLinux::kTokenSize - 2, QLatin1Char('k')) + script;
+    const Table atLimit = loadTable(encode(QLatin1Char('"') + longKey + QStringLiteral("\" = v")));
+    EXPECT_EQ(1u, atLimit.count(std::wstring(CResourceManagerLinux::kTokenSize - 2, L'k') + L"\U0001D49C"));
+}
+
 TEST_F(StringResourcesTest, StandardStringAndHelpers)
 {
     InspectableManager manager;

@@ -4,6 +4,7 @@
 #include "QtDownloaderHash.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -68,6 +69,11 @@ public:
     };
 
     static constexpr int DefaultTimeoutMs = 30000;
+    // Unless set otherwise, a transfer must end within two minutes plus
+    // the time its bytes take at 4 KiB/s: a body that keeps coming, but
+    // slower than that, is ended.
+    static constexpr qint64 DefaultDeadlineMs = 120000;
+    static constexpr qint64 DefaultMinimumRate = 4096;
     static constexpr int DefaultRedirectLimit = 10;
     static constexpr int FinishedId = 42;
 
@@ -82,6 +88,13 @@ public:
     // The inactivity time-out: a transfer that receives nothing for this long
     // is aborted.
     void SetTimeout(int milliseconds);
+    // The overall deadline: a transfer (its redirects and restarts
+    // included) still running milliseconds after its start, plus the time
+    // the bytes it received take at bytesPerSecond, is aborted however
+    // steadily bytes arrive. A rate of 0 makes the deadline fixed; 0
+    // milliseconds: no deadline. Time spent asking for credentials does
+    // not count.
+    void SetDeadline(qint64 milliseconds, qint64 bytesPerSecond = 0);
     void HandleRedirects(bool on) { m_redirectLimit = on ? DefaultRedirectLimit : 0; }
     static int GetPort(const QUrl& url);
     int GetErrorCode() const { return m_errorText.isEmpty() ? 0 : 99; }
@@ -128,12 +141,25 @@ private:
     void finishTransfer(QNetworkReply* reply, const Record& record, bool error, const QByteArray& hashValue);
     QString describeFailure(QNetworkReply* reply) const;
     QString closedEarly(QNetworkReply* reply) const;
+    qint64 allowedMs() const;
+    void armDeadline();
+    void pauseDeadline();
+    void resumeDeadline();
+    void onDeadline();
 
     bool m_internetAccessBlocked = false;
     QMap<QNetworkReply*, Record> m_transfers;
     qint64 m_resumeOffset = 0;
     qint64 m_bytesReceived = 0;
     QTimer m_timer;
+    // The overall deadline; the clock runs from a transfer's first request
+    // to its end.
+    QTimer m_deadline;
+    QElapsedTimer m_deadlineClock;
+    qint64 m_deadlineMs = DefaultDeadlineMs;
+    qint64 m_deadlineRate = DefaultMinimumRate;
+    qint64 m_pausedMs = 0;
+    qint64 m_pausedAt = -1;
     int m_redirectLimit = DefaultRedirectLimit;
     QString m_errorText;
     qint32 m_refusedCounter = -1;

@@ -13,7 +13,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslError>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -132,6 +134,8 @@ QHttpWithResume::QHttpWithResume(std::shared_ptr<QNetworkAccessManager> manager,
         m_manager = std::make_shared<QNetworkAccessManager>();
     m_timer.setSingleShot(true);
     m_timer.setInterval(DefaultTimeoutMs);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &QHttpWithResume::onDeadline);
     connect(this, &QHttpWithResume::DelayedResumeRequestFinished, this,
         &QHttpWithResume::ResumeRequestFinished, Qt::QueuedConnection);
     connect(m_manager.get(), &QNetworkAccessManager::proxyAuthenticationRequired, this,
@@ -154,6 +158,62 @@ QHttpWithResume::~QHttpWithResume()
 void QHttpWithResume::SetTimeout(int milliseconds)
 {
     m_timer.setInterval(milliseconds);
+}
+
+void QHttpWithResume::SetDeadline(qint64 milliseconds, qint64 bytesPerSecond)
+{
+    m_deadlineMs = std::max<qint64>(milliseconds, 0);
+    m_deadlineRate = std::max<qint64>(bytesPerSecond, 0);
+    armDeadline();
+}
+
+qint64 QHttpWithResume::allowedMs() const
+{
+    if (m_deadlineRate <= 0)
+        return m_deadlineMs;
+    const qint64 rate = m_deadlineRate;
+    return m_deadlineMs + m_bytesReceived / rate * 1000 + (m_bytesReceived % rate) * 1000 / rate;
+}
+
+void QHttpWithResume::armDeadline()
+{
+    if (m_deadlineMs <= 0 || !m_deadlineClock.isValid() || m_pausedAt >= 0) {
+        m_deadline.stop();
+        return;
+    }
+    const qint64 allowed = allowedMs();
+    const qint64 remaining = allowed - (m_deadlineClock.elapsed() - m_pausedMs);
+    // A long wait comes in pieces a timer can hold; onDeadline looks again.
+    m_deadline.start(int(std::clamp<qint64>(remaining, 0, INT_MAX)));
+}
+
+void QHttpWithResume::pauseDeadline()
+{
+    if (m_deadlineClock.isValid() && m_pausedAt < 0)
+        m_pausedAt = m_deadlineClock.elapsed();
+    m_deadline.stop();
+}
+
+void QHttpWithResume::resumeDeadline()
+{
+    if (m_pausedAt >= 0 && m_deadlineClock.isValid())
+        m_pausedMs += m_deadlineClock.elapsed() - m_pausedAt;
+    m_pausedAt = -1;
+    armDeadline();
+}
+
+void QHttpWithResume::onDeadline()
+{
+    if (!m_deadlineClock.isValid() || m_deadlineMs <= 0 || m_pausedAt >= 0)
+        return;
+    const qint64 allowed = allowedMs();
+    if (m_deadlineClock.elapsed() - m_pausedMs < allowed) {
+        armDeadline();
+        return;
+    }
+    m_errorText = translated("The download did not finish within %1 s.")
+                      .arg(QLocale().toString(double(allowed) / 1000.0, 'g', 6));
+    Q_EMIT abortDownloads();
 }
 
 int QHttpWithResume::GetPort(const QUrl& url)
@@ -181,6 +241,8 @@ QNetworkRequest QHttpWithResume::createRequest(const QUrl& url) const
 
 QNetworkReply* QHttpWithResume::refuse(const QString& text)
 {
+    m_deadline.stop();
+    m_deadlineClock.invalidate();
     m_errorText = text;
     Q_EMIT DelayedResumeRequestFinished(m_refusedCounter, true, nullptr, QByteArray());
     --m_refusedCounter;
@@ -312,6 +374,13 @@ QNetworkReply* QHttpWithResume::start(const QNetworkRequest& prepared, const Rec
 
     httpRequestStarted(reply);
     m_transfers.insert(reply, record);
+    // The clock runs on over the redirects and restarts of one transfer.
+    if (!m_deadlineClock.isValid()) {
+        m_deadlineClock.start();
+        m_pausedMs = 0;
+        m_pausedAt = -1;
+    }
+    armDeadline();
     return reply;
 }
 
@@ -345,6 +414,7 @@ void QHttpWithResume::readBody(QNetworkReply* reply, const Record& record)
 void QHttpWithResume::httpDataReadProgress(qint64 done, qint64 total)
 {
     m_timer.start();
+    armDeadline();
     Q_EMIT ResumeDataReadProgress(done + m_resumeOffset, total + m_resumeOffset);
 }
 
@@ -378,17 +448,21 @@ void QHttpWithResume::OnProxyAuthenticationRequired(const QNetworkProxy& proxy, 
         return;
     }
     m_timer.stop();
+    pauseDeadline();
     Q_EMIT ProxyAuthenticationRequired(proxy, authenticator);
+    resumeDeadline();
     m_timer.start();
 }
 
 void QHttpWithResume::OnAuthenticationRequired(QNetworkReply* response, QAuthenticator* authenticator)
 {
     m_timer.stop();
+    pauseDeadline();
     const QUrl url = response->url();
     // The port the request really went to, so the user sees which server asks.
     Q_EMIT AuthenticationRequired(
         url.host(QUrl::FullyDecoded), quint16(GetPort(url)), authenticator);
+    resumeDeadline();
     m_timer.start();
 }
 
@@ -567,6 +641,8 @@ void QHttpWithResume::httpRequestFinished(QNetworkReply* response, bool error, c
 void QHttpWithResume::finishTransfer(
     QNetworkReply* response, const Record& record, bool error, const QByteArray& hashValue)
 {
+    m_deadline.stop();
+    m_deadlineClock.invalidate();
     bool failed = error;
     if (!record->failure.isEmpty()) {
         m_errorText = record->failure;

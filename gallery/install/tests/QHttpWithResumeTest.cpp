@@ -4,6 +4,7 @@
 #include "TestCertificates.h"
 #include "TransferHelpers.h"
 
+#include <QAuthenticator>
 #include <QBuffer>
 #include <QDir>
 #include <QSslConfiguration>
@@ -530,6 +531,77 @@ TEST_F(TransportTest, StallPastTheTimeoutFailsAndTheNextCallResumes)
     f = resume(server.url("/f.bin"));
     EXPECT_FALSE(f.error) << http.GetErrorString().toStdString();
     EXPECT_EQ(server.requests("/f.bin").last().header("Range"), "bytes=50000-");
+    EXPECT_EQ(readAll(target), body);
+}
+
+// A body that keeps coming, a little at a time, never trips the stall
+// time-out: the overall deadline ends it, fixed or grown by the bytes that
+// came, and what came stays for the next call to resume.
+TEST_F(TransportTest, ADripEndsAtTheOverallDeadlineAndTheNextCallResumes)
+{
+    HttpResource drip = HttpResource::generated(BodySize, 7);
+    drip.etag = Etag;
+    drip.paceBytes = 100;
+    drip.paceIntervalMs = 20; // 5 kB/s: 60 s for the whole body
+    server.setResource("/f.bin", drip);
+    const struct {
+        const char* name;
+        qint64 baseMs;
+        qint64 rate;
+    } cases[] = {
+        { "fixed", 1000, 0 },
+        // 0.5 s and 100 kB/s: the drip falls behind at once.
+        { "by the bytes that came", 500, 100000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        http.SetDeadline(c.baseMs, c.rate);
+        const qint64 stored = QFileInfo(part()).size();
+        Finished f = resume(server.url("/f.bin"));
+        EXPECT_TRUE(f.error);
+        EXPECT_EQ(f.notifications, 1);
+        EXPECT_TRUE(http.GetErrorString().startsWith("The download did not finish within "))
+            << http.GetErrorString().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_GT(QFileInfo(part()).size(), stored);
+        EXPECT_LT(QFileInfo(part()).size(), BodySize);
+        if (c.rate == 0) {
+            EXPECT_EQ(http.GetErrorString().toStdString(), "The download did not finish within 1 s.");
+        }
+    }
+
+    // A body that keeps up with the rate is never cut, nor a resumed one.
+    HttpResource steady = HttpResource::generated(BodySize, 7);
+    steady.etag = Etag;
+    server.setResource("/f.bin", steady);
+    http.SetDeadline(500, 100000);
+    Finished f = resume(server.url("/f.bin"));
+    EXPECT_FALSE(f.error) << http.GetErrorString().toStdString();
+    EXPECT_TRUE(server.requests("/f.bin").last().header("Range").startsWith("bytes="));
+    EXPECT_EQ(readAll(target), body);
+}
+
+// The time a person takes to give credentials is not the server's.
+TEST_F(TransportTest, TheDeadlineWaitsWhileCredentialsAreAsked)
+{
+    HttpResource secret = HttpResource::generated(BodySize, 7);
+    secret.user = "ann";
+    secret.password = "s3cret";
+    server.setResource("/f.bin", secret);
+    int asked = 0;
+    QObject::connect(&http, &QHttpWithResume::AuthenticationRequired, &http,
+        [&](const QString&, quint16, QAuthenticator* authenticator) {
+            ++asked;
+            QEventLoop thinking;
+            QTimer::singleShot(1500, &thinking, &QEventLoop::quit);
+            thinking.exec();
+            authenticator->setUser("ann");
+            authenticator->setPassword("s3cret");
+        });
+    http.SetDeadline(1000);
+    Finished f = resume(server.url("/f.bin"));
+    EXPECT_FALSE(f.error) << http.GetErrorString().toStdString();
+    EXPECT_EQ(asked, 1);
     EXPECT_EQ(readAll(target), body);
 }
 

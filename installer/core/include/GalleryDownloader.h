@@ -7,7 +7,8 @@ class IProxyObserver;
 namespace NGallerySet {
 
 // The self-update's downloader: fetches an address through the
-// installation engine into a new temporary file.
+// installation engine's transport into a new temporary file, within the
+// caller's size cap and deadline.
 class GalleryDownloader : public IDownloader {
 public:
     explicit GalleryDownloader(IProxyObserver* proxyObserver)
@@ -17,11 +18,13 @@ public:
     ~GalleryDownloader() override = default;
 
     void SetProxyHandler(boost::shared_ptr<ProxyHandlerBase>) override { }
-    // The temporary file, or an empty path on failure; the numbers are unused.
-    COrvanFilePath DownloadFile(CAtlString url, unsigned long, unsigned long) override;
+    // The temporary file, or an empty path on failure (nothing stays then).
+    COrvanFilePath DownloadFile(const CAtlString& url, const Limits& limits) override;
+    QString ErrorString() const override { return m_error; }
 
 private:
     IProxyObserver* m_pProxyObserver; // not owned
+    QString m_error;
 };
 
 } // namespace NGallerySet

@@ -1,24 +1,27 @@
-#include "CWorkFlow.h"
-#include "WorkFlowParts.h"
-
 #include "AfxMessageBox.h"
 #include "BuildInfo.h"
 #include "CCmdLineContext.h"
 #include "CInstallationController.h"
 #include "CSelfUpdate.h"
+#include "CWorkFlow.h"
+#include "ChildEnvironment.h"
 #include "ConfigurationWrapper.h"
 #include "ConsoleWrite.h"
+#include "Defaults.h"
 #include "IProgressWindow.h"
 #include "IWizardMainWindow.h"
 #include "Output.h"
 #include "ProxyHandler.h"
 #include "WaitWithQtEvents.h"
+#include "WorkFlowParts.h"
 #include "WorkFlowWindows.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPoint>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QScreen>
 #include <QStringList>
@@ -187,7 +190,17 @@ bool CWorkFlow::SelfUpdate(GallerySet set)
         updater.SetPublicKeyPath(files.publicKey);
     updater.m_downloader = set.get<Downloader>();
 
-    if (!updater.ReadLocalXml() || updater.m_noUpdates || !updater.ReadRemoteXml() || !updater.IsUpdateAvailable())
+    if (!updater.ReadLocalXml() || updater.m_noUpdates)
+        return false;
+    // The check must never keep the installer from starting: it goes on
+    // without the update, and says why.
+    if (!updater.ReadRemoteXml()) {
+        const QByteArray reason = updater.ErrorString().toUtf8();
+        Output::Error(QString(),
+            CAtlStringA("The update check failed; going on without it: ") + reason.constData(), false);
+        return false;
+    }
+    if (!updater.IsUpdateAvailable())
         return false;
     if (showBox(AfxMessageBoxRequest::Question, Output::GetTranslatedString(Output::UpdateAvailable),
             QStringList { okButton() })
@@ -196,6 +209,7 @@ bool CWorkFlow::SelfUpdate(GallerySet set)
     // Only a download whose signature verified against the installed key
     // comes back as true.
     if (!updater.DownloadUpdate()) {
+        Output::ErrorWithDetail(Output::UpdateDownloadFailed, CAtlString(updater.ErrorString()), false);
         showBox(AfxMessageBoxRequest::Warning, Output::GetTranslatedString(Output::UpdateDownloadFailed),
             QStringList { okButton() });
         return false;
@@ -205,12 +219,24 @@ bool CWorkFlow::SelfUpdate(GallerySet set)
     if (program.isEmpty())
         return false;
     CCmdLineContext::PushArguments(parkedArguments(set.get<Context>()));
+    // The argument the update was signed with, never the description's own.
     QStringList arguments;
-    const CAtlString given = updater.m_compatibility.GetArguments();
-    if (!given.IsEmpty())
-        arguments << qt(given);
-    // The program itself, no shell in between.
-    if (!QProcess::startDetached(program, arguments)) {
+    const QString given = updater.GetVerifiedArgument();
+    if (!given.isEmpty())
+        arguments << given;
+    // The program itself, no shell in between, with none of this process's
+    // environment that could load code into it or pick its files; the
+    // system root goes on, as the update runs for the same user.
+    QProcessEnvironment environment = ChildEnvironment::ForUserProgram();
+    const QByteArray systemRoot = qgetenv(Defaults::SYSTEM_ROOT_VARIABLE);
+    if (!systemRoot.isEmpty())
+        environment.insert(
+            QString::fromLatin1(Defaults::SYSTEM_ROOT_VARIABLE), QFile::decodeName(systemRoot));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    if (!process.startDetached()) {
         // Nobody will take the parked request: it must not surprise a later start.
         QStringList dropped;
         CCmdLineContext::PopArguments(dropped);

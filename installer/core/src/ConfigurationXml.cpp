@@ -144,7 +144,8 @@ CAtlString WrittenFileValue(const CAtlString& path)
 bool LoadDocument(TiXmlDocument& document, const COrvanFilePath& file, CAtlString& errorText)
 {
     CTiXmlParseGuard guard(false);
-    if (guard.LoadFile(document, file))
+    // In the encoding the file declares: a Latin-1 file reads whole.
+    if (guard.LoadFile(document, file, CTiXmlParseGuard::Encoding::FromDeclaration))
         return true;
     errorText = guard.ErrorText();
     return false;

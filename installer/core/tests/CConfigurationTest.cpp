@@ -200,6 +200,23 @@ TEST(CConfigurationTest, MetadataTitles)
     EXPECT_TRUE(MetaDataXml().Read(file(folder + "/empty-title.xml")));
 }
 
+// Configuration files are read in the encoding they declare: a Latin-1
+// title reads whole, and so do UTF-8 bytes under the Latin-1 name.
+TEST(CConfigurationTest, FilesReadInTheirDeclaredEncoding)
+{
+    const std::string folder = scratch("encodings");
+    for (const char* e : { "\xE9", "\xC3\xA9" }) {
+        write(folder + "/metadata.xml",
+            std::string(
+                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><lom:lom><lom:general><lom:identifier>"
+                "<lom:entry>http://id</lom:entry></lom:identifier><lom:title><lom:string language=\"fr\">G")
+                + e + "ographie</lom:string></lom:title></lom:general></lom:lom>");
+        MetaDataXml metadata;
+        ASSERT_TRUE(metadata.Read(file(folder + "/metadata.xml")));
+        EXPECT_EQ(text(metadata.GetTitle(L"fr")), "G\xC3\xA9ographie");
+    }
+}
+
 TEST(CConfigurationTest, TheExampleSetLoadsAndCallsBackOnce)
 {
     CConfiguration configuration;

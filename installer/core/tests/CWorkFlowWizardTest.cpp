@@ -2,12 +2,12 @@
 // informative actions, driven through stand-in windows that record what the
 // road asks of them; boxes are answered through the message presenter.
 
-#include "CWorkFlow.h"
-
 #include "CCmdLineContext.h"
 #include "CGallery.h"
 #include "CGalleryExtensionInfo.h"
 #include "CInstallationController.h"
+#include "CUpdateManifest.h"
+#include "CWorkFlow.h"
 #include "ConfigurationWrapper.h"
 #include "ConsoleCapture.h"
 #include "Defaults.h"
@@ -19,16 +19,17 @@
 #include "Output.h"
 #include "Preferences.h"
 #include "ProxyHandler.h"
+#include "SavedEnvironmentVariable.h"
 #include "TestEnvironment.h"
 #include "WorkFlowTestSupport.h"
 #include "WorkFlowWindows.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -36,6 +37,7 @@
 #include <QPoint>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 #include <boost/make_shared.hpp>
 #include <functional>
 #include <gtest/gtest.h>
@@ -711,11 +713,25 @@ std::string everythingBelow(const QString& folder)
 
 } // namespace
 
-// The offered update runs only when its signature verifies against the
-// installed key: then the downloaded program itself is started (no shell,
-// the description's arguments as one word) and the request is parked
-// without the proxy password. Anything else starts nothing and leaves
-// nothing behind.
+// What a release of program as version, under file, carries as its
+// "<file>.sig": the signed manifest.
+QByteArray signedManifest(const UpdateKey& key, const QByteArray& program, const QString& version,
+    const QString& file, const QString& argument)
+{
+    CUpdateManifest manifest;
+    manifest.version = version;
+    manifest.fileName = file;
+    manifest.size = program.size();
+    manifest.sha256 = QCryptographicHash::hash(program, QCryptographicHash::Sha256);
+    manifest.argument = argument;
+    const QByteArray text = manifest.SignedText();
+    return CUpdateManifest::WithSignature(text, key.sign(text));
+}
+
+// The offered update runs only as its signed manifest states it: then the
+// downloaded program itself is started (no shell, the signed argument as
+// one word, a clean environment) and the request is parked without the
+// proxy password. Anything else starts nothing and leaves nothing behind.
 TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
 {
     const QString folder = fresh("update");
@@ -723,16 +739,20 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
     const UpdateKey key(keyPath);
     const QString description = folder + "/Mosaiq.xml";
     const QString record = folder + "/argv.txt";
-    const QByteArray program = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record.toUtf8()
+    // Its arguments, an empty line, then its environment.
+    const QByteArray program
+        = "#!/bin/sh\n{ for a in \"$@\"; do printf '%s\\n' \"$a\"; done; echo; env; } > '" + record.toUtf8()
         + ".part'\nmv '" + record.toUtf8() + ".part' '" + record.toUtf8() + "'\n";
     const QByteArray unstartable = "#!/nonexistent/interpreter\n";
     QByteArray changed = program;
-    changed.replace("printf", "printf ");
-    server.setResource("/updates/remote.xml",
-        HttpResource::content("<Updates Location=\"Server\"><Product UpdateVersion=\"9.0.0.0\" "
-                              "UpdateInstallFile=\"setup.run\" UpdateInstallURL=\""
-            + server.url("/updates").toString().toUtf8() + "\" UpdateArgument=\"--updated --twice\"/></Updates>"));
+    changed.replace("printf", "PRINTF");
+    const QByteArray signedArgument = "--updated --twice";
     CWorkFlow::SetSelfUpdateFiles(wide(description), wide(keyPath));
+    // Nothing of these may reach the update.
+    mosaiq::test::SavedEnvironmentVariable plugins("QT_PLUGIN_PATH");
+    mosaiq::test::SavedEnvironmentVariable libraries("LD_LIBRARY_PATH");
+    qputenv("QT_PLUGIN_PATH", "/planted/plugins");
+    qputenv("LD_LIBRARY_PATH", "/planted/lib");
 
     CCmdLineContext context;
     context.arguments = QStringList { "-source", "/media/disc", "-password", "s3cret", "--PASSWORD:inline",
@@ -746,17 +766,45 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         const char* name;
         QByteArray served;
         QByteArray signature;
+        QByteArray offer; // extra attributes of the offer
         bool noUpdates;
         bool started;
         std::vector<Box> boxes;
+        const char* reason; // on standard error
     };
+    const QByteArray argument = "UpdateArgument=\"" + signedArgument + "\"";
     const std::vector<Row> rows = {
-        { "signed", program, key.sign(program), false, true, { question } },
-        { "bad signature", program, QByteArray(64, 'x'), false, false, { question, failed } },
-        { "one byte changed", changed, key.sign(program), false, false, { question, failed } },
-        { "updates switched off", program, key.sign(program), true, false, {} },
+        { "signed", program, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument,
+            false, true, { question }, "" },
+        { "signed, size announced", program,
+            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
+            argument + " UpdateInstallSize=\"" + QByteArray::number(program.size()) + "\"", false, true,
+            { question }, "" },
+        { "bad signature", program, QByteArray(64, 'x'), argument, false, false, { question, failed },
+            "holds no signature" },
+        { "one byte changed", changed, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
+            argument, false, false, { question, failed }, "SHA-256" },
+        { "one byte more", changed + "\n",
+            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument, false, false,
+            { question, failed }, "larger than" },
+        // The genuine old release with its own signature, offered as newer.
+        { "old release replayed", program,
+            signedManifest(key, program, "1.0.0.0", "setup.run", signedArgument), argument, false, false,
+            { question, failed }, "not newer than the installed version 1.4.25.0" },
+        { "unsigned argument", program, signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
+            "UpdateArgument=\"--anything-the-network-says\"", false, false, { question, failed },
+            "argument" },
+        { "announced size not the signed one", program,
+            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument),
+            argument + " UpdateInstallSize=\"10\"", false, false, { question, failed },
+            "announces 10 bytes" },
+        { "updates switched off", program,
+            signedManifest(key, program, "9.9.9.9", "setup.run", signedArgument), argument, true, false, {},
+            "" },
         // Verified, yet it cannot start: the road goes on and nothing stays parked.
-        { "cannot start", unstartable, key.sign(unstartable), false, false, { question } },
+        { "cannot start", unstartable,
+            signedManifest(key, unstartable, "9.9.9.9", "setup.run", signedArgument), argument, false, false,
+            { question }, "" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -764,6 +812,10 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
             "<Update><Product CurrentVersion=\"1.4.25.0\" RemoteVersionFile=\"remote.xml\" RemoteVersionFileURL=\""
                 + server.url("/updates/").toString().toUtf8() + "\"" + (row.noUpdates ? " NoUpdates=\"true\"" : "")
                 + "/></Update>");
+        server.setResource("/updates/remote.xml",
+            HttpResource::content("<Updates Location=\"Server\"><Product UpdateVersion=\"9.9.9.9\" "
+                                  "UpdateInstallFile=\"setup.run\" UpdateInstallURL=\""
+                + server.url("/updates").toString().toUtf8() + "\" " + row.offer + "/></Updates>"));
         server.setResource("/updates/setup.run", HttpResource::content(row.served));
         server.setResource("/updates/setup.run.sig", HttpResource::content(row.signature));
         QFile::remove(record);
@@ -771,8 +823,15 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         const std::string before = everythingBelow(QDir::tempPath());
 
         GallerySet set = CWorkFlow::GallerySetFactory(context, configuration());
-        EXPECT_EQ(CWorkFlow::SelfUpdate(set), row.started);
+        bool started = false;
+        const Console console = run([&] { return (started = CWorkFlow::SelfUpdate(set)) ? 0 : 1; });
+        EXPECT_EQ(started, row.started);
         EXPECT_EQ(boxes, row.boxes);
+        if (!row.started && row.boxes.size() == 2) {
+            EXPECT_NE(console.err.find("Could not download the update for Mosaiq.\n"), std::string::npos)
+                << console.err;
+            EXPECT_NE(console.err.find(row.reason), std::string::npos) << console.err;
+        }
         QStringList restored;
         EXPECT_TRUE(CCmdLineContext::PopArguments(restored));
         EXPECT_EQ(restored, row.started ? parked : QStringList());
@@ -786,7 +845,18 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         clock.start();
         while (!QFile::exists(record) && clock.elapsed() < 20000)
             QThread::msleep(20);
-        EXPECT_EQ(bytesOf(record), "--updated --twice\n");
+        const QByteArray seen = bytesOf(record);
+        const int split = seen.indexOf("\n\n");
+        ASSERT_GE(split, 0) << seen.toStdString();
+        EXPECT_EQ(seen.left(split + 1), signedArgument + "\n");
+        const QList<QByteArray> environment = seen.mid(split + 2).split('\n');
+        EXPECT_TRUE(
+            environment.contains("PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
+        EXPECT_TRUE(environment.contains("HOME=" + qgetenv("HOME")));
+        for (const QByteArray& line : environment) {
+            EXPECT_FALSE(line.startsWith("QT_PLUGIN_PATH=") || line.startsWith("LD_LIBRARY_PATH="))
+                << line.toStdString();
+        }
         // The event loop was told to quit: a loop started now ends at once.
         QEventLoop loop;
         QTimer::singleShot(5000, &loop, [&loop] { loop.exit(1); });
@@ -796,6 +866,47 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         QCoreApplication::exec();
     }
     EXPECT_FALSE(QFile::exists(record + ".part"));
+}
+
+// A check that cannot be made never keeps the installer from starting: it
+// goes on without the update, says so on standard error, shows no box and
+// leaves nothing behind.
+TEST_F(WizardRoad, AFailedUpdateCheckIsSkippedAndSaidSo)
+{
+    const QString folder = fresh("update");
+    const QString description = folder + "/Mosaiq.xml";
+    CWorkFlow::SetSelfUpdateFiles(wide(description), wide(folder + "/update-key.pem"));
+    put(description,
+        "<Update><Product CurrentVersion=\"1.4.25.0\" RemoteVersionFile=\"remote.xml\" "
+        "RemoteVersionFileURL=\""
+            + server.url("/updates/").toString().toUtf8() + "\"/></Update>");
+    HttpResource endless = HttpResource::generated(qint64(64) << 20, 3);
+    endless.fault = HttpResource::Fault::NoContentLength;
+    const struct {
+        const char* name;
+        HttpResource answer;
+        const char* reason;
+    } cases[] = {
+        { "missing", HttpResource::error(404), "404" },
+        { "not xml", HttpResource::content("<Updates"), "not XML" },
+        { "endless", endless, "larger than 1048576 bytes" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setResource("/updates/remote.xml", c.answer);
+        boxes.clear();
+        const std::string before = everythingBelow(QDir::tempPath());
+        GallerySet set = CWorkFlow::GallerySetFactory(CCmdLineContext(), configuration());
+        const Console console = run([&] { return CWorkFlow::SelfUpdate(set) ? 1 : 0; });
+        EXPECT_EQ(console.code, 0);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_NE(console.err.find("The update check failed; going on without it: "), std::string::npos)
+            << console.err;
+        EXPECT_NE(console.err.find(c.reason), std::string::npos) << console.err;
+        EXPECT_EQ(everythingBelow(QDir::tempPath()), before);
+    }
+    // The endless answer was cut off near the cap, not read to its end.
+    EXPECT_LT(server.bodyBytesSent("/updates/remote.xml"), qint64(32) << 20);
 }
 
 namespace {
