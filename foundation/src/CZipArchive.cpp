@@ -1,6 +1,7 @@
 #include "CZipArchive.h"
 
 #include "CAtomicFile.h"
+#include "CAtomicTemporary.h"
 #include "ZipEntryLayout.h"
 #include "ZipPlatform.h"
 #include "ZipUtf8.h"
@@ -246,23 +247,17 @@ void copyEntry(zip_t* archive, zip_uint64_t zipIndex, const CZipFileHeader& head
 
 // A file being written under a temporary name in the folder of its target;
 // dropped unless committed. Everything is done relative to the folder's
-// handle, so nothing is written through a path that may have changed.
+// handle, so nothing is written through a path that may have changed. The
+// name and lock are the atomic writer's, so the clean-up of left temporary
+// files (an installation's after a killed run) knows what a killed
+// extraction leaves; it is private until committed.
 class PendingFile {
 public:
-    PendingFile(int folder, const std::string& shown)
+    PendingFile(int folder, const std::string& name, const std::string& shown)
         : m_folder(folder)
         , m_shown(shown)
     {
-        static thread_local std::mt19937 random { std::random_device {}() };
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            char name[32];
-            snprintf(name, sizeof name, ".zip%08x", unsigned(random()));
-            m_fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (m_fd >= 0)
-                m_name = name;
-            else if (errno != EEXIST)
-                break;
-        }
+        m_fd = CAtomicTemporary::Create(folder, name, O_WRONLY | O_NOFOLLOW, m_name, 0600);
         if (m_fd < 0)
             CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
     }
@@ -270,7 +265,7 @@ public:
     {
         if (m_fd >= 0)
             close(m_fd);
-        if (!m_committed)
+        if (!m_committed && !m_name.empty())
             unlinkat(m_folder, m_name.c_str(), 0);
     }
     PendingFile(const PendingFile&) = delete;
@@ -948,7 +943,7 @@ bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool 
     if (fstatat(current, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
 
-    PendingFile file(current, shown);
+    PendingFile file(current, leaf, shown);
     m_buffer.resize(clampBuffer(bufferSize));
     copyEntry(m_zip, entry.zipIndex, header, maxSize, m_buffer,
         [&](const char* data, size_t count) { file.Write(data, count); });

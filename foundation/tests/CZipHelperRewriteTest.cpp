@@ -1,5 +1,6 @@
 #include "CZipHelper.h"
 
+#include "CAtomicFile.h"
 #include "CAtomicTemporary.h"
 #include "CZipArchive.h"
 #include "OtherUser.h"
@@ -173,6 +174,44 @@ TEST_F(CZipHelperRewriteTest, AKilledRewriteLeavesWhatTheNextSaveRemoves)
         EXPECT_EQ(entriesOf(folder), Names({ "archive.zip" }));
         EXPECT_EQ(list(folder + "/archive.zip"), Names({ "old.txt", "new.txt" }));
     }
+}
+
+// An extraction killed half way replaces nothing, and what it leaves is a
+// temporary file of the atomic writer's pattern, which the clean-up of a
+// folder's left files (an installation's after a killed run) knows.
+TEST_F(CZipHelperRewriteTest, AKilledExtractionLeavesWhatTheCleanUpFinds)
+{
+    std::mt19937 random(11);
+    std::string noise(256 * 1024, '\0');
+    for (char& byte : noise)
+        byte = char(random());
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("big.zip"), { { "data.bin", noise } }));
+    ASSERT_TRUE(writeFile(path("out/data.bin"), "earlier"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        struct sigaction kill {};
+        kill.sa_handler = [](int) { ::raise(SIGKILL); };
+        ::sigaction(SIGXFSZ, &kill, nullptr);
+        const rlimit limit { 16 * 1024, RLIM_INFINITY };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CZipHelper::UnzipToFolder(filePath("big.zip"), COrvanDirectoryPath(CAtlString(path("out"))),
+            CZipHelper::UnpackLimits { 1u << 20, 10 });
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(readFile(path("out/data.bin")), "earlier");
+    Names left = entriesOf("out");
+    left.erase(std::remove(left.begin(), left.end(), "data.bin"), left.end());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(CAtomicTemporary::IsTemporaryName(left[0], CAtomicTemporary::Stem("data.bin"))) << left[0];
+    struct stat st;
+    ASSERT_EQ(::stat(native("out/" + QString::fromStdString(left[0])).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFilesIn(path("out").toStdString(), std::chrono::seconds(0)), 1);
+    EXPECT_EQ(entriesOf("out"), Names({ "data.bin" }));
 }
 
 } // namespace
