@@ -6,6 +6,7 @@
 
 #include "Base64.h"
 #include "CAtomicFile.h"
+#include "CAtomicTemporary.h"
 #include "CComPtr.h"
 #include "CFileManipulator.h"
 #include "COrvanDirectoryPath.h"
@@ -295,12 +296,20 @@ protected:
 
     // Runs the writer in a child under the limit (0: none), SIGXFSZ
     // ignored, so a write past the limit fails with EFBIG as on a full
-    // disc. 1 when it reported success, 0 when failure, -1 when it died.
-    static int runLimited(const Overwriter& writer, const Place& place, rlim_t limit)
+    // disc (or, killed, the child is killed there). 1 when it reported
+    // success, 0 when failure, 9 when it was killed, -1 otherwise.
+    static int runLimited(const Overwriter& writer, const Place& place, rlim_t limit, bool killed = false)
     {
         const pid_t child = ::fork();
         if (child == 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
+            if (killed) {
+                // kill -9 at the moment the write passes the limit.
+                struct sigaction kill {};
+                kill.sa_handler = [](int) { ::raise(SIGKILL); };
+                ::sigaction(SIGXFSZ, &kill, nullptr);
+            } else {
+                ::signal(SIGXFSZ, SIG_IGN);
+            }
             if (limit) {
                 const rlimit fileSize { limit, RLIM_INFINITY };
                 ::setrlimit(RLIMIT_FSIZE, &fileSize);
@@ -308,9 +317,11 @@ protected:
             ::_exit(writer.run(place) ? 1 : 0);
         }
         int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        if (child < 0 || ::waitpid(child, &status, 0) != child)
             return -1;
-        return WEXITSTATUS(status);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            return 9;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     QTemporaryDir m_dir;
@@ -355,6 +366,32 @@ TEST_F(OverwriteOnAFullDiscTest, TheOldFileStaysWholeAndTheFailureIsReported)
                 EXPECT_TRUE(sameBytes(readAll(source), sourceBytes));
             }
         }
+    }
+}
+
+// Killed half way through writing (kill -9): the old file is whole, and
+// what the writer left is only temporary files of the atomic writer's
+// pattern, which the clean-up of the target removes.
+TEST_F(OverwriteOnAFullDiscTest, AWriterKilledHalfWayLeavesWhatTheCleanUpRemoves)
+{
+    for (const Overwriter& writer : overwriters()) {
+        SCOPED_TRACE(writer.name);
+        const Place place = placeFor(writer.name, 100);
+        writer.prepare(place);
+        const std::string old = readAll(place.target);
+        const std::string source = writer.kept ? writer.kept(place) : std::string();
+        const std::string sourceBytes = source.empty() ? std::string() : readAll(source);
+        EXPECT_EQ(runLimited(writer, place, rlim_t(old.size() / 2), true), 9);
+        EXPECT_TRUE(sameBytes(readAll(place.target), old));
+        if (!source.empty()) {
+            EXPECT_TRUE(sameBytes(readAll(source), sourceBytes));
+        }
+        for (const std::string& name : entriesOf(place.folder)) {
+            EXPECT_TRUE(name == "old.file" || CAtomicTemporary::IsTemporaryName(name, CAtomicTemporary::Stem("old.file")))
+                << name;
+        }
+        CAtomicFile::RemoveStaleTemporaryFiles(place.target, std::chrono::seconds(0));
+        EXPECT_EQ(entriesOf(place.folder), std::vector<std::string>({ "old.file" }));
     }
 }
 
