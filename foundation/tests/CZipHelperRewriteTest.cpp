@@ -7,6 +7,7 @@
 #include "ZipTestSupport.h"
 
 #include <QDir>
+#include <QProcess>
 #include <algorithm>
 #include <QTemporaryDir>
 #include <csignal>
@@ -212,6 +213,63 @@ TEST_F(CZipHelperRewriteTest, AKilledExtractionLeavesWhatTheCleanUpFinds)
     EXPECT_EQ(st.st_mode & 077, 0u);
     EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFilesIn(path("out").toStdString(), std::chrono::seconds(0)), 1);
     EXPECT_EQ(entriesOf("out"), Names({ "data.bin" }));
+}
+
+// A rewrite copies the entries it keeps as they are: names in cp437 and in
+// UTF-8 keep their bytes and flags, an entry written with a data descriptor
+// (Info-ZIP writing to a pipe) or with zip64 fields still reads, and the
+// rewritten archive passes Info-ZIP's own test.
+TEST_F(CZipHelperRewriteTest, KeptEntriesKeepTheirBytesNamesAndFields)
+{
+    const QString zip = ziptest::findTool("zip");
+    const QString unzip = ziptest::findTool("unzip");
+    if (zip.isEmpty() || unzip.isEmpty())
+        GTEST_SKIP() << "zip or unzip is not installed";
+    ASSERT_TRUE(QDir().mkpath(path("made")));
+    ASSERT_TRUE(writeFile(path("made-in/new.txt"), "new"));
+    // Written to a pipe, so the entry's sizes follow its data.
+    {
+        QProcess piped;
+        piped.start(zip, { "-q", "-", "-" });
+        ASSERT_TRUE(piped.waitForStarted());
+        piped.write("from a pipe\n");
+        piped.closeWriteChannel();
+        ASSERT_TRUE(piped.waitForFinished(60000));
+        ASSERT_TRUE(writeFile(path("made/descriptor.zip"), piped.readAllStandardOutput()));
+    }
+    ASSERT_TRUE(writeFile(path("made-in/big.txt"), "zip64 fields"));
+    ASSERT_TRUE(ziptest::runTool(zip, { "-q", "-fz", path("made/zip64.zip"), "big.txt" }, path("made-in")));
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("made/names.zip"),
+        { { "\x84" "rger.txt", "cp437" }, { "\xC3\xBC" "ber.txt", "utf-8" }, { "plain.txt", "plain" } }));
+    ASSERT_EQ(ziptest::readCentralDirectory(path("made/descriptor.zip")).at(0).flags & 0x8, 0x8);
+
+    for (const char* name : { "descriptor.zip", "zip64.zip", "names.zip" }) {
+        SCOPED_TRACE(name);
+        const QString archive = path(QString("made/") + name);
+        Names names = list(QString("made/") + name);
+        ASSERT_FALSE(names.empty());
+        // The directory as written (Info-ZIP's zip64 one aside, which this
+        // reader of raw records does not take).
+        const bool raw = std::string(name) != "zip64.zip";
+        const std::vector<ziptest::CentralRecord> before = ziptest::readCentralDirectory(archive);
+        ASSERT_TRUE(CZipHelper::AddFiletoZip(filePath("made-in/new.txt"), filePath(QString("made/") + name)));
+        names.push_back("new.txt");
+        EXPECT_EQ(list(QString("made/") + name), names);
+        const std::vector<ziptest::CentralRecord> after = ziptest::readCentralDirectory(archive);
+        for (size_t i = 0; raw && i < before.size(); ++i) {
+            ASSERT_LT(i, after.size());
+            EXPECT_EQ(after[i].name, before[i].name);
+            EXPECT_EQ(after[i].flags & 0x800, before[i].flags & 0x800);
+        }
+        EXPECT_TRUE(ziptest::runTool(unzip, { "-tq", archive }));
+        EXPECT_TRUE(CZipHelper::UnzipToFolder(
+            filePath(QString("made/") + name), COrvanDirectoryPath(CAtlString(path(QString("out-") + name))),
+            CZipHelper::UnpackLimits { 1u << 20, 10 }));
+        EXPECT_EQ(readFile(path(QString("out-") + name + "/new.txt")), "new");
+    }
+    EXPECT_EQ(readFile(path("out-descriptor.zip/-")), "from a pipe\n");
+    EXPECT_EQ(readFile(path("out-zip64.zip/big.txt")), "zip64 fields");
+    EXPECT_EQ(readFile(path("out-names.zip/plain.txt")), "plain");
 }
 
 } // namespace
