@@ -80,6 +80,9 @@ public:
     // of many new files in one large folder, where a listing per file would
     // cost as much as all the writes. Set before Open.
     void SetRemovesStaleTemporaries(bool removes) { m_removesStale = removes; }
+    // The permission bits a new file is made with, less the umask (0666
+    // unless set); a file replaced keeps its own. Set before Open.
+    void SetNewFileMode(int mode) { m_newFileMode = mode & 0777; }
     // Drops what was written; the target stays as it was.
     void Discard();
 
@@ -116,4 +119,5 @@ private:
     bool m_failed = false;
     bool m_synced = true;
     bool m_removesStale = true;
+    int m_newFileMode = 0666;
 };

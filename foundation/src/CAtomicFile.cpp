@@ -247,7 +247,7 @@ bool CAtomicFile::Open(const std::string& target)
         }
     }
 
-    int fd = CAtomicTemporary::Create(m_folderFd, m_name, O_RDWR, m_temp);
+    int fd = CAtomicTemporary::Create(m_folderFd, m_name, O_RDWR, m_temp, exists ? 0600 : m_newFileMode);
     const int error = fd < 0 ? errno : 0;
 
     if (fd < 0) {
