@@ -372,6 +372,10 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     m_Cells.SetCount(m_Cells.GetCount(), 0);
     m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), 0);
     m_Brushes.SetCount(m_Brushes.GetCount(), 0);
+    // Every cell element skipped: a table of no cells would be written as
+    // an element no read takes, and the object lost at the next save.
+    if (verticals.empty())
+        return E_INVALIDARG;
 
     const HRESULT rebuilt = RebuildSeperatorsFromRecords(verticals, horizontals, true);
     if (FAILED(rebuilt))

@@ -378,6 +378,9 @@ TEST_F(CoAnnotationTableFixture, BrokenTableLoadedOverAGoodOneLeavesIt)
     const char* broken[] = {
         "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"0\"/></g>",
         "<g class=\"table\"><st_tableset stroke-width=\"9\"/></g>",
+        // Cells whose rectangles are all unreadable: no table at all.
+        "<g class=\"table\"><svg class=\"cell\" x=\"nan\" y=\"0\" width=\"100\" height=\"30\"/>"
+        "<svg class=\"cell\" x=\"0\" y=\"0\" height=\"30\"/></g>",
         "<g class=\"chart\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"30\"/></g>",
         // Two cells overlapping by half.
         "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"30\"/>"
