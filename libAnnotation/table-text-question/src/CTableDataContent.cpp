@@ -19,6 +19,8 @@
 #include "IAnnotation4List.h"
 #include "IFlashAnnotation.h"
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -251,13 +253,17 @@ void CTableData::RewrapCellContent(int index, bool* rowHeightChanged)
     const float need = wrapped->GetControlHeight() + 0.5f * wrapped->m_CachedFont.m_Size;
     if (rowHeightChanged && int(need) != int(r.Height - t))
         *rowHeightChanged = true;
-    // Rows only grow here.
-    if (need > r.Height && cell.m_BottomSeperator) {
+    // Rows only grow here, and not for a shortfall within single
+    // precision's rounding: a row grown to its need may end a step short
+    // of it, and each later layout would move the grid by that step again.
+    // Every cell a moved line bounds is laid out again, those before this
+    // one in the row and those reaching down into it included: as a reopen
+    // lays them out in their cells.
+    const float rounding = 8 * FLT_EPSILON * (std::fabs(r.Y) + std::fabs(r.Height));
+    if (need - r.Height > rounding && cell.m_BottomSeperator) {
         ShiftDown(cell.m_BottomSeperator, need - r.Height);
-        for (size_t i = size_t(index); i < m_Cells.GetCount(); ++i) {
-            if (m_Cells[i]->GetContent())
-                m_Cells[i]->AdjustContentPosition();
-        }
+        AdjustCellContent();
+        return;
     }
     cell.AdjustContentPosition();
 }
