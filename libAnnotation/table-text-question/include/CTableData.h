@@ -361,6 +361,9 @@ public:
     int m_DropFeedbackCell = -1;
 
 private:
+    // RewrapCellContent without the layout: true when the cell's row grew,
+    // so that every content must be fitted again.
+    bool RewrapAndGrow(int index, bool* rowHeightChanged);
     void TakeContentFont(int index);
     void AttachContent(IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window);
     void DropInto(int index, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo,
