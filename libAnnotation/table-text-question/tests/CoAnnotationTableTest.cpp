@@ -18,6 +18,7 @@
 #include "CTableRecognizer.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXTestCanvas.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotationConnectionEndPoint.h"
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
@@ -685,6 +686,8 @@ TEST_F(CoAnnotationTableFixture, CellTextKeepsWholeCharacters)
 // what it read: no cell edge, extent or turning centre a hundredth off.
 TEST_F(CoAnnotationTableFixture, AReopenedTableWritesWhatItRead)
 {
+    // Under a decimal comma too, where one is installed.
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
     const float widths[] = { 200, 133.33f, 100, 333.333f, 400.01f, 77.777f, 1000.0f / 7, 12345.678f };
     for (const float width : widths) {
         for (const float at : { 0.0f, 10.005f, 33.333f }) {
