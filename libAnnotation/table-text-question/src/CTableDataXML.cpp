@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
