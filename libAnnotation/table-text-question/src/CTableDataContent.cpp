@@ -270,7 +270,8 @@ void CTableData::RewrapCellContent(int index, bool* rowHeightChanged)
 void CTableData::MoveCellContents()
 {
     // The contents are laid out once at the end when a row grew, not again
-    // for every row that grows.
+    // for every row that grows; the cells are put in order again first (a
+    // row line in pieces moves only from the grown piece on).
     bool grew = false;
     for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
         if (!m_Cells[i]->GetContent())
@@ -281,7 +282,7 @@ void CTableData::MoveCellContents()
             m_Cells[i]->AdjustContentPosition();
     }
     if (grew)
-        AdjustCellContent();
+        AdjustCells();
 }
 
 void CTableData::GetMaxRowHeightByTextContent(unsigned index, float& height)
