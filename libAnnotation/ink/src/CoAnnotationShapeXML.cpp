@@ -137,13 +137,16 @@ bool CoAnnotationShape::ParsePolyPolygon(const CAtlStringA& text)
             continue;
         current->m_Points.Add(PointF(fx, fy));
     }
-    // Outlines whose every point was left out are dropped.
-    for (size_t i = m_Polygons.GetCount(); i > before; --i) {
-        if (m_Polygons[i - 1]->m_Points.IsEmpty()) {
-            delete m_Polygons[i - 1];
-            m_Polygons.RemoveAt(i - 1);
-        }
+    // Outlines whose every point was left out are dropped, in one
+    // compaction pass (a path may hold a "M" for every point).
+    size_t kept = before;
+    for (size_t i = before; i < m_Polygons.GetCount(); ++i) {
+        if (m_Polygons[i]->m_Points.IsEmpty())
+            delete m_Polygons[i];
+        else
+            m_Polygons[kept++] = m_Polygons[i];
     }
+    m_Polygons.SetCount(kept);
     for (size_t i = before; i < m_Polygons.GetCount(); ++i) {
         m_Polygons[i]->RemoveDuplicates();
         CheckAndSetClockwisePolygonPoints(m_Polygons[i]->m_Points);
