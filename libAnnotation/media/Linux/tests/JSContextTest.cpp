@@ -1,6 +1,7 @@
 #include "JSContext.h"
 #include "JSObject.h"
 #include "PeakResident.h"
+#include "Sanitized.h"
 
 #include <QElapsedTimer>
 #include <QJSEngine>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
@@ -134,6 +136,43 @@ TEST(JSContextLimits, NestedRunsKeepTheOuterLimit)
         ASSERT_TRUE(JSContextTestRun(context, "1+1", &result));
         EXPECT_EQ(result.toInt(), 2);
     }
+}
+
+// The process's address space in bytes.
+size_t JSContextTestVirtualBytes()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "re");
+    long size = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%ld", &size) != 1)
+            size = 0;
+        std::fclose(statm);
+    }
+    return size_t(size) * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Under an address-space limit 1 GiB above what the program maps, the
+// default memory limit stops the runs before an allocation fails: the host
+// lives on.
+TEST(JSContextLimits, TheHostLivesUnderAnAddressSpaceLimit)
+{
+    if (mosaiq::test::kSanitized)
+        GTEST_SKIP() << "the sanitizers map address space of their own";
+    EXPECT_EXIT(
+        {
+            rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = JSContextTestVirtualBytes() + (size_t(1) << 30);
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(2);
+            JSContext context;
+            QJSValue result;
+            const bool doubled = JSContextTestRun(context, "var s = 'x'; while (true) s = s + s;", &result);
+            const bool buffers
+                = JSContextTestRun(context, "var b = []; while (true) b.push(new ArrayBuffer(1e7));", &result);
+            const bool after = JSContextTestRun(context, "1+1", &result) && result.toInt() == 2;
+            ::_exit(!doubled && !buffers && after ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A nested run that outgrows the limit stops every run under way, the
