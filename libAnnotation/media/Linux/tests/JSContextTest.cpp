@@ -1,4 +1,5 @@
 #include "JSContext.h"
+#include "HeapInUse.h"
 #include "JSObject.h"
 #include "PeakResident.h"
 #include "Sanitized.h"
@@ -64,6 +65,7 @@ TEST(JSContextLimits, RunsPastTheMemoryLimitStop)
         ASSERT_TRUE(JSContextTestRun(context, "s = b = a = undefined; 0", &result));
         context.Engine().collectGarbage();
         const long before = JSContextTestResidentMiB();
+        const size_t heapBefore = mosaiq::test::heapInUse();
         mosaiq::test::resetPeakResident();
         QElapsedTimer clock;
         clock.start();
@@ -74,7 +76,10 @@ TEST(JSContextLimits, RunsPastTheMemoryLimitStop)
         EXPECT_LT(mosaiq::test::peakResidentKiB() / 1024 - before, 6 * 64 * mosaiq::test::kSanitizedMemoryFactor);
         ASSERT_TRUE(JSContextTestRun(context, "6 * 7", &result));
         EXPECT_EQ(result.toInt(), 42);
-        EXPECT_LT(JSContextTestResidentMiB(), before + c.keptMiB * mosaiq::test::kSanitizedMemoryFactor)
+        // What the heap holds: a sanitizer's quarantine keeps freed blocks
+        // resident.
+        const size_t heapAfter = mosaiq::test::heapInUse();
+        EXPECT_LT(heapAfter > heapBefore ? long((heapAfter - heapBefore) >> 20) : 0L, c.keptMiB)
             << "held after the run";
     }
     // Without a limit a run that grows a little is left alone.
