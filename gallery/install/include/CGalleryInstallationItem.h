@@ -57,6 +57,11 @@ public:
     void SetStatus(int status) { m_status = status; }
     bool GetFinished() const { return m_finished; }
     void SetFinished(bool finished) { m_finished = finished; }
+    // Why its last failed step failed, naming the file; empty when the step
+    // that failed could not say. Set before the failure is reported, so an
+    // observer of that report reads it.
+    const CAtlString& GetFailure() const { return m_failure; }
+    void SetFailure(const CAtlString& failure) { m_failure = failure; }
     const CAtlMap<CAtlString, CAtlString>& GetLanguagePackMap() const { return m_languagePacks; }
 
     // The languages the user wants installed, shared by every category.
@@ -102,6 +107,7 @@ private:
     bool m_updateAvailable = false;
     int m_status = 1;
     bool m_finished = false;
+    CAtlString m_failure;
     eGalleryInstallationAction m_action = eGalleryInstallationActionNone;
     uint64_t m_itemCount = 0;
     uint64_t m_downloadSize = 0;

@@ -16,9 +16,14 @@
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <chrono>
+#include <QString>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,6 +63,25 @@ bool IsPlainFile(const COrvanFilePath& path)
 {
     struct stat info {};
     return ::lstat(path.GetFilePathStringA_UTF8().GetString(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Why a collection file that failed to open did: it cannot be read (with
+// the system's reason), or it reads and is no collection.
+CAtlString UnreadableReason(const COrvanFilePath& path)
+{
+    const CAtlStringA native = path.GetFilePathStringA_UTF8();
+    const CAtlString shown = path.GetFilePathString();
+    const int fd = ::open(native.GetString(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const std::string reason = std::generic_category().message(errno);
+        return shown + L": cannot be read: " + CAtlString(QString::fromLocal8Bit(reason.c_str()));
+    }
+    struct stat info {};
+    const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!plain)
+        return shown + L": is not a file";
+    return shown + L": is not a gallery collection, or it is damaged";
 }
 
 // Removes below folder the temporary files that a killed run or save left:
@@ -302,6 +326,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
 
 HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name)
 {
+    category->SetFailure(CAtlString());
     COrvanFilePath local;
     bool deleteCopy = false;
     HRESULT hr;
@@ -332,6 +357,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
             hr = CGalleryManifest::CreateInstance(&collection);
             if (SUCCEEDED(hr))
                 hr = Cancelled() ? E_ABORT : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
+            if (FAILED(hr) && hr != E_ABORT)
+                category->SetFailure(UnreadableReason(local));
             // S_FALSE: no manifest in it, which Install refuses.
             if (SUCCEEDED(hr) && Cancelled())
                 hr = E_ABORT;
