@@ -86,6 +86,9 @@ public:
         const ConfigurationWrapper* configuration, bool showBox);
     // Message 9, then one line: which source folder was tried and why it is none.
     static void ReportSourceNotFound(const NGallerySet::CCmdLineContext& context, GallerySet set, bool showBox);
+    // "Could not copy the configuration files." and the line naming the
+    // folder that refused and why.
+    static void ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox);
     // Lets the forced user's group work in the destination; see the source.
     static void FixUpPermissionsForForcedUser(
         const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);

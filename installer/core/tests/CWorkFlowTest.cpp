@@ -64,7 +64,7 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
                 QFile::remove(configurationPath);
                 return code;
             },
-            1, "", "Could not copy the configuration files.\n" },
+            1, "", "Could not copy the configuration files.\n" + configurationPath.toStdString() + ": is not a folder\n" },
         { "destination not creatable, install",
             [&] {
                 CCmdLineContext context = unattended();

@@ -419,7 +419,9 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
                 QFile::remove(configurationStore);
                 return code;
             },
-            { { AfxMessageBoxRequest::Critical, Title, "Could not copy the configuration files." } }, {}, 1 },
+            { { AfxMessageBoxRequest::Critical, Title,
+                "Could not copy the configuration files.\n\n" + configurationStore.toStdString() + ": is not a folder" } },
+            {}, 1 },
         { "given source not found",
             [&] { return wizard(inFolder(fresh("dest"), fresh("empty")), configuration()); },
             { { AfxMessageBoxRequest::Critical, Title,
