@@ -382,12 +382,12 @@ TEST_F(Maintenance, UninstallAll)
     EXPECT_EQ(valuesPresent(), std::make_pair(false, false));
 
     // One set cannot be uninstalled: the other still goes, the
-    // configuration store stays, the exit code is 0.
+    // configuration store stays, and the exit code says it failed.
     install(first);
     install(second, false, other.wrapper(), other.source);
     const QString blocker = blockDestination();
     const Console partly = uninstallAll(unattended());
-    EXPECT_EQ(partly.code, 0);
+    EXPECT_EQ(partly.code, 1);
     EXPECT_EQ(partly.err, "You must have write permissions for the destination directory:\n" + blocker.toStdString() + "\n");
     EXPECT_EQ(partly.out, "Uninstall complete.\n");
     EXPECT_FALSE(QFileInfo::exists(second));
@@ -430,9 +430,9 @@ TEST_F(Maintenance, RegisterTeamContentAndMyContent)
             },
             1, "Could not load the configuration.\n" },
         { "teamcontent without destination", [] { return CWorkFlow::TeamContent(unattended(), nullptr); }, 1,
-            "--destination is not provided\n" },
+            "--destination is not provided\nGive the folder with -destination <path>.\n" },
         { "mycontent without destination", [] { return CWorkFlow::MyContent(unattended(), nullptr); }, 1,
-            "--destination is not provided\n" },
+            "--destination is not provided\nGive the folder with -destination <path>.\n" },
     };
     for (const Row& row : rows) {
         RecursivePreferenceDeleteAll();
