@@ -3,6 +3,7 @@
 #include "CAuthentication.h"
 #include "CWorkFlow.h"
 #include "ConfigurationWrapper.h"
+#include "Defaults.h"
 #include "OVLocale.h"
 
 #include <QApplication>
@@ -151,7 +152,24 @@ bool CApplicationFactory::ParseArguments(int argc, char** argv)
     context.SetArguments(words);
     const bool parsed = parser.ParseArguments(argc, argv);
     NotePasswordWords();
+    RefuseStrayWords();
     return parsed;
+}
+
+// Words without a prefix mean something only on the wizard's road, where
+// the first may name a configuration file or folder to open. Any other is
+// taken for a mistyped option ("installall" for "--installall"), which must
+// not leave the run to its defaults: it is refused as an unknown option is.
+void CApplicationFactory::RefuseStrayWords()
+{
+    for (size_t i = 0; i < context.files.size(); ++i) {
+        const CAtlString& word = context.files[i];
+        if (i == 0 && !actionChosen && !word.IsEmpty() && QFileInfo::exists(QString(word)))
+            continue;
+        errorParameter.Parse(CAtlString(L"__UNKNOWN_PARAM"), word);
+        if (parser.IsOptionWord(word))
+            context.errors.push_back(L"an option is written with \"-\" or \"--\" before it: --" + word);
+    }
 }
 
 void CApplicationFactory::NotePasswordWords()
@@ -172,6 +190,10 @@ void CApplicationFactory::NotePasswordWords()
 bool CApplicationFactory::NeedsElevation() const
 {
     if (context.forceUser || context.authorized)
+        return false;
+    // The system places moved below a folder of the caller's: root would
+    // drop the move and work on the real ones.
+    if (!Defaults::GetSystemRoot().IsEmpty())
         return false;
     if (!context.ui && !context.guiMode)
         return false;
