@@ -398,7 +398,15 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
 
     CGalleryInstallation* engine = m_pInstallation;
     const int hr = runOnWorker(m_bWorking, [engine] { return static_cast<int>(engine->Run()); });
-    if (hr >= 0) {
+    // The engine's code tells of the last category only (S_FALSE when an
+    // earlier one failed): any category that failed fails the run, so the
+    // wizard offers the failure log as the console lists it.
+    bool categoryFailed = false;
+    forEachCategory(engine, [&](CGalleryInstallationItem* item) {
+        categoryFailed = categoryFailed
+            || (item->GetAction() != eGalleryInstallationActionNone && item->GetFinished() && FAILED(item->GetStatus()));
+    });
+    if (hr >= 0 && !categoryFailed) {
         NotifyObservers(EventRunFinished);
         return true;
     }

@@ -227,15 +227,30 @@ TEST_F(MainWindowRun, FailedRunOffersTheFailureLog)
     }
     put(broken + "/maps.gallery", "this is no zip archive");
 
-    for (const bool wantLog : { true, false }) {
+    // The broken category alone, and before one that installs: the run
+    // failed either way, though the engine's code speaks of the last.
+    struct Row {
+        bool wantLog;
+        QStringList categories;
+    };
+    const Row rows[] = {
+        { true, { "Maps" } },
+        { false, { "Maps" } },
+        { true, { "Maps", "Shapes" } },
+    };
+    for (const Row& row : rows) {
+        const bool wantLog = row.wantLog;
         SCOPED_TRACE(wantLog);
+        SCOPED_TRACE(row.categories.join(' ').toStdString());
         Boxes boxes;
         boxes.answers = { wantLog ? 0 : 1 };
         ShownDialogs shown;
-        Wizard w(broken, fresh(wantLog ? "failed-yes" : "failed-no"));
+        const QString destination = fresh("failed-" + row.categories.join('-') + (wantLog ? "-yes" : "-no"));
+        Wizard w(broken, destination);
         ASSERT_TRUE(w.read());
         w.show();
-        w.click(w.category("Maps"));
+        for (const QString& category : row.categories)
+            w.click(w.category(category));
         ModalScript script;
         QString log;
         script.on([&](QDialog* dialog) {
@@ -259,9 +274,11 @@ TEST_F(MainWindowRun, FailedRunOffersTheFailureLog)
         EXPECT_EQ(shown.count("FailLogUI"), wantLog ? 1 : 0);
         if (wantLog) {
             EXPECT_TRUE(log.contains("maps.gallery")) << log.toStdString();
+            EXPECT_FALSE(log.contains("shapes.gallery")) << log.toStdString();
         }
         EXPECT_EQ(shown.count("ProgressDlg"), 1);
         EXPECT_EQ(w.window->result(), int(QDialog::Accepted));
+        EXPECT_EQ(installedIn(destination).count(ShapesId), size_t(row.categories.contains("Shapes")));
     }
 }
 
