@@ -175,8 +175,8 @@ int CGalleryInstallationRun::Overall() const
 {
     if (m_total == 0)
         return m_done ? 100 : 0;
+    // Steps count once they have ended: 100 only when the last is done.
     const double percent = double(m_done) * 100.0 / double(m_total);
-    // The language-pack steps are not in the total: they stop at 100.
     return percent >= 100.0 ? 100 : int(percent);
 }
 
@@ -257,13 +257,17 @@ void CGalleryInstallationRun::FetchFirst()
         const bool updatesOnly = action == eGalleryInstallationActionUpdate;
         CAtlArray<const wchar_t*> names;
         category->GetFileNames(names, updatesOnly);
+        // Only the files' downloads are steps of the total; the packs' are not.
+        const size_t files = names.GetCount();
         category->GetLanguagePacks(names, updatesOnly);
         for (size_t n = 0; n < names.GetCount() && !Cancelled(); ++n) {
-            ++m_done;
             Notify(eGalleryInstallationProgressDownloading, category, names[n], 0);
             COrvanFilePath local;
             bool fetched = false;
             const HRESULT hr = m_engine.Download(names[n], local, fetched, category, Overall(), m_spare);
+            // The bar counts work done: a step counts once it has ended.
+            if (n < files)
+                ++m_done;
             if (SUCCEEDED(hr)) {
                 Notify(eGalleryInstallationProgressDownloading, category, names[n], 100);
                 m_fetched.SetAt(CAtlString(names[n]), local);
@@ -285,7 +289,6 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
         const COrvanFilePath& path = paths[i];
         const CAtlString pathText = path.GetFilePathString();
         CAtlString display;
-        ++m_done;
         CGalleryManifest* copy = nullptr;
         HRESULT hr = E_ABORT;
         if (!Cancelled()) {
@@ -319,6 +322,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
         category->SetFinished(true);
         category->SetStatus(hr);
         DeleteManifest(copy);
+        ++m_done;
         Notify(FAILED(hr) ? eGalleryInstallationProgressFailed : eGalleryInstallationProgressUninstalling, category,
             display.GetString(), 100);
     }
@@ -385,9 +389,9 @@ void CGalleryInstallationRun::Install(CGalleryInstallationItem* category)
     CAtlArray<const wchar_t*> names;
     category->GetFileNames(names, category->GetAction() == eGalleryInstallationActionUpdate);
     for (size_t i = 0; i < names.GetCount() && !Cancelled(); ++i) {
-        ++m_done;
         Notify(eGalleryInstallationProgressDownloading, category, names[i], 0);
         const HRESULT hr = InstallFile(category, names[i]);
+        ++m_done;
         if (FAILED(hr)) {
             Notify(eGalleryInstallationProgressFailed, category, names[i], 100);
             m_anyFailed = true;
@@ -405,7 +409,6 @@ void CGalleryInstallationRun::FetchLanguagePacks()
         CGalleryInstallationItem* category = m_engine.m_categories[i];
         if (!IsInstallLike(category->GetAction()))
             continue;
-        ++m_done;
         Notify(eGalleryInstallationProgressRetrievingLanguagePacks, category, L"", 100);
         CAtlArray<const wchar_t*> packs;
         category->GetLanguagePacks(packs, false);
@@ -418,7 +421,7 @@ void CGalleryInstallationRun::FetchLanguagePacks()
             bool read = false;
             if (!m_fetchedFirst) {
                 bool fetched = false;
-                const HRESULT hr = m_engine.Download(packs[p], local, fetched, category, 0, m_spare);
+                const HRESULT hr = m_engine.Download(packs[p], local, fetched, category, Overall(), m_spare);
                 deleteCopy = fetched;
                 read = SUCCEEDED(hr) && !downloadOnly;
             } else {
@@ -440,6 +443,10 @@ void CGalleryInstallationRun::FetchLanguagePacks()
             if (deleteCopy)
                 DeleteFetchedCopy(local);
         }
+        // An update with nothing of its own to fetch has this phase as its
+        // one step of the total.
+        if (category->GetAction() == eGalleryInstallationActionUpdate && !category->GetIsUpdateAvailable())
+            ++m_done;
     }
 }
 
