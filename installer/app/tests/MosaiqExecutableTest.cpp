@@ -611,6 +611,8 @@ TEST_F(Executable, MissingSourceIsNamedAndLeavesNothingBehind)
     };
     const Case cases[] = {
         { sandbox + "/none", sandbox + "/none: the folder does not exist" },
+        { "http://127.0.0.1:9/set", "http://127.0.0.1:9/set: is a server address, and -source names a folder here "
+                                    "(the set's own server is used without -source, or with -allowdownload)" },
         { noList, noList + ": holds no \"gallery_categories.xml\"" },
         { otherGallery, otherGallery + "/gallery_categories.xml: lists the categories of another gallery" },
     };

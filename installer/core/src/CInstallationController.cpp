@@ -182,6 +182,10 @@ CAtlString CInstallationController::SourceProblem(const CAtlString& source)
 {
     if (source.IsEmpty())
         return CAtlString(L"no -source folder was given and the configuration names none");
+    // Taken for a folder, an address would be "a folder that does not exist".
+    if (CGalleryInstallation::IsBaseUrl(source))
+        return source + L": is a server address, and -source names a folder here (the set's own server is used "
+                        L"without -source, or with -allowdownload)";
     const COrvanDirectoryPath given(source);
     const CAtlString name = given.GetDirectoryPathString();
     if (!given.DirectoryExists())

@@ -428,6 +428,13 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
                 sourceNotFound + "\n\n" + (mosaiq::test::rootDir() + "/road/empty").toStdString()
                     + ": holds no \"gallery_categories.xml\"" } },
             { "licence" }, 1 },
+        { "given source an address",
+            [&] { return wizard(inFolder(fresh("dest"), silent), configuration()); },
+            { { AfxMessageBoxRequest::Critical, Title,
+                sourceNotFound + "\n\n" + silent.toStdString()
+                    + ": is a server address, and -source names a folder here (the set's own server is used "
+                      "without -source, or with -allowdownload)" } },
+            { "licence" }, 1 },
         { "no source, no server, no offline copy",
             [&] {
                 SetOptions options;
