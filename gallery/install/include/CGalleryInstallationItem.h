@@ -72,6 +72,10 @@ public:
     void GetUpdatedLanguageList(CAtlArray<CAtlString>& out, bool stripToTarget) const;
     // The pointers live as long as this category.
     void GetLanguagePacks(CAtlArray<const wchar_t*>& out, bool updatesOnly);
+    // What a run for these target languages fetches of this category's
+    // packs: their file names, and each pack's "size" attribute (0 unknown).
+    void GetLanguagePackFiles(
+        const CAtlArray<CAtlString>& target, CAtlArray<CAtlString>& files, CAtlArray<uint64_t>& sizes) const;
     // Keeps the entries that some target matches at least on the language
     // with one side regional; an empty target list removes all.
     static void StripToTarget(const CAtlArray<CAtlString>& target, CAtlArray<CAtlString>& list);
@@ -99,6 +103,7 @@ private:
     CAtlArray<CGalleryInstallationItemFile> m_files;
     CAtlArray<CAtlString> m_updatedStringLanguages;
     CAtlMap<CAtlString, CAtlString> m_languagePacks;
+    CAtlMap<CAtlString, uint64_t> m_languagePackSizes; // by language
     CAtlString m_identifier;
     CGalleryLanguageStringCollection* m_titles = nullptr;
     CAtlString m_updateVersion;

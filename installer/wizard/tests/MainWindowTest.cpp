@@ -282,6 +282,43 @@ TEST_F(MainWindowRun, FailedRunOffersTheFailureLog)
     }
 }
 
+// "Total to add:" counts what the run fetches: the ticked category and the
+// language pack it brings along.
+TEST_F(MainWindowRun, TotalToAddCountsTheTickedLanguagePack)
+{
+    Boxes boxes;
+    boxes.answers = { 0, 0, 0 };
+    Wizard w(s_source, fresh("totals"));
+    ASSERT_TRUE(w.read());
+    w.show();
+    const QAbstractItemModel* totals = w.widget()->TotalsView()->model();
+    const auto toAdd = [&] { return totals->index(0, 1).data().toString(); };
+    EXPECT_EQ(toAdd(), "0 bytes");
+    w.click(w.category("Maps"));
+    const qint64 maps = QFileInfo(s_source + "/maps.gallery").size();
+    const qint64 pack = QFileInfo(s_source + "/mosaiq-example-de.zip").size();
+    ASSERT_GT(pack, 0);
+    EXPECT_EQ(toAdd(), QString(CGalleryInstallation::GetSizeString(uint64_t(maps))));
+
+    GSTreeView* languages = w.widget()->LanguagesView();
+    QModelIndex german;
+    std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for (int r = 0; r < languages->model()->rowCount(parent) && !german.isValid(); ++r) {
+            const QModelIndex row = languages->model()->index(r, 0, parent);
+            if (row.data().toString() == "German" || row.data().toString() == "Deutsch")
+                german = row;
+            find(row);
+        }
+    };
+    languages->expandAll();
+    find(QModelIndex());
+    ASSERT_TRUE(german.isValid());
+    languages->scrollTo(german);
+    QTest::mouseClick(languages->viewport(), Qt::LeftButton, Qt::NoModifier, languages->visualRect(german).center());
+    ASSERT_EQ(w.controller->GetAddedLanguages().size(), 1u);
+    EXPECT_EQ(toAdd(), QString(CGalleryInstallation::GetSizeString(uint64_t(maps + pack))));
+}
+
 TEST_F(MainWindowRun, BrowseRestoresTheChoiceOnlyInAnEmptyFolder)
 {
     // A folder that already holds Shapes.
