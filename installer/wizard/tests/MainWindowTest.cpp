@@ -96,6 +96,17 @@ void serveFolder(HttpTestServer& server, const QString& folder)
     }
 }
 
+// For a person to look at after a change: MOSAIQ_KEEP_SCREENSHOTS names the
+// folder; without it nothing is written.
+void keepShot(QWidget& widget, const QString& name)
+{
+    const QByteArray folder = qgetenv("MOSAIQ_KEEP_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QApplication::processEvents();
+    widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png", "PNG");
+}
+
 class MainWindowRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_source = makeSource("source"); }
@@ -258,6 +269,7 @@ TEST_F(MainWindowRun, FailedRunOffersTheFailureLog)
             if (!failures)
                 return false;
             log = failures->findChild<QTextEdit*>()->toPlainText();
+            keepShot(*failures, "FailLog-" + row.categories.join('-'));
             EXPECT_TRUE(failures->findChild<QTextEdit*>()->isReadOnly());
             EXPECT_EQ(failures->windowTitle(), "Mosaiq");
             failures->reject();
@@ -317,6 +329,7 @@ TEST_F(MainWindowRun, TotalToAddCountsTheTickedLanguagePack)
     QTest::mouseClick(languages->viewport(), Qt::LeftButton, Qt::NoModifier, languages->visualRect(german).center());
     ASSERT_EQ(w.controller->GetAddedLanguages().size(), 1u);
     EXPECT_EQ(toAdd(), QString(CGalleryInstallation::GetSizeString(uint64_t(maps + pack))));
+    keepShot(*w.window, "MainWindow-maps-and-german");
 }
 
 TEST_F(MainWindowRun, BrowseRestoresTheChoiceOnlyInAnEmptyFolder)
