@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <algorithm>
 #include <boost/bind/bind.hpp>
 
 #include <unistd.h>
@@ -162,12 +163,20 @@ bool CApplicationFactory::ParseArguments(int argc, char** argv)
 // not leave the run to its defaults: it is refused as an unknown option is.
 void CApplicationFactory::RefuseStrayWords()
 {
+    // A word that may be a password (after "password" typed without its
+    // dash) is refused unseen, as the parser hides it.
+    std::vector<QString> secret;
+    for (const int index : context.passwordArguments)
+        if (index >= 0 && index < context.arguments.size())
+            secret.push_back(context.arguments[index]);
     for (size_t i = 0; i < context.files.size(); ++i) {
         const CAtlString& word = context.files[i];
         if (i == 0 && !actionChosen && !word.IsEmpty() && QFileInfo::exists(QString(word)))
             continue;
-        errorParameter.Parse(CAtlString(L"__UNKNOWN_PARAM"), word);
-        if (parser.IsOptionWord(word))
+        const bool hidden = word.CompareNoCase(L"password") != 0
+            && std::find(secret.begin(), secret.end(), QString(word)) != secret.end();
+        errorParameter.Parse(CAtlString(L"__UNKNOWN_PARAM"), hidden ? CAtlString(L"***") : word);
+        if (!hidden && parser.IsOptionWord(word))
             context.errors.push_back(L"an option is written with \"-\" or \"--\" before it: --" + word);
     }
 }

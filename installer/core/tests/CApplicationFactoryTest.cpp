@@ -192,6 +192,10 @@ TEST(CApplicationFactoryTest, BareWordsOutsideTheWizardsFileAreRefused)
         { { "--uninstall", "-guid", "x", "keepconfigs" },
             { "Unknown: \"keepconfigs\"", "an option is written with \"-\" or \"--\" before it: --keepconfigs" } },
         { { "" }, { "Unknown: \"\"" } },
+        // "password" without its dash: the word after it may be the password.
+        { { "--installall", "password", "Zq9secret" },
+            { "Unknown: \"password\"", "an option is written with \"-\" or \"--\" before it: --password",
+                "Unknown: \"***\"" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.empty() ? std::string() : c.words.back());
