@@ -12,6 +12,7 @@
 #include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "GalleryGzipCopy.h"
+#include "QtGalleryDownload.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
@@ -340,6 +341,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         deleteCopy = fetched;
         if (m_url)
             ++m_done;
+        if (FAILED(hr) && m_url)
+            category->SetFailure(QtGalleryDownloadFailure());
     } else {
         if (const auto* pair = m_fetched.Lookup(CAtlString(name))) {
             local = pair->m_value;
@@ -347,6 +350,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         }
         deleteCopy = !local.IsEmptyPath();
         hr = local.FileExists() ? S_OK : E_FAIL;
+        if (FAILED(hr))
+            category->SetFailure(CAtlString(name) + L": the download failed");
     }
 
     CGalleryManifest* collection = nullptr;

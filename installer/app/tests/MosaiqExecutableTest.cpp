@@ -307,7 +307,10 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
     const Result dropped = run({ "-installall", "-allowdownload", "-configuration", config, "-destination",
         sandbox + "/c" });
     EXPECT_EQ(dropped.code, 1);
-    EXPECT_TRUE(dropped.err.contains("maps.gallery")) << dropped.err.toStdString();
+    // Each failed file with its address and the server's answer.
+    EXPECT_TRUE(dropped.err.contains("   maps.gallery (" + dropping.url("/set/maps.gallery").toString()
+                    + ": The server answered 404"))
+        << dropped.err.toStdString();
 }
 
 TEST_F(Executable, SecondInstanceIsTurnedAway)
