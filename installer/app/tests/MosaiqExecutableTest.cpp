@@ -864,25 +864,38 @@ TEST_F(Executable, WizardWithoutAnElevationToolSaysSoInAWindow)
 }
 
 // scripts/run-example's own options: its usage, never a folder of that name.
+// As a normal user with the built program: a script that took the word for
+// a folder would install below the sandbox, never into the real /opt.
 TEST_F(Executable, RunExampleHelpPrintsItsUsage)
 {
-    for (const char* word : { "--help", "-h" }) {
-        SCOPED_TRACE(word);
+    QStringList prefix;
+    QString program = QStringLiteral("/bin/bash");
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    environment.remove("MOSAIQ_SYSTEM_ROOT");
+    environment.insert("MOSAIQ_EXAMPLE_PROGRAM", QStringLiteral(MOSAIQ_EXECUTABLE));
+    const auto runExample = [&](const char* word) {
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(sandbox + "/home");
-        process.start("/bin/bash", { QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), word });
-        ASSERT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0);
-        EXPECT_TRUE(process.readAllStandardOutput().contains("scripts/run-example [destination]"));
+        process.start(program, prefix + QStringList { QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), word });
+        Result result;
+        if (!process.waitForFinished(60000))
+            return result;
+        result.code = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    };
+    for (const char* word : { "--help", "-h" }) {
+        SCOPED_TRACE(word);
+        const Result result = runExample(word);
+        EXPECT_EQ(result.code, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains("scripts/run-example [destination]")) << result.out.toStdString();
         EXPECT_TRUE(QDir(sandbox + "/home").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
     }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(sandbox + "/home");
-    process.start("/bin/bash", { QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), "--destination" });
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 2);
-    EXPECT_TRUE(process.readAllStandardError().contains("unknown option '--destination'"));
+    const Result mistyped = runExample("--destination");
+    EXPECT_EQ(mistyped.code, 2);
+    EXPECT_TRUE(mistyped.err.contains("unknown option '--destination'")) << mistyped.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(sandbox + "/home/--destination"));
 }

@@ -90,7 +90,8 @@ public:
     // folder that refused and why.
     static void ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox);
     // Lets the forced user's group work in the destination; see the source.
-    static void FixUpPermissionsForForcedUser(
+    // False, said on standard error, when that failed.
+    static bool FixUpPermissionsForForcedUser(
         const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     // Nothing to repair on this platform.
     static int RepairPermissions(const NGallerySet::CCmdLineContext& context);

@@ -99,6 +99,8 @@ public:
     bool unknownAliases = false;
     // Said for a failure that named no item (a gallery that did not read).
     std::string cause;
+    // The forced user's group could not be given the gallery (said there).
+    bool notShared = false;
 };
 
 // The folders above and at path that do not exist yet, deepest first.
@@ -271,8 +273,8 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
             + "\n");
         result = 1;
     }
-    // Each unknown alias was named when it was met.
-    if (outcome.unknownAliases)
+    // Each unknown alias was named when it was met, and so was the sharing.
+    if (outcome.unknownAliases || outcome.notShared)
         result = 1;
     return result;
 }
@@ -519,11 +521,11 @@ int FixPermissions(const QString&, const QString&, const QString&, QString)
     return 0;
 }
 
-void CWorkFlow::FixUpPermissionsForForcedUser(
+bool CWorkFlow::FixUpPermissionsForForcedUser(
     const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     if (!configuration || (!configuration->IsForcedUser() && !context.forceUser))
-        return;
+        return true;
     const COrvanDirectoryPath destination = configuration->GetDestination();
     const std::string path = bytes(destination);
     bool ok = !path.empty();
@@ -550,6 +552,7 @@ void CWorkFlow::FixUpPermissionsForForcedUser(
     }
     if (!ok)
         err("Failed to modify permissions\n" + path + "\n");
+    return ok;
 }
 
 bool CWorkFlow::CheckInternetConnection(GallerySet set, CAtlString url, bool showBox)
@@ -584,7 +587,7 @@ int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<Conf
     return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallAll(collector);
-        FixUpPermissionsForForcedUser(context, configuration);
+        outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
     }, true);
 }
 
@@ -608,7 +611,7 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
     return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallSome(identifiers, collector);
-        FixUpPermissionsForForcedUser(context, configuration);
+        outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
     }, true);
 }
 
@@ -1062,8 +1065,7 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
         return 1;
     }
     CDirectoryManipulator::CreateDirectory(configuration->GetDestination());
-    FixUpPermissionsForForcedUser(context, configuration);
-    return 0;
+    return FixUpPermissionsForForcedUser(context, configuration) ? 0 : 1;
 }
 
 int CWorkFlow::TeamContent(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
