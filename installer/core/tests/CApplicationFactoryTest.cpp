@@ -52,13 +52,24 @@ TEST(CApplicationFactoryTest, ElevationFollowsWindowsAndRights)
         { { "-repair" }, true, !root },
         { { "-uninstall" }, false, false },
     };
-    for (const Case& c : cases) {
-        CApplicationFactory factory;
-        parse(factory, c.words);
-        SCOPED_TRACE(c.words.empty() ? std::string("(none)") : c.words[0]);
-        EXPECT_EQ(factory.Context().guiMode, c.guiMode);
-        EXPECT_EQ(factory.NeedsElevation(), c.elevates);
+    // The real system places: the test's own system root would keep every
+    // run on the caller's folders.
+    const QByteArray systemRoot = qgetenv("MOSAIQ_SYSTEM_ROOT");
+    for (const bool ownRoot : { false, true }) {
+        if (ownRoot)
+            qputenv("MOSAIQ_SYSTEM_ROOT", systemRoot);
+        else
+            qunsetenv("MOSAIQ_SYSTEM_ROOT");
+        for (const Case& c : cases) {
+            CApplicationFactory factory;
+            parse(factory, c.words);
+            SCOPED_TRACE(c.words.empty() ? std::string("(none)") : c.words[0]);
+            SCOPED_TRACE(ownRoot);
+            EXPECT_EQ(factory.Context().guiMode, c.guiMode);
+            EXPECT_EQ(factory.NeedsElevation(), c.elevates && !ownRoot);
+        }
     }
+    qputenv("MOSAIQ_SYSTEM_ROOT", systemRoot);
 }
 
 TEST(CApplicationFactoryTest, AuthorizedArgumentsNeverCarryThePassword)
