@@ -858,10 +858,12 @@ bool holdsNoGallery(const COrvanDirectoryPath& folder)
     if (!dir)
         return errno == ENOENT;
     bool empty = true;
-    while (dirent* entry = ::readdir(dir)) {
+    while (empty) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
         const std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            empty = false;
+        empty = name == "." || name == "..";
     }
     ::closedir(dir);
     return empty;
