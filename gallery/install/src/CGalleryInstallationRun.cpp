@@ -290,6 +290,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
         const COrvanFilePath& path = paths[i];
         const CAtlString pathText = path.GetFilePathString();
         CAtlString display;
+        category->SetFailure(CAtlString());
         CGalleryManifest* copy = nullptr;
         HRESULT hr = E_ABORT;
         if (!Cancelled()) {
@@ -298,6 +299,8 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                 hr = CGalleryManifest::CreateInstance(&copy);
                 if (SUCCEEDED(hr))
                     hr = copy->Open(pathText.GetString(), nullptr, false);
+                if (FAILED(hr) && hr != E_ABORT)
+                    category->SetFailure(UnreadableReason(path));
                 if (SUCCEEDED(hr)) {
                     if (copy->GetMetadata() && copy->GetMetadata()->GetIdentifier())
                         display = copy->GetMetadata()->GetIdentifier();
@@ -309,8 +312,11 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                         hr = m_engine.m_manifest->Uninstall(&copy);
                         // A success saved the manifest; a failure may have
                         // changed it in memory only.
-                        if (FAILED(hr))
+                        if (FAILED(hr)) {
                             m_engine.m_manifest->SetUpdated(true);
+                            category->SetFailure(pathText + L": its items could not be removed from the gallery, or "
+                                                            L"the record itself");
+                        }
                         // Its gzip copy must not outlive it.
                         if (SUCCEEDED(hr))
                             GalleryGzipCopy::Remove(path);

@@ -899,3 +899,30 @@ TEST_F(Executable, RunExampleHelpPrintsItsUsage)
     EXPECT_TRUE(mistyped.err.contains("unknown option '--destination'")) << mistyped.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(sandbox + "/home/--destination"));
 }
+
+// An uninstall whose record cannot be removed lists the category with the
+// record and why; once it can, the uninstall goes through.
+TEST_F(Executable, UninstallFailuresNameTheRecord)
+{
+    QStringList prefix;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    const QString dest = sandbox + "/dest";
+    const Result installed = runAs(program, prefix,
+        { "--installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination", dest });
+    ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(dest + "/Uninstall").constData(), 0555), 0);
+    const Result failed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
+    ::chmod(QFile::encodeName(dest + "/Uninstall").constData(), 0755);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_FALSE(failed.out.contains("Uninstall complete.")) << failed.out.toStdString();
+    EXPECT_TRUE(failed.err.contains("   http://orvan.example/galleries/mosaiq-example/maps (" + dest
+        + "/Uninstall/imsmanifest"))
+        << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(".xml: its items could not be removed from the gallery, or the record itself)"))
+        << failed.err.toStdString();
+    const Result removed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
+    EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dest + "/example-maps/grid.galleryitem"));
+}
