@@ -258,8 +258,10 @@ TEST_F(CoAnnotationQuestionFixture, SavedForm)
     const std::string xml = Saved(question);
     const std::string head = "<g class=\"question\" labelwidth=\"60\" language_direction=\"1\"";
     EXPECT_EQ(head, xml.substr(0, head.size())) << xml;
-    const std::string meta = "><votemetadata><questiontext format='choice' labelstyle='upper-alpha' correct='2' "
-                             "points='1' tags='' explanation='' mathgradingoption=''/></votemetadata><text";
+    // The record as a read gives it back.
+    const std::string meta = "><votemetadata><questiontext format=\"choice\" labelstyle=\"upper-alpha\" "
+                             "correct=\"2\" points=\"1\" tags=\"\" explanation=\"\" mathgradingoption=\"\"/>"
+                             "</votemetadata><text";
     EXPECT_NE(std::string::npos, xml.find(meta)) << xml;
     const size_t first = xml.find("<text");
     EXPECT_NE(std::string::npos, xml.find("<text", first + 1));
