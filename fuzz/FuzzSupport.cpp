@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include "CAtomicFile.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSettings>
@@ -50,6 +52,9 @@ void setUp()
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TZ", "UTC", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Thousands of inputs each save files that go with the run: a sync
+    // per save would make the disc, not the reader, the measure.
+    CAtomicFile::SetSyncedByDefault(false);
     const QString system = QString::fromStdString(pattern + "/system");
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system);
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, system);
