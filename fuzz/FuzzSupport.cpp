@@ -1,6 +1,8 @@
 #include "FuzzSupport.h"
 
 #include "CAtomicFile.h"
+#include "PathNameFunctions.h"
+#include "XmlEscape.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -129,6 +131,16 @@ void EnsureWidgetApplication()
     static char name[] = "mosaiq-fuzz";
     static char* argv[] = { name, nullptr };
     new QApplication(argc, argv);
+}
+
+CAtlString AsXmlCarries(const CAtlString& text)
+{
+    CAtlString back = MakeWideStringFromUTF8String(MakeUTF8StringFromUnicodeString(text));
+    for (int i = 0; i < back.GetLength(); ++i) {
+        if (!IsXmlCharacter(uint32_t(back[i])))
+            back.SetAt(i, wchar_t(0xFFFD));
+    }
+    return back;
 }
 
 void Fail(const char* condition, const char* file, int line)
