@@ -232,6 +232,9 @@ TEST_F(EveryKindRoundTripTest, WhatIsWrittenReadsBackAndWritesTheSame)
         return [xml, alone](T& t) { return t.FromPage(xml, alone); };
     };
     const auto made = [](ANNOTATION_TYPE type) { return [type](T& t) { return t.Made(type); }; };
+    // Not here: the question-choice question (13), written with the class
+    // "questionchoice" that the page form gives to the multiple choice, so
+    // it reads back as one.
     const EveryKindCase cases[] = {
         { "text", ANNOTATION_TEXT, [](T& t) { return t.Text(); }, false },
         { "pen", ANNOTATION_PEN, page("<polyline points=\"10,10 40,50 80,20\" stroke=\"#000000\"/>"), false },
