@@ -235,9 +235,9 @@ bool CoAnnotation3D::GetPathList(std::vector<CAtlString>& folders, std::vector<C
     // Only the files the model may bring along: named by a plain file name
     // (not "." or ".." that a working set would join into a folder above)
     // and no folder (the model's own among them), in the folder of the
-    // model the engine was given (links followed), under a relative folder. The engine's list cannot
-    // choose that folder. Whoever copies the model's files (loading,
-    // packing a lesson) copies nothing else.
+    // model the engine was given (links followed), under a relative
+    // folder. The engine's list cannot choose that folder. Whoever copies
+    // the model's files (loading, packing a lesson) copies nothing else.
     const COrvanDirectoryPath modelFolder
         = m_ModelFile.IsEmptyPath() ? COrvanDirectoryPath() : m_ModelFile.GetDirectoryPath();
     const size_t count = std::min(allFolders.size(), allFiles.size());
