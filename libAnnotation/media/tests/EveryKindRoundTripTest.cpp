@@ -366,8 +366,8 @@ TEST_F(EveryKindRoundTripTest, WhatIsWrittenReadsBackAndWritesTheSame)
 }
 
 // A table made with its cells: its box is rebuilt from the cells at a read
-// and must give the same centre (written 280, read back as 279 today).
-TEST_F(EveryKindRoundTripTest, DISABLED_ATableMadeWithCellsWritesTheSameAfterARead)
+// and gives the same centre.
+TEST_F(EveryKindRoundTripTest, ATableMadeWithCellsWritesTheSameAfterARead)
 {
     CComPtr<IAnnotation4Base> table
         = CreateTableAnnotation(boost::shared_ptr<ITempFileManager>(&m_working, [](void*) {}), 2, 3);
