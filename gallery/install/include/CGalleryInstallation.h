@@ -46,7 +46,7 @@ public:
     // What the uninstall copies of the gallery at destination claim and the
     // gallery lacks, one "<identifier>: <href>" per missing item. S_OK when
     // the gallery is whole, S_FALSE when something is missing, a failure
-    // when its manifest cannot be read.
+    // when its manifest cannot be read or is no whole manifest document.
     static HRESULT GetMissingItems(const COrvanDirectoryPath& destination, CAtlArray<CAtlString>& missing);
     // Reads a local categories file as Reopen does, against the given
     // installed collections in place of the destination's.

@@ -11,6 +11,8 @@
 #include "CGalleryManifest.h"
 #include "CGalleryManifestCollection.h"
 #include "CStreamFactory.h"
+#include "ORVANSax.h"
+#include "ORVANSaxContentHandler.h"
 #include "QtGalleryDownload.h"
 #include "QtGalleryDownloadHttpPost.h"
 #include "TiXmlHelper.h"
@@ -92,6 +94,36 @@ void ForEachMissingItem(CGalleryManifest& destination, const CGalleryInstalledMa
         copy->Dispose();
         CGalleryManifest::DeleteInstance(&copy);
     }
+}
+
+// Notes the document's first element; the whole document is still read, so
+// that a cut one fails.
+class FirstElement : public ORVANSaxContentHandler {
+public:
+    int32_t startElement(const ORVANSaxString&, const ORVANSaxString&, const ORVANSaxString& qualifiedName,
+        const ORVANSaxAttributes&, const ORVANSaxString&, unsigned long, unsigned long) override
+    {
+        if (!m_seen) {
+            m_seen = true;
+            const CAtlStringA name = qualifiedName.text();
+            const int colon = name.ReverseFind(':');
+            m_name = colon >= 0 ? name.Mid(colon + 1) : name;
+        }
+        return 0;
+    }
+    bool IsManifest() const { return m_seen && m_name == "manifest"; }
+
+private:
+    bool m_seen = false;
+    CAtlStringA m_name;
+};
+
+// The manifest reader passes over text without elements and reads it as an
+// empty gallery: a gallery's file must be a whole "manifest" document.
+bool ReadsAsManifest(const COrvanFilePath& file)
+{
+    FirstElement first;
+    return ORVANSax::ReadXmlFile(file, &first) == S_OK && first.IsManifest();
 }
 
 AuthenticationSettings& Authentication()
@@ -333,8 +365,9 @@ HRESULT CGalleryInstallation::GetMissingItems(const COrvanDirectoryPath& destina
     HRESULT hr = CGalleryManifest::CreateInstance(&manifest);
     if (FAILED(hr))
         return hr;
-    const CAtlString path = destination.CreateFilePath(CGallery::ImsManifestXml).GetFilePathString();
-    hr = manifest->Open(path.GetString(), nullptr, false);
+    const COrvanFilePath file = destination.CreateFilePath(CGallery::ImsManifestXml);
+    const CAtlString path = file.GetFilePathString();
+    hr = file.FileExists() && !ReadsAsManifest(file) ? E_FAIL : manifest->Open(path.GetString(), nullptr, false);
     if (SUCCEEDED(hr)) {
         CGalleryInstalledManifestMap installed;
         manifest->GetInstalledManifests(installed);

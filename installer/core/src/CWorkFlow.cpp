@@ -1063,7 +1063,11 @@ int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<Configur
         const bool exists = COrvanFilePath(record.m_manifestPath).FileExists();
         CInstallationController controller;
         controller.m_pConfiguration = configuration;
-        if (exists && controller.ReadGalleryState(nullptr)) {
+        // What reads is not yet whole: text that is no manifest, a cut one or
+        // another gallery's lacks what the set's records name.
+        CAtlArray<CAtlString> missing;
+        if (exists && controller.ReadGalleryState(nullptr)
+            && CGalleryInstallation::GetMissingItems(configuration->GetDestination(), missing) == S_OK) {
             out("\tVerified.\n");
         } else {
             err("\tFailed to read gallery.\n");
