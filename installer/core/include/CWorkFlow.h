@@ -86,6 +86,10 @@ public:
         const ConfigurationWrapper* configuration, bool showBox);
     // Message 9, then one line: which source folder was tried and why it is none.
     static void ReportSourceNotFound(const NGallerySet::CCmdLineContext& context, GallerySet set, bool showBox);
+    // When the set may not keep its gallery in destination
+    // (CInstallationController::DestinationConflict): a fixed line, then one
+    // naming the folders and why, and true.
+    static bool ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox);
     // Lets the forced user's group work in the destination; see the source.
     static void FixUpPermissionsForForcedUser(
         const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);

@@ -15,12 +15,28 @@
 #include <QThread>
 #include <boost/make_shared.hpp>
 #include <map>
+#include <sys/stat.h>
 #include <tinyxml.h>
 #include <unistd.h>
 
 namespace {
 
 const wchar_t UninstallFolder[] = L"Uninstall";
+const wchar_t InstalledRecord[] = L"updateinfo.xml";
+const wchar_t OtherGalleryList[] = L"lists the categories of another gallery";
+
+bool isRegularFileEntry(const COrvanFilePath& file)
+{
+    struct stat st;
+    return ::lstat(file.GetFilePathStringA_UTF8(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+COrvanDirectoryPath uninstallFolderIn(const COrvanDirectoryPath& folder)
+{
+    COrvanDirectoryPath uninstall = folder;
+    uninstall.AddDirectoryToPath(UninstallFolder);
+    return uninstall;
+}
 
 // Runs work on a thread with its own event loop and waits for it while the
 // calling thread keeps processing its events; the work's result.
@@ -164,7 +180,7 @@ bool CInstallationController::CheckSource(const COrvanFilePath& file, const CAtl
             return fail(L"has no \"categories\" element");
         const char* id = categories->Attribute("id");
         if (id && *id)
-            return CAtlString(id) == guid || fail(L"lists the categories of another gallery");
+            return CAtlString(id) == guid || fail(OtherGalleryList);
         const TiXmlElement* category = categories->FirstChildElement("category");
         const char* categoryId = category ? category->Attribute("id") : nullptr;
         if (!categoryId)
@@ -172,10 +188,59 @@ bool CInstallationController::CheckSource(const COrvanFilePath& file, const CAtl
         CAtlString host;
         if (FAILED(CGalleryExtensionInfo::GetDomainFromIdentifier(CAtlString(categoryId).GetString(), host)))
             return fail(L"names no gallery: the first category's \"id\" is not an address");
-        return host == guid || fail(L"lists the categories of another gallery");
+        return host == guid || fail(OtherGalleryList);
     } catch (...) {
         return fail(L"does not read");
     }
+}
+
+bool CInstallationController::HoldsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid)
+{
+    const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
+    struct stat st;
+    if (!folder.DirectoryExists() || ::lstat(uninstall.GetDirectoryPathStringA_UTF8(), &st) != 0
+        || !S_ISDIR(st.st_mode) || !folder.ContainsRealPath(uninstall))
+        return false;
+    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    if (!guid.IsEmpty() && isRegularFileEntry(list) && CheckSource(list, guid))
+        return true;
+    return isRegularFileEntry(uninstall.CreateFilePath(CAtlString(InstalledRecord)));
+}
+
+CAtlString CInstallationController::ForeignCategoryList(const COrvanDirectoryPath& folder) const
+{
+    const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
+    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    CAtlString why;
+    if (GetGuid().IsEmpty() || !isRegularFileEntry(list) || !folder.ContainsRealPath(uninstall)
+        || CheckSource(list, GetGuid(), &why) || why != OtherGalleryList)
+        return CAtlString();
+    return list.GetFilePathString() + L" " + why;
+}
+
+CAtlString CInstallationController::DestinationConflict(const COrvanDirectoryPath& destination) const
+{
+    const CAtlString guid = GetGuid();
+    if (guid.IsEmpty() || destination.IsEmptyPath())
+        return CAtlString();
+    const CAtlString place = destination.GetDirectoryPathString();
+    // One category list per folder: a second set's would replace the first
+    // one's, whose uninstall would then take the second set's content.
+    const CAtlString foreign = ForeignCategoryList(destination);
+    if (!foreign.IsEmpty())
+        return place + L": holds the gallery of another set (" + foreign + L"); choose another -destination";
+    CAtlArray<CGalleryExtensionInfo> records;
+    CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
+    for (size_t i = 0; i < records.GetCount(); ++i) {
+        if (records[i].m_name != guid)
+            continue;
+        const COrvanDirectoryPath installed = COrvanFilePath(records[i].m_manifestPath).GetDirectoryPath();
+        const bool same = destination.ContainsRealPath(installed) && installed.ContainsRealPath(destination);
+        if (!installed.IsEmptyPath() && !same && HoldsGalleryOf(installed, guid))
+            return place + L": the gallery is installed in " + installed.GetDirectoryPathString()
+                + L"; uninstall it there first (--uninstall -guid " + guid + L") or install into that folder";
+    }
+    return CAtlString();
 }
 
 CAtlString CInstallationController::SourceProblem(const CAtlString& source)
@@ -383,6 +448,15 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
         return false;
     }
     m_pInstallation->SetObserver(observer);
+    if (!m_pInstallation->GetIsDownloadOnly()) {
+        const CAtlString conflict = DestinationConflict(GetDestination());
+        if (!conflict.IsEmpty()) {
+            if (observer)
+                observer->InstallationProgress(eGalleryInstallationProgressFailed, nullptr, conflict, 100, 0);
+            NotifyObservers(EventRunFailed);
+            return false;
+        }
+    }
 
     CAtlArray<CAtlString> codes;
     for (const LanguageXml::Language& language : m_InstalledLanguages)

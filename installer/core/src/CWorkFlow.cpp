@@ -8,6 +8,8 @@
 #include "CGallery.h"
 #include "CGalleryExtensionInfo.h"
 #include "CGalleryInstallation.h"
+#include "CGalleryManifest.h"
+#include "CGalleryOrganizationCollection.h"
 #include "CInstallationController.h"
 #include "CLIProgress.h"
 #include "ConfigurationWrapper.h"
@@ -147,6 +149,11 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     }
     if (!configuration->ReadGalleryPreferences())
         configuration->InitializeDefaultGalleryPreferences();
+    // Settled before anything is written, as the source is.
+    const COrvanDirectoryPath wanted
+        = context.destination.IsEmpty() ? configuration->GetDestination() : COrvanDirectoryPath(context.destination);
+    if (CWorkFlow::ReportDestinationConflict(set, wanted, context.ui))
+        return 1;
     if (!configuration->Install(context.remote, context.forceUser)) {
         Output::Error(Output::ConfigurationNotCopied, context.ui);
         return 1;
@@ -479,6 +486,18 @@ void CWorkFlow::ReportSourceNotFound(const CCmdLineContext& context, GallerySet 
     Output::ErrorWithDetail(Output::SourceNotFound, set.get<Controller>()->SourceProblem(given), showBox);
 }
 
+bool CWorkFlow::ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox)
+{
+    const CAtlString conflict = set.get<Controller>()->DestinationConflict(destination);
+    if (conflict.IsEmpty())
+        return false;
+    static const char first[] = "The destination cannot be used for this gallery.";
+    const QString reason = QString::fromWCharArray(conflict.GetString(), conflict.GetLength());
+    Output::Error(QCoreApplication::translate("QObject", first) + QLatin1Char('\n') + reason,
+        CAtlStringA((std::string(first) + "\n" + reason.toUtf8().toStdString()).c_str()), showBox);
+    return true;
+}
+
 void CWorkFlow::PrintUnrecognized(const std::vector<CAtlString>& errors)
 {
     if (errors.empty())
@@ -637,7 +656,6 @@ int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<Co
 namespace {
 
 const wchar_t* const kUninstallFolder = L"Uninstall";
-const wchar_t* const kInstalledRecord = L"updateinfo.xml";
 
 UninstallWindows& registeredWindows()
 {
@@ -697,12 +715,6 @@ COrvanDirectoryPath uninstallFolderOf(const COrvanDirectoryPath& folder)
     return uninstall;
 }
 
-bool isPlainFile(const COrvanFilePath& file)
-{
-    struct stat st;
-    return ::lstat(file.GetFilePathStringA_UTF8(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The folder's own name with every link resolved; empty when it has none.
 std::string realFolder(const std::string& path)
 {
@@ -729,20 +741,44 @@ bool removeInside(const COrvanDirectoryPath& root, const COrvanFilePath& file)
     return ::unlink(path) == 0 || errno == ENOENT;
 }
 
-// What the engine's uninstall run leaves of a gallery: its manifest and the
-// leftovers of its "Uninstall" folder.
+// Whether the manifest names nothing any more; one that does not read is
+// not taken for empty.
+bool namesNothing(const COrvanFilePath& manifest)
+{
+    CGalleryManifest* gallery = nullptr;
+    if (FAILED(CGalleryManifest::CreateInstance(&gallery)))
+        return false;
+    const HRESULT hr = gallery->Open(manifest.GetFilePathString().GetString(), nullptr, false);
+    const bool empty
+        = SUCCEEDED(hr) && (!gallery->GetOrganizations() || gallery->GetOrganizations()->GetCount() == 0);
+    gallery->Dispose();
+    CGalleryManifest::DeleteInstance(&gallery);
+    return empty;
+}
+
+// What the engine's uninstall run leaves of a gallery: its manifest, once it
+// names nothing (a folder that held a gallery before keeps it, saved
+// without the set's entries), and the set's leftovers in its "Uninstall"
+// folder; the records of collections still there stay.
 void removeManifestAndLeftovers(const COrvanDirectoryPath& folder)
 {
     const COrvanFilePath manifest = folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml));
-    removeInside(folder, manifest);
-    removeInside(folder, COrvanFilePath(manifest.GetFilePathString() + L".gz"));
+    if (namesNothing(manifest)) {
+        removeInside(folder, manifest);
+        removeInside(folder, COrvanFilePath(manifest.GetFilePathString() + L".gz"));
+    }
     const COrvanDirectoryPath uninstall = uninstallFolderOf(folder);
     if (!folder.ContainsRealPath(uninstall))
         return;
     CAtlArray<COrvanFilePath> copies;
     uninstall.FindFilesInDirectory(CAtlString(L"imsmanifest*.xml.gz"), copies);
-    for (size_t i = 0; i < copies.GetCount(); ++i)
-        removeInside(folder, copies[i]);
+    for (size_t i = 0; i < copies.GetCount(); ++i) {
+        const CAtlString gz = copies[i].GetFilePathString();
+        const COrvanFilePath xml(gz.Left(gz.GetLength() - 3));
+        struct stat st;
+        if (::lstat(xml.GetFilePathStringA_UTF8(), &st) != 0)
+            removeInside(folder, copies[i]);
+    }
     removeInside(folder, uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml)));
     removeInside(folder, uninstall.CreateFilePath(Defaults::KNOWN_LANGUAGES_FILE));
 }
@@ -825,28 +861,12 @@ void removeEmptiedFolders(const COrvanDirectoryPath& destination)
     }
 }
 
-// Whether folder holds the set's installed gallery: its "Uninstall" folder,
-// inside it as the file system sees both, holds the set's category list or
-// the installed-state record.
-bool holdsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid)
-{
-    const COrvanDirectoryPath uninstall = uninstallFolderOf(folder);
-    struct stat st;
-    if (!folder.DirectoryExists() || ::lstat(uninstall.GetDirectoryPathStringA_UTF8(), &st) != 0
-        || !S_ISDIR(st.st_mode) || !folder.ContainsRealPath(uninstall))
-        return false;
-    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
-    if (!guid.IsEmpty() && isPlainFile(list) && CInstallationController::CheckSource(list, guid))
-        return true;
-    return isPlainFile(uninstall.CreateFilePath(CAtlString(kInstalledRecord)));
-}
-
 // The clean-up of a broken set; deletes only with allowCleanup, and only in
 // a folder that is proven to be the set's.
 void cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
 {
     const COrvanDirectoryPath destination = configuration.GetDestination();
-    if (!holdsGalleryOf(destination, configuration.GetGuid())) {
+    if (!CInstallationController::HoldsGalleryOf(destination, configuration.GetGuid())) {
         err("\tFolder not recognised as this gallery's, nothing removed.\n");
         return;
     }
@@ -899,6 +919,13 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
         if (destination.DirectoryExists()) {
             if (!destination.CanDirectoryBeWrittenTo()) {
                 Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), showBox);
+                return false;
+            }
+            // A folder another set's install took over: its list names that
+            // set's categories, which this uninstall would remove.
+            const CAtlString foreign = controller->ForeignCategoryList(destination);
+            if (!foreign.IsEmpty()) {
+                err("Failed:\n   " + utf8(foreign) + "; nothing was removed\n");
                 return false;
             }
             StatusCollector collector;
@@ -992,8 +1019,11 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
     }
     if (!configuration->ReadGalleryPreferences())
         configuration->InitializeDefaultGalleryPreferences();
-    if (context.forceDest && !context.destination.IsEmpty())
+    if (context.forceDest && !context.destination.IsEmpty()) {
+        if (ReportDestinationConflict(set, COrvanDirectoryPath(context.destination), context.ui))
+            return 1;
         configuration->SetDestination(context.destination);
+    }
     if (!configuration->Install(context.remote, context.forceUser)) {
         Output::Error(Output::ConfigurationNotCopied, context.ui);
         return 1;
