@@ -128,6 +128,7 @@ private:
     void FetchLanguagePacks();
     void ApplyOverlays();
     void SaveDestination();
+    void WriteMissingGzipCopy();
     HRESULT CancelPath();
     void DeleteLeftovers();
     void BeforeChange();
@@ -215,10 +216,11 @@ void CGalleryInstallationRun::Removals()
             m_engine.m_removals[i].GetString(), destination->GetContentDirectoryPath());
         if (copy.IsEmptyPath() || !copy.FileExists())
             continue;
-        // Without the rebuild the record's items would stay named.
-        if (!OweRepair())
+        // Without the rebuild the record's items would stay named; the
+        // rebuild takes out what the superseded record names.
+        if (!OweRepair()
+            || destination->SupersedeUninstallCopy(m_engine.m_removals[i].GetString(), false) != S_OK)
             continue;
-        CFileManipulator::DeleteFile(copy);
         GalleryGzipCopy::Remove(copy);
     }
 }
@@ -337,6 +339,13 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
                 hr = E_ABORT;
             else if (SUCCEEDED(hr)) {
                 BeforeChange();
+                // An update: what the copy it replaces named, and the new one
+                // does not, leaves the gallery with the rebuild at the end.
+                const wchar_t* identifier = collection->GetIdentifier();
+                const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(
+                    identifier, m_engine.m_manifest->GetContentDirectoryPath());
+                if (!copy.IsEmptyPath() && copy.FileExists() && OweRepair())
+                    m_engine.m_manifest->SupersedeUninstallCopy(identifier, true);
                 hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
                 if (hr == 4)
                     OweRepair();
@@ -458,6 +467,18 @@ void CGalleryInstallationRun::SaveDestination()
         destination->SetUpdated(false);
 }
 
+// The manifest was saved by every install and uninstall, rebuilt, or (a
+// save that failed) left as it was: once the run changed anything, the copy
+// of what the file now holds goes beside it.
+void CGalleryInstallationRun::WriteMissingGzipCopy()
+{
+    if (!m_engine.m_manifest || !m_changing)
+        return;
+    const COrvanFilePath xml(CAtlString(m_engine.m_manifest->GetXmlPath()));
+    if (!GalleryGzipCopy::PathOf(xml).FileExists())
+        GalleryGzipCopy::Write(xml);
+}
+
 void CGalleryInstallationRun::DeleteLeftovers()
 {
     // What was fetched first and never used; in download-only mode it is
@@ -473,8 +494,7 @@ HRESULT CGalleryInstallationRun::CancelPath()
 {
     if (m_engine.m_manifest && m_engine.m_manifest->GetUpdated())
         SaveDestination();
-    else if (m_engine.m_manifest && m_changing)
-        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(m_engine.m_manifest->GetXmlPath())));
+    WriteMissingGzipCopy();
     for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
         CGalleryInstallationItem* category = m_engine.m_categories[i];
         if (category->GetAction() != eGalleryInstallationActionNone && !category->GetFinished()) {
@@ -549,7 +569,7 @@ HRESULT CGalleryInstallationRun::Run()
         if (destination->GetUpdated() && !xml.IsEmptyPath() && !xml.FileExists())
             destination->SaveAs(xml.GetFilePathString().GetString(), false);
         GalleryGzipCopy::Remove(xml);
-        if (SUCCEEDED(destination->Repair())) {
+        if (SUCCEEDED(destination->RepairKeepingUnrecorded())) {
             destination->SetUpdated(false);
             CFileManipulator::DeleteFile(RepairPendingFile());
         } else if (destination->GetUpdated()) {
@@ -557,11 +577,8 @@ HRESULT CGalleryInstallationRun::Run()
         }
     } else if (destination->GetUpdated()) {
         SaveDestination();
-    } else if (m_changing) {
-        // Saved by every install and uninstall already: only its gzip copy
-        // is still to be written.
-        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(destination->GetXmlPath())));
     }
+    WriteMissingGzipCopy();
     DeleteLeftovers();
 
     if (m_anyFailed)

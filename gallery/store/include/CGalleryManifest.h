@@ -218,8 +218,26 @@ public:
     // with nothing changed, when the content folder holds no
     // "imsmanifest.xml"; a failed merge also changes nothing and is
     // returned, and so does a failed save, which deletes nothing and leaves
-    // the old tree in place.
+    // the old tree in place. Superseded records (SupersedeUninstallCopy)
+    // add nothing but what they name: their items are not rebuilt, and once
+    // the rebuilt manifest is saved the files they named that it does not
+    // name go wherever below the folder they lie (with the folders left
+    // empty), then the records.
     HRESULT Repair();
+    // Repair for a gallery that may hold more than its records: what this
+    // manifest's file holds that no uninstall copy and no superseded record
+    // names (items put there by hand or by another program, with the
+    // folders and organizations holding them) stays as it is, and only what
+    // the records name is rebuilt from them.
+    HRESULT RepairKeepingUnrecorded();
+    // Before the uninstall copy of a collection is replaced (keep: a copy of
+    // it stays) or removed (renamed): it becomes a superseded record
+    // ("Uninstall/superseded<n>-<copy's name>"), which the next Repair
+    // consumes: the items only it named leave the gallery, the files it
+    // named that nothing names any more go, and then the record. S_FALSE
+    // when the collection has no copy, E_FAIL when the record cannot be
+    // made (the copy is then as it was).
+    HRESULT SupersedeUninstallCopy(const wchar_t* identifier, bool keep);
 
     // Creates (create) or opens "imsmanifest.xml" in folder and adds it to
     // the repository, or, without one, records it as team content in the
@@ -293,6 +311,7 @@ private:
     // Replaces the tree with the one this manifest's XML file holds; false,
     // with the tree unchanged, when the file is missing or does not read.
     bool TakeTreeFromFile();
+    HRESULT RepairImpl(bool keepUnrecorded);
     // CopyFiles; with takeScratch, a manifest read from an unpacked archive
     // (its own scratch folder) gives its files away: each is renamed into
     // place where it can be, and is gone from the scratch folder after.

@@ -24,6 +24,7 @@
 #include "IGalleryObserver.h"
 
 #include <boost/make_shared.hpp>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -877,9 +878,140 @@ void moveOrganizations(CGalleryOrganizationCollection* from, CGalleryOrganizatio
         from->RemoveAll();
 }
 
+const wchar_t SupersededPattern[] = L"superseded*.xml";
+
+// The identifiers the records name, by kind.
+struct RecordedNames {
+    NameSet organizations;
+    NameSet folders;
+    NameSet items;
+};
+
+void collectRecorded(const CGalleryActivityCollection* folders, RecordedNames& names, unsigned depth = 0)
+{
+    if (!folders || depth > CGalleryActivity::MaxDepth)
+        return;
+    for (unsigned long i = 0; i < folders->GetCount(); ++i) {
+        const CGalleryActivity* folder = folders->GetAt(i);
+        if (!folder)
+            continue;
+        if (folder->GetIdentifier())
+            names.folders.insert(folder->GetIdentifier());
+        collectRecorded(folder->GetActivities(), names, depth + 1);
+        const CGalleryFileCollection* items = folder->GetFiles();
+        for (unsigned long j = 0; items && j < items->GetCount(); ++j)
+            if (const CGalleryFile* item = items->GetAt(j))
+                if (item->GetIdentifier())
+                    names.items.insert(item->GetIdentifier());
+    }
+}
+
+void collectRecorded(const CGalleryOrganizationCollection* organizations, RecordedNames& names)
+{
+    for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i) {
+        if (const CGalleryOrganization* organization = organizations->GetAt(i)) {
+            if (organization->GetIdentifier())
+                names.organizations.insert(organization->GetIdentifier());
+            collectRecorded(organization->GetActivities(), names);
+        }
+    }
+}
+
+bool named(const NameSet& names, const wchar_t* identifier)
+{
+    return identifier && names.count(identifier);
+}
+
+// Takes out what the records name: their items, then their folders left
+// with neither items nor sub-folders. A folder of nobody's record stays,
+// empty or not.
+void pruneRecorded(CGalleryActivityCollection* folders, const RecordedNames& names, unsigned depth = 0)
+{
+    if (!folders || depth > CGalleryActivity::MaxDepth)
+        return;
+    std::vector<bool> goneFolders(folders->GetCount());
+    bool anyFolder = false;
+    for (unsigned long i = 0; i < folders->GetCount(); ++i) {
+        CGalleryActivity* folder = folders->GetAt(i);
+        if (!folder)
+            continue;
+        pruneRecorded(folder->GetActivities(), names, depth + 1);
+        CGalleryFileCollection* items = folder->GetFiles();
+        std::vector<bool> goneItems(items ? items->GetCount() : 0);
+        bool anyItem = false;
+        for (unsigned long j = 0; items && j < items->GetCount(); ++j) {
+            CGalleryFile* item = items->GetAt(j);
+            if (item && !named(names.items, item->GetIdentifier()))
+                continue;
+            goneItems[j] = true;
+            anyItem = true;
+            disposeItem(item);
+        }
+        if (anyItem)
+            items->RemoveMarked(goneItems);
+        const bool empty = (!items || items->GetCount() == 0)
+            && (!folder->GetActivities() || folder->GetActivities()->GetCount() == 0);
+        if (empty && named(names.folders, folder->GetIdentifier())) {
+            goneFolders[i] = true;
+            anyFolder = true;
+            disposeFolder(folder);
+        }
+    }
+    if (anyFolder)
+        folders->RemoveMarked(goneFolders);
+}
+
+void pruneRecorded(CGalleryOrganizationCollection* organizations, const RecordedNames& names)
+{
+    if (!organizations)
+        return;
+    std::vector<bool> gone(organizations->GetCount());
+    bool any = false;
+    for (unsigned long i = 0; i < organizations->GetCount(); ++i) {
+        CGalleryOrganization* organization = organizations->GetAt(i);
+        if (!organization)
+            continue;
+        pruneRecorded(organization->GetActivities(), names);
+        const bool empty = !organization->GetActivities() || organization->GetActivities()->GetCount() == 0;
+        if (empty && named(names.organizations, organization->GetIdentifier())) {
+            gone[i] = true;
+            any = true;
+            organization->Dispose();
+            CGalleryOrganization::DeleteInstance(&organization);
+        }
+    }
+    if (any)
+        organizations->RemoveMarked(gone);
+}
+
+// Removes the folders below content that held a file of href and are left
+// empty, deepest first; never content itself, never through a link (rmdir
+// takes no link).
+void removeEmptiedFolders(const COrvanDirectoryPath& content, const CAtlString& href)
+{
+    CAtlString relative = GalleryContentPath::NormalizeHref(href.GetString());
+    for (int slash = relative.ReverseFind(L'/'); slash > 0; slash = relative.ReverseFind(L'/')) {
+        relative = relative.Left(slash);
+        COrvanDirectoryPath folder = content;
+        folder.AddDirectoryToPath(relative);
+        if (!content.ContainsRealPath(folder) || ::rmdir(folder.GetDirectoryPathStringA_UTF8().GetString()) != 0)
+            return;
+    }
+}
+
 } // namespace
 
 HRESULT CGalleryManifest::Repair()
+{
+    return RepairImpl(false);
+}
+
+HRESULT CGalleryManifest::RepairKeepingUnrecorded()
+{
+    return RepairImpl(true);
+}
+
+HRESULT CGalleryManifest::RepairImpl(bool keepUnrecorded)
 {
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     // Repair may run as root on folders users can write: a folder that is
@@ -895,26 +1027,72 @@ HRESULT CGalleryManifest::Repair()
     NameSet onceReferenced;
     collectOwnHrefs(m_pOrganizations, own, onceReferenced);
 
-    CGalleryManifest* rebuilt = nullptr;
-    HRESULT hr = CreateInstance(&rebuilt);
-    if (FAILED(hr))
-        return hr;
-    CAtlArray<COrvanFilePath> copies;
-    GetUninstallDirectoryPath().FindFilesInDirectory(L"imsmanifest*.xml", copies);
-    for (size_t c = 0; c < copies.GetCount(); ++c) {
-        CGalleryManifest* copy = nullptr;
-        if (FAILED(hr = CreateInstance(&copy))) {
-            disposeManifest(rebuilt);
+    // The records: the uninstall copies, each read once, and the superseded
+    // ones, which name what an update or a removal took from the gallery.
+    // A record that cannot be read adds nothing (not the part read before
+    // the reader stopped), and neither does one that names the gallery's
+    // own files.
+    RecordedNames recorded;
+    std::vector<CAtlString> supersededHrefs;
+    CAtlArray<COrvanFilePath> superseded;
+    GetUninstallDirectoryPath().FindFilesInDirectory(SupersededPattern, superseded);
+    std::vector<CGalleryManifest*> copies;
+    const auto release = [&copies] {
+        for (CGalleryManifest* copy : copies)
+            disposeManifest(copy);
+        copies.clear();
+    };
+    HRESULT hr = S_OK;
+    const auto readRecord = [&](const COrvanFilePath& path) -> CGalleryManifest* {
+        CGalleryManifest* record = nullptr;
+        if (FAILED(hr = CreateInstance(&record)))
+            return nullptr;
+        if (record->Open(path.GetFilePathString(), nullptr, false) != S_OK || record->NamesGalleryFiles(content)) {
+            disposeManifest(record);
+            return nullptr;
+        }
+        collectOwnHrefs(record->GetOrganizations(), own, onceReferenced);
+        collectRecorded(record->GetOrganizations(), recorded);
+        return record;
+    };
+    for (size_t r = 0; r < superseded.GetCount(); ++r) {
+        if (CGalleryManifest* record = readRecord(superseded[r])) {
+            const std::vector<CAtlString> hrefs = collectionHrefs(record->GetOrganizations());
+            supersededHrefs.insert(supersededHrefs.end(), hrefs.begin(), hrefs.end());
+            disposeManifest(record);
+        } else if (FAILED(hr)) {
             return hr;
         }
-        // A copy that cannot be read adds nothing (not the part read before
-        // the reader stopped), and neither does one that names the
-        // gallery's own files.
-        if (copy->Open(copies[c].GetFilePathString(), nullptr, false) != S_OK || copy->NamesGalleryFiles(content)) {
-            disposeManifest(copy);
-            continue;
+    }
+    CAtlArray<COrvanFilePath> copyPaths;
+    GetUninstallDirectoryPath().FindFilesInDirectory(L"imsmanifest*.xml", copyPaths);
+    for (size_t c = 0; c < copyPaths.GetCount(); ++c) {
+        if (CGalleryManifest* copy = readRecord(copyPaths[c])) {
+            copies.push_back(copy);
+        } else if (FAILED(hr)) {
+            release();
+            return hr;
         }
-        collectOwnHrefs(copy->GetOrganizations(), own, onceReferenced);
+    }
+
+    CGalleryManifest* rebuilt = nullptr;
+    if (FAILED(hr = CreateInstance(&rebuilt))) {
+        release();
+        return hr;
+    }
+    // What the file holds beyond the records comes first, as it stood; the
+    // records then merge into it as they would into an empty gallery.
+    if (keepUnrecorded) {
+        CGalleryManifest* file = nullptr;
+        if (SUCCEEDED(CreateInstance(&file))) {
+            if (file->Open(GetXmlPath(), nullptr, false) == S_OK && !file->NamesGalleryFiles(content)) {
+                pruneRecorded(file->GetOrganizations(), recorded);
+                moveOrganizations(file->GetOrganizations(), rebuilt->GetOrganizations(), rebuilt);
+            }
+            disposeManifest(file);
+        }
+    }
+    for (CGalleryManifest* copy : copies) {
         CGalleryOrganizationCollection* from = copy->GetOrganizations();
         CGalleryOrganizationCollection* into = rebuilt->GetOrganizations();
         unsigned long j = 0;
@@ -932,7 +1110,7 @@ HRESULT CGalleryManifest::Repair()
                     hr = MergeGalleryActivities(
                         found, nullptr, found->GetActivities(), organization->GetActivities());
                 if (FAILED(hr)) {
-                    disposeManifest(copy);
+                    release();
                     disposeManifest(rebuilt);
                     return hr;
                 }
@@ -940,15 +1118,15 @@ HRESULT CGalleryManifest::Repair()
                 continue;
             }
             if (FAILED(hr = into->Add(organization))) {
-                disposeManifest(copy);
+                release();
                 disposeManifest(rebuilt);
                 return hr;
             }
             from->RemoveAt(j);
             organization->SetManifest(rebuilt);
         }
-        disposeManifest(copy);
     }
+    release();
 
     // Item files resolve in this content folder.
     rebuilt->SetXmlPath(GetXmlPath());
@@ -1001,6 +1179,13 @@ HRESULT CGalleryManifest::Repair()
             continue;
         ::unlink(bytesPath);
     }
+    // What updates and removals took away, wherever below the folder it
+    // lies, then their records: each was needed only until now.
+    DeleteUnusedHrefs(supersededHrefs);
+    for (const CAtlString& href : supersededHrefs)
+        removeEmptiedFolders(content, href);
+    for (size_t r = 0; r < superseded.GetCount(); ++r)
+        CFileManipulator::DeleteFile(superseded[r]);
     lock.Release();
     CGallery::NotifyObservers(eGalleryNotificationObjectsChanged, GetGalleryObject());
 
@@ -1008,6 +1193,30 @@ HRESULT CGalleryManifest::Repair()
     old->Dispose();
     CGalleryOrganizationCollection::DeleteInstance(&old);
     return S_OK;
+}
+
+HRESULT CGalleryManifest::SupersedeUninstallCopy(const wchar_t* identifier, bool keep)
+{
+    const COrvanFilePath copy = GetUninstallFilePath(identifier, GetContentDirectoryPath());
+    struct stat info {};
+    if (copy.IsEmptyPath() || ::lstat(copy.GetFilePathStringA_UTF8().GetString(), &info) != 0
+        || !S_ISREG(info.st_mode))
+        return S_FALSE;
+    const std::wstring name = lastName(copy.GetFilePathString());
+    const COrvanDirectoryPath records = copy.GetDirectoryPath();
+    // A free name: an earlier record of the same copy may wait for its
+    // rebuild still.
+    for (unsigned n = 1; n <= 1000; ++n) {
+        const COrvanFilePath record = records.CreateFilePath(
+            CAtlString(L"superseded") + CAtlString(std::to_wstring(n).c_str()) + L"-" + CAtlString(name.c_str()));
+        const CAtlStringA target = record.GetFilePathStringA_UTF8();
+        if (::lstat(target.GetString(), &info) == 0 || errno != ENOENT)
+            continue;
+        const bool made = keep ? GalleryStagedCopy::Copy(copy, record)
+                               : ::rename(copy.GetFilePathStringA_UTF8().GetString(), target.GetString()) == 0;
+        return made ? S_OK : E_FAIL;
+    }
+    return E_FAIL;
 }
 
 COrvanFilePath CGalleryManifest::GetPendingInstallFilePath() const

@@ -252,11 +252,15 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
     const Result fromDownload = run({ "-installall", "-configuration", config, "-source", sandbox + "/download",
         "-destination", sandbox + "/a" });
     EXPECT_EQ(fromDownload.code, 0) << fromDownload.err.toStdString();
+    const auto downloaded = tree(sandbox + "/a");
+    // One set lives in one folder: the second install follows an uninstall.
+    EXPECT_EQ(run({ "-uninstall", "-configuration", config }).code, 0);
     const Result fromSource = run({ "-installall", "-configuration", config, "-source", source, "-destination",
         sandbox + "/b", "-forcedest" });
     EXPECT_EQ(fromSource.code, 0) << fromSource.err.toStdString();
-    EXPECT_FALSE(tree(sandbox + "/a").empty());
-    EXPECT_TRUE(tree(sandbox + "/a") == tree(sandbox + "/b"));
+    EXPECT_FALSE(downloaded.empty());
+    EXPECT_TRUE(downloaded == tree(sandbox + "/b"));
+    EXPECT_EQ(run({ "-uninstall", "-configuration", config }).code, 0);
 
     // A server that serves the list but none of its collections.
     HttpTestServer dropping;
