@@ -124,7 +124,7 @@ private:
     void FetchFirst();
     void Uninstall(CGalleryInstallationItem* category);
     void Install(CGalleryInstallationItem* category);
-    HRESULT InstallFile(CGalleryInstallationItem* category, const wchar_t* name);
+    HRESULT InstallFile(CGalleryInstallationItem* category, const wchar_t* name, CAtlString& why);
     void FetchLanguagePacks();
     void ApplyOverlays();
     void SaveDestination();
@@ -283,8 +283,12 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                         hr = m_engine.m_manifest->Uninstall(&copy);
                         // A success saved the manifest; a failure may have
                         // changed it in memory only.
-                        if (FAILED(hr))
+                        if (FAILED(hr)) {
                             m_engine.m_manifest->SetUpdated(true);
+                            const CAtlString why = CGalleryManifest::TakeLastWriteFailure();
+                            if (!why.IsEmpty())
+                                display += L": " + why;
+                        }
                         // Its gzip copy must not outlive it.
                         if (SUCCEEDED(hr))
                             GalleryGzipCopy::Remove(path);
@@ -302,7 +306,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
     }
 }
 
-HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name)
+HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name, CAtlString& why)
 {
     COrvanFilePath local;
     bool deleteCopy = false;
@@ -349,8 +353,10 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
                 hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
                 if (hr == 4)
                     OweRepair();
-                if (FAILED(hr))
+                if (FAILED(hr)) {
                     m_engine.m_manifest->SetUpdated(true);
+                    why = CGalleryManifest::TakeLastWriteFailure();
+                }
             }
         }
     }
@@ -369,9 +375,12 @@ void CGalleryInstallationRun::Install(CGalleryInstallationItem* category)
     for (size_t i = 0; i < names.GetCount() && !Cancelled(); ++i) {
         ++m_done;
         Notify(eGalleryInstallationProgressDownloading, category, names[i], 0);
-        const HRESULT hr = InstallFile(category, names[i]);
+        CAtlString why;
+        const HRESULT hr = InstallFile(category, names[i], why);
         if (FAILED(hr)) {
-            Notify(eGalleryInstallationProgressFailed, category, names[i], 100);
+            // The failure names its file, and why when that is known.
+            const CAtlString failedName = why.IsEmpty() ? CAtlString(names[i]) : CAtlString(names[i]) + L": " + why;
+            Notify(eGalleryInstallationProgressFailed, category, failedName.GetString(), 100);
             m_anyFailed = true;
         } else {
             Notify(eGalleryInstallationProgressInstalling, category, names[i], 100);

@@ -40,6 +40,9 @@ class CGalleryRepository;
 class IGalleryManifestOpenObserver;
 
 class CGallerySerializationStream;
+namespace GalleryStagedCopy {
+struct Staged;
+}
 
 #pragma pack(push, 4)
 class CGalleryManifest {
@@ -162,15 +165,21 @@ public:
     // was replaced. A failure leaves the collection to the caller.
     //
     // Order on disc: a pending record of the collection ("Uninstall/
-    // install-pending.xml", a copy of its XML file), the item files (each
-    // staged beside its name and renamed over it, the file system synced
-    // once), then this manifest saved to its own XML file, then the
-    // uninstall copy, then the pending record goes. A failure after the
+    // install-pending.xml", a copy of its XML file), the item files (all
+    // staged beside their names first, then the new names put in place, the
+    // file system synced once), then this manifest saved to its own XML
+    // file, then the files that replace older ones, then the uninstall
+    // copy, then the pending record goes: a failure before the manifest is
+    // saved leaves every older file as it was. A failure after the
     // pending record is written is returned once the install is undone
     // (see RollBackInterruptedInstall): this manifest takes back the tree
     // its file holds, and the copied files no item names go. An earlier
     // install left unfinished is rolled back first.
     HRESULT Install(CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
+    // Why the last Install or Uninstall of this thread could not write what
+    // it had to, "could not write <path>: <reason>"; empty when it wrote
+    // everything it tried. Cleared by the reading.
+    static CAtlString TakeLastWriteFailure();
     // Whether an install of a collection began here and never finished (a
     // process killed, an undo that could not save): its pending record is
     // in "Uninstall".
@@ -312,10 +321,17 @@ private:
     // with the tree unchanged, when the file is missing or does not read.
     bool TakeTreeFromFile();
     HRESULT RepairImpl(bool keepUnrecorded);
+    // SaveAs of the XML file, a failure noted for TakeLastWriteFailure.
+    HRESULT SaveNoting(const wchar_t* path);
     // CopyFiles; with takeScratch, a manifest read from an unpacked archive
     // (its own scratch folder) gives its files away: each is renamed into
     // place where it can be, and is gone from the scratch folder after.
-    HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch);
+    // With replacing, the files that replace others stay staged there for
+    // the caller to put in place (or drop).
+    HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
+        std::vector<GalleryStagedCopy::Staged>* replacing);
+    HRESULT MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder,
+        std::vector<GalleryStagedCopy::Staged>* replacing);
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

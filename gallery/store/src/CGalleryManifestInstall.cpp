@@ -396,10 +396,11 @@ bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) cons
 
 HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
 {
-    return PlaceFiles(target, false);
+    return PlaceFiles(target, false, nullptr);
 }
 
-HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch)
+HRESULT CGalleryManifest::PlaceFiles(
+    const COrvanDirectoryPath& target, bool takeScratch, std::vector<GalleryStagedCopy::Staged>* replacing)
 {
     const bool move = takeScratch && m_bTemporary;
     const COrvanDirectoryPath source = GetContentDirectoryPath();
@@ -428,11 +429,21 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
             return E_FAIL;
         copies.emplace_back(file, copy);
     }
+    // Every file is staged beside its name before the first one is put in
+    // place: a full disc (or any failure) leaves every old file as it was.
+    std::vector<GalleryStagedCopy::Staged> staged;
+    staged.reserve(copies.size());
+    const auto dropAll = [&staged] {
+        for (const GalleryStagedCopy::Staged& file : staged)
+            GalleryStagedCopy::Drop(file);
+        return E_FAIL;
+    };
     // Items share few folders: each is made (or found) once.
     std::set<std::wstring> folders;
-    // A file moved already, by where it went: two items sharing it get it
-    // from there.
-    std::map<std::wstring, COrvanFilePath> moved;
+    // Where a source file went already, by its path: two items sharing it
+    // get it from there; one target is staged once.
+    std::map<std::wstring, GalleryStagedCopy::Staged> moved;
+    std::set<std::wstring> targets;
     // Target folders where a moved file would not get what a new one gets.
     std::set<std::wstring> copyOnly;
     for (const auto& copy : copies) {
@@ -440,32 +451,53 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
         const CAtlString& folderText = folder.GetDirectoryPathString();
         std::wstring key(folderText.GetString(), static_cast<size_t>(folderText.GetLength()));
         if (!folders.count(key)) {
-            if (!CDirectoryManipulator::CreateDirectory(folder))
-                return E_FAIL;
+            if (!CDirectoryManipulator::CreateDirectory(folder)) {
+                GalleryStagedCopy::NoteFailure(std::string(folder.GetDirectoryPathStringA_UTF8().GetString()), errno);
+                return dropAll();
+            }
             if (move && !GalleryStagedCopy::MayMoveInto(folder))
                 copyOnly.insert(key);
             folders.insert(key);
         }
-        // Staged and renamed over the old file: a process killed here
+        const CAtlString standard = CGallery::StandardizePath(copy.second);
+        if (!targets.insert(std::wstring(standard.GetString(), static_cast<size_t>(standard.GetLength()))).second)
+            continue;
+        // Staged and later renamed over the old file: a process killed here
         // leaves the old item or the new one whole, and a link laid at the
         // target is replaced, never written through.
-        if (!move || copyOnly.count(key)) {
-            if (!GalleryStagedCopy::Copy(copy.first, copy.second))
-                return E_FAIL;
-            continue;
-        }
+        GalleryStagedCopy::Staged file;
         const CAtlString& fromText = copy.first.GetFilePathString();
-        const std::wstring from(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
-        const auto done = moved.find(from);
-        if (done != moved.end()) {
-            if (CGallery::StandardizePath(done->second) != CGallery::StandardizePath(copy.second)
-                && !GalleryStagedCopy::Copy(done->second, copy.second))
-                return E_FAIL;
+        const std::wstring fromKey(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
+        const auto done = moved.find(fromKey);
+        bool ok = false;
+        if (done != moved.end())
+            ok = GalleryStagedCopy::StageCopyOf(done->second, copy.second, file);
+        else if (!move || copyOnly.count(key))
+            ok = GalleryStagedCopy::Stage(copy.first, copy.second, file);
+        else if ((ok = GalleryStagedCopy::StageMove(copy.first, copy.second, file)))
+            moved.emplace(fromKey, file);
+        if (!ok)
+            return dropAll();
+        staged.push_back(file);
+    }
+    // New names first; what replaces an old file waits for the caller when
+    // asked to (the manifest naming the new files must be saved before the
+    // old ones go).
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (replacing && GalleryStagedCopy::TargetExists(staged[i])) {
+            replacing->push_back(staged[i]);
             continue;
         }
-        if (!GalleryStagedCopy::Move(copy.first, copy.second))
+        if (!GalleryStagedCopy::Publish(staged[i])) {
+            for (size_t j = i; j < staged.size(); ++j)
+                GalleryStagedCopy::Drop(staged[j]);
+            if (replacing) {
+                for (const GalleryStagedCopy::Staged& file : *replacing)
+                    GalleryStagedCopy::Drop(file);
+                replacing->clear();
+            }
             return E_FAIL;
-        moved.emplace(from, copy.second);
+        }
     }
     // Once per collection: the manifest that names these files is saved
     // next, and must never reach the disc before them.
@@ -475,6 +507,12 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
 
 HRESULT CGalleryManifest::Merge(
     CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder)
+{
+    return MergeImpl(collection, firstFolder, targetFolder, nullptr);
+}
+
+HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder,
+    CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing)
 {
     if (!collection || collection == this)
         return E_INVALIDARG;
@@ -490,7 +528,7 @@ HRESULT CGalleryManifest::Merge(
         return E_FAIL;
     // The collection gives its nodes away below: its unpacked files may go
     // too.
-    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true);
+    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true, replacing);
     if (FAILED(hr))
         return hr;
 
@@ -533,11 +571,26 @@ HRESULT CGalleryManifest::Merge(
     return S_OK;
 }
 
+HRESULT CGalleryManifest::SaveNoting(const wchar_t* path)
+{
+    errno = 0;
+    const HRESULT hr = SaveAs(path, false);
+    if (FAILED(hr))
+        GalleryStagedCopy::NoteFailure(std::string(COrvanFilePath(CAtlString(path)).GetFilePathStringA_UTF8().GetString()), errno);
+    return hr;
+}
+
+CAtlString CGalleryManifest::TakeLastWriteFailure()
+{
+    return CGallery::ConvertUTF8(GalleryStagedCopy::TakeLastFailure().c_str());
+}
+
 HRESULT CGalleryManifest::Install(
     CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder)
 {
     if (!collection || !*collection || *collection == this)
         return E_INVALIDARG;
+    GalleryStagedCopy::TakeLastFailure();
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     if (content.IsEmptyPath())
         return E_FAIL;
@@ -575,12 +628,23 @@ HRESULT CGalleryManifest::Install(
     // process killed between any two steps leaves a record that never
     // claims more than is on disc, and the next run undoes what the pending
     // one names and the manifest does not record.
-    HRESULT hr = Merge(*collection, firstFolder, targetFolder);
+    std::vector<GalleryStagedCopy::Staged> replacing;
+    HRESULT hr = MergeImpl(*collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing);
     if (targetFolder)
         return FAILED(hr) ? hr : finishInstall(collection, replaced);
     bool saved = false;
     if (SUCCEEDED(hr))
-        saved = SUCCEEDED(hr = SaveAs(GetXmlPath(), false));
+        saved = SUCCEEDED(hr = SaveNoting(GetXmlPath()));
+    // The files that replace older ones go in place once the manifest that
+    // names them is saved: a save that fails leaves every old file as it was.
+    for (const GalleryStagedCopy::Staged& file : replacing) {
+        if (SUCCEEDED(hr) && !GalleryStagedCopy::Publish(file))
+            hr = E_FAIL;
+        if (FAILED(hr))
+            GalleryStagedCopy::Drop(file);
+    }
+    if (SUCCEEDED(hr) && !replacing.empty())
+        GalleryStagedCopy::SyncFileSystem(content);
     // Beside the old copy and renamed over it: the old one stays until the
     // new one is whole, and a link in its place is replaced.
     if (SUCCEEDED(hr) && !GalleryStagedCopy::Copy(xml, copy))
@@ -632,10 +696,11 @@ HRESULT CGalleryManifest::Uninstall(CGalleryManifest** collection)
     // the files the collection brought even when no item names them any
     // more.
     const std::vector<CAtlString> hrefs = collectionHrefs((*collection)->GetOrganizations());
+    GalleryStagedCopy::TakeLastFailure();
     const RemovedList removed = boost::make_shared<CAtlList<CGalleryFile*>>(10);
     HRESULT hr = UnMergeTree(*collection, removed);
     if (SUCCEEDED(hr) && !CGallery::IsEmptyString(GetXmlPath()))
-        hr = SaveAs(GetXmlPath(), false);
+        hr = SaveNoting(GetXmlPath());
     if (FAILED(hr)) {
         disposeRemoved(removed);
         return hr;

@@ -72,10 +72,10 @@ public:
     // inside it as the file system sees both, holds that gallery's category
     // list, or an installed-state record.
     static bool HoldsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid);
-    // When folder's category list is another gallery's (one list per
-    // folder: a second set's replaced the first one's), "<list> lists the
-    // categories of another gallery"; otherwise empty.
-    CAtlString ForeignCategoryList(const COrvanDirectoryPath& folder) const;
+    // When folder's category list is another gallery's than guid's (one
+    // list per folder: a second set's replaced the first one's), "<list>
+    // lists the categories of another gallery"; otherwise empty.
+    static CAtlString ForeignCategoryList(const COrvanDirectoryPath& folder, const CAtlString& guid);
     // Why the set may not keep its gallery in destination, as one line
     // naming the folders: another set's gallery is there, or the set's own
     // is installed in another folder (its one record would move and leave

@@ -207,13 +207,13 @@ bool CInstallationController::HoldsGalleryOf(const COrvanDirectoryPath& folder, 
     return isRegularFileEntry(uninstall.CreateFilePath(CAtlString(InstalledRecord)));
 }
 
-CAtlString CInstallationController::ForeignCategoryList(const COrvanDirectoryPath& folder) const
+CAtlString CInstallationController::ForeignCategoryList(const COrvanDirectoryPath& folder, const CAtlString& guid)
 {
     const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
     const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
     CAtlString why;
-    if (GetGuid().IsEmpty() || !isRegularFileEntry(list) || !folder.ContainsRealPath(uninstall)
-        || CheckSource(list, GetGuid(), &why) || why != OtherGalleryList)
+    if (guid.IsEmpty() || folder.IsEmptyPath() || !isRegularFileEntry(list) || !folder.ContainsRealPath(uninstall)
+        || CheckSource(list, guid, &why) || why != OtherGalleryList)
         return CAtlString();
     return list.GetFilePathString() + L" " + why;
 }
@@ -226,7 +226,7 @@ CAtlString CInstallationController::DestinationConflict(const COrvanDirectoryPat
     const CAtlString place = destination.GetDirectoryPathString();
     // One category list per folder: a second set's would replace the first
     // one's, whose uninstall would then take the second set's content.
-    const CAtlString foreign = ForeignCategoryList(destination);
+    const CAtlString foreign = ForeignCategoryList(destination, guid);
     if (!foreign.IsEmpty())
         return place + L": holds the gallery of another set (" + foreign + L"); choose another -destination";
     CAtlArray<CGalleryExtensionInfo> records;

@@ -923,7 +923,8 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
             }
             // A folder another set's install took over: its list names that
             // set's categories, which this uninstall would remove.
-            const CAtlString foreign = controller->ForeignCategoryList(destination);
+            const CAtlString foreign
+                = CInstallationController::ForeignCategoryList(destination, configuration->GetGuid());
             if (!foreign.IsEmpty()) {
                 err("Failed:\n   " + utf8(foreign) + "; nothing was removed\n");
                 return false;
