@@ -945,10 +945,9 @@ void moveOrganizations(CGalleryOrganizationCollection* from, CGalleryOrganizatio
 
 const wchar_t SupersededPattern[] = L"superseded*.xml";
 
-// The identifiers the records name, by kind.
+// The identifiers of the organizations and items the records name.
 struct RecordedNames {
     NameSet organizations;
-    NameSet folders;
     NameSet items;
 };
 
@@ -960,8 +959,6 @@ void collectRecorded(const CGalleryActivityCollection* folders, RecordedNames& n
         const CGalleryActivity* folder = folders->GetAt(i);
         if (!folder)
             continue;
-        if (folder->GetIdentifier())
-            names.folders.insert(folder->GetIdentifier());
         collectRecorded(folder->GetActivities(), names, depth + 1);
         const CGalleryFileCollection* items = folder->GetFiles();
         for (unsigned long j = 0; items && j < items->GetCount(); ++j)
@@ -987,46 +984,43 @@ bool named(const NameSet& names, const wchar_t* identifier)
     return identifier && names.count(identifier);
 }
 
-// Takes out what the records name: their items, then their folders left
-// with neither items nor sub-folders. A folder of nobody's record stays,
-// empty or not.
+// Takes out the items the records name. The folders and organizations stay
+// where they stand, for the records to merge into: the ones left empty go
+// with the rebuild's clean-up.
 void pruneRecorded(CGalleryActivityCollection* folders, const RecordedNames& names, unsigned depth = 0)
 {
     if (!folders || depth > CGalleryActivity::MaxDepth)
         return;
-    std::vector<bool> goneFolders(folders->GetCount());
-    bool anyFolder = false;
     for (unsigned long i = 0; i < folders->GetCount(); ++i) {
         CGalleryActivity* folder = folders->GetAt(i);
         if (!folder)
             continue;
         pruneRecorded(folder->GetActivities(), names, depth + 1);
         CGalleryFileCollection* items = folder->GetFiles();
-        std::vector<bool> goneItems(items ? items->GetCount() : 0);
-        bool anyItem = false;
+        std::vector<bool> gone(items ? items->GetCount() : 0);
+        bool any = false;
         for (unsigned long j = 0; items && j < items->GetCount(); ++j) {
             CGalleryFile* item = items->GetAt(j);
             if (item && !named(names.items, item->GetIdentifier()))
                 continue;
-            goneItems[j] = true;
-            anyItem = true;
+            gone[j] = true;
+            any = true;
             disposeItem(item);
         }
-        if (anyItem)
-            items->RemoveMarked(goneItems);
-        const bool empty = (!items || items->GetCount() == 0)
-            && (!folder->GetActivities() || folder->GetActivities()->GetCount() == 0);
-        if (empty && named(names.folders, folder->GetIdentifier())) {
-            goneFolders[i] = true;
-            anyFolder = true;
-            disposeFolder(folder);
-        }
+        if (any)
+            items->RemoveMarked(gone);
     }
-    if (anyFolder)
-        folders->RemoveMarked(goneFolders);
 }
 
 void pruneRecorded(CGalleryOrganizationCollection* organizations, const RecordedNames& names)
+{
+    for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
+        if (CGalleryOrganization* organization = organizations->GetAt(i))
+            pruneRecorded(organization->GetActivities(), names);
+}
+
+// The organizations a record names that were left without folders.
+void dropEmptiedOrganizations(CGalleryOrganizationCollection* organizations, const RecordedNames& names)
 {
     if (!organizations)
         return;
@@ -1034,16 +1028,13 @@ void pruneRecorded(CGalleryOrganizationCollection* organizations, const Recorded
     bool any = false;
     for (unsigned long i = 0; i < organizations->GetCount(); ++i) {
         CGalleryOrganization* organization = organizations->GetAt(i);
-        if (!organization)
+        if (!organization || (organization->GetActivities() && organization->GetActivities()->GetCount() > 0)
+            || !named(names.organizations, organization->GetIdentifier()))
             continue;
-        pruneRecorded(organization->GetActivities(), names);
-        const bool empty = !organization->GetActivities() || organization->GetActivities()->GetCount() == 0;
-        if (empty && named(names.organizations, organization->GetIdentifier())) {
-            gone[i] = true;
-            any = true;
-            organization->Dispose();
-            CGalleryOrganization::DeleteInstance(&organization);
-        }
+        gone[i] = true;
+        any = true;
+        organization->Dispose();
+        CGalleryOrganization::DeleteInstance(&organization);
     }
     if (any)
         organizations->RemoveMarked(gone);
@@ -1199,6 +1190,8 @@ HRESULT CGalleryManifest::RepairImpl(bool keepUnrecorded)
     for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
         if (CGalleryOrganization* organization = organizations->GetAt(i))
             dropMissing(organization->GetActivities());
+    if (keepUnrecorded)
+        dropEmptiedOrganizations(organizations, recorded);
 
     CGalleryOrganizationCollection* old = nullptr;
     if (FAILED(hr = CGalleryOrganizationCollection::CreateInstance(&old))
