@@ -126,6 +126,16 @@ bool ReadsAsManifest(const COrvanFilePath& file)
     return ORVANSax::ReadXmlFile(file, &first) == S_OK && first.IsManifest();
 }
 
+// Whether two category lists name two different galleries: the kept list
+// of one is never replaced by another's.
+bool NameOtherGalleries(const COrvanFilePath& kept, const COrvanFilePath& fetched)
+{
+    CAtlString keptGallery;
+    CAtlString fetchedGallery;
+    return kept.FileExists() && CGalleryInstallation::GetCategoriesGallery(kept, keptGallery)
+        && CGalleryInstallation::GetCategoriesGallery(fetched, fetchedGallery) && keptGallery != fetchedGallery;
+}
+
 AuthenticationSettings& Authentication()
 {
     static AuthenticationSettings settings;
@@ -340,8 +350,10 @@ HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath& destination, const
         if (SUCCEEDED(hr)) {
             CDirectoryManipulator::CreateDirectory(uninstall);
             bool copied = true;
+            // Another set's list stays: that set's uninstall reads it.
             if (CGallery::StandardizePath(fetchedPath) != CGallery::StandardizePath(m_categoriesFile))
-                copied = CopyFileCommitted(fetchedPath, m_categoriesFile);
+                copied = !NameOtherGalleries(m_categoriesFile, fetchedPath)
+                    && CopyFileCommitted(fetchedPath, m_categoriesFile);
             // A failed copy keeps the old one on disk, but the fetched list
             // is the current one and is read in its place.
             if (!copied || !m_categoriesFile.FileExists())
@@ -379,6 +391,37 @@ HRESULT CGalleryInstallation::GetMissingItems(const COrvanDirectoryPath& destina
     manifest->Dispose();
     CGalleryManifest::DeleteInstance(&manifest);
     return hr;
+}
+
+bool CGalleryInstallation::GetCategoriesGallery(const COrvanFilePath& file, CAtlString& gallery, CAtlString* why)
+{
+    const auto fail = [why](const wchar_t* reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    gallery.Empty();
+    auto document = boost::make_shared<TiXmlDocument>();
+    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromFile(document, file)))
+        return fail(L"does not parse");
+    const TiXmlElement* root = document->RootElement();
+    const TiXmlElement* categories = root ? root->FirstChildElement("categories") : nullptr;
+    if (!categories)
+        return fail(L"has no \"categories\" element");
+    const char* id = categories->Attribute("id");
+    if (id && *id) {
+        gallery = CAtlString(id);
+        return true;
+    }
+    const TiXmlElement* category = categories->FirstChildElement("category");
+    const char* categoryId = category ? category->Attribute("id") : nullptr;
+    if (!categoryId)
+        return fail(L"names no gallery: no \"id\" on \"categories\" or its first \"category\"");
+    if (FAILED(CGalleryExtensionInfo::GetDomainFromIdentifier(CAtlString(categoryId).GetString(), gallery))) {
+        gallery.Empty();
+        return fail(L"names no gallery: the first category's \"id\" is not an address");
+    }
+    return true;
 }
 
 bool CGalleryInstallation::IsSafeRelativeName(const CAtlString& name)

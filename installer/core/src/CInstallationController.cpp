@@ -10,13 +10,10 @@
 #include "ConfigurationWrapper.h"
 #include "IInstallationObserver.h"
 #include "QThreadWithLoop.h"
-#include "TiXmlHelper.h"
 
 #include <QThread>
-#include <boost/make_shared.hpp>
 #include <map>
 #include <sys/stat.h>
-#include <tinyxml.h>
 #include <unistd.h>
 
 namespace {
@@ -171,24 +168,10 @@ bool CInstallationController::CheckSource(const COrvanFilePath& file, const CAtl
             return fail(L"is too large for a category list");
         if (::access(file.GetFilePathStringA_UTF8(), R_OK) != 0)
             return fail(L"is not readable");
-        auto document = boost::make_shared<TiXmlDocument>();
-        if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromFile(document, file)))
-            return fail(L"does not parse");
-        const TiXmlElement* root = document->RootElement();
-        const TiXmlElement* categories = root ? root->FirstChildElement("categories") : nullptr;
-        if (!categories)
-            return fail(L"has no \"categories\" element");
-        const char* id = categories->Attribute("id");
-        if (id && *id)
-            return CAtlString(id) == guid || fail(OtherGalleryList);
-        const TiXmlElement* category = categories->FirstChildElement("category");
-        const char* categoryId = category ? category->Attribute("id") : nullptr;
-        if (!categoryId)
-            return fail(L"names no gallery: no \"id\" on \"categories\" or its first \"category\"");
-        CAtlString host;
-        if (FAILED(CGalleryExtensionInfo::GetDomainFromIdentifier(CAtlString(categoryId).GetString(), host)))
-            return fail(L"names no gallery: the first category's \"id\" is not an address");
-        return host == guid || fail(OtherGalleryList);
+        CAtlString gallery;
+        if (!CGalleryInstallation::GetCategoriesGallery(file, gallery, why))
+            return false;
+        return gallery == guid || fail(OtherGalleryList);
     } catch (...) {
         return fail(L"does not read");
     }

@@ -94,7 +94,7 @@ TEST_F(Record, FollowsInstallFailedInstallAndUninstall)
 
 // The record says what is on disc: an update that failed leaves the old
 // version listed; a folder whose category list is another gallery's keeps
-// that gallery's record.
+// that gallery's list, record and languages.
 TEST_F(Record, FailedUpdateKeepsTheOldVersionAndAnotherGallerysRecordStays)
 {
     ASSERT_TRUE(controller.RunInstallAll(nullptr));
@@ -117,6 +117,16 @@ TEST_F(Record, FailedUpdateKeepsTheOldVersionAndAnotherGallerysRecordStays)
     put(destination + "/Uninstall/gallery_categories.xml", foreign);
     QFile::remove(record());
     put(record(), "another set's");
-    controller.ReadGalleryState(COrvanDirectoryPath(wide(destination)), CAtlString(), nullptr, false, false);
-    EXPECT_EQ(bytesOf(record()), "another set's");
+    const QString languages = destination + "/Uninstall/knownlanguages.xml";
+    QFile::remove(languages);
+    put(languages, "another set's languages");
+    // Read with and without the source's list, as the wizard reads a folder
+    // it was pointed at: that set's files stay as they are.
+    for (const bool fetch : { false, true }) {
+        controller.ReadGalleryState(COrvanDirectoryPath(wide(destination)), wide(source), nullptr, false, fetch);
+        EXPECT_EQ(bytesOf(record()), "another set's");
+        EXPECT_EQ(bytesOf(destination + "/Uninstall/gallery_categories.xml"), foreign);
+        EXPECT_FALSE(controller.SaveKnownLanguages());
+        EXPECT_EQ(bytesOf(languages), "another set's languages");
+    }
 }
