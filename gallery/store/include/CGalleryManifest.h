@@ -176,9 +176,10 @@ public:
     // its file holds, and the copied files no item names go. An earlier
     // install left unfinished is rolled back first.
     HRESULT Install(CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
-    // Why the last Install or Uninstall of this thread could not write what
-    // it had to, "could not write <path>: <reason>"; empty when it wrote
-    // everything it tried. Cleared by the reading.
+    // Why the last Install or Uninstall of this thread could not write or
+    // remove what it had to, "could not write <path>: <reason>" (or
+    // "remove"); empty when it did everything it tried. Cleared by the
+    // reading.
     static CAtlString TakeLastWriteFailure();
     // Whether an install of a collection began here and never finished (a
     // process killed, an undo that could not save): its pending record is
@@ -202,7 +203,9 @@ public:
     // collection no item uses), then the uninstall copy, and disposes and
     // deletes the collection. E_FAIL, with nothing changed and the collection
     // kept, when the copy cannot go; a failed save is returned with nothing
-    // deleted.
+    // deleted; a file of the collection that cannot be deleted gives E_FAIL
+    // with the copy kept, for a later uninstall to finish (the failure is
+    // TakeLastWriteFailure's).
     HRESULT Uninstall(CGalleryManifest** collection);
     // Removes the collection's items, and folders left empty, from this
     // manifest, saves it when it has an XML file, then deletes the files no
@@ -309,8 +312,9 @@ private:
     // Takes the collection's items out of the tree into removed; no file is
     // touched.
     HRESULT UnMergeTree(const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed);
-    // Deletes the files of hrefs that no item of the tree uses.
-    void DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs);
+    // Deletes the files of hrefs that no item of the tree uses; false (the
+    // first failure noted) when one of them could not be deleted.
+    bool DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs);
     // "install-pending.xml" in "Uninstall"; empty without a content folder.
     COrvanFilePath GetPendingInstallFilePath() const;
     // RollBackInterruptedInstall for the pending record, with the hrefs the

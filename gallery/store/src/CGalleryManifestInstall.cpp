@@ -706,7 +706,10 @@ HRESULT CGalleryManifest::Uninstall(CGalleryManifest** collection)
         return hr;
     }
     DeleteUnreferencedFiles(removed, true);
-    DeleteUnusedHrefs(hrefs);
+    // The copy goes only once every file it names that nothing names any
+    // more is gone: otherwise the next uninstall finds it and tries again.
+    if (!DeleteUnusedHrefs(hrefs))
+        return E_FAIL;
     if (hasCopy && !CFileManipulator::DeleteFile(copy))
         return E_FAIL;
     (*collection)->Dispose();
@@ -757,22 +760,29 @@ HRESULT CGalleryManifest::UnMerge(CGalleryManifest* collection)
     return S_OK;
 }
 
-void CGalleryManifest::DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs)
+bool CGalleryManifest::DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs)
 {
     if (hrefs.empty())
-        return;
+        return true;
     std::unordered_set<std::wstring> used;
     for (unsigned long o = 0; m_pOrganizations && o < m_pOrganizations->GetCount(); ++o) {
         if (const CGalleryOrganization* organization = m_pOrganizations->GetAt(o))
             CheckForUnreferencedFiles(used, organization->GetActivities());
     }
     GalleryContentPath::Resolver content(GetContentDirectoryPath());
+    bool all = true;
     for (const CAtlString& href : hrefs) {
         COrvanFilePath file;
         if (used.find(GalleryContentPath::NormalizeHref(href.GetString()).GetString()) == used.end()
-            && content.Resolve(href.GetString(), file))
-            CFileManipulator::DeleteFile(file);
+            && content.Resolve(href.GetString(), file)) {
+            errno = 0;
+            if (!CFileManipulator::DeleteFile(file) && all) {
+                GalleryStagedCopy::NoteFailure(std::string(file.GetFilePathStringA_UTF8().GetString()), errno, "remove");
+                all = false;
+            }
+        }
     }
+    return all;
 }
 
 void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems)

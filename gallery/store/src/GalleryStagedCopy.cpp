@@ -105,9 +105,10 @@ bool stagedMakeOwn(const std::string& source)
 
 namespace GalleryStagedCopy {
 
-void NoteFailure(const std::string& path, int error)
+void NoteFailure(const std::string& path, int error, const char* what)
 {
-    lastFailure = "could not write " + path + (error ? std::string(": ") + std::strerror(error) : std::string());
+    lastFailure = std::string("could not ") + what + " " + path
+        + (error ? std::string(": ") + std::strerror(error) : std::string());
 }
 
 std::string TakeLastFailure()

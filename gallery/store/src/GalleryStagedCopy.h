@@ -42,12 +42,12 @@ void Drop(const Staged& staged);
 // Whether something stands at the staged file's target.
 bool TargetExists(const Staged& staged);
 
-// Why the last failed write, copy or rename of this thread failed, as
-// "could not write <path>: <reason>"; empty when none was noted since the
-// last call, which clears it.
+// Why the last failed write, copy, rename or removal of this thread failed,
+// as "could not write <path>: <reason>"; empty when none was noted since
+// the last call, which clears it.
 std::string TakeLastFailure();
-// Notes a failure to write path with the errno value error.
-void NoteFailure(const std::string& path, int error);
+// Notes a failure to write (or what is done) path with the errno value error.
+void NoteFailure(const std::string& path, int error, const char* what = "write");
 
 // Copies from over to, replacing whatever stands at to. False, with to
 // unchanged and no temporary file left, on any failure.

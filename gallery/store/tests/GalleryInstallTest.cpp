@@ -456,6 +456,45 @@ TEST_F(GalleryInstall, UninstallCopyThatCannotGoChangesNothing)
     EXPECT_TRUE(InGallery("a1.png"));
 }
 
+// A file the uninstall cannot delete keeps the collection's copy, so that
+// the collection still counts as installed and a later uninstall, once the
+// file may go, finishes the work; the failure names the file and why.
+TEST_F(GalleryInstall, UninstallThatCannotDeleteAFileKeepsTheCopy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root deletes from read-only folders";
+    Tree a(L"coll-a");
+    CGalleryActivity* folder = Tree::Folder(a.Organization(L"org"), nullptr, L"f");
+    Tree::Item(folder, L"a1", L"held/a1.png");
+    Tree::Item(folder, L"a2", L"a2.png");
+    Source(a, L"source-held", {});
+    const COrvanDirectoryPath source = COrvanFilePath(CAtlString(a->GetXmlPath())).GetDirectoryPath();
+    std::filesystem::create_directory(bytes(source) + "/held");
+    for (const char* name : { "held/a1.png", "a2.png" })
+        write(bytes(source) + "/" + name, name);
+    ASSERT_EQ(a->SaveAs(a->GetXmlPath(), false), S_OK);
+    ASSERT_EQ(gallery->Install(a.slot(), nullptr, nullptr), S_OK);
+    const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(L"coll-a", content);
+    const std::string held = bytes(content) + "/held";
+    ASSERT_EQ(::chmod(held.c_str(), 0555), 0);
+
+    Tree first(L"coll-a");
+    ASSERT_EQ(first->Open(copy.GetFilePathString().GetString(), nullptr, false), S_OK);
+    EXPECT_EQ(gallery->Uninstall(first.slot()), E_FAIL);
+    EXPECT_EQ(std::string(CGallery::ConvertUTF8(CGalleryManifest::TakeLastWriteFailure()).GetString()),
+        "could not remove " + held + "/a1.png: Permission denied");
+    ::chmod(held.c_str(), 0755);
+    EXPECT_TRUE(exists(bytes(copy)));
+    EXPECT_TRUE(exists(held + "/a1.png"));
+    EXPECT_FALSE(InGallery("a2.png"));
+
+    Tree again(L"coll-a");
+    ASSERT_EQ(again->Open(copy.GetFilePathString().GetString(), nullptr, false), S_OK);
+    EXPECT_EQ(gallery->Uninstall(again.slot()), S_OK);
+    EXPECT_FALSE(exists(held + "/a1.png"));
+    EXPECT_FALSE(exists(bytes(copy)));
+}
+
 TEST_F(GalleryInstall, HostileHrefsCopyAndDeleteNothing)
 {
     const COrvanDirectoryPath outside = freshFolder(L"outside");

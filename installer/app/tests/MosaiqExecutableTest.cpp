@@ -1037,3 +1037,36 @@ TEST_F(Executable, RepairOfADamagedManifestDoesNotVerifyIt)
         }
     }(sandbox);
 }
+
+// An uninstall that cannot remove a file of the set fails, names the file
+// and why, and keeps the set's records, so that it can be tried again once
+// the file may go. Root removes from any folder: a normal user's runs only.
+TEST_F(Executable, AnUninstallThatCannotRemoveAFileFailsAndCanBeTriedAgain)
+{
+    asEachUser([&](const QString& folder) {
+        if (::geteuid() == 0 && prefix.isEmpty())
+            return;
+        const GeneratedSet set = makeSet(folder, SetA);
+        const QString gallery = folder + "/gallery";
+        ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination", gallery })
+                      .code,
+            0);
+        const QString held = gallery + "/items0";
+        ASSERT_TRUE(QFile::setPermissions(held, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther));
+        const Result refused = run({ "--uninstall", "-configuration", set.config });
+        QFile::setPermissions(held, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains("could not remove " + held + "/item-0.png: Permission denied"))
+            << refused.err.toStdString();
+        EXPECT_FALSE(refused.out.contains("Uninstall complete.")) << refused.out.toStdString();
+        EXPECT_FALSE(configurationsIn(folder).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(held + "/item-0.png"));
+
+        const Result again = run({ "--uninstall", "-configuration", set.config });
+        EXPECT_EQ(again.code, 0) << again.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(gallery)) << itemFiles(gallery).join(' ').toStdString();
+        EXPECT_EQ(configurationsIn(folder), QStringList());
+    });
+}
