@@ -429,10 +429,11 @@ HRESULT CGalleryManifest::PlaceFiles(
             return E_FAIL;
         copies.emplace_back(file, copy);
     }
-    // Every file is staged beside its name before the first one is put in
-    // place: a full disc (or any failure) leaves every old file as it was.
+    // A file that replaces an older one is staged beside it, and none is put
+    // in place before all are staged: a full disc (or any failure) leaves
+    // every old file as it was. A new name has nothing to keep and is
+    // placed at once.
     std::vector<GalleryStagedCopy::Staged> staged;
-    staged.reserve(copies.size());
     const auto dropAll = [&staged] {
         for (const GalleryStagedCopy::Staged& file : staged)
             GalleryStagedCopy::Drop(file);
@@ -440,9 +441,9 @@ HRESULT CGalleryManifest::PlaceFiles(
     };
     // Items share few folders: each is made (or found) once.
     std::set<std::wstring> folders;
-    // Where a source file went already, by its path: two items sharing it
-    // get it from there; one target is staged once.
-    std::map<std::wstring, GalleryStagedCopy::Staged> moved;
+    // Where the bytes of a source file moved already lie, by its path: two
+    // items sharing it get it from there. One target is placed once.
+    std::map<std::wstring, std::string> moved;
     std::set<std::wstring> targets;
     // Target folders where a moved file would not get what a new one gets.
     std::set<std::wstring> copyOnly;
@@ -462,41 +463,49 @@ HRESULT CGalleryManifest::PlaceFiles(
         const CAtlString standard = CGallery::StandardizePath(copy.second);
         if (!targets.insert(std::wstring(standard.GetString(), static_cast<size_t>(standard.GetLength()))).second)
             continue;
-        // Staged and later renamed over the old file: a process killed here
-        // leaves the old item or the new one whole, and a link laid at the
-        // target is replaced, never written through.
-        GalleryStagedCopy::Staged file;
+        // Each goes through a temporary file beside its name, renamed over
+        // it: a process killed here leaves the old item or the new one
+        // whole, and a link laid at the target is replaced, never written
+        // through.
+        const std::string targetBytes(copy.second.GetFilePathStringA_UTF8().GetString());
+        struct stat standing {};
+        const bool replaces = ::lstat(targetBytes.c_str(), &standing) == 0;
         const CAtlString& fromText = copy.first.GetFilePathString();
         const std::wstring fromKey(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
         const auto done = moved.find(fromKey);
+        const bool mayMove = move && !copyOnly.count(key) && done == moved.end();
+        GalleryStagedCopy::Staged file;
         bool ok = false;
         if (done != moved.end())
-            ok = GalleryStagedCopy::StageCopyOf(done->second, copy.second, file);
-        else if (!move || copyOnly.count(key))
+            ok = GalleryStagedCopy::StageBytes(done->second, targetBytes, file);
+        else if (mayMove && replaces)
+            ok = GalleryStagedCopy::StageMove(copy.first, copy.second, file);
+        else if (mayMove)
+            ok = GalleryStagedCopy::Move(copy.first, copy.second);
+        else
             ok = GalleryStagedCopy::Stage(copy.first, copy.second, file);
-        else if ((ok = GalleryStagedCopy::StageMove(copy.first, copy.second, file)))
-            moved.emplace(fromKey, file);
+        if (ok && !replaces && !file.temp.empty() && !GalleryStagedCopy::Publish(file)) {
+            GalleryStagedCopy::Drop(file);
+            ok = false;
+        }
         if (!ok)
             return dropAll();
-        staged.push_back(file);
+        if (mayMove)
+            moved.emplace(fromKey, replaces ? file.temp : targetBytes);
+        if (replaces)
+            staged.push_back(file);
     }
-    // New names first; what replaces an old file waits for the caller when
-    // asked to (the manifest naming the new files must be saved before the
-    // old ones go).
-    for (size_t i = 0; i < staged.size(); ++i) {
-        if (replacing && GalleryStagedCopy::TargetExists(staged[i])) {
-            replacing->push_back(staged[i]);
-            continue;
-        }
-        if (!GalleryStagedCopy::Publish(staged[i])) {
-            for (size_t j = i; j < staged.size(); ++j)
-                GalleryStagedCopy::Drop(staged[j]);
-            if (replacing) {
-                for (const GalleryStagedCopy::Staged& file : *replacing)
-                    GalleryStagedCopy::Drop(file);
-                replacing->clear();
+    // What replaces an old file waits for the caller when asked to (the
+    // manifest naming the new files is saved before the old ones go).
+    if (replacing) {
+        replacing->insert(replacing->end(), staged.begin(), staged.end());
+    } else {
+        for (size_t i = 0; i < staged.size(); ++i) {
+            if (!GalleryStagedCopy::Publish(staged[i])) {
+                for (size_t j = i; j < staged.size(); ++j)
+                    GalleryStagedCopy::Drop(staged[j]);
+                return E_FAIL;
             }
-            return E_FAIL;
         }
     }
     // Once per collection: the manifest that names these files is saved

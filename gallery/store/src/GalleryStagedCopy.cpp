@@ -127,16 +127,9 @@ bool Stage(const COrvanFilePath& from, const COrvanFilePath& to, Staged& staged)
         std::string(to.GetFilePathStringA_UTF8().GetString()), staged);
 }
 
-bool StageCopyOf(const Staged& earlier, const COrvanFilePath& to, Staged& staged)
-{
-    staged = Staged();
-    if (earlier.temp.empty() || to.IsEmptyPath())
-        return false;
-    return StageBytes(earlier.temp, std::string(to.GetFilePathStringA_UTF8().GetString()), staged);
-}
-
 bool StageBytes(const std::string& source, const std::string& target, Staged& staged)
 {
+    staged = Staged();
     std::string folder;
     std::string name;
     if (!stagedSplit(target, folder, name))
@@ -233,12 +226,6 @@ void Drop(const Staged& staged)
 {
     if (!staged.temp.empty())
         ::unlink(staged.temp.c_str());
-}
-
-bool TargetExists(const Staged& staged)
-{
-    struct stat info {};
-    return ::lstat(staged.target.c_str(), &info) == 0;
 }
 
 bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)

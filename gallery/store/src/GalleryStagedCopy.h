@@ -27,8 +27,6 @@ struct Staged {
 // Copies from to a temporary file beside to. False, with nothing left
 // behind, on any failure (noted, see LastFailure).
 bool Stage(const COrvanFilePath& from, const COrvanFilePath& to, Staged& staged);
-// The same from the bytes of a file staged already.
-bool StageCopyOf(const Staged& earlier, const COrvanFilePath& to, Staged& staged);
 // Stage for paths as the file system names them.
 bool StageBytes(const std::string& source, const std::string& target, Staged& staged);
 // For a file of the caller's own scratch folder (see Move): renamed to a
@@ -39,8 +37,6 @@ bool StageMove(const COrvanFilePath& from, const COrvanFilePath& to, Staged& sta
 bool Publish(const Staged& staged);
 // Removes the staged file.
 void Drop(const Staged& staged);
-// Whether something stands at the staged file's target.
-bool TargetExists(const Staged& staged);
 
 // Why the last failed write, copy, rename or removal of this thread failed,
 // as "could not write <path>: <reason>"; empty when none was noted since
