@@ -50,8 +50,8 @@ public:
     static HRESULT GetMissingItems(const COrvanDirectoryPath& destination, CAtlArray<CAtlString>& missing);
     // The gallery a category list names: the "id" of its "categories"
     // element, else the host of its first category's "id". False, with why
-    // (when given) saying so, for a file that does not read or names none.
-    // No size check: the caller bounds the file.
+    // (when given) saying so, for a file that does not read, is beyond
+    // MaxCategoriesFileSize or names none.
     static bool GetCategoriesGallery(const COrvanFilePath& file, CAtlString& gallery, CAtlString* why = nullptr);
     // Reads a local categories file as Reopen does, against the given
     // installed collections in place of the destination's.

@@ -401,6 +401,10 @@ bool CGalleryInstallation::GetCategoriesGallery(const COrvanFilePath& file, CAtl
         return false;
     };
     gallery.Empty();
+    // Outside input: no list beyond this size is read.
+    const uint32_t size = file.GetFileSize();
+    if (size != 0xFFFFFFFFu && size > MaxCategoriesFileSize)
+        return fail(L"is too large for a category list");
     auto document = boost::make_shared<TiXmlDocument>();
     if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromFile(document, file)))
         return fail(L"does not parse");

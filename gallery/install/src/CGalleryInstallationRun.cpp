@@ -336,8 +336,11 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         } else {
             Notify(eGalleryInstallationProgressInstalling, category, name, 0);
             hr = CGalleryManifest::CreateInstance(&collection);
+            CGalleryManifest::TakeLastWriteFailure();
             if (SUCCEEDED(hr))
                 hr = Cancelled() ? E_ABORT : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
+            if (FAILED(hr))
+                why = CGalleryManifest::TakeLastWriteFailure();
             // S_FALSE: no manifest in it, which Install refuses.
             if (SUCCEEDED(hr) && Cancelled())
                 hr = E_ABORT;

@@ -176,10 +176,10 @@ public:
     // its file holds, and the copied files no item names go. An earlier
     // install left unfinished is rolled back first.
     HRESULT Install(CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
-    // Why the last Install or Uninstall of this thread could not write or
-    // remove what it had to, "could not write <path>: <reason>" (or
-    // "remove"); empty when it did everything it tried. Cleared by the
-    // reading.
+    // Why the last Install, Uninstall or Open of an archive of this thread
+    // could not write or remove what it had to, "could not write <path>:
+    // <reason>" (or "remove"); empty when it did everything it tried.
+    // Cleared by the reading.
     static CAtlString TakeLastWriteFailure();
     // Whether an install of a collection began here and never finished (a
     // process killed, an undo that could not save): its pending record is

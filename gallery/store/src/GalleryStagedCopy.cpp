@@ -107,6 +107,9 @@ namespace GalleryStagedCopy {
 
 void NoteFailure(const std::string& path, int error, const char* what)
 {
+    // The first failure is the cause; what fails after it follows from it.
+    if (!lastFailure.empty())
+        return;
     lastFailure = std::string("could not ") + what + " " + path
         + (error ? std::string(": ") + std::strerror(error) : std::string());
 }

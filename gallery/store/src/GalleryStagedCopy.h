@@ -38,9 +38,9 @@ bool Publish(const Staged& staged);
 // Removes the staged file.
 void Drop(const Staged& staged);
 
-// Why the last failed write, copy, rename or removal of this thread failed,
-// as "could not write <path>: <reason>"; empty when none was noted since
-// the last call, which clears it.
+// Why the first failed write, copy, rename or removal of this thread since
+// the last call (which clears it) failed, as "could not write <path>:
+// <reason>"; empty when none was noted.
 std::string TakeLastFailure();
 // Notes a failure to write (or what is done) path with the errno value error.
 void NoteFailure(const std::string& path, int error, const char* what = "write");

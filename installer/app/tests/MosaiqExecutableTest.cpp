@@ -966,8 +966,11 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
             const auto before = tree(gallery);
             // Room for every file but the gallery's manifest.
             const rlim_t limit = rlim_t(QFileInfo(gallery + "/imsmanifest.xml").size() * 3 / 4);
-            for (const QString& record : QDir(records).entryList(QDir::Files))
-                ASSERT_GT(limit, rlim_t(QFileInfo(records + "/" + record).size())) << record.toStdString();
+            rlim_t largestRecord = 0;
+            for (const QString& record : QDir(records).entryList(QDir::Files)) {
+                largestRecord = std::max(largestRecord, rlim_t(QFileInfo(records + "/" + record).size()));
+                ASSERT_GT(limit, largestRecord) << record.toStdString();
+            }
 
             const Result full = runLimited(install, limit, 120000);
             EXPECT_EQ(full.code, 1);
@@ -992,6 +995,19 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
             const Result removed = run({ "--uninstall", "-configuration", v1.config }, 120000);
             EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
             EXPECT_FALSE(QFileInfo::exists(gallery)) << itemFiles(gallery).size();
+
+            // Too little room to unpack a collection (its manifest is as
+            // large as its record): that is said too.
+            if (items == 500) {
+                const Result unpack = runLimited({ "--installall", "-configuration", v1.config, "-source", v1.source,
+                                                     "-destination", gallery },
+                    largestRecord / 2, 120000);
+                EXPECT_EQ(unpack.code, 1);
+                EXPECT_TRUE(unpack.err.contains("c0.gallery: could not write the unpacked files into "))
+                    << unpack.err.toStdString();
+                EXPECT_EQ(run({ "--uninstall", "-configuration", v1.config }).code, 0);
+                EXPECT_FALSE(QFileInfo::exists(gallery));
+            }
         }
     });
 }
