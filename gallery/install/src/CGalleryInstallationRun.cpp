@@ -336,6 +336,7 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         } else {
             Notify(eGalleryInstallationProgressInstalling, category, name, 0);
             hr = CGalleryManifest::CreateInstance(&collection);
+            // What an earlier step noted is not this file's failure.
             CGalleryManifest::TakeLastWriteFailure();
             if (SUCCEEDED(hr))
                 hr = Cancelled() ? E_ABORT : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
