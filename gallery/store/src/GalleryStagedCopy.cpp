@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -110,8 +112,10 @@ void NoteFailure(const std::string& path, int error, const char* what)
     // The first failure is the cause; what fails after it follows from it.
     if (!lastFailure.empty())
         return;
-    lastFailure = std::string("could not ") + what + " " + path
-        + (error ? std::string(": ") + std::strerror(error) : std::string());
+    // In English, as every other line of the installer's log.
+    static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const char* reason = !error ? nullptr : (english ? ::strerror_l(error, english) : std::strerror(error));
+    lastFailure = std::string("could not ") + what + " " + path + (reason ? std::string(": ") + reason : std::string());
 }
 
 std::string TakeLastFailure()

@@ -955,7 +955,9 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
             const QString prefix = QStringLiteral("items%1-").arg(items);
             const GeneratedSet v1 = makeSet(folder, SetA, "1", prefix, 0, items);
             const GeneratedSet v2 = makeSet(folder, SetA, "2", prefix, 0, items);
-            const QString gallery = folder + "/gallery";
+            // A name beyond ASCII, under a German desktop: the line stays
+            // English and names the folder as the file system does.
+            const QString gallery = folder + QStringLiteral("/Galerie J\u00fcrgen");
             const QString records = gallery + "/Uninstall";
             const QStringList install { "--installall", "-configuration", v2.config, "-source", v2.source,
                 "-destination", gallery };
@@ -972,7 +974,9 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
                 ASSERT_GT(limit, largestRecord) << record.toStdString();
             }
 
+            environment.insert("LC_ALL", "de_DE.UTF-8");
             const Result full = runLimited(install, limit, 120000);
+            environment.insert("LC_ALL", "C.UTF-8");
             EXPECT_EQ(full.code, 1);
             EXPECT_TRUE(full.err.contains("c0.gallery: could not write " + gallery + "/imsmanifest.xml: File too large"))
                 << full.err.toStdString();

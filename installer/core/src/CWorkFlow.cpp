@@ -257,8 +257,9 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
     const std::vector<CAtlString> failures = collector.GetLog();
     if (!failures.empty() || outcome.failed) {
         std::string text = "Failed:\n";
+        // A failure may name a path and why: as the file system names it.
         for (const CAtlString& name : failures)
-            text += "   " + bytes(name) + "\n";
+            text += "   " + QString::fromWCharArray(name.GetString(), name.GetLength()).toUtf8().toStdString() + "\n";
         if (failures.empty())
             text += "   the run did not complete\n";
         err(text);
