@@ -1325,13 +1325,12 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
 }
 
 // Repair over a manifest that is there but damaged: never "Verified.", the
-// set's data files are cleaned up, and the set installs again. Started by a
-// normal user, repair re-runs itself as root, so it runs as root here only.
+// set's data files are cleaned up, and the set installs again. With a
+// system root of the caller's, repair runs as the caller: root and a
+// normal user alike.
 TEST_F(Executable, RepairOfADamagedManifestDoesNotVerifyIt)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "repair re-runs a normal user's start as root";
-    [&](const QString& folder) {
+    asEachUser([&](const QString& folder) {
         const GeneratedSet set = makeSet(folder, SetA);
         const QString gallery = folder + "/gallery";
         const QStringList install { "--installall", "-configuration", set.config, "-source", set.source,
@@ -1363,7 +1362,7 @@ TEST_F(Executable, RepairOfADamagedManifestDoesNotVerifyIt)
             EXPECT_EQ(run({ "--repair" }).out.count("\tVerified.\n"), 1);
             ASSERT_EQ(run({ "--uninstall", "-configuration", set.config }).code, 0);
         }
-    }(sandbox);
+    });
 }
 
 // An uninstall that cannot remove a file of the set fails, names the file
