@@ -23,6 +23,7 @@
 #include "RecordingDocumentParent.h"
 #include "RegisterMediaAnnotations.h"
 #include "TestBox.h"
+#include "UndoRoundTrip.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/XmlSchema.h"
 #include "WorkingSetTestLesson.h"
@@ -384,10 +385,11 @@ QByteArray InsertTestGradebook(const QString& assessment, const QString& titleUr
         .toUtf8();
 }
 
-TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessment)
+// A quiz lesson file: its title page and a choice question, with the
+// response metadata and gradebook a lesson file holds. Empty when it was not
+// written.
+QString InsertTestQuizLesson(const QString& sources)
 {
-    // The dropped lesson: its title page and a choice question, with the
-    // response metadata and gradebook a lesson file holds.
     const QString oldId = QString::fromUtf16(LessonRdfFixture::OldAssessmentId());
     const QString content = sources + "/quiz";
     QDir().mkpath(content);
@@ -403,22 +405,40 @@ TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessmen
         InsertTestGradebook(
             oldId, "urn:com.orvanco.scrivlet:page.title", "urn:com.orvanco.scrivlet:page.choice"));
     const QString lessonFile = sources + "/quiz.scrivlet";
-    ASSERT_TRUE(CZipHelper::ZipFolderToFile(
-        COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)));
+    if (!CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)))
+        return QString();
+    return lessonFile;
+}
 
-    // The target already runs an assessment of its own.
-    const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
-    const boost::shared_ptr<CScrivletAssessmentXml> gradebook = document->GetXml();
-    ASSERT_TRUE(rdf && gradebook);
-    const QString ownUrn = QString(Model(0)->GetPageUrn());
-    ASSERT_TRUE(gradebook->loadXmlFromString(reinterpret_cast<const char16_t*>(
-        QString::fromUtf8(InsertTestGradebook("assessment.OWN", ownUrn, ownUrn)).utf16())));
+// The target runs an assessment of its own on its first page.
+::testing::AssertionResult InsertTestOwnAssessment(CScrivletDocument& document, const QString& sources)
+{
+    const boost::shared_ptr<CScrivletRdf> rdf = document.GetRdf();
+    const boost::shared_ptr<CScrivletAssessmentXml> gradebook = document.GetXml();
+    if (!rdf || !gradebook)
+        return ::testing::AssertionFailure() << "no response data";
+    const PAGE_ID first = CGroupHelper::GetIDFromIndex(&document, tagGROUPID(), 0);
+    const QString ownUrn = QString(document.GetPageListModel()->GetPageModel(first)->GetPageUrn());
+    if (!gradebook->loadXmlFromString(reinterpret_cast<const char16_t*>(
+            QString::fromUtf8(InsertTestGradebook("assessment.OWN", ownUrn, ownUrn)).utf16())))
+        return ::testing::AssertionFailure() << "the gradebook did not load";
     rdf->add(CAtlString(WorkingSetTestLesson::WriteBytes(sources + "/own.rdf",
         "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
         " xmlns:voxtal=\"http://orvan.example/2008/voxtal/\">"
         "<rdf:Description rdf:about=\"urn:com.orvanco.voxtal:assessment.OWN\">"
         "<voxtal:feedback>http://orvan.example/2008/voxtal/feedback#never</voxtal:feedback>"
         "</rdf:Description></rdf:RDF>")));
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessment)
+{
+    const QString oldId = QString::fromUtf16(LessonRdfFixture::OldAssessmentId());
+    const QString lessonFile = InsertTestQuizLesson(sources);
+    ASSERT_FALSE(lessonFile.isEmpty());
+    ASSERT_TRUE(InsertTestOwnAssessment(*document, sources));
+    const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
+    const boost::shared_ptr<CScrivletAssessmentXml> gradebook = document->GetXml();
 
     CExternalDataConverter converter(false, 0, 0);
     FromPaths(converter, { lessonFile });
@@ -449,6 +469,55 @@ TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessmen
     EXPECT_EQ(2, Model(2)->GetVoxtalPageAttr()->m_kind);
     EXPECT_TRUE(book.contains("voxtal:resourceid=\"" + questionUrn + "\"")) << book.toStdString();
     EXPECT_FALSE(book.contains("page.choice")) << book.toStdString();
+}
+
+// A quiz lesson dropped into a lesson with an assessment of its own is one
+// command for all it did: undo gives back the pages, the response metadata
+// and the gradebook as they were, redo all of them as the drop left them.
+TEST_F(ExternalDataConverterInsertTest, ALessonDropIsUndoneAndRedoneWithItsResponseData)
+{
+    const QString lessonFile = InsertTestQuizLesson(sources);
+    ASSERT_FALSE(lessonFile.isEmpty());
+    for (const bool keepCopy : { false, true }) {
+        SCOPED_TRACE(keepCopy ? "kept as a copy" : "merged");
+        Fresh();
+        ASSERT_TRUE(InsertTestOwnAssessment(*document, sources));
+        IUndoRedoManager* undo = document->GetUndoRedoManager();
+        undo->EmptyUndoRedoHistory(0);
+        const undoroundtrip::LessonPicture before = undoroundtrip::TakePicture(*document);
+        {
+            CExternalDataConverter converter(false, 0, 0);
+            FromPaths(converter, { lessonFile });
+            ASSERT_EQ(S_OK,
+                converter.AddExternalDataToSidePageSorter(UNDOREDO_DROP, PointF(0, 0), document,
+                    document->GetGroupListModel()->GetGroupFromIndex(0), 1, keepCopy, false));
+        }
+        ASSERT_EQ(3, Count());
+        const undoroundtrip::LessonPicture after = undoroundtrip::TakePicture(*document);
+        ASSERT_NE(before, after);
+        ASSERT_EQ(1u, undo->GetUndoCount()) << "one command";
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            undo->Undo();
+            EXPECT_TRUE(undoroundtrip::SamePicture(before, undoroundtrip::TakePicture(*document))) << "after undo";
+            undo->Redo();
+            EXPECT_TRUE(undoroundtrip::SamePicture(after, undoroundtrip::TakePicture(*document))) << "after redo";
+        }
+        // Undone, a save writes no word of the dropped assessment.
+        undo->Undo();
+        const QString saved = sources + "/undone.scrivlet";
+        ASSERT_EQ(S_OK, document->SaveToScrivletFile(WorkingSetTestLesson::PathOf(saved), nullptr, false, false, false));
+        const QString unpacked = sources + "/undone";
+        QDir(unpacked).removeRecursively();
+        ASSERT_TRUE(CZipHelper::UnzipToFolder(WorkingSetTestLesson::PathOf(saved),
+            COrvanDirectoryPath(CAtlString(unpacked)), CZipHelper::UnpackLimits { 1u << 30, 1000 }));
+        for (const char* name : { "/metadata.rdf", "/assessment.xml" }) {
+            QFile file(unpacked + name);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            EXPECT_FALSE(bytes.contains("Fractions")) << name;
+            EXPECT_FALSE(bytes.contains("page.choice")) << name;
+        }
+    }
 }
 
 TEST_F(ExternalDataConverterInsertTest, NothingInsertedOnBadInput)
