@@ -101,6 +101,8 @@ HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
 {
     if (!document)
         return E_INVALIDARG;
+    if (const HRESULT unread = UnreadClipboard(); FAILED(unread))
+        return unread;
     const CResponseDataUndoScope responseData(document.get());
     AddGalleryFilesToGallery();
     const PAGE_ID page = CGroupHelper::GetIDFromIndex(document.get(), tagGROUPID(group), unsigned(pageIndex));
@@ -142,6 +144,8 @@ HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
 {
     if (!document)
         return E_INVALIDARG;
+    if (const HRESULT unread = UnreadClipboard(); FAILED(unread))
+        return unread;
     const CResponseDataUndoScope responseData(document.get());
     const PAGE_ID page = CGroupHelper::GetIDFromIndex(document.get(), tagGROUPID(), unsigned(pageIndex));
     const boost::shared_ptr<IScrivPageController> controller
@@ -198,6 +202,8 @@ HRESULT CExternalDataConverter::AddExternalDataToSidePageSorter(tagUNDOREDOTYPE 
 {
     if (!document)
         return E_INVALIDARG;
+    if (const HRESULT unread = UnreadClipboard(); FAILED(unread))
+        return unread;
     IUndoRedoManager* undo = document->GetUndoRedoManager();
     const int status = undo ? undo->StartCommand(undoType, m_pointer, 0, CAtlString()) : -1;
     const auto onThePage = [&]() -> HRESULT {
@@ -243,6 +249,8 @@ HRESULT CExternalDataConverter::AddExternalDataToGroupView(tagUNDOREDOTYPE undoT
 {
     if (!document)
         return S_OK;
+    if (const HRESULT unread = UnreadClipboard(); FAILED(unread))
+        return unread;
     IUndoRedoManager* undo = document->GetUndoRedoManager();
     const int status = undo ? undo->StartCommand(undoType, m_pointer, 0, CAtlString()) : -1;
     {
@@ -257,6 +265,15 @@ HRESULT CExternalDataConverter::AddExternalDataToGroupView(tagUNDOREDOTYPE undoT
     }
     if (undo && status >= 0)
         undo->FinishCommand(status, m_pointer);
+    return S_OK;
+}
+
+HRESULT CExternalDataConverter::UnreadClipboard() const
+{
+    // A clipboard reading that failed and prepared nothing leaves nothing to
+    // place: its failure is the answer, never a success that places nothing.
+    if (FAILED(m_clipboardResult) && m_objects.IsEmpty() && m_stagedFiles.IsEmpty() && m_pages.IsEmpty())
+        return m_clipboardResult;
     return S_OK;
 }
 
