@@ -197,14 +197,16 @@ public:
     // references are rewritten; with this lesson as the source each must
     // be here. `copied` says whether the files came from elsewhere.
     HRESULT TakeInPastedFiles(TiXmlElement* element, const CAtlString& sourceLesson, bool& copied);
-    // A file (or a movie's or model's folder) of the source lesson copied
-    // into a numbered folder of the stage, once; staged maps the reference
-    // (or the folder) to it.
+    // A file (or a movie's, model's or web page's folder) of the source
+    // lesson copied into a numbered folder of the stage, once: key is what
+    // was copied, and staged maps it to its place.
     HRESULT StagePastedFile(CTempFileManager& source, const CAtlString& reference,
-        const COrvanDirectoryPath& stage, CAtlMap<CAtlString, CAtlString>& staged);
-    // A staged reference taken into this lesson; now is its new reference.
-    HRESULT TakeInStagedPaste(const CAtlString& reference, const CAtlMap<CAtlString, CAtlString>& staged,
-        CAtlMap<CAtlString, CAtlString>& brought, CAtlString& now);
+        const COrvanDirectoryPath& stage, CAtlMap<CAtlString, CAtlString>& staged, CAtlString& key);
+    // A staged reference taken into this lesson from its place; brought is
+    // what its file or folder became here (empty: not yet, then filled),
+    // now its new reference.
+    HRESULT TakeInStagedPaste(
+        const CAtlString& reference, const CAtlString& place, CAtlString& brought, CAtlString& now);
     // Whether the path names this lesson: its working folder or its file.
     bool NamesThisLesson(const CAtlString& path) const;
     // Runs use with the open lesson the path names (null when none); the

@@ -18,6 +18,8 @@
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <tinyxml.h>
 #include <vector>
 
@@ -124,6 +126,17 @@ std::vector<CAtlString> TempFileManagerPasteReferences(TiXmlElement* element)
     return found;
 }
 
+// The path as the file system resolves it; empty when it does not.
+CAtlString TempFileManagerPasteRealPath(const CAtlStringA& path)
+{
+    char* resolved = ::realpath(path.GetString(), nullptr);
+    if (!resolved)
+        return CAtlString();
+    const CAtlString text = MakeWideStringFromUTF8String(CAtlStringA(resolved));
+    std::free(resolved);
+    return text;
+}
+
 std::vector<CTempFileManager*>& TempFileManagerPasteOpenLessons()
 {
     static std::vector<CTempFileManager*> lessons;
@@ -193,7 +206,7 @@ bool CTempFileManager::CopyFlashMovieFolder(const COrvanFilePath& movie, CAtlStr
 }
 
 HRESULT CTempFileManager::StagePastedFile(CTempFileManager& source, const CAtlString& reference,
-    const COrvanDirectoryPath& stage, CAtlMap<CAtlString, CAtlString>& staged)
+    const COrvanDirectoryPath& stage, CAtlMap<CAtlString, CAtlString>& staged, CAtlString& key)
 {
     const TempFileManagerPasteKind kind = TempFileManagerPasteKindOf(reference);
     COrvanFilePath path = source.GetPathNameForToken(reference);
@@ -201,31 +214,36 @@ HRESULT CTempFileManager::StagePastedFile(CTempFileManager& source, const CAtlSt
         path = source.CreateAbsoluteFilePathFromToken(reference);
     if (path.IsEmptyPath() || !source.m_workingFolder.ContainsRealPath(path))
         return E_PASTED_FILE_MISSING;
-    // Each reference, or each movie or model folder, in a folder of its own
-    // numbered as it comes.
-    CAtlString key = reference;
+    // What is copied: the file, or a movie's or model's whole folder (its
+    // resources and textures lie beside the file), or a web page's folder.
     COrvanDirectoryPath from;
     if (kind == TempFileManagerPasteKind::Flash || kind == TempFileManagerPasteKind::Model) {
-        // The folder comes whole, once: a movie's resources and a model's
-        // textures lie beside the file.
         CAtlString folderName;
         CAtlString rest;
         if (!TempFileManagerPasteSplit(reference, folderName, rest) || rest.IsEmpty()
-            || TempFileManagerPasteHasParent(rest) || !path.FileExists())
+            || TempFileManagerPasteHasParent(rest))
             return E_PASTED_FILE_MISSING;
-        const bool flash = kind == TempFileManagerPasteKind::Flash;
-        key = CAtlString(flash ? L"flash/" : L"collada/") + folderName;
-        from = flash ? source.m_flashFolder : source.m_colladaFolder;
+        from = kind == TempFileManagerPasteKind::Flash ? source.m_flashFolder : source.m_colladaFolder;
         from.AddDirectoryToPath(folderName);
-        if (!source.m_workingFolder.ContainsRealPath(from) || !from.DirectoryExists())
+        if (!source.m_workingFolder.ContainsRealPath(from) || !from.DirectoryExists()
+            || !from.ContainsRealPath(path))
             return E_PASTED_FILE_MISSING;
     } else if (kind == TempFileManagerPasteKind::Html) {
         from = COrvanDirectoryPath(path.GetFilePathString());
         if (!from.DirectoryExists())
             return E_PASTED_FILE_MISSING;
-    } else if (!path.FileExists()) {
-        return E_PASTED_FILE_MISSING;
     }
+    // Only a regular file comes: a FIFO would block the copy for good.
+    struct stat status {};
+    if (from.IsEmptyPath() || kind != TempFileManagerPasteKind::Html) {
+        if (CFileManipulator::StatFile(path, &status) != 0 || !S_ISREG(status.st_mode))
+            return E_PASTED_FILE_MISSING;
+    }
+    // Each file or folder comes once, however many references (or
+    // spellings of one) lead to it.
+    key = TempFileManagerPasteRealPath(from.IsEmptyPath() ? path.GetFilePathStringA_UTF8() : from.GetDirectoryPathStringA_UTF8());
+    if (key.IsEmpty())
+        return E_PASTED_FILE_MISSING;
     if (staged.Lookup(key))
         return S_OK;
     CAtlString number;
@@ -235,7 +253,7 @@ HRESULT CTempFileManager::StagePastedFile(CTempFileManager& source, const CAtlSt
     if (!CDirectoryManipulator::CreateDirectory(place) || !m_workingFolder.ContainsRealPath(place))
         return E_FAIL;
     if (from.IsEmptyPath()) {
-        if (!CFileManipulator::CopyFileTo(path, place.CreateFilePath(path.GetFileName()), false))
+        if (!CFileManipulator::CopyFileTo(path, place.CreateFilePath(path.GetFileName()), true))
             return E_FAIL;
     } else {
         COrvanDirectoryPath copy = place;
@@ -247,55 +265,51 @@ HRESULT CTempFileManager::StagePastedFile(CTempFileManager& source, const CAtlSt
     return S_OK;
 }
 
-HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const CAtlMap<CAtlString, CAtlString>& staged,
-    CAtlMap<CAtlString, CAtlString>& brought, CAtlString& now)
+HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const CAtlString& place,
+    CAtlString& brought, CAtlString& now)
 {
     const TempFileManagerPasteKind kind = TempFileManagerPasteKindOf(reference);
-    CAtlString key = reference;
+    const bool inFolder = kind == TempFileManagerPasteKind::Flash || kind == TempFileManagerPasteKind::Model;
+    const CAtlString top = kind == TempFileManagerPasteKind::Flash ? L"flash/" : L"collada/";
     CAtlString folderName;
     CAtlString rest;
-    const bool inFolder = kind == TempFileManagerPasteKind::Flash || kind == TempFileManagerPasteKind::Model;
-    const bool flash = kind == TempFileManagerPasteKind::Flash;
-    if (inFolder) {
+    if (inFolder)
         TempFileManagerPasteSplit(reference, folderName, rest);
-        key = CAtlString(flash ? L"flash/" : L"collada/") + folderName;
-    }
-    // A folder already brought in for another of its files.
-    CAtlString given;
-    if (inFolder && brought.Lookup(key, given)) {
-        now = NormalizeUnicodeString(CAtlString(flash ? L"flash/" : L"collada/") + given + L"/" + rest);
-    } else {
-        CAtlString place;
-        if (!staged.Lookup(key, place))
-            return E_PASTED_FILE_MISSING;
+    // Brought in already for another reference: a file's token, or the
+    // folder name a movie's or model's folder took.
+    if (brought.IsEmpty()) {
         const COrvanDirectoryPath folder(place);
         CAtlArray<COrvanFilePath> files;
         CAtlArray<COrvanDirectoryPath> subfolders;
         folder.FindFilesInDirectory(L"*", files);
         folder.ListSubDirectories(L"*", subfolders, false);
         switch (kind) {
-        case TempFileManagerPasteKind::File:
+        case TempFileManagerPasteKind::File: {
             if (files.GetCount() != 1)
                 return E_FAIL;
-            return MoveStagingAreaFileToWorkingSet(files[0], files[0].GetBaseFileName(), now);
+            const HRESULT moved = MoveStagingAreaFileToWorkingSet(files[0], files[0].GetBaseFileName(), brought);
+            if (FAILED(moved))
+                brought.Empty();
+            break;
+        }
         case TempFileManagerPasteKind::Attachment: {
             if (files.GetCount() != 1)
                 return E_FAIL;
             const tagATTACHMENT_ID identifier
                 = m_attachmentsController ? m_attachmentsController->AddThisPath(files[0], true) : tagATTACHMENT_ID();
-            if (CAtlString(identifier).IsEmpty())
-                return E_FAIL;
-            now = CAtlString(L"file://") + identifier;
-            return S_OK;
+            if (!CAtlString(identifier).IsEmpty())
+                brought = CAtlString(L"file://") + identifier;
+            break;
         }
         case TempFileManagerPasteKind::Html:
-            if (subfolders.GetCount() != 1)
-                return E_FAIL;
-            return AddHtmlFolder(subfolders[0], now, false);
+            if (subfolders.GetCount() != 1 || FAILED(AddHtmlFolder(subfolders[0], brought, false)))
+                brought.Empty();
+            break;
         case TempFileManagerPasteKind::Flash:
         case TempFileManagerPasteKind::Model: {
             if (subfolders.GetCount() != 1)
                 return E_FAIL;
+            const bool flash = kind == TempFileManagerPasteKind::Flash;
             const COrvanDirectoryPath target
                 = CreateContentFolder(flash ? m_flashFolder : m_colladaFolder, flash ? CAtlString(L"flash") : folderName);
             if (target.IsEmptyPath())
@@ -304,24 +318,27 @@ HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const C
                 CDirectoryManipulator::RemoveDirectoryAndContents(target);
                 return E_FAIL;
             }
-            given = target.GetLastDirectoryName();
-            brought.SetAt(key, given);
+            brought = target.GetLastDirectoryName();
             // As a folder's files are known when a lesson opens.
             CAtlArray<COrvanFilePath> moved;
             target.FindFilesInDirectory(L"*.*", moved);
             for (size_t i = 0; i < moved.GetCount(); ++i)
-                m_folderFiles.SetAt(
-                    NormalizeUnicodeString(CAtlString(flash ? L"flash/" : L"collada/") + given + L"/" + moved[i].GetFileName()),
-                    moved[i]);
-            now = NormalizeUnicodeString(CAtlString(flash ? L"flash/" : L"collada/") + given + L"/" + rest);
+                m_folderFiles.SetAt(NormalizeUnicodeString(top + brought + L"/" + moved[i].GetFileName()), moved[i]);
             break;
         }
         case TempFileManagerPasteKind::None:
-            return E_PASTED_FILE_MISSING;
+            break;
         }
+        if (brought.IsEmpty())
+            return E_FAIL;
     }
-    COrvanDirectoryPath target = flash ? m_flashFolder : m_colladaFolder;
-    target.AddDirectoryToPath(given);
+    if (!inFolder) {
+        now = brought;
+        return S_OK;
+    }
+    now = NormalizeUnicodeString(top + brought + L"/" + rest);
+    COrvanDirectoryPath target = kind == TempFileManagerPasteKind::Flash ? m_flashFolder : m_colladaFolder;
+    target.AddDirectoryToPath(brought);
     const COrvanFilePath file(target.GetDirectoryPathString() + L"/" + rest);
     if (!m_workingFolder.ContainsRealPath(file) || !file.FileExists())
         return E_FAIL;
@@ -350,15 +367,17 @@ HRESULT CTempFileManager::TakeInPastedFiles(TiXmlElement* element, const CAtlStr
     const COrvanDirectoryPath stage = CreateContentFolder(m_fixupScratchFolder, L"paste");
     if (stage.IsEmptyPath())
         return E_FAIL;
-    // Copied out of the other lesson while it is held open, then taken in
-    // with the list let go: taking in tells this lesson's listeners.
+    // Copied out of the other lesson while the list holds it open, then
+    // taken in with the list let go: taking in tells this lesson's
+    // listeners, which may open or close lessons.
     CAtlMap<CAtlString, CAtlString> staged;
+    std::vector<CAtlString> keys(references.size());
     HRESULT result = WithOpenLesson(sourceLesson, [&](CTempFileManager* source) {
         // The lesson they came from is not open: no file of it can come.
         if (!source)
             return E_PASTED_FILE_MISSING;
-        for (const CAtlString& reference : references) {
-            const HRESULT one = StagePastedFile(*source, reference, stage, staged);
+        for (size_t i = 0; i < references.size(); ++i) {
+            const HRESULT one = StagePastedFile(*source, references[i], stage, staged, keys[i]);
             if (FAILED(one))
                 return one;
         }
@@ -367,9 +386,16 @@ HRESULT CTempFileManager::TakeInPastedFiles(TiXmlElement* element, const CAtlStr
     CAtlMap<CAtlString, CAtlString> fixups;
     CAtlMap<CAtlString, CAtlString> brought;
     for (size_t i = 0; SUCCEEDED(result) && i < references.size(); ++i) {
+        CAtlString place;
+        staged.Lookup(keys[i], place);
+        CAtlString done;
+        brought.Lookup(keys[i], done);
         CAtlString now;
-        result = TakeInStagedPaste(references[i], staged, brought, now);
-        if (SUCCEEDED(result) && now != references[i])
+        result = TakeInStagedPaste(references[i], place, done, now);
+        if (FAILED(result))
+            break;
+        brought.SetAt(keys[i], done);
+        if (now != references[i])
             fixups.SetAt(references[i], now);
     }
     CDirectoryManipulator::RemoveDirectoryAndContents(stage);

@@ -220,6 +220,7 @@ TEST_F(ExternalDataConverterPasteTest, EveryKindOfFileComesFromTheSourceLesson)
               "<g><image xlink:href=\"collada/model/textures/t.png\"/></g>"
               "<foreignObject xlink:href=\"html/page\"/>"
               "<rect soundtoken=\"sounds/s.mp3\" shortcut=\"file://attachments/report.pdf\"/>"
+              "<rect soundtoken=\"sounds/./s.mp3\"/>"
               "<a xlink:href=\"http://orvan.example/\"><rect shortcut=\"page://page1.svg\"/></a>"
               "</objects>");
     ASSERT_TRUE(xml.RootElement());
@@ -258,6 +259,9 @@ TEST_F(ExternalDataConverterPasteTest, EveryKindOfFileComesFromTheSourceLesson)
         EXPECT_EQ(e.bytes, WorkingSetTestLesson::ReadBytes(path.isEmpty() ? fallback : path))
             << QString(e.reference).toStdString();
     }
+    // One file however it is spelt, and it came once.
+    EXPECT_EQ(QString(attribute(rect, "soundtoken")), QString(attribute(rect->NextSiblingElement("rect"), "soundtoken")));
+    EXPECT_EQ(2, QDir(target.Work() + "/sounds").entryList(QDir::Files).size());
     // The movie's folder came whole, and one model folder serves both.
     const QString movieFolder
         = QFileInfo(QString(target.set->GetPathNameForToken(attribute(flash, "xlink:href")).GetFilePathString())).path();
