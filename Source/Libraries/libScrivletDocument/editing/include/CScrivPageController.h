@@ -371,6 +371,7 @@ private:
     void RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input);
     bool IsRecordedAsSelected(ANNOTATION_ID id);
 
+    bool PageRdfFollowsObjects() const;
     void DeletePageRdf();
     void AddPageRdf();
     TwoWayMap<SELECTION_ID, POINTER_ID> m_selectionsBeingManipulated;

@@ -19,9 +19,11 @@
 #include "IScrivPageSelection.h"
 #include "IUndoRedoManager.h"
 #include "LessonRdfFixture.h"
+#include "QuizLessonFile.h"
 #include "RecordingClipboard.h"
 #include "RecordingDocumentParent.h"
 #include "RegisterMediaAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "UndoRoundTrip.h"
 #include "Voxtal/ByteBuffer.h"
@@ -371,72 +373,12 @@ TEST_F(ExternalDataConverterInsertTest, LessonPastedBesideADeletedPage)
     }
 }
 
-// A gradebook of one assessment: its title page and one question page.
-QByteArray InsertTestGradebook(const QString& assessment, const QString& titleUrn, const QString& questionUrn)
-{
-    return QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                   "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" xml:id=\"gradebook\">"
-                   "<voxtal:assessment xml:id=\"%1\" voxtal:resourceid=\"%2\"><voxtal:questions>"
-                   "<voxtal:question voxtal:resourceid=\"%3\" xml:id=\"question.1\" voxtal:supported=\"\"/>"
-                   "</voxtal:questions><voxtal:presentations voxtal:mimetype=\"text/plain\">"
-                   "<voxtal:presentation voxtal:resourceid=\"%3\"/></voxtal:presentations>"
-                   "<voxtal:submissions xml:id=\"submissions.%1\"/></voxtal:assessment></voxtal:gradebook>")
-        .arg(assessment, titleUrn, questionUrn)
-        .toUtf8();
-}
-
-// A quiz lesson file: its title page and a choice question, with the
-// response metadata and gradebook a lesson file holds. Empty when it was not
-// written.
-QString InsertTestQuizLesson(const QString& sources)
-{
-    const QString oldId = QString::fromUtf16(LessonRdfFixture::OldAssessmentId());
-    const QString content = sources + "/quiz";
-    QDir().mkpath(content);
-    WorkingSetTestLesson::WriteBytes(content + "/imsmanifest.xml",
-        "<?xml version=\"1.0\"?><manifest identifier=\"m\"><resources><resource identifier=\"pages\">"
-        "<file href=\"page0.svg\"/><file href=\"page1.svg\"/></resource></resources></manifest>");
-    WorkingSetTestLesson::WriteBytes(
-        content + "/page0.svg", "<svg width=\"800\" height=\"600\" xml:id=\"page.title\"></svg>");
-    WorkingSetTestLesson::WriteBytes(
-        content + "/page1.svg", "<svg width=\"800\" height=\"600\" xml:id=\"page.choice\"></svg>");
-    WorkingSetTestLesson::WriteBytes(content + "/metadata.rdf", LessonRdfFixture::MetadataRdf());
-    WorkingSetTestLesson::WriteBytes(content + "/assessment.xml",
-        InsertTestGradebook(
-            oldId, "urn:com.orvanco.scrivlet:page.title", "urn:com.orvanco.scrivlet:page.choice"));
-    const QString lessonFile = sources + "/quiz.scrivlet";
-    if (!CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)))
-        return QString();
-    return lessonFile;
-}
-
-// The target runs an assessment of its own on its first page.
-::testing::AssertionResult InsertTestOwnAssessment(CScrivletDocument& document, const QString& sources)
-{
-    const boost::shared_ptr<CScrivletRdf> rdf = document.GetRdf();
-    const boost::shared_ptr<CScrivletAssessmentXml> gradebook = document.GetXml();
-    if (!rdf || !gradebook)
-        return ::testing::AssertionFailure() << "no response data";
-    const PAGE_ID first = CGroupHelper::GetIDFromIndex(&document, tagGROUPID(), 0);
-    const QString ownUrn = QString(document.GetPageListModel()->GetPageModel(first)->GetPageUrn());
-    if (!gradebook->loadXmlFromString(reinterpret_cast<const char16_t*>(
-            QString::fromUtf8(InsertTestGradebook("assessment.OWN", ownUrn, ownUrn)).utf16())))
-        return ::testing::AssertionFailure() << "the gradebook did not load";
-    rdf->add(CAtlString(WorkingSetTestLesson::WriteBytes(sources + "/own.rdf",
-        "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
-        " xmlns:voxtal=\"http://orvan.example/2008/voxtal/\">"
-        "<rdf:Description rdf:about=\"urn:com.orvanco.voxtal:assessment.OWN\">"
-        "<voxtal:feedback>http://orvan.example/2008/voxtal/feedback#never</voxtal:feedback>"
-        "</rdf:Description></rdf:RDF>")));
-    return ::testing::AssertionSuccess();
-}
-
 TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessment)
 {
     const QString oldId = QString::fromUtf16(LessonRdfFixture::OldAssessmentId());
-    const QString lessonFile = InsertTestQuizLesson(sources);
+    const QString lessonFile = QuizLessonFile(sources);
     ASSERT_FALSE(lessonFile.isEmpty());
-    ASSERT_TRUE(InsertTestOwnAssessment(*document, sources));
+    ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
     const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
     const boost::shared_ptr<CScrivletAssessmentXml> gradebook = document->GetXml();
 
@@ -476,12 +418,12 @@ TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessmen
 // and the gradebook as they were, redo all of them as the drop left them.
 TEST_F(ExternalDataConverterInsertTest, ALessonDropIsUndoneAndRedoneWithItsResponseData)
 {
-    const QString lessonFile = InsertTestQuizLesson(sources);
+    const QString lessonFile = QuizLessonFile(sources);
     ASSERT_FALSE(lessonFile.isEmpty());
     for (const bool keepCopy : { false, true }) {
         SCOPED_TRACE(keepCopy ? "kept as a copy" : "merged");
         Fresh();
-        ASSERT_TRUE(InsertTestOwnAssessment(*document, sources));
+        ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
         IUndoRedoManager* undo = document->GetUndoRedoManager();
         undo->EmptyUndoRedoHistory(0);
         const undoroundtrip::LessonPicture before = undoroundtrip::TakePicture(*document);
@@ -517,6 +459,52 @@ TEST_F(ExternalDataConverterInsertTest, ALessonDropIsUndoneAndRedoneWithItsRespo
             EXPECT_FALSE(bytes.contains("Fractions")) << name;
             EXPECT_FALSE(bytes.contains("page.choice")) << name;
         }
+    }
+}
+
+// What a page object added beside an imported quiz changes of the response
+// metadata: nothing of the quiz's cover page (its statements are its
+// settings, not its objects), and nothing of the lesson's own question page
+// (the configuration a copy kept is for the copy's questions only).
+TEST_F(ExternalDataConverterInsertTest, ObjectsAddedToImportedQuizPagesKeepTheirMetadata)
+{
+    RegisterTextTableQuestionAnnotations();
+    for (const bool keepCopy : { false, true }) {
+        SCOPED_TRACE(keepCopy ? "kept as a copy" : "merged");
+        Fresh();
+        // A question page of the lesson's own, then the quiz after it.
+        PagesUpTo(2);
+        ASSERT_EQ(S_OK,
+            document->GetPageListController()->GetPageController(Page(1))->CreateQuestion(
+                CAtlStringA("<question plaintext='Own?' format='choice' labelstyle='upper-alpha' correct='1'>"
+                            "<choice label='1' plaintext='Yes'/><choice label='2' plaintext='No'/></question>"),
+                nullptr, false));
+        const QString lessonFile = QuizLessonMadeFile(sources);
+        ASSERT_FALSE(lessonFile.isEmpty());
+        CExternalDataConverter converter(false, 0, 0);
+        FromPaths(converter, { lessonFile });
+        ASSERT_EQ(S_OK,
+            converter.AddExternalDataToSidePageSorter(UNDOREDO_DROP, PointF(0, 0), document,
+                document->GetGroupListModel()->GetGroupFromIndex(0), 2, keepCopy, false));
+        ASSERT_EQ(4, Count());
+        const auto statements = [this] {
+            for (const auto& entry : undoroundtrip::TakePicture(*document).entries) {
+                if (entry.first == "metadata")
+                    return entry.second;
+            }
+            return std::string();
+        };
+        // The lesson's own question page and the quiz's cover.
+        for (unsigned page : { 1u, 2u }) {
+            SCOPED_TRACE(page);
+            const std::string before = statements();
+            const boost::shared_ptr<IScrivPageController> controller
+                = document->GetPageListController()->GetPageController(Page(page));
+            const ANNOTATION_ID box = controller->AddToMasterList(Box(ANNOTATION_RASTERIMAGE, 20, 20), true);
+            ASSERT_EQ(S_OK, controller->AddToForeground(box, 0xFFFFFFFF, nullptr, POINTER_ID(0)));
+            EXPECT_EQ(before, statements());
+        }
+        EXPECT_NE(std::string::npos, statements().find("\"Quiz\"")) << "the cover's type title stays";
     }
 }
 
