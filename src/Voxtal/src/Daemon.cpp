@@ -231,9 +231,11 @@ bool Daemon::Exclude(Client* client)
             continue;
         const int fd = sockets[i];
         if (fd != -1) {
-            const StringBuffer line = MessageFormat(u"closesock: threadPos = {0}", &kExcludeLine, 1);
-            if (!line.isBogus())
-                Server::Log::Write(Server::Log::Information, line);
+            if (serverlog::Writes(Server::Log::Information)) {
+                const StringBuffer line = MessageFormat(u"closesock: threadPos = {0}", &kExcludeLine, 1);
+                if (!line.isBogus())
+                    Server::Log::Write(Server::Log::Information, line);
+            }
             ::close(fd);
             if (perfmon)
                 perfmon->Decrement(NetworkPerformanceMonitor::Counters::OpenConnections);

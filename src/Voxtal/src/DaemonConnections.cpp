@@ -1,3 +1,4 @@
+#include "ServerLogError.h"
 #include "Voxtal/Daemon.h"
 
 #include "Voxtal/Address.h"
@@ -75,6 +76,8 @@ private:
 // Written only when the pattern could be formatted; the step goes on anyway.
 void ConnectionsLogLine(Server::Log::Enumeration level, const char16_t* pattern, std::vector<icu::Formattable> arguments)
 {
+    if (!serverlog::Writes(level))
+        return;
     const StringBuffer text = MessageFormat(pattern, arguments.data(), static_cast<int>(arguments.size()));
     if (!text.isBogus())
         Server::Log::Write(level, text);
@@ -846,7 +849,9 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
         data.inputClean = std::max(data.inputClean, data.dataEnd + static_cast<int>(n));
     if (n == 0) {
         ProcessIn(client, clientLock, true);
-        ConnectionsLogLine(Server::Log::Information, u"2 CloseCLient: threadPos = {0}, n = {1}, en = {2}",
+        // Every connection ends here: its line's arguments only when written.
+        if (serverlog::Writes(Server::Log::Information))
+            ConnectionsLogLine(Server::Log::Information, u"2 CloseCLient: threadPos = {0}, n = {1}, en = {2}",
             { Number(threadPos), Number(0), Number(0) });
         CloseClient(cycleClients, index, clientLock, SocketExceptions::NoMoreData);
         return false;
