@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -238,8 +239,22 @@ TEST(Client, ConnectWithBadUrlsDoesNotCrash)
 
 TEST(Client, BlockUntilDisconnectedJoinsTheDaemon)
 {
+    // A listener whose queue is full: the kernel drops the client's SYN, so
+    // its connect stays in progress however soon it is tried.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const int port = ntohs(address.sin_port);
+    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
     ClientPtr client(new Client(true, nullptr, nullptr));
-    client->Connect(u"http://127.0.0.1:9/");
+    client->Connect(StringBuffer(("http://127.0.0.1:" + std::to_string(port) + "/").c_str()).getTerminatedBuffer());
     // Connecting and nothing to make it connect: the wait times out.
     for (double seconds : {std::nan(""), -5.0, 0.0})
         EXPECT_EQ(client->BlockUntil(ClientStates::Connected, seconds), ClientStates::Connecting);
@@ -248,6 +263,8 @@ TEST(Client, BlockUntilDisconnectedJoinsTheDaemon)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client->BlockUntil(ClientStates::Disconnected, 5), ClientStates::Disconnected);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    ::close(queued);
+    ::close(listener);
 }
 
 TEST(Client, DestructorSendsNoStateChanged)
