@@ -261,6 +261,12 @@ Address::Address(const Address& other)
 {
 }
 
+Address::Address(const Address& other, int port)
+    : Address(other)
+{
+    m_port = port;
+}
+
 Address& Address::operator=(const Address& other)
 {
     StringBuffer::operator=(other);

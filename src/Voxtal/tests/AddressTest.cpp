@@ -139,6 +139,17 @@ TEST_F(AddressTest, CopiesKeepEveryMember)
     EXPECT_EQ(Text(second), Text(copy));
     EXPECT_EQ(second.Addresses.Count, copy.Addresses.Count);
     EXPECT_TRUE(second == copy);
+    // The same host at another port: all but the port as they were.
+    const Address moved(copy, 8443);
+    EXPECT_EQ(moved.Port, 8443);
+    EXPECT_EQ(copy.Port, 81);
+    EXPECT_EQ(Text(moved), Text(copy));
+    EXPECT_EQ(moved.HostName, &moved);
+    EXPECT_EQ(moved.Local, copy.Local);
+    EXPECT_EQ(moved.Resolved, copy.Resolved);
+    ASSERT_EQ(moved.Addresses.Count, copy.Addresses.Count);
+    for (int i = 0; i < moved.Addresses.Count; ++i)
+        EXPECT_EQ(Text(moved.Addresses[i]), Text(copy.Addresses[i]));
 
     Address::AddressList list;
     EXPECT_EQ(list.Add(Voxtal::StringBuffer(u"1.2.3.4")), 1);
