@@ -17,6 +17,7 @@
 #include "OrvanDrawImageHelper.h"
 
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QSemaphore>
@@ -448,8 +449,13 @@ boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetDeviceCopy(
     float m[6];
     if (FAILED(context->GetTransform(matrix)) || FAILED(matrix->GetElements(m, 6)))
         return nullptr;
-    // Turned, sheared or mirrored, the copy is drawn through the transform.
+    // Turned, sheared or mirrored, the copy is drawn through the transform;
+    // on a device of more pixels than units (a high-density screen) the
+    // transform does not tell its pixels.
     if (m[1] != 0 || m[2] != 0 || !(m[0] > 0) || !(m[3] > 0))
+        return nullptr;
+    const QPaintDevice* const device = context->GetHDC();
+    if (!device || device->devicePixelRatioF() != 1)
         return nullptr;
     const float copyWidth = float(copy->GetWidth());
     const float copyHeight = float(copy->GetHeight());

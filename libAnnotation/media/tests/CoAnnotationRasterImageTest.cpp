@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -203,13 +204,34 @@ double MeanDifference(const QImage& a, const QImage& b)
     return sum / (3.0 * a.width() * a.height());
 }
 
+// A white canvas of 700 x 500 units, ratio pixels to the unit.
+struct DensityCanvas {
+    explicit DensityCanvas(qreal ratio)
+        : image(int(700 * ratio), int(500 * ratio), QImage::Format_ARGB32_Premultiplied)
+    {
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        painter.reset(new QPainter(&image));
+        gc.reset(new GXGraphicsContext(painter));
+    }
+    QImage finish()
+    {
+        gc.reset();
+        painter.reset();
+        return image;
+    }
+    QImage image;
+    boost::shared_ptr<QPainter> painter;
+    boost::shared_ptr<GXGraphicsContext> gc;
+};
+
 } // namespace
 
 // Under a transform that only scales and moves, the pre-scaled copy is
 // painted from its reduction to the device pixels it covers, made once:
 // the picture is the one the copy drawn through the transform gives (to
-// the filtering at stripe edges), clipped the same; a turned page and a
-// device as large as the copy draw the copy itself.
+// the filtering at stripe edges), clipped the same. A turned page, a device
+// as large as the copy and a high-density screen draw the copy itself.
 TEST(CoAnnotationRasterImagePreScaleTest, DeviceCopyPaintsWhatTheCopyWould)
 {
     TestWorkingSet workingSet;
@@ -219,29 +241,31 @@ TEST(CoAnnotationRasterImagePreScaleTest, DeviceCopyPaintsWhatTheCopyWould)
         float dx, dy;
         float degrees;
         bool clip;
+        qreal ratio;
         int deviceWidth; // 0: no device copy
         int deviceHeight;
     } cases[] = {
-        { 1, 0, 0, 0, false, 500, 250 },
-        { 0.5f, 13.3f, 7.6f, 0, true, 250, 125 },
-        { 0.37f, 0.5f, 0.25f, 0, false, 185, 92 },
-        { 2, -300, -100, 0, false, 0, 0 },
-        { 1, 200, 0, 30, false, 0, 0 },
+        { 1, 0, 0, 0, false, 1, 500, 250 },
+        { 0.5f, 13.3f, 7.6f, 0, true, 1, 250, 125 },
+        { 0.37f, 0.5f, 0.25f, 0, false, 1, 185, 92 },
+        { 2, -300, -100, 0, false, 1, 0, 0 },
+        { 1, 200, 0, 30, false, 1, 0, 0 },
+        { 0.5f, 0, 0, 0, false, 2, 0, 0 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.scale);
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.degrees << " degrees, ratio " << c.ratio);
         ProbePtr image = MakeProbe(&workingSet);
         ASSERT_EQ(S_OK,
             LoadFromText(image.get(),
                 "<image x=\"10\" y=\"20\" width=\"500\" height=\"250\" xlink:href=\"imagesstripes.png\"/>"));
-        const auto prepare = [&c](mosaiq::test::GXTestCanvas& canvas) {
+        const auto prepare = [&c](DensityCanvas& canvas) {
             canvas.gc->TranslateTransform(c.dx, c.dy);
             canvas.gc->ScaleTransform(c.scale, c.scale);
             canvas.gc->RotateTransform(c.degrees);
             if (c.clip)
                 canvas.gc->SetClip(RectF(100, 50, 300, 200));
         };
-        mosaiq::test::GXTestCanvas drawn(700, 500);
+        DensityCanvas drawn(c.ratio);
         prepare(drawn);
         ASSERT_EQ(S_OK, image->DrawAnnotation(drawn.gc, RectF(0, 0, 2000, 2000), false, 1.0f));
         ASSERT_EQ(image->m_ScaledImages.size(), 1u);
@@ -260,7 +284,7 @@ TEST(CoAnnotationRasterImagePreScaleTest, DeviceCopyPaintsWhatTheCopyWould)
             EXPECT_EQ(image->m_DeviceCopies[0].copy, device);
         }
 
-        mosaiq::test::GXTestCanvas reference(700, 500);
+        DensityCanvas reference(c.ratio);
         prepare(reference);
         ASSERT_EQ(S_OK, reference.gc->DrawImage(copy, RectF(10, 20, 500, 250)));
         EXPECT_LT(MeanDifference(drawn.finish(), reference.finish()), 1.0);
