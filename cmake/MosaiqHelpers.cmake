@@ -30,6 +30,27 @@ function(mosaiq_test_code target)
   endif()
 endfunction()
 
+# mosaiq_add_screenshot(<target> <source> <test> LIBS ... [INCLUDES ...]): a
+# program that paints into build/screenshots/, run offscreen as CTest test
+# <test> with the label "screenshots" (ctest -L screenshots).
+function(mosaiq_add_screenshot target source test)
+  cmake_parse_arguments(ARG "" "" "LIBS;INCLUDES" ${ARGN})
+  if(NOT MOSAIQ_BUILD_TESTS)
+    return()
+  endif()
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} mosaiq_testmain_gui GTest::gmock)
+  if(ARG_INCLUDES)
+    target_include_directories(${target} PRIVATE ${ARG_INCLUDES})
+  endif()
+  mosaiq_test_code(${target})
+  target_compile_definitions(${target} PRIVATE
+    MOSAIQ_SCREENSHOT_DIR="${PROJECT_BINARY_DIR}/screenshots")
+  add_test(NAME ${test} COMMAND ${target})
+  set_tests_properties(${test} PROPERTIES LABELS screenshots
+    ENVIRONMENT "LC_ALL=C.UTF-8;TZ=UTC;QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()
+
 # Writes <file> only when its text changed, so a re-run of CMake rebuilds
 # nothing that did not change.
 function(_mosaiq_write_if_changed file text)

@@ -6,30 +6,16 @@
 // nothing and adding gives -1. The library interface is inherited
 // privately: only the registry reaches it.
 
+#include "CFlashSubscriptionComponent.h"
 #include "IDragAndDropHostComponent.h"
 #include "IDragAndDropLibComponent.h"
 
-class CDragAndDropComponent : public IDragAndDropHostComponent, private IDragAndDropLibComponent {
+class CDragAndDropComponent : public CFlashSubscriptionComponent<IDragAndDropHostComponent,
+                                  IDragAndDropLibComponent, CDragAndDropDelegates> {
 public:
     CDragAndDropComponent();
     ~CDragAndDropComponent() override;
 
-    // Not owned; it must outlive the component or be taken away first.
-    void setDelegates(CDragAndDropDelegates* delegates) { m_pDelegates = delegates; }
-
-    // The subscriptions are on both interfaces, one delegate each.
-    void OnSubscribe(int flashId, CAtlString eventName) override;
-    int addOnSubscribeListener(IDragAndDropHostComponent::SubscribeListener listener) override;
-    int addOnSubscribeListenerFor(int flashId, IDragAndDropHostComponent::SubscribeListener listener) override;
-    void removeOnSubscribeListener(int id) override;
-    void blockOnSubscribe(int id) override;
-    void unblockOnSubscribe(int id) override;
-    void OnUnsubscribe(int flashId, CAtlString eventName) override;
-    int addOnUnsubscribeListener(IDragAndDropHostComponent::UnsubscribeListener listener) override;
-    int addOnUnsubscribeListenerFor(int flashId, IDragAndDropHostComponent::UnsubscribeListener listener) override;
-    void removeOnUnsubscribeListener(int id) override;
-    void blockOnUnsubscribe(int id) override;
-    void unblockOnUnsubscribe(int id) override;
     void DragDropEnter(int flashId, CAtlString data, CAtlString dataType) override;
     void DragDropDrop(int flashId, CAtlString data, CAtlString dataType) override;
     int addDoDragDropListener(IDragAndDropHostComponent::DoDragDropListener listener) override;
@@ -68,6 +54,4 @@ private:
     void blockDragDropOver(int id) override;
     void unblockDragDropOver(int id) override;
     void SupportedType(int flashId, CAtlString dataType) override;
-
-    CDragAndDropDelegates* m_pDelegates = nullptr;
 };

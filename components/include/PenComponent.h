@@ -6,35 +6,19 @@
 // gives -1. The library interface is inherited privately: only the registry
 // reaches it.
 
+#include "CFlashSubscriptionComponent.h"
 #include "IPenHostComponent.h"
 #include "IPenLibComponent.h"
 
-class CPenComponent : public IPenHostComponent, private IPenLibComponent {
+class CPenComponent : public CFlashSubscriptionComponent<IPenHostComponent, IPenLibComponent, CPenDelegates> {
 public:
     CPenComponent();
     ~CPenComponent() override;
-
-    // Not owned; it must outlive the component or be taken away first.
-    void setDelegates(CPenDelegates* delegates) { m_pDelegates = delegates; }
 
     void OnPenDown(
         int flashId, float x, float y, float z, CRGBColour colour, int thickness, CBoardIDData ids) override;
     void OnPenMove(int flashId, float x, float y, float z, CBoardIDData ids) override;
     void OnPenUp(int flashId, float x, float y, float z, CBoardIDData ids) override;
-
-    // On both interfaces, one delegate each.
-    void OnSubscribe(int flashId, CAtlString eventName) override;
-    int addOnSubscribeListener(IPenHostComponent::SubscribeListener listener) override;
-    int addOnSubscribeListenerFor(int flashId, IPenHostComponent::SubscribeListener listener) override;
-    void removeOnSubscribeListener(int id) override;
-    void blockOnSubscribe(int id) override;
-    void unblockOnSubscribe(int id) override;
-    void OnUnsubscribe(int flashId, CAtlString eventName) override;
-    int addOnUnsubscribeListener(IPenHostComponent::UnsubscribeListener listener) override;
-    int addOnUnsubscribeListenerFor(int flashId, IPenHostComponent::UnsubscribeListener listener) override;
-    void removeOnUnsubscribeListener(int id) override;
-    void blockOnUnsubscribe(int id) override;
-    void unblockOnUnsubscribe(int id) override;
 
     int addEventConsumedListener(IPenHostComponent::EventConsumedListener listener) override;
     void removeEventConsumedListener(int id) override;
@@ -60,6 +44,4 @@ private:
     void unblockOnPenUp(int id) override;
     void EventConsumed(int flashId, bool consumed) override;
     void OnSmoothInk(int flashId, bool smooth) override;
-
-    CPenDelegates* m_pDelegates = nullptr;
 };

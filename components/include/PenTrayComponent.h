@@ -6,35 +6,20 @@
 // adding gives -1. The library interface is inherited privately: only the
 // registry reaches it.
 
+#include "CFlashSubscriptionComponent.h"
 #include "IPenTrayHostComponent.h"
 #include "IPenTrayLibComponent.h"
 
-class CPenTrayComponent : public IPenTrayHostComponent, private IPenTrayLibComponent {
+class CPenTrayComponent
+    : public CFlashSubscriptionComponent<IPenTrayHostComponent, IPenTrayLibComponent, CPenTrayDelegates> {
 public:
     CPenTrayComponent();
     ~CPenTrayComponent() override;
-
-    // Not owned; it must outlive the component or be taken away first.
-    void setDelegates(CPenTrayDelegates* delegates) { m_pDelegates = delegates; }
 
     void OnPenSelect(int flashId, CRGBColour stroke, int thickness, CRGBColour fill, int opacity,
         CBoardIDData ids) override;
     void OnNoTool(int flashId, CBoardIDData ids) override;
     void OnEraser(int flashId, CBoardIDData ids) override;
-
-    // On both interfaces, one delegate each.
-    void OnSubscribe(int flashId, CAtlString eventName) override;
-    int addOnSubscribeListener(IPenTrayHostComponent::SubscribeListener listener) override;
-    int addOnSubscribeListenerFor(int flashId, IPenTrayHostComponent::SubscribeListener listener) override;
-    void removeOnSubscribeListener(int id) override;
-    void blockOnSubscribe(int id) override;
-    void unblockOnSubscribe(int id) override;
-    void OnUnsubscribe(int flashId, CAtlString eventName) override;
-    int addOnUnsubscribeListener(IPenTrayHostComponent::UnsubscribeListener listener) override;
-    int addOnUnsubscribeListenerFor(int flashId, IPenTrayHostComponent::UnsubscribeListener listener) override;
-    void removeOnUnsubscribeListener(int id) override;
-    void blockOnUnsubscribe(int id) override;
-    void unblockOnUnsubscribe(int id) override;
 
 private:
     int addOnPenSelectListener(IPenTrayLibComponent::PenSelectListener listener) override;
@@ -49,6 +34,4 @@ private:
     void removeOnEraserListener(int id) override;
     void blockOnEraser(int id) override;
     void unblockOnEraser(int id) override;
-
-    CPenTrayDelegates* m_pDelegates = nullptr;
 };

@@ -6,30 +6,16 @@
 // firing does nothing and adding gives -1. The library interface is
 // inherited privately: only the registry reaches it.
 
+#include "CFlashSubscriptionComponent.h"
 #include "IWindowControlHostComponent.h"
 #include "IWindowControlLibComponent.h"
 
-class CWindowControlComponent : public IWindowControlHostComponent, private IWindowControlLibComponent {
+class CWindowControlComponent : public CFlashSubscriptionComponent<IWindowControlHostComponent,
+                                    IWindowControlLibComponent, CWindowControlDelegates> {
 public:
     CWindowControlComponent();
     ~CWindowControlComponent() override;
 
-    // Not owned; it must outlive the component or be taken away first.
-    void setDelegates(CWindowControlDelegates* delegates) { m_pDelegates = delegates; }
-
-    // The subscriptions are on both interfaces, one delegate each.
-    void OnSubscribe(int flashId, CAtlString eventName) override;
-    int addOnSubscribeListener(IWindowControlHostComponent::OnSubscribeListener listener) override;
-    int addOnSubscribeListenerFor(int flashId, IWindowControlHostComponent::OnSubscribeListener listener) override;
-    void removeOnSubscribeListener(int id) override;
-    void blockOnSubscribe(int id) override;
-    void unblockOnSubscribe(int id) override;
-    void OnUnsubscribe(int flashId, CAtlString eventName) override;
-    int addOnUnsubscribeListener(IWindowControlHostComponent::OnUnsubscribeListener listener) override;
-    int addOnUnsubscribeListenerFor(int flashId, IWindowControlHostComponent::OnUnsubscribeListener listener) override;
-    void removeOnUnsubscribeListener(int id) override;
-    void blockOnUnsubscribe(int id) override;
-    void unblockOnUnsubscribe(int id) override;
     void sendDesktopBounds(int flashId, RectF desktop, RectF movie) override;
     void sendZoomRatio(int flashId, float ratio) override;
     void onEnter(int flashId) override;
@@ -185,6 +171,4 @@ private:
     void onTransparentColor(int flashId, int red, int green, int blue, bool clickThrough) override;
     void onProtected(int flashId, int x, int y, int width, int height, bool isProtected) override;
     void setScaleModeToNoScale(int flashId, bool noScale) override;
-
-    CWindowControlDelegates* m_pDelegates = nullptr;
 };

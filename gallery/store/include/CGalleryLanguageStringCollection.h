@@ -8,31 +8,19 @@
 #include "CAtlArray.h"
 #include "CAtlString.h"
 #include "CGalleryLanguageStringEnumerator.h"
+#include "CGalleryPackedStringBlock.h"
 #include "WinTypes.h"
 #include "eGalleryLanguageMatchType.h"
 
 #include <boost/shared_array.hpp>
 
-// Record of the binary cache: the block reference alone, 8 bytes; packed to
-// 4 bytes so that a record at a 4-byte cache offset is usable in place.
-class CGallerySerializationStream;
-class GalleryCacheFixup;
-
 #pragma pack(push, 4)
-class CGalleryLanguageStringCollection {
+class CGalleryLanguageStringCollection : public CGalleryPackedStringBlock {
 public:
     static HRESULT CreateInstance(CGalleryLanguageStringCollection** out);
     static void DeleteInstance(CGalleryLanguageStringCollection** p);
 
-    HRESULT Initialize();
-    void Finalize();
-    void Dispose() { Finalize(); }
-    HRESULT RemoveAll();
-    bool PerformSanityChecks(bool deep) const;
-
-    unsigned long GetCount() const;
-    wchar_t* GetLanguageAt(unsigned long index) const;
-    wchar_t* GetStringAt(unsigned long index) const;
+    wchar_t* GetLanguageAt(unsigned long index) const { return KeyAt(index); }
     // Some entry has the same primary language.
     bool Contains(const wchar_t* language) const;
     // The first exact match; below that, as far down as minimum allows, the
@@ -43,13 +31,6 @@ public:
     // current gallery language, an empty collection gives EmptyString.
     wchar_t* GetString(const wchar_t* language) const;
 
-    HRESULT Add(const wchar_t* language, const wchar_t* value);
-    // Adds the pairs index for index in one step, passing over those with an
-    // empty language (which Add refuses): added one by one, a long list would
-    // copy the block once per entry. E_INVALIDARG, nothing added, when the
-    // arrays differ in length.
-    HRESULT AddAll(const CAtlArray<CAtlString>& languages, const CAtlArray<CAtlString>& values);
-    void RemoveAt(unsigned long index);
     HRESULT AddRange(CGalleryLanguageStringCollection* other);
     // Removes the language's entries (region-neutral ones included) and
     // appends the values under it. A neutral "zh" or "pt" entry that goes is
@@ -72,19 +53,8 @@ public:
     CGalleryLanguageStringEnumerator GetEnumerator(
         const wchar_t* language, eGalleryLanguageMatchType minimum) const;
 
-    // Binary cache. Fixup runs on a record claimed in a loaded cache block:
-    // it turns the record's offsets into pointers, claiming and fixing up
-    // what they refer to; any bad reference gives E_POINTER (the block is
-    // then dropped whole).
-    // The record, then the packed block (8 zero bytes when empty). Fixup:
-    // S_FALSE, and the block EmptyString, for a zero reference.
-    HRESULT Serialize(CGallerySerializationStream* stream) const;
-    HRESULT Fixup(GalleryCacheFixup& fixup);
-
 private:
     friend struct GalleryRecordLayout;
     CGalleryLanguageStringCollection() = default;
-
-    wchar_t* m_pBlock;
 };
 #pragma pack(pop)

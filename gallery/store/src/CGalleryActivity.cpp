@@ -41,21 +41,14 @@ HRESULT CGalleryActivity::Initialize()
     m_object.SetType(eGalleryObjectTypeActivity);
     m_pParent = nullptr;
     m_pOrganization = nullptr;
-    // Through copies: the record may lie at a 4-byte offset, too loose for a
-    // pointer to its 8-byte fields.
-    CGalleryMetadata* metadata = nullptr;
-    HRESULT hr = CGalleryMetadata::CreateInstance(&metadata);
-    m_object.SetMetadata(metadata);
+    HRESULT hr = S_OK;
+    m_object.SetMetadata(GalleryNodeLife::Created(m_object.GetMetadata(), hr));
     if (FAILED(hr))
         return hr;
-    CGalleryFileCollection* files = nullptr;
-    hr = CGalleryFileCollection::CreateInstance(&files);
-    m_pFiles = files;
+    m_pFiles = GalleryNodeLife::Created(m_pFiles, hr);
     if (FAILED(hr))
         return hr;
-    CGalleryActivityCollection* activities = nullptr;
-    hr = CGalleryActivityCollection::CreateInstance(&activities);
-    m_pActivities = activities;
+    m_pActivities = GalleryNodeLife::Created(m_pActivities, hr);
     return hr;
 }
 
@@ -63,15 +56,9 @@ void CGalleryActivity::Finalize()
 {
     m_pParent = nullptr;
     m_pOrganization = nullptr;
-    CGalleryActivityCollection* activities = m_pActivities;
-    CGalleryActivityCollection::DeleteInstance(&activities);
-    m_pActivities = nullptr;
-    CGalleryFileCollection* files = m_pFiles;
-    CGalleryFileCollection::DeleteInstance(&files);
-    m_pFiles = nullptr;
-    CGalleryMetadata* metadata = m_object.GetMetadata();
-    CGalleryMetadata::DeleteInstance(&metadata);
-    m_object.SetMetadata(nullptr);
+    m_pActivities = GalleryNodeLife::Deleted(m_pActivities);
+    m_pFiles = GalleryNodeLife::Deleted(m_pFiles);
+    m_object.SetMetadata(GalleryNodeLife::Deleted(m_object.GetMetadata()));
 }
 
 void CGalleryActivity::Dispose()

@@ -37,21 +37,16 @@ HRESULT CGalleryFile::Initialize()
     m_object.SetType(eGalleryObjectTypeFile);
     m_pParent = nullptr;
     m_pwszHref = const_cast<wchar_t*>(CGallery::EmptyString);
-    CGalleryMetadata* metadata = nullptr;
-    const HRESULT hr = CGalleryMetadata::CreateInstance(&metadata);
-    m_object.SetMetadata(metadata);
+    HRESULT hr = S_OK;
+    m_object.SetMetadata(GalleryNodeLife::Created(m_object.GetMetadata(), hr));
     return hr;
 }
 
 void CGalleryFile::Finalize()
 {
     m_pParent = nullptr;
-    wchar_t* href = m_pwszHref;
-    CGallery::FreeString(&href);
-    m_pwszHref = href;
-    CGalleryMetadata* metadata = m_object.GetMetadata();
-    CGalleryMetadata::DeleteInstance(&metadata);
-    m_object.SetMetadata(nullptr);
+    m_pwszHref = GalleryNodeLife::Freed(m_pwszHref);
+    m_object.SetMetadata(GalleryNodeLife::Deleted(m_object.GetMetadata()));
 }
 
 void CGalleryFile::Dispose()

@@ -1,13 +1,10 @@
 #include "CGalleryKeyedStringCollection.h"
 
 #include "CGallery.h"
-#include "GalleryCacheFixup.h"
-#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 #include "GalleryStringBlock.h"
 
 #include <cwchar>
-#include <vector>
 
 namespace {
 
@@ -62,47 +59,6 @@ void CGalleryKeyedStringCollection::DeleteInstance(CGalleryKeyedStringCollection
     GalleryNodeLife::Delete(p);
 }
 
-HRESULT CGalleryKeyedStringCollection::Initialize()
-{
-    m_pBlock = emptyText();
-    return S_OK;
-}
-
-void CGalleryKeyedStringCollection::Finalize()
-{
-    wchar_t* block = m_pBlock;
-    CGallery::FreeString(&block);
-    m_pBlock = block;
-}
-
-HRESULT CGalleryKeyedStringCollection::RemoveAll()
-{
-    Finalize();
-    return Initialize();
-}
-
-bool CGalleryKeyedStringCollection::PerformSanityChecks(bool) const
-{
-    return m_pBlock != nullptr;
-}
-
-unsigned long CGalleryKeyedStringCollection::GetCount() const
-{
-    return GalleryStringBlock::Count(m_pBlock);
-}
-
-wchar_t* CGalleryKeyedStringCollection::GetKeyAt(unsigned long index) const
-{
-    const wchar_t* entry = GalleryStringBlock::EntryAt(m_pBlock, index);
-    return entry ? const_cast<wchar_t*>(entry) : emptyText();
-}
-
-wchar_t* CGalleryKeyedStringCollection::GetStringAt(unsigned long index) const
-{
-    const wchar_t* entry = GalleryStringBlock::EntryAt(m_pBlock, index);
-    return entry ? const_cast<wchar_t*>(GalleryStringBlock::ValueOf(entry)) : emptyText();
-}
-
 bool CGalleryKeyedStringCollection::Contains(const wchar_t* key) const
 {
     return key && *key && IndexOf(key) != CGallery::MaxIndex;
@@ -124,28 +80,6 @@ wchar_t* CGalleryKeyedStringCollection::GetString(const wchar_t* key) const
 {
     const unsigned long index = IndexOf(key);
     return index == CGallery::MaxIndex ? emptyText() : GetStringAt(index);
-}
-
-HRESULT CGalleryKeyedStringCollection::Add(const wchar_t* key, const wchar_t* value)
-{
-    if (CGallery::IsEmptyString(key))
-        return E_INVALIDARG;
-    // Through a copy: the record may lie at a 4-byte cache offset.
-    wchar_t* block = m_pBlock;
-    const HRESULT hr = GalleryStringBlock::Append(&block, key, value);
-    m_pBlock = block;
-    return hr;
-}
-
-void CGalleryKeyedStringCollection::RemoveAt(unsigned long index)
-{
-    if (index >= GetCount())
-        return;
-    wchar_t* block = m_pBlock;
-    const HRESULT hr = GalleryStringBlock::MakeWritable(&block);
-    m_pBlock = block;
-    if (SUCCEEDED(hr))
-        GalleryStringBlock::RemoveAt(m_pBlock, index);
 }
 
 HRESULT CGalleryKeyedStringCollection::ReplaceString(const wchar_t* key, const CAtlString& value)
@@ -174,24 +108,6 @@ HRESULT CGalleryKeyedStringCollection::AddRange(CGalleryKeyedStringCollection* o
     return FAILED(hr) ? hr : S_OK;
 }
 
-HRESULT CGalleryKeyedStringCollection::AddAll(
-    const CAtlArray<CAtlString>& keys, const CAtlArray<CAtlString>& values)
-{
-    if (keys.GetCount() != values.GetCount())
-        return E_INVALIDARG;
-    std::vector<GalleryStringBlock::Pair> pairs;
-    pairs.reserve(keys.GetCount());
-    for (size_t i = 0; i < keys.GetCount(); ++i) {
-        if (!CGallery::IsEmptyString(keys[i]))
-            pairs.push_back({ keys[i].GetString(), values[i].GetString() });
-    }
-    // Through a copy: the record may lie at a 4-byte cache offset.
-    wchar_t* block = m_pBlock;
-    const HRESULT hr = GalleryStringBlock::Append(&block, pairs.data(), pairs.size());
-    m_pBlock = block;
-    return hr;
-}
-
 HRESULT CGalleryKeyedStringCollection::GetKeys(CAtlArray<CAtlString>& keys) const
 {
     for (CGalleryKeyedStringEnumerator e = GetEnumerator(); e.MoveNext();)
@@ -216,31 +132,4 @@ HRESULT CGalleryKeyedStringCollection::SplitAddUnique(const wchar_t* text, const
 CGalleryKeyedStringEnumerator CGalleryKeyedStringCollection::GetEnumerator() const
 {
     return CGalleryKeyedStringEnumerator(m_pBlock);
-}
-
-HRESULT CGalleryKeyedStringCollection::Serialize(CGallerySerializationStream* stream) const
-{
-    if (!stream)
-        return E_INVALIDARG;
-    GalleryCacheWrite::Record record(sizeof(CGalleryKeyedStringCollection));
-    unsigned long position = 0;
-    HRESULT hr = record.Write(stream, &position);
-    if (FAILED(hr))
-        return hr;
-    static const wchar_t empty[2] = { 0, 0 };
-    const wchar_t* block = CGallery::IsEmptyString(m_pBlock) ? empty : m_pBlock;
-    const unsigned long length = block == empty ? 2 : GalleryStringBlock::Length(block);
-    return stream->Serialize(position, 0, block, length * sizeof(wchar_t));
-}
-
-HRESULT CGalleryKeyedStringCollection::Fixup(GalleryCacheFixup& fixup)
-{
-    wchar_t* block = nullptr;
-    if (!fixup.PackedBlock(m_pBlock, &block)) {
-        m_pBlock = const_cast<wchar_t*>(CGallery::EmptyString);
-        return E_POINTER;
-    }
-    const bool none = reinterpret_cast<uintptr_t>(m_pBlock) == 0;
-    m_pBlock = block;
-    return none ? S_FALSE : S_OK;
 }

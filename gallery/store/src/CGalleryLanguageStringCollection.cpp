@@ -1,14 +1,11 @@
 #include "CGalleryLanguageStringCollection.h"
 
 #include "CGallery.h"
-#include "GalleryCacheFixup.h"
-#include "GalleryCacheWrite.h"
 #include "GalleryNodeLife.h"
 #include "GalleryStringBlock.h"
 
 #include <cstdlib>
 #include <cwchar>
-#include <vector>
 
 namespace {
 
@@ -63,47 +60,6 @@ HRESULT CGalleryLanguageStringCollection::CreateInstance(CGalleryLanguageStringC
 void CGalleryLanguageStringCollection::DeleteInstance(CGalleryLanguageStringCollection** p)
 {
     GalleryNodeLife::Delete(p);
-}
-
-HRESULT CGalleryLanguageStringCollection::Initialize()
-{
-    m_pBlock = emptyLanguageText();
-    return S_OK;
-}
-
-void CGalleryLanguageStringCollection::Finalize()
-{
-    wchar_t* block = m_pBlock;
-    CGallery::FreeString(&block);
-    m_pBlock = block;
-}
-
-HRESULT CGalleryLanguageStringCollection::RemoveAll()
-{
-    Finalize();
-    return Initialize();
-}
-
-bool CGalleryLanguageStringCollection::PerformSanityChecks(bool) const
-{
-    return m_pBlock != nullptr;
-}
-
-unsigned long CGalleryLanguageStringCollection::GetCount() const
-{
-    return GalleryStringBlock::Count(m_pBlock);
-}
-
-wchar_t* CGalleryLanguageStringCollection::GetLanguageAt(unsigned long index) const
-{
-    const wchar_t* entry = GalleryStringBlock::EntryAt(m_pBlock, index);
-    return entry ? const_cast<wchar_t*>(entry) : emptyLanguageText();
-}
-
-wchar_t* CGalleryLanguageStringCollection::GetStringAt(unsigned long index) const
-{
-    const wchar_t* entry = GalleryStringBlock::EntryAt(m_pBlock, index);
-    return entry ? const_cast<wchar_t*>(GalleryStringBlock::ValueOf(entry)) : emptyLanguageText();
 }
 
 bool CGalleryLanguageStringCollection::Contains(const wchar_t* language) const
@@ -163,28 +119,6 @@ wchar_t* CGalleryLanguageStringCollection::GetString(const wchar_t* language) co
     return GetStringAt(index);
 }
 
-HRESULT CGalleryLanguageStringCollection::Add(const wchar_t* language, const wchar_t* value)
-{
-    if (CGallery::IsEmptyString(language))
-        return E_INVALIDARG;
-    // Through a copy: the record may lie at a 4-byte cache offset.
-    wchar_t* block = m_pBlock;
-    const HRESULT hr = GalleryStringBlock::Append(&block, language, value);
-    m_pBlock = block;
-    return hr;
-}
-
-void CGalleryLanguageStringCollection::RemoveAt(unsigned long index)
-{
-    if (index >= GetCount())
-        return;
-    wchar_t* block = m_pBlock;
-    const HRESULT hr = GalleryStringBlock::MakeWritable(&block);
-    m_pBlock = block;
-    if (SUCCEEDED(hr))
-        GalleryStringBlock::RemoveAt(m_pBlock, index);
-}
-
 HRESULT CGalleryLanguageStringCollection::AddRange(CGalleryLanguageStringCollection* other)
 {
     if (!other)
@@ -199,24 +133,6 @@ HRESULT CGalleryLanguageStringCollection::AddRange(CGalleryLanguageStringCollect
     }
     const HRESULT hr = AddAll(languages, values);
     return FAILED(hr) ? hr : S_OK;
-}
-
-HRESULT CGalleryLanguageStringCollection::AddAll(
-    const CAtlArray<CAtlString>& languages, const CAtlArray<CAtlString>& values)
-{
-    if (languages.GetCount() != values.GetCount())
-        return E_INVALIDARG;
-    std::vector<GalleryStringBlock::Pair> pairs;
-    pairs.reserve(languages.GetCount());
-    for (size_t i = 0; i < languages.GetCount(); ++i) {
-        if (!CGallery::IsEmptyString(languages[i]))
-            pairs.push_back({ languages[i].GetString(), values[i].GetString() });
-    }
-    // Through a copy: the record may lie at a 4-byte cache offset.
-    wchar_t* block = m_pBlock;
-    const HRESULT hr = GalleryStringBlock::Append(&block, pairs.data(), pairs.size());
-    m_pBlock = block;
-    return hr;
 }
 
 void CGalleryLanguageStringCollection::ReplaceStrings(
@@ -353,31 +269,4 @@ CGalleryLanguageStringEnumerator CGalleryLanguageStringCollection::GetEnumerator
 {
     return CGalleryLanguageStringEnumerator(
         m_pBlock, CGallery::IsEmptyString(language) ? CGallery::GetCurrentLanguage() : language, minimum);
-}
-
-HRESULT CGalleryLanguageStringCollection::Serialize(CGallerySerializationStream* stream) const
-{
-    if (!stream)
-        return E_INVALIDARG;
-    GalleryCacheWrite::Record record(sizeof(CGalleryLanguageStringCollection));
-    unsigned long position = 0;
-    HRESULT hr = record.Write(stream, &position);
-    if (FAILED(hr))
-        return hr;
-    static const wchar_t empty[2] = { 0, 0 };
-    const wchar_t* block = CGallery::IsEmptyString(m_pBlock) ? empty : m_pBlock;
-    const unsigned long length = block == empty ? 2 : GalleryStringBlock::Length(block);
-    return stream->Serialize(position, 0, block, length * sizeof(wchar_t));
-}
-
-HRESULT CGalleryLanguageStringCollection::Fixup(GalleryCacheFixup& fixup)
-{
-    wchar_t* block = nullptr;
-    if (!fixup.PackedBlock(m_pBlock, &block)) {
-        m_pBlock = const_cast<wchar_t*>(CGallery::EmptyString);
-        return E_POINTER;
-    }
-    const bool none = reinterpret_cast<uintptr_t>(m_pBlock) == 0;
-    m_pBlock = block;
-    return none ? S_FALSE : S_OK;
 }

@@ -85,57 +85,33 @@ HRESULT CGalleryManifest::Initialize()
     m_bUpdated = false;
     m_bTemporary = false;
     m_reserved = 0;
-    // Through copies: the record may lie at a 4-byte offset.
-    CGalleryFileStamp* stamp = nullptr;
-    HRESULT hr = CGalleryFileStamp::CreateInstance(&stamp);
-    m_pFileStamp = stamp;
+    HRESULT hr = S_OK;
+    m_pFileStamp = GalleryNodeLife::Created(m_pFileStamp, hr);
     if (FAILED(hr))
         return hr;
-    CGalleryMemory* memory = nullptr;
-    hr = CGalleryMemory::CreateInstance(&memory);
-    m_pMemory = memory;
+    m_pMemory = GalleryNodeLife::Created(m_pMemory, hr);
     if (FAILED(hr))
         return hr;
-    CGalleryOrganizationCollection* organizations = nullptr;
-    hr = CGalleryOrganizationCollection::CreateInstance(&organizations);
-    m_pOrganizations = organizations;
+    m_pOrganizations = GalleryNodeLife::Created(m_pOrganizations, hr);
     if (FAILED(hr))
         return hr;
-    CGalleryMetadata* metadata = nullptr;
-    hr = CGalleryMetadata::CreateInstance(&metadata);
-    m_object.SetMetadata(metadata);
+    m_object.SetMetadata(GalleryNodeLife::Created(m_object.GetMetadata(), hr));
     if (FAILED(hr))
         return hr;
-    CGalleryLanguageStringCollection* versions = nullptr;
-    hr = CGalleryLanguageStringCollection::CreateInstance(&versions);
-    m_pStringVersions = versions;
+    m_pStringVersions = GalleryNodeLife::Created(m_pStringVersions, hr);
     return hr;
 }
 
 void CGalleryManifest::Finalize()
 {
-    CGalleryFileStamp* stamp = m_pFileStamp;
-    CGalleryFileStamp::DeleteInstance(&stamp);
-    m_pFileStamp = nullptr;
-    wchar_t* path = m_pwszXmlPath;
-    CGallery::FreeString(&path);
-    m_pwszXmlPath = path;
-    path = m_pwszCachePath;
-    CGallery::FreeString(&path);
-    m_pwszCachePath = path;
-    CGalleryOrganizationCollection* organizations = m_pOrganizations;
-    CGalleryOrganizationCollection::DeleteInstance(&organizations);
-    m_pOrganizations = nullptr;
-    CGalleryMetadata* metadata = m_object.GetMetadata();
-    CGalleryMetadata::DeleteInstance(&metadata);
-    m_object.SetMetadata(nullptr);
-    CGalleryLanguageStringCollection* versions = m_pStringVersions;
-    CGalleryLanguageStringCollection::DeleteInstance(&versions);
-    m_pStringVersions = nullptr;
+    m_pFileStamp = GalleryNodeLife::Deleted(m_pFileStamp);
+    m_pwszXmlPath = GalleryNodeLife::Freed(m_pwszXmlPath);
+    m_pwszCachePath = GalleryNodeLife::Freed(m_pwszCachePath);
+    m_pOrganizations = GalleryNodeLife::Deleted(m_pOrganizations);
+    m_object.SetMetadata(GalleryNodeLife::Deleted(m_object.GetMetadata()));
+    m_pStringVersions = GalleryNodeLife::Deleted(m_pStringVersions);
     // Last: the nodes above may lie inside it.
-    CGalleryMemory* memory = m_pMemory;
-    CGalleryMemory::DeleteInstance(&memory);
-    m_pMemory = nullptr;
+    m_pMemory = GalleryNodeLife::Deleted(m_pMemory);
 }
 
 void CGalleryManifest::Dispose()

@@ -211,25 +211,6 @@ namespace {
 
 // The record may lie at a 4-byte offset of a loaded cache, too loose for a
 // pointer to its 8-byte fields: they reach the memory functions as copies.
-template <class T> T* created(T* current, HRESULT& hr)
-{
-    T* object = current;
-    hr = T::CreateInstance(&object);
-    return object;
-}
-
-template <class T> T* deleted(T* object)
-{
-    T::DeleteInstance(&object);
-    return object;
-}
-
-wchar_t* freed(wchar_t* text)
-{
-    CGallery::FreeString(&text);
-    return text;
-}
-
 wchar_t* replaced(wchar_t* current, const wchar_t* text, HRESULT& hr)
 {
     hr = CGallery::AllocateString(text, &current);
@@ -245,29 +226,29 @@ HRESULT CGalleryMetadata::Initialize()
     m_pwszOriginalId = m_pwszShowInLanguages = m_pwszHideInLanguages = empty;
     m_ulCreationDateTime = 0;
     HRESULT hr = S_OK;
-    m_pMinimumRequirements = created(m_pMinimumRequirements, hr);
+    m_pMinimumRequirements = GalleryNodeLife::Created(m_pMinimumRequirements, hr);
     RETURN_IF_FAILED(hr);
-    m_pMaximumRequirements = created(m_pMaximumRequirements, hr);
+    m_pMaximumRequirements = GalleryNodeLife::Created(m_pMaximumRequirements, hr);
     RETURN_IF_FAILED(hr);
-    m_pTitle = created(m_pTitle, hr);
+    m_pTitle = GalleryNodeLife::Created(m_pTitle, hr);
     RETURN_IF_FAILED(hr);
-    m_pKeywords = created(m_pKeywords, hr);
+    m_pKeywords = GalleryNodeLife::Created(m_pKeywords, hr);
     return hr;
 }
 
 void CGalleryMetadata::Finalize()
 {
-    m_pwszIdentifier = freed(m_pwszIdentifier);
-    m_pwszVersion = freed(m_pwszVersion);
-    m_pwszSortOverride = freed(m_pwszSortOverride);
-    m_pwszFormat = freed(m_pwszFormat);
-    m_pwszOriginalId = freed(m_pwszOriginalId);
-    m_pwszShowInLanguages = freed(m_pwszShowInLanguages);
-    m_pwszHideInLanguages = freed(m_pwszHideInLanguages);
-    m_pMinimumRequirements = deleted(m_pMinimumRequirements);
-    m_pMaximumRequirements = deleted(m_pMaximumRequirements);
-    m_pTitle = deleted(m_pTitle);
-    m_pKeywords = deleted(m_pKeywords);
+    m_pwszIdentifier = GalleryNodeLife::Freed(m_pwszIdentifier);
+    m_pwszVersion = GalleryNodeLife::Freed(m_pwszVersion);
+    m_pwszSortOverride = GalleryNodeLife::Freed(m_pwszSortOverride);
+    m_pwszFormat = GalleryNodeLife::Freed(m_pwszFormat);
+    m_pwszOriginalId = GalleryNodeLife::Freed(m_pwszOriginalId);
+    m_pwszShowInLanguages = GalleryNodeLife::Freed(m_pwszShowInLanguages);
+    m_pwszHideInLanguages = GalleryNodeLife::Freed(m_pwszHideInLanguages);
+    m_pMinimumRequirements = GalleryNodeLife::Deleted(m_pMinimumRequirements);
+    m_pMaximumRequirements = GalleryNodeLife::Deleted(m_pMaximumRequirements);
+    m_pTitle = GalleryNodeLife::Deleted(m_pTitle);
+    m_pKeywords = GalleryNodeLife::Deleted(m_pKeywords);
 }
 
 void CGalleryMetadata::Dispose()

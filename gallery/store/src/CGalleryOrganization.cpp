@@ -38,35 +38,22 @@ HRESULT CGalleryOrganization::Initialize()
     m_object.SetType(eGalleryObjectTypeOrganization);
     m_bReadOnly = false;
     m_pManifest = nullptr;
-    // Through copies: the record may lie at a 4-byte offset, too loose for a
-    // pointer to its 8-byte fields.
-    CGalleryStringCollection* languages = nullptr;
-    HRESULT hr = CGalleryStringCollection::CreateInstance(&languages);
-    m_pLanguages = languages;
+    HRESULT hr = S_OK;
+    m_pLanguages = GalleryNodeLife::Created(m_pLanguages, hr);
     if (FAILED(hr))
         return hr;
-    CGalleryMetadata* metadata = nullptr;
-    hr = CGalleryMetadata::CreateInstance(&metadata);
-    m_object.SetMetadata(metadata);
+    m_object.SetMetadata(GalleryNodeLife::Created(m_object.GetMetadata(), hr));
     if (FAILED(hr))
         return hr;
-    CGalleryActivityCollection* activities = nullptr;
-    hr = CGalleryActivityCollection::CreateInstance(&activities);
-    m_pActivities = activities;
+    m_pActivities = GalleryNodeLife::Created(m_pActivities, hr);
     return hr;
 }
 
 void CGalleryOrganization::Finalize()
 {
-    CGalleryActivityCollection* activities = m_pActivities;
-    CGalleryActivityCollection::DeleteInstance(&activities);
-    m_pActivities = nullptr;
-    CGalleryStringCollection* languages = m_pLanguages;
-    CGalleryStringCollection::DeleteInstance(&languages);
-    m_pLanguages = nullptr;
-    CGalleryMetadata* metadata = m_object.GetMetadata();
-    CGalleryMetadata::DeleteInstance(&metadata);
-    m_object.SetMetadata(nullptr);
+    m_pActivities = GalleryNodeLife::Deleted(m_pActivities);
+    m_pLanguages = GalleryNodeLife::Deleted(m_pLanguages);
+    m_object.SetMetadata(GalleryNodeLife::Deleted(m_object.GetMetadata()));
 }
 
 void CGalleryOrganization::Dispose()

@@ -37,4 +37,28 @@ void Delete(T** p)
     *p = nullptr;
 }
 
+// The child nodes and texts of a record are set through these, by value: a
+// record may lie at a 4-byte offset, too loose for a pointer to its 8-byte
+// fields. A child is made only into an empty field (else E_INVALIDARG and
+// the field as it was); a deleted child and a freed text come back as the
+// field's new value.
+template <class T> T* Created(T* current, HRESULT& hr)
+{
+    T* object = current;
+    hr = T::CreateInstance(&object);
+    return object;
+}
+
+template <class T> T* Deleted(T* object)
+{
+    T::DeleteInstance(&object);
+    return object;
+}
+
+inline wchar_t* Freed(wchar_t* text)
+{
+    CGallery::FreeString(&text);
+    return text;
+}
+
 } // namespace GalleryNodeLife

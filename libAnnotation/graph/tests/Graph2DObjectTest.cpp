@@ -11,6 +11,7 @@
 #include "CoAnnotation2DGraphPrivate.h"
 #include "CoAnnotationShape.h"
 #include "GraphAnnotations.h"
+#include "GraphTestObjects.h"
 #include "IRebuildAdvise.h"
 #include "RecordingGraphEngine.h"
 #include "RecordingGraphFactory.h"
@@ -66,18 +67,6 @@ protected:
         CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
         return CTextHelper::CreateTextAnnotation(text, &font, nullptr, 250, 50, true);
     }
-    // A square shape with corners at the given page pixels.
-    static CComPtr<IAnnotation4Base> Square(float left, float top, float size)
-    {
-        CComPtr<IAnnotation4Base> shape = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
-        CAtlArray<PointF> points;
-        points.Add(PointF(left, top));
-        points.Add(PointF(left + size, top));
-        points.Add(PointF(left + size, top + size));
-        points.Add(PointF(left, top + size));
-        shape->InitializeAnnotationFromVectorList(points);
-        return shape;
-    }
     RectF Raw(IAnnotation4Base* object)
     {
         RectF r;
@@ -132,8 +121,8 @@ TEST_F(Graph2DObjectTest, AnswersItsFacesAndRefusesOthers)
 
 TEST_F(Graph2DObjectTest, InsertFollowsTypeAndGroupRules)
 {
-    CComPtr<IAnnotation4Base> first = Square(100, 100, 10);
-    CComPtr<IAnnotation4Base> second = Square(120, 100, 10);
+    CComPtr<IAnnotation4Base> first = GraphSquare(100, 100, 10);
+    CComPtr<IAnnotation4Base> second = GraphSquare(120, 100, 10);
     // Made with one reference, which the pointers take over.
     CComPtr<IAnnotation4Base> pen;
     pen.Attach(new TestBox(ANNOTATION_TYPE(2)));
@@ -161,7 +150,7 @@ TEST_F(Graph2DObjectTest, InsertFollowsTypeAndGroupRules)
     EXPECT_EQ(m_graph->GetSubAnnotationByIndex(0).p, first.p);
     EXPECT_FALSE(m_graph->GetSubAnnotationByIndex(2));
     // Past the count appends.
-    CComPtr<IAnnotation4Base> third = Square(140, 100, 10);
+    CComPtr<IAnnotation4Base> third = GraphSquare(140, 100, 10);
     EXPECT_EQ(m_graph->InsertAnnotation(third, 9), S_OK);
     EXPECT_EQ(m_graph->GetIndexForAnnotation(third), 5);
     EXPECT_FALSE(m_graph->HasAnnotation(ANNOTATION_ID(0xFFFFFFFF)));
@@ -179,7 +168,7 @@ TEST_F(Graph2DObjectTest, AGraphAndItsChildrenDoNotKeepEachOtherAlive)
 {
     CComPtr<IAnnotation4Base> label = Text(L"x");
     m_graph->SetLabel(label, Graph2DKind { 1 });
-    CComPtr<IAnnotation4Base> shape = Square(100, 100, 10);
+    CComPtr<IAnnotation4Base> shape = GraphSquare(100, 100, 10);
     ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
     ASSERT_TRUE(label->HasAnnotationParent());
     ASSERT_TRUE(shape->HasAnnotationParent());
@@ -292,7 +281,7 @@ TEST_F(Graph2DObjectTest, AShapeReflectedOutOfTheViewIsZoomedInto)
     const IGraphEngine::Rect before = m_engine->GetVisibleRange();
     ASSERT_NEAR(before.min.x, -2, 1e-3);
     const IGraphEngine::Point p = m_engine->GraphToPixel({ 10, 1, 1 });
-    CComPtr<IAnnotation4Base> shape = Square(float(p.x), float(p.y), 10);
+    CComPtr<IAnnotation4Base> shape = GraphSquare(float(p.x), float(p.y), 10);
     ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
     // Mirrored to x = -10: outside, so the view is widened to hold it.
     m_graph->ReflectShapeAlongAxis(IAnnotation4Graph2D::MIRROR_X, shape);
@@ -307,8 +296,8 @@ TEST_F(Graph2DObjectTest, AShapeReflectedOutOfTheViewIsZoomedInto)
 
 TEST_F(Graph2DObjectTest, ChildIdsAndContainment)
 {
-    CComPtr<IAnnotation4Base> inside = Square(30, 10, 20);
-    CComPtr<IAnnotation4Base> across = Square(280, 100, 20);
+    CComPtr<IAnnotation4Base> inside = GraphSquare(30, 10, 20);
+    CComPtr<IAnnotation4Base> across = GraphSquare(280, 100, 20);
     m_graph->InsertAnnotation(inside, -1);
     m_graph->InsertAnnotation(across, -1);
     // Edges of the plot count as inside.
@@ -340,7 +329,7 @@ TEST_F(Graph2DObjectTest, LabelKindsOutsideTheThreeStoreNothing)
 
 TEST_F(Graph2DObjectTest, ResizingKeepsChildrenInGraphUnits)
 {
-    CComPtr<IAnnotation4Base> shape = Square(120, 100, 20);
+    CComPtr<IAnnotation4Base> shape = GraphSquare(120, 100, 20);
     ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
     CComPtr<IAnnotation4Base> title = Text(L"Title");
     m_graph->SetLabel(title, Graph2DKind { 0 });
@@ -396,7 +385,7 @@ TEST_F(Graph2DObjectTest, ZoomStepsClampAndUndoWhenAChildWouldLeave)
     EXPECT_EQ(m_graph->Private()->Zoom()->Step(), 0);
 
     // A shape near the plot's corner: zooming in by 3 would push it out.
-    CComPtr<IAnnotation4Base> shape = Square(35, 15, 20);
+    CComPtr<IAnnotation4Base> shape = GraphSquare(35, 15, 20);
     ASSERT_EQ(m_graph->InsertAnnotation(shape, -1), S_OK);
     const RectF before = Raw(shape);
     m_graph->Zoom(3);
@@ -416,7 +405,7 @@ TEST_F(Graph2DObjectTest, ScrollsOnlyOnBothAxesWhilePanIsAllowed)
         m_graph->Scroll(c.dx, c.dy);
         EXPECT_EQ(m_engine->Calls("Pan"), c.pans) << c.dx << " " << c.dy;
     }
-    m_graph->InsertAnnotation(Square(100, 100, 10), -1);
+    m_graph->InsertAnnotation(GraphSquare(100, 100, 10), -1);
     m_graph->Scroll(5, 5);
     EXPECT_EQ(m_engine->Calls("Pan"), 1);
 }
@@ -447,7 +436,7 @@ TEST_F(Graph2DObjectTest, ReflectionsMapGraphPoints)
         // A one-unit square whose lower-left corner is graph (1, 3) minus
         // nothing: its outline points are what is reflected.
         const IGraphEngine::Point p = m_engine->GraphToPixel({ 1, 3, 1 });
-        CComPtr<IAnnotation4Base> shape = Square(float(p.x), float(p.y), 0.001f);
+        CComPtr<IAnnotation4Base> shape = GraphSquare(float(p.x), float(p.y), 0.001f);
         m_graph->ReflectShapeAlongAxis(c.axis, shape);
         const PointF g = GraphCorner(shape);
         EXPECT_NEAR(g.X, c.x, 0.01) << int(c.axis);
@@ -471,7 +460,7 @@ TEST_F(Graph2DObjectTest, ViewChangesAreToldToTheHost)
     m_graph->Zoom(1);
     EXPECT_EQ(resource->count("OnGraphViewChanged"), 1);
     m_graph->Zoom(-1);
-    ASSERT_EQ(m_graph->InsertAnnotation(Square(35, 15, 20), -1), S_OK);
+    ASSERT_EQ(m_graph->InsertAnnotation(GraphSquare(35, 15, 20), -1), S_OK);
     m_graph->Zoom(3);
     EXPECT_EQ(resource->count("OnGraphViewChanged"), 2);
     pAnnotationResource_G.reset();

@@ -110,17 +110,6 @@ protected:
         CFontInfo font(CAtlString(L"Arial"), 1, 12, false, false, false, 0);
         return CTextHelper::CreateTextAnnotation(text, &font, nullptr, 250, 50, true);
     }
-    static CComPtr<IAnnotation4Base> Square(float left, float top, float size)
-    {
-        CComPtr<IAnnotation4Base> shape = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
-        CAtlArray<PointF> points;
-        points.Add(PointF(left, top));
-        points.Add(PointF(left + size, top));
-        points.Add(PointF(left + size, top + size));
-        points.Add(PointF(left, top + size));
-        shape->InitializeAnnotationFromVectorList(points);
-        return shape;
-    }
     PointF GraphCorner(IAnnotation4Base* object)
     {
         RectF r;
@@ -149,7 +138,7 @@ protected:
 TEST_F(GraphSavedFormTest, ChildIdsListEveryChildAndOnlyExistingLabels)
 {
     CComPtr<IAnnotation4Base> title = Text(L"Growth");
-    CComPtr<IAnnotation4Base> shape = Square(100, 100, 20);
+    CComPtr<IAnnotation4Base> shape = GraphSquare(100, 100, 20);
     CComPtr<IAnnotation4Base> xLabel = Text(L"days");
     m_graph->SetLabel(title, SavedFormKind { 0 });
     m_graph->InsertAnnotation(shape, -1);
@@ -187,7 +176,7 @@ TEST_F(GraphSavedFormTest, GoldenElement)
 {
     m_graph->put_RawPosition(10, 20, 410, 320, true);
     m_engine->SetVisibleRect(IGraphEngine::Rect::FromCorners(-4, -2, 6, 8), true, true);
-    CComPtr<IAnnotation4Base> shape = Square(100, 100, 20);
+    CComPtr<IAnnotation4Base> shape = GraphSquare(100, 100, 20);
     m_graph->InsertAnnotation(shape, -1);
     m_graph->SetLabel(Text(L"a <b>&amp;"), SavedFormKind { 2 });
     QString xml = QString::fromStdString(SavedFormXml(m_object));
@@ -333,7 +322,7 @@ TEST_F(GraphSavedFormTest, LoadingHoldsCoordinatesToTheLimit)
 TEST_F(GraphSavedFormTest, AxisCodesKeepChildrenAtTheirGraphCoordinates)
 {
     const IGraphEngine::Point at = m_engine->GraphToPixel({ 5, 5, 1 });
-    CComPtr<IAnnotation4Base> shape = Square(float(at.x), float(at.y), 4);
+    CComPtr<IAnnotation4Base> shape = GraphSquare(float(at.x), float(at.y), 4);
     m_graph->InsertAnnotation(shape, -1);
     const PointF before = GraphCorner(shape);
     ASSERT_EQ(m_graph->PutProperty(CFloatProp(PROPERTYID(126), 2.5f)), S_OK);
@@ -359,8 +348,8 @@ TEST_F(GraphSavedFormTest, AxisCodesKeepChildrenAtTheirGraphCoordinates)
 
 TEST_F(GraphSavedFormTest, OtherCodesReachEveryChildAndFlipsNothing)
 {
-    CComPtr<IAnnotation4Base> first = Square(100, 100, 10);
-    CComPtr<IAnnotation4Base> second = Square(150, 100, 10);
+    CComPtr<IAnnotation4Base> first = GraphSquare(100, 100, 10);
+    CComPtr<IAnnotation4Base> second = GraphSquare(150, 100, 10);
     m_graph->InsertAnnotation(first, -1);
     m_graph->InsertAnnotation(second, -1);
     EXPECT_EQ(m_graph->PutProperty(CLongProp(PROPERTYID(4), 128)), S_OK);
@@ -492,7 +481,8 @@ TEST_F(GraphSavedFormTest, APageFragmentComesBackWholeThroughTheCore)
     for (int kind = 0; kind < 3; ++kind)
         m_graph->SetLabel(labels[kind], SavedFormKind { kind });
     const IGraphEngine::Point at = m_engine->GraphToPixel({ 1, 1, 1 });
-    CComPtr<IAnnotation4Base> children[2] = { Square(float(at.x), float(at.y), 10), CreateAnnotationObject(ANNOTATION_STRAIGHTLINE, nullptr) };
+    CComPtr<IAnnotation4Base> children[2] = { GraphSquare(float(at.x), float(at.y), 10),
+        CreateAnnotationObject(ANNOTATION_STRAIGHTLINE, nullptr) };
     for (const CComPtr<IAnnotation4Base>& child : children)
         m_graph->InsertAnnotation(child, -1);
     m_engine->SetVisibleRect(IGraphEngine::Rect::FromCorners(-3, -4, 7, 6), true, true);
@@ -526,7 +516,7 @@ TEST_F(GraphSavedFormTest, ClonesKeepLabelsInTheirSlots)
 {
     CComPtr<IAnnotation4Base> title = Text(L"Title");
     m_graph->SetLabel(title, SavedFormKind { 0 });
-    m_graph->InsertAnnotation(Square(100, 100, 10), -1);
+    m_graph->InsertAnnotation(GraphSquare(100, 100, 10), -1);
     CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CloneAnnotation(m_object, nullptr);
     CoAnnotation2DGraph* graph = dynamic_cast<CoAnnotation2DGraph*>(copy.p);
     ASSERT_NE(graph, nullptr);
@@ -620,7 +610,7 @@ namespace {
 
 TEST_F(GraphSavedFormTest, OnlyTextBecomesALabel)
 {
-    CComPtr<IAnnotation4Base> shape = Square(100, 100, 10);
+    CComPtr<IAnnotation4Base> shape = GraphSquare(100, 100, 10);
     EXPECT_FALSE(m_graph->SetLabel(shape, SavedFormKind { 0 }));
     EXPECT_FALSE(m_graph->SetLabel(m_object, SavedFormKind { 1 }));
     EXPECT_FALSE(m_graph->GetLabel(SavedFormKind { 0 }));

@@ -1,8 +1,9 @@
 #pragma once
 
 // Page objects of this library's tests: owning pointers for the tests' end
-// point and for connectors.
+// point and for connectors, and a square shape.
 
+#include "AnnotationFactory.h"
 #include "CAnnotationConnectionEndPoint.h"
 #include "CFloatBox.h"
 #include "CStringProp.h"
@@ -54,4 +55,17 @@ inline CAtlString ObjectGuid(IAnnotation4Base* object)
     CStringProp id(PROPERTYID(71));
     object->GetProperty(&id);
     return id.m_Value;
+}
+
+// A square shape with corners at the given page pixels.
+inline CComPtr<IAnnotation4Base> GraphSquare(float left, float top, float size)
+{
+    CComPtr<IAnnotation4Base> shape = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
+    CAtlArray<PointF> points;
+    points.Add(PointF(left, top));
+    points.Add(PointF(left + size, top));
+    points.Add(PointF(left + size, top + size));
+    points.Add(PointF(left, top + size));
+    shape->InitializeAnnotationFromVectorList(points);
+    return shape;
 }

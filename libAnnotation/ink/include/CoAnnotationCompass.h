@@ -12,7 +12,7 @@
 // (about the vertical through N) undone. The opening is a whole number of
 // degrees; the radius is 280 x sin of it.
 
-#include "CAnnotationBase.h"
+#include "CMeasuringTool.h"
 #include "IAnnotation4ActiveContent.h"
 #include "IAnnotation4Constraining.h"
 
@@ -22,9 +22,7 @@ class GXMatrix;
 class GXPen;
 class IRedrawAdvise;
 
-class CoAnnotationCompass : public CAnnotationBase,
-                            public IAnnotation4ActiveContent,
-                            public IAnnotation4Constraining {
+class CoAnnotationCompass : public CMeasuringTool {
 public:
     // The regions of the compass, as hit tests, presses and the cursor see
     // them.
@@ -45,9 +43,6 @@ public:
 
     static CComPtr<IAnnotation4Base> CreateInstance(ITempFileManager* workingSet);
 
-    HRESULT QueryInterface(const _GUID& iid, void** object) override;
-    ULONG AddRef() override { return CAnnotationBase::AddRef(); }
-    ULONG Release() override { return CAnnotationBase::Release(); }
     HRESULT PutProperty(const CAnnProp& property) override;
     HRESULT GetProperty(CAnnProp* property) override;
     // The geometry attributes and "separation-angle" are required; one that
@@ -57,7 +52,6 @@ public:
     using CAnnotationBase::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool force, float scale) override;
     ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_COMPASS; }
-    void GoingOutOfScope() override { RegisterAppRequest(nullptr); }
     HRESULT OnLButtonUp(unsigned int flags, PointF point, float scale) override;
     unsigned int GesturesWanted(PointF point, float scale) override;
     // The needle point: the rotation centre.
@@ -76,7 +70,6 @@ public:
 
     // IAnnotation4ActiveContent: false (0) when the press is taken.
     bool SetCursor(tagPOINT point, float scale) override;
-    void RegisterAppRequest(IRedrawAdvise* advise) override { m_pRedrawAdvise = advise; }
     bool OnLButtonDown(const boost::shared_ptr<GXGraphicsContext>& context, PointF point, unsigned int flags,
         float scale, CURSORACTION& cursorAction, tagINTERACTION_TYPE& interaction) override;
     using IAnnotation4ActiveContent::OnLButtonDown;
@@ -123,7 +116,7 @@ private:
     // Starts an opening drag from a point of the pen leg.
     void StartOpening(const PointF& own);
     void TrackArcSweep(float& angle);
-    void RequestRedraw();
+    using CMeasuringTool::RequestRedraw;
     void RequestRedraw(const tagRECT& rect);
 
     void DrawRotateHandle(const Context& context, PointF leg, float scale);
@@ -151,7 +144,6 @@ private:
     float m_fRadius = 0;
     int64_t m_nArcWidth = 2;
     int32_t m_nArcDashStyle = 0;
-    IRedrawAdvise* m_pRedrawAdvise = nullptr;
     CComPtr<IAnnotation4Base> m_pArcInProgress;
     CComPtr<IAnnotation4Base> m_pLastArc;
 };

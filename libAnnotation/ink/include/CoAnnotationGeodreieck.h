@@ -10,15 +10,13 @@
 // Set-square units: the origin is the midpoint of the hypotenuse, v grows
 // upwards, the hypotenuse runs from u = -220 to 220 and the apex is (0, 220).
 
-#include "CAnnotationBase.h"
+#include "CMeasuringTool.h"
 #include "IAnnotation4ActiveContent.h"
 #include "IAnnotation4Constraining.h"
 
 class IRedrawAdvise;
 
-class CoAnnotationGeodreieck : public CAnnotationBase,
-                               public IAnnotation4ActiveContent,
-                               public IAnnotation4Constraining {
+class CoAnnotationGeodreieck : public CMeasuringTool {
 public:
     CoAnnotationGeodreieck(ITempFileManager* workingSet, bool semiCircle);
     ~CoAnnotationGeodreieck() override;
@@ -27,9 +25,6 @@ public:
     // As the factory makes it: with the flag set.
     static CComPtr<IAnnotation4Base> CreateDefaultInstance(ITempFileManager* workingSet);
 
-    HRESULT QueryInterface(const _GUID& iid, void** object) override;
-    ULONG AddRef() override { return CAnnotationBase::AddRef(); }
-    ULONG Release() override { return CAnnotationBase::Release(); }
     HRESULT PutProperty(const CAnnProp& property) override;
     HRESULT GetProperty(CAnnProp* property) override;
     // The four geometry attributes are required; a width or height that is
@@ -40,7 +35,6 @@ public:
     using CAnnotationBase::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool force, float scale) override;
     ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_GEODREIECK; }
-    void GoingOutOfScope() override { RegisterAppRequest(nullptr); }
     void AdjustBoundingRectToSelectionRect(RectF& rect, float scale) override { }
     HRESULT OnLButtonUp(unsigned int flags, PointF point, float scale) override;
     unsigned int GesturesWanted(PointF point, float scale) override;
@@ -57,7 +51,6 @@ public:
     bool ShouldDrawSelectionRectangle() override { return false; }
 
     // IAnnotation4ActiveContent: false (0) when the press is taken.
-    void RegisterAppRequest(IRedrawAdvise* advise) override { m_pRedrawAdvise = advise; }
     bool CanInteractiveEdit() const override { return true; }
     bool OnKeyUp(unsigned int key, unsigned int flags) override;
     bool SetCursor(tagPOINT point, float scale) override;
@@ -92,7 +85,7 @@ private:
     // The page point on the edge straight above or below an unturned point,
     // turned back into the page.
     PointF GuideOntoEdge(PointF page, int edge);
-    void RequestRedraw();
+    using CMeasuringTool::RequestRedraw;
     void RequestRedraw(const tagRECT& before);
 
     int64_t m_nHostValue1 = 0;
@@ -106,7 +99,6 @@ private:
     bool m_bInteracting = false;
     float m_fGrabAngle = 0;
     float m_fGrabRadius = 0;
-    IRedrawAdvise* m_pRedrawAdvise = nullptr;
     int32_t m_nGripLayout = 1;
     bool m_bDrawingTool = false;
     bool m_bConstraining = false;

@@ -14,7 +14,7 @@
 // ray angles are taken there: 0 points right along the base line, negative
 // angles point above it.
 
-#include "CAnnotationBase.h"
+#include "CMeasuringTool.h"
 #include "IAnnotation4ActiveContent.h"
 #include "IAnnotation4Constraining.h"
 #include "WinGeometry.h"
@@ -22,9 +22,7 @@
 class GXPen;
 class IRedrawAdvise;
 
-class CoAnnotationProtractor : public CAnnotationBase,
-                               public IAnnotation4ActiveContent,
-                               public IAnnotation4Constraining {
+class CoAnnotationProtractor : public CMeasuringTool {
 public:
     // A resize never makes the protractor narrower than this.
     static constexpr float MinWidth = 60.0f;
@@ -39,9 +37,6 @@ public:
     // As the factory makes it: a semicircle.
     static CComPtr<IAnnotation4Base> CreateDefaultInstance(ITempFileManager* workingSet);
 
-    HRESULT QueryInterface(const _GUID& iid, void** object) override;
-    ULONG AddRef() override { return CAnnotationBase::AddRef(); }
-    ULONG Release() override { return CAnnotationBase::Release(); }
     // 116 switches the shape when its truth differs.
     HRESULT PutProperty(const CAnnProp& property) override;
     HRESULT GetProperty(CAnnProp* property) override;
@@ -53,7 +48,6 @@ public:
     using CAnnotationBase::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool force, float scale) override;
     ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_PROTRACTOR; }
-    void GoingOutOfScope() override { RegisterAppRequest(nullptr); }
     void AdjustBoundingRectToSelectionRect(RectF& rect, float scale) override;
     HRESULT OnLButtonUp(unsigned int flags, PointF point, float scale) override;
     // The measured angle as a group (arc, two arrows, label), after the
@@ -72,7 +66,6 @@ public:
     bool ShouldDrawSelectionRectangle() override { return false; }
 
     // IAnnotation4ActiveContent: false (0) when the press is taken.
-    void RegisterAppRequest(IRedrawAdvise* advise) override { m_pRedrawAdvise = advise; }
     bool CanInteractiveEdit() const override { return true; }
     bool OnKeyUp(unsigned int key, unsigned int flags) override;
     bool SetCursor(tagPOINT point, float scale) override;
@@ -137,7 +130,7 @@ private:
     bool RaysOffered() const { return m_bRaysShown && !(m_nLockFlags & 0x10); }
     // The pointer lies in the position rectangle and on the shape button.
     bool PointerOnShapeButton(PointF page);
-    void RequestRedraw();
+    using CMeasuringTool::RequestRedraw;
     void RequestRedraw(const tagRECT& before);
     void ToggleRays();
 
@@ -166,7 +159,6 @@ private:
     bool m_bInteracting = false;
     float m_fGrabAngle = 0;
     float m_fGrabRadius = 0;
-    IRedrawAdvise* m_pRedrawAdvise = nullptr;
     bool m_bDirectionDecided = false;
     int32_t m_nGripLayout = 1;
     bool m_bDrawingTool = false;

@@ -12,7 +12,7 @@
 // The scale runs from u = 10 to L + 10; 4 units are a millimetre, 6.35 a
 // sixteenth of an inch.
 
-#include "CAnnotationBase.h"
+#include "CMeasuringTool.h"
 #include "IAnnotation4ActiveContent.h"
 #include "IAnnotation4Constraining.h"
 
@@ -30,9 +30,7 @@ class IRedrawAdvise;
 // for callers outside the library.
 float get_angle_between_in_radians(float ax, float ay, float bx, float by);
 
-class CoAnnotationRuler : public CAnnotationBase,
-                          public IAnnotation4ActiveContent,
-                          public IAnnotation4Constraining {
+class CoAnnotationRuler : public CMeasuringTool {
 public:
     // The logical widths a page or a property may set: whole numbers, up
     // to a 25 m ruler. Tick loops stay bounded.
@@ -48,9 +46,6 @@ public:
     // As the factory makes it: metric.
     static CComPtr<IAnnotation4Base> CreateDefaultInstance(ITempFileManager* workingSet);
 
-    HRESULT QueryInterface(const _GUID& iid, void** object) override;
-    ULONG AddRef() override { return CAnnotationBase::AddRef(); }
-    ULONG Release() override { return CAnnotationBase::Release(); }
     // 141 answers E_INVALIDARG outside MinLogicalWidth..MaxLogicalWidth.
     HRESULT PutProperty(const CAnnProp& property) override;
     HRESULT GetProperty(CAnnProp* property) override;
@@ -65,7 +60,6 @@ public:
     HRESULT PositionHandle(HITTEST handle, float scale, int x, int y, bool proportional, float* distance,
         PointF* corner) override;
     ANNOTATION_TYPE GetAnnotationType() override { return ANNOTATION_RULER; }
-    void GoingOutOfScope() override { RegisterAppRequest(nullptr); }
     HRESULT OnLButtonUp(unsigned int flags, PointF point, float scale) override;
     unsigned int GesturesWanted(PointF point, float scale) override;
     // The zero mark on the top edge: the rotation centre.
@@ -80,7 +74,6 @@ public:
     bool ShouldDrawSelectionRectangle() override { return false; }
 
     // IAnnotation4ActiveContent: false (0) when the press is taken.
-    void RegisterAppRequest(IRedrawAdvise* advise) override { m_pRedrawAdvise = advise; }
     bool CanInteractiveEdit() const override { return true; }
     bool OnKeyUp(unsigned int key, unsigned int flags) override;
     bool SetCursor(tagPOINT point, float scale) override;
@@ -138,7 +131,7 @@ private:
     // angle, in degrees; a half turn less left of the mark.
     float AngleFromZeroMark(PointF page) const;
     void SetLogicalWidthKeepingScale(float width);
-    void RequestRedraw();
+    using CMeasuringTool::RequestRedraw;
     void RequestRedraw(const tagRECT& before, float scale);
 
     void DrawRulerBackground(const Context& context, GXPen* pen);
@@ -170,7 +163,6 @@ private:
     std::unique_ptr<GXFont> m_font;
     std::unique_ptr<GXStringFormat> m_stringFormat;
     boost::shared_ptr<GXMatrix> m_matrix;
-    IRedrawAdvise* m_pRedrawAdvise = nullptr;
     bool m_bConstraining = false;
     int32_t m_nGripLayout = 3;
     bool m_bDrawingTool = false;

@@ -72,6 +72,101 @@ void TableRecognizerWriteCell(IORVANXMLWriter* writer, float x, float y, float w
     writer->endElement("svg");
 }
 
+// The rows and the columns are adjusted alike with the axes swapped: a line
+// lies at pos from end1 to end2; a line across it at at from from to to.
+template <class Line, class Across> struct TableRecognizerAxis {
+    float Line::*pos;
+    float Line::*end1;
+    float Line::*end2;
+    float Across::*at;
+    float Across::*from;
+    float Across::*to;
+};
+
+// The line and the line across meet at a corner.
+template <class Line, class Across>
+bool TableRecognizerMeets(
+    const Line& line, const Across& across, const TableRecognizerAxis<Line, Across>& axis)
+{
+    return IsIntersected(across.*axis.at, line.*axis.end1, line.*axis.end2)
+        && IsIntersected(line.*axis.pos, across.*axis.from, across.*axis.to);
+}
+
+// Each end onto the nearest position of a line across.
+template <class Line, class Across>
+void TableRecognizerSnapEnds(const CAtlArray<boost::shared_ptr<Line>>& lines,
+    const CAtlArray<boost::shared_ptr<Across>>& across, const TableRecognizerAxis<Line, Across>& axis)
+{
+    for (size_t j = 0; j < lines.GetCount(); ++j) {
+        Line& line = *lines[j];
+        bool exact1 = false, exact2 = false;
+        float offset1 = 10000, offset2 = 10000;
+        for (size_t i = 0; i < across.GetCount() && !(exact1 && exact2); ++i) {
+            const float at = across[i].get()->*axis.at;
+            if (!exact1) {
+                if (at == line.*axis.end1)
+                    exact1 = true;
+                else
+                    offset1 = GetSmallOne(at - line.*axis.end1, offset1);
+            }
+            if (!exact2) {
+                if (at == line.*axis.end2)
+                    exact2 = true;
+                else
+                    offset2 = GetSmallOne(at - line.*axis.end2, offset2);
+            }
+        }
+        if (!exact1)
+            line.*axis.end1 += offset1;
+        if (!exact2)
+            line.*axis.end2 += offset2;
+    }
+}
+
+// An end on a line across that does not reach it moves to the next line
+// across that does.
+template <class Line, class Across>
+void TableRecognizerMoveEnds(const CAtlArray<boost::shared_ptr<Line>>& lines,
+    const CAtlArray<boost::shared_ptr<Across>>& across, const TableRecognizerAxis<Line, Across>& axis)
+{
+    const size_t n = across.GetCount();
+    for (size_t j = 0; j < lines.GetCount(); ++j) {
+        Line& line = *lines[j];
+        bool firstDone = false, secondDone = false;
+        for (size_t k = 0; k < n; ++k) {
+            const Across& a = *across[k];
+            if (!firstDone && a.*axis.at == line.*axis.end1) {
+                if (IsIntersected(line.*axis.pos, a.*axis.from, a.*axis.to)) {
+                    firstDone = true;
+                } else {
+                    for (size_t m = k + 1; m < n; ++m) {
+                        if (TableRecognizerMeets(line, *across[m], axis)) {
+                            firstDone = true;
+                            if (across[m].get()->*axis.at < line.*axis.end2)
+                                line.*axis.end1 = across[m].get()->*axis.at;
+                            break;
+                        }
+                    }
+                }
+            }
+            if (!secondDone && a.*axis.at == line.*axis.end2) {
+                if (IsIntersected(line.*axis.pos, a.*axis.from, a.*axis.to)) {
+                    secondDone = true;
+                } else {
+                    for (size_t m = k; m-- > 0;) {
+                        if (TableRecognizerMeets(line, *across[m], axis)) {
+                            secondDone = true;
+                            if (across[m].get()->*axis.at > line.*axis.end1)
+                                line.*axis.end2 = across[m].get()->*axis.at;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 CComPtr<IORVANXMLWriter> TableRecognizerWriter()
 {
     IORVANXMLWriter* raw = nullptr;
@@ -244,131 +339,14 @@ bool CTableRecognizer::AdjustPoints()
     float left = 0, top = 0, right = 0, bottom = 0;
     if (!GetBoundingBox(left, top, right, bottom))
         return false;
-    const size_t nV = m_VLines.GetCount();
-    const size_t nH = m_HLines.GetCount();
-
-    // Ends onto the nearest crossing position.
-    for (size_t j = 0; j < nH; ++j) {
-        CHLine& h = *m_HLines[j];
-        bool exact1 = false, exact2 = false;
-        float offset1 = 10000, offset2 = 10000;
-        for (size_t i = 0; i < nV && !(exact1 && exact2); ++i) {
-            const float x = m_VLines[i]->x;
-            if (!exact1) {
-                if (x == h.x1)
-                    exact1 = true;
-                else
-                    offset1 = GetSmallOne(x - h.x1, offset1);
-            }
-            if (!exact2) {
-                if (x == h.x2)
-                    exact2 = true;
-                else
-                    offset2 = GetSmallOne(x - h.x2, offset2);
-            }
-        }
-        if (!exact1)
-            h.x1 += offset1;
-        if (!exact2)
-            h.x2 += offset2;
-    }
-    for (size_t i = 0; i < nV; ++i) {
-        CVLine& v = *m_VLines[i];
-        bool exact1 = false, exact2 = false;
-        float offset1 = 10000, offset2 = 10000;
-        for (size_t j = 0; j < nH && !(exact1 && exact2); ++j) {
-            const float y = m_HLines[j]->y;
-            if (!exact1) {
-                if (y == v.y1)
-                    exact1 = true;
-                else
-                    offset1 = GetSmallOne(y - v.y1, offset1);
-            }
-            if (!exact2) {
-                if (y == v.y2)
-                    exact2 = true;
-                else
-                    offset2 = GetSmallOne(y - v.y2, offset2);
-            }
-        }
-        if (!exact1)
-            v.y1 += offset1;
-        if (!exact2)
-            v.y2 += offset2;
-    }
-
-    // Ends on a line that does not reach them move to the next line that
-    // does.
-    for (size_t j = 0; j < nH; ++j) {
-        CHLine& h = *m_HLines[j];
-        bool leftDone = false, rightDone = false;
-        for (size_t k = 0; k < nV; ++k) {
-            const CVLine& v = *m_VLines[k];
-            if (!leftDone && v.x == h.x1) {
-                if (IsIntersected(h.y, v.y1, v.y2)) {
-                    leftDone = true;
-                } else {
-                    for (size_t m = k + 1; m < nV; ++m) {
-                        if (TableRecognizerMeet(*m_VLines[m], h)) {
-                            leftDone = true;
-                            if (m_VLines[m]->x < h.x2)
-                                h.x1 = m_VLines[m]->x;
-                            break;
-                        }
-                    }
-                }
-            }
-            if (!rightDone && v.x == h.x2) {
-                if (IsIntersected(h.y, v.y1, v.y2)) {
-                    rightDone = true;
-                } else {
-                    for (size_t m = k; m-- > 0;) {
-                        if (TableRecognizerMeet(*m_VLines[m], h)) {
-                            rightDone = true;
-                            if (m_VLines[m]->x > h.x1)
-                                h.x2 = m_VLines[m]->x;
-                            break;
-                        }
-                    }
-                }
-            }
-        }
-    }
-    for (size_t i = 0; i < nV; ++i) {
-        CVLine& v = *m_VLines[i];
-        bool topDone = false, bottomDone = false;
-        for (size_t k = 0; k < nH; ++k) {
-            const CHLine& h = *m_HLines[k];
-            if (!topDone && h.y == v.y1) {
-                if (IsIntersected(v.x, h.x1, h.x2)) {
-                    topDone = true;
-                } else {
-                    for (size_t m = k + 1; m < nH; ++m) {
-                        if (TableRecognizerMeet(v, *m_HLines[m])) {
-                            topDone = true;
-                            if (m_HLines[m]->y < v.y2)
-                                v.y1 = m_HLines[m]->y;
-                            break;
-                        }
-                    }
-                }
-            }
-            if (!bottomDone && h.y == v.y2) {
-                if (IsIntersected(v.x, h.x1, h.x2)) {
-                    bottomDone = true;
-                } else {
-                    for (size_t m = k; m-- > 0;) {
-                        if (TableRecognizerMeet(v, *m_HLines[m])) {
-                            bottomDone = true;
-                            if (m_HLines[m]->y > v.y1)
-                                v.y2 = m_HLines[m]->y;
-                            break;
-                        }
-                    }
-                }
-            }
-        }
-    }
+    const TableRecognizerAxis<CHLine, CVLine> rows { &CHLine::y, &CHLine::x1, &CHLine::x2, &CVLine::x,
+        &CVLine::y1, &CVLine::y2 };
+    const TableRecognizerAxis<CVLine, CHLine> columns { &CVLine::x, &CVLine::y1, &CVLine::y2, &CHLine::y,
+        &CHLine::x1, &CHLine::x2 };
+    TableRecognizerSnapEnds(m_HLines, m_VLines, rows);
+    TableRecognizerSnapEnds(m_VLines, m_HLines, columns);
+    TableRecognizerMoveEnds(m_HLines, m_VLines, rows);
+    TableRecognizerMoveEnds(m_VLines, m_HLines, columns);
     return true;
 }
 

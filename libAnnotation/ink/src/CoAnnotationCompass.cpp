@@ -66,7 +66,7 @@ const PointF CoAnnotationCompass::m_ptsCap[8] = { PointF(27.5f, 113.5f), PointF(
     PointF(38.0f, 92.9f) };
 
 CoAnnotationCompass::CoAnnotationCompass(ITempFileManager* workingSet)
-    : CAnnotationBase(workingSet)
+    : CMeasuringTool(workingSet)
 {
     CAnnotationBase::put_RawPosition(0, 0, 560, 240, true);
     m_Color = 0xFF0000u;
@@ -83,11 +83,6 @@ CoAnnotationCompass::~CoAnnotationCompass()
 CComPtr<IAnnotation4Base> CoAnnotationCompass::CreateInstance(ITempFileManager* workingSet)
 {
     return MeasuringToolSupport::Make<CoAnnotationCompass>(workingSet);
-}
-
-HRESULT CoAnnotationCompass::QueryInterface(const _GUID& iid, void** object)
-{
-    return MeasuringToolSupport::QueryInterface(this, iid, object);
 }
 
 // Properties
@@ -340,12 +335,6 @@ HITTEST CoAnnotationCompass::HitTestContrainableArea(PointF point, float scale, 
 }
 
 // Host callbacks
-
-void CoAnnotationCompass::RequestRedraw()
-{
-    if (m_pRedrawAdvise)
-        m_pRedrawAdvise->RequestRedraw(unsigned(m_nPageId));
-}
 
 void CoAnnotationCompass::RequestRedraw(const tagRECT& rect)
 {

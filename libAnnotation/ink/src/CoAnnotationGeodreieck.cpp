@@ -49,7 +49,7 @@ const PointF CoAnnotationGeodreieck::m_ptsClip[6]
     = { PointF(-220, 0), PointF(0, -220), PointF(220, 0), PointF(208, 0), PointF(0, -208), PointF(-208, 0) };
 
 CoAnnotationGeodreieck::CoAnnotationGeodreieck(ITempFileManager* workingSet, bool semiCircle)
-    : CAnnotationBase(workingSet)
+    : CMeasuringTool(workingSet)
     , m_bSemiCircle(semiCircle)
 {
     CAnnotationBase::put_RawPosition(0, 0, 440, 220, true);
@@ -68,11 +68,6 @@ CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateInstance(ITempFileManage
 CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateDefaultInstance(ITempFileManager* workingSet)
 {
     return CreateInstance(workingSet, true);
-}
-
-HRESULT CoAnnotationGeodreieck::QueryInterface(const _GUID& iid, void** object)
-{
-    return MeasuringToolSupport::QueryInterface(this, iid, object);
 }
 
 HRESULT CoAnnotationGeodreieck::PutProperty(const CAnnProp& property)
@@ -204,12 +199,6 @@ HITTEST CoAnnotationGeodreieck::HitTestContrainableArea(PointF point, float scal
 }
 
 // Host callbacks
-
-void CoAnnotationGeodreieck::RequestRedraw()
-{
-    if (m_pRedrawAdvise)
-        m_pRedrawAdvise->RequestRedraw(unsigned(m_nPageId));
-}
 
 void CoAnnotationGeodreieck::RequestRedraw(const tagRECT& before)
 {

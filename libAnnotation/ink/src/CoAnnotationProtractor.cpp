@@ -56,7 +56,7 @@ const PointF CoAnnotationProtractor::m_ptsUglyArrow2[4]
     = { PointF(30, -2.5f), PointF(10.5f, 10.5f), PointF(13, 13), PointF(32.5f, 1) };
 
 CoAnnotationProtractor::CoAnnotationProtractor(ITempFileManager* workingSet, bool semiCircle)
-    : CAnnotationBase(workingSet)
+    : CMeasuringTool(workingSet)
     , m_bSemiCircle(semiCircle)
 {
     CAnnotationBase::put_RawPosition(0, 0, 400, semiCircle ? 216.0f : 400.0f, true);
@@ -75,11 +75,6 @@ CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateInstance(ITempFileManage
 CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateDefaultInstance(ITempFileManager* workingSet)
 {
     return CreateInstance(workingSet, true);
-}
-
-HRESULT CoAnnotationProtractor::QueryInterface(const _GUID& iid, void** object)
-{
-    return MeasuringToolSupport::QueryInterface(this, iid, object);
 }
 
 // Properties
@@ -326,12 +321,6 @@ HITTEST CoAnnotationProtractor::HitTestContrainableArea(PointF point, float scal
 }
 
 // Host callbacks
-
-void CoAnnotationProtractor::RequestRedraw()
-{
-    if (m_pRedrawAdvise)
-        m_pRedrawAdvise->RequestRedraw(unsigned(m_nPageId));
-}
 
 void CoAnnotationProtractor::RequestRedraw(const tagRECT& before)
 {

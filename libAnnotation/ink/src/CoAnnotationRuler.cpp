@@ -72,7 +72,7 @@ float get_angle_between_in_radians(float ax, float ay, float bx, float by)
 const PointF CoAnnotationRuler::m_ptsTriangle[3] = { PointF(-10, 0), PointF(0, 10), PointF(10, 0) };
 
 CoAnnotationRuler::CoAnnotationRuler(ITempFileManager* workingSet, bool metric)
-    : CAnnotationBase(workingSet)
+    : CMeasuringTool(workingSet)
     , m_bMetric(metric)
     , m_font(new GXFont(CAtlString(L"Arial"), 10, GXFontStyleRegular, GXUnitWorld))
     , m_stringFormat(new GXStringFormat)
@@ -101,11 +101,6 @@ CComPtr<IAnnotation4Base> CoAnnotationRuler::CreateInstance(ITempFileManager* wo
 CComPtr<IAnnotation4Base> CoAnnotationRuler::CreateDefaultInstance(ITempFileManager* workingSet)
 {
     return CreateInstance(workingSet, true);
-}
-
-HRESULT CoAnnotationRuler::QueryInterface(const _GUID& iid, void** object)
-{
-    return MeasuringToolSupport::QueryInterface(this, iid, object);
 }
 
 // Properties
@@ -462,12 +457,6 @@ HITTEST CoAnnotationRuler::HitTestContrainableArea3(const PointF& point, float s
 }
 
 // Host callbacks
-
-void CoAnnotationRuler::RequestRedraw()
-{
-    if (m_pRedrawAdvise)
-        m_pRedrawAdvise->RequestRedraw(unsigned(m_nPageId));
-}
 
 void CoAnnotationRuler::RequestRedraw(const tagRECT& before, float scale)
 {

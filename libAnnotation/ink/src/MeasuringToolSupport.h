@@ -1,7 +1,7 @@
 #pragma once
 
-// What the measuring tools (ruler, set square, compass, protractor) share:
-// making them, their two protocol interfaces, the host's stored values 114
+// What the measuring tools (ruler, set square, compass, protractor) share
+// beside their base CMeasuringTool: making them, the host's stored values 114
 // and 115, the geometry attributes of their elements, the clip test before
 // drawing, the arcs they hand to a drawing tool, the grip layout keys and
 // the union of redraw rectangles.
@@ -29,25 +29,6 @@ template <class Tool, class... Args> CComPtr<IAnnotation4Base> Make(Args... args
     CComPtr<IAnnotation4Base> made;
     made.Attach(static_cast<CAnnotationBase*>(new Tool(args...)));
     return made;
-}
-
-// IAnnotation4ActiveContent and IAnnotation4Constraining of the tool, else
-// the common base's answer.
-template <class Tool> HRESULT QueryInterface(Tool* tool, const _GUID& iid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    if (iid == UUID_IAnnotation4ActiveContent) {
-        *object = static_cast<IAnnotation4ActiveContent*>(tool);
-        tool->AddRef();
-        return S_OK;
-    }
-    if (iid == UUID_IAnnotation4Constraining) {
-        *object = static_cast<IAnnotation4Constraining*>(tool);
-        tool->AddRef();
-        return S_OK;
-    }
-    return tool->CAnnotationBase::QueryInterface(iid, object);
 }
 
 // Values 114 and 115 are only stored for the host. True when the code is

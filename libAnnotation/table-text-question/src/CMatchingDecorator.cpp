@@ -7,6 +7,7 @@
 #include "GXSolidBrush.h"
 #include "GenUUID.h"
 #include "IORVANXMLWriter.h"
+#include "PairedChoicePiece.h"
 #include "PairedChoiceProperties.h"
 
 #include <algorithm>
@@ -73,21 +74,8 @@ CMatchingDecorator::~CMatchingDecorator()
 
 HRESULT CMatchingDecorator::QueryInterface(const _GUID& iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == UUID_IAnnotationMatching) {
-        *object = static_cast<IAnnotationMatching*>(this);
-    } else if (iid == UUID_IAnnotationQuestionChoice) {
-        *object = static_cast<IAnnotationQuestionChoice*>(this);
-    } else if (m_pWrapped) {
-        // Everything else, the page-object interface too, is the content's.
-        return m_pWrapped->QueryInterface(iid, object);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
+    return PairedChoicePiece::QueryInterface<IAnnotationMatching>(
+        this, UUID_IAnnotationMatching, iid, object);
 }
 
 // The piece
@@ -204,14 +192,12 @@ HRESULT CMatchingDecorator::RestorePuzzleHeight(RectF& rect)
 
 void CMatchingDecorator::SetMatch(CComPtr<IAnnotationMatching> partner)
 {
-    CMatchingDecorator* piece = dynamic_cast<CMatchingDecorator*>(partner.p);
-    m_partner.Set(piece ? &piece->m_partner : nullptr, piece ? partner.p : nullptr);
-    m_pForeignPartner = piece ? CComPtr<IAnnotationMatching>() : partner;
+    PairedChoicePiece::SetMatch(m_partner, m_pForeignPartner, partner, &CMatchingDecorator::m_partner);
 }
 
 CComPtr<IAnnotationMatching> CMatchingDecorator::GetMatch()
 {
-    return m_pForeignPartner ? m_pForeignPartner : CComPtr<IAnnotationMatching>(m_partner.Get());
+    return PairedChoicePiece::GetMatch(m_partner, m_pForeignPartner);
 }
 
 // Properties

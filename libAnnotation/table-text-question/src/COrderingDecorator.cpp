@@ -9,6 +9,7 @@
 #include "GXSolidBrush.h"
 #include "GenUUID.h"
 #include "IORVANXMLWriter.h"
+#include "PairedChoicePiece.h"
 #include "PairedChoiceProperties.h"
 
 namespace {
@@ -54,33 +55,18 @@ COrderingDecorator::~COrderingDecorator()
 
 HRESULT COrderingDecorator::QueryInterface(const _GUID& iid, void** object)
 {
-    if (!object)
-        return E_POINTER;
-    if (iid == UUID_IAnnotationOrdering) {
-        *object = static_cast<IAnnotationOrdering*>(this);
-    } else if (iid == UUID_IAnnotationQuestionChoice) {
-        *object = static_cast<IAnnotationQuestionChoice*>(this);
-    } else if (m_pWrapped) {
-        // Everything else, the page-object interface too, is the content's.
-        return m_pWrapped->QueryInterface(iid, object);
-    } else {
-        *object = nullptr;
-        return E_NOINTERFACE;
-    }
-    AddRef();
-    return S_OK;
+    return PairedChoicePiece::QueryInterface<IAnnotationOrdering>(
+        this, UUID_IAnnotationOrdering, iid, object);
 }
 
 void COrderingDecorator::SetMatch(CComPtr<IAnnotationOrdering> partner)
 {
-    COrderingDecorator* piece = dynamic_cast<COrderingDecorator*>(partner.p);
-    m_partner.Set(piece ? &piece->m_partner : nullptr, piece ? partner.p : nullptr);
-    m_pForeignPartner = piece ? CComPtr<IAnnotationOrdering>() : partner;
+    PairedChoicePiece::SetMatch(m_partner, m_pForeignPartner, partner, &COrderingDecorator::m_partner);
 }
 
 CComPtr<IAnnotationOrdering> COrderingDecorator::GetMatch()
 {
-    return m_pForeignPartner ? m_pForeignPartner : CComPtr<IAnnotationOrdering>(m_partner.Get());
+    return PairedChoicePiece::GetMatch(m_partner, m_pForeignPartner);
 }
 
 CComPtr<IAnnotation4Base> COrderingDecorator::PartnerContent()

@@ -24,6 +24,24 @@ bool TableCellWithinSpan(float v, float a, float b)
         || (a <= v && v <= b);
 }
 
+// The line becomes the cell's side in slot when it lies at the side's
+// position (edge) and its span, along the axis, covers the side from start
+// to start + length.
+template <class Line>
+bool TableCellAttach(const boost::shared_ptr<Line>& line, float edge, float start, float length,
+    float PointF::*axis, boost::shared_ptr<Line>& slot)
+{
+    if (!line || std::fabs(edge - line->m_Position) >= kTableCellAttachTolerance)
+        return false;
+    PointF first, second;
+    line->GetPoints(first, second);
+    if (!TableCellWithinSpan(start, first.*axis, second.*axis)
+        || !TableCellWithinSpan(start + length, first.*axis, second.*axis))
+        return false;
+    slot = line;
+    return true;
+}
+
 bool TableCellRangesMeet(float a, float aLength, float b, float bLength)
 {
     return a <= b + bLength && b <= a + aLength;
@@ -106,54 +124,22 @@ PointF CTableCell::GetBoundingBoxCenter() const
 
 bool CTableCell::AttachLeftSeparator(const boost::shared_ptr<CVerticalSeperator>& line)
 {
-    if (!line || std::fabs(m_X - line->m_Position) >= kTableCellAttachTolerance)
-        return false;
-    PointF first, second;
-    line->GetPoints(first, second);
-    if (!TableCellWithinSpan(m_Y, first.Y, second.Y)
-        || !TableCellWithinSpan(m_Y + m_Height, first.Y, second.Y))
-        return false;
-    m_LeftSeperator = line;
-    return true;
+    return TableCellAttach(line, m_X, m_Y, m_Height, &PointF::Y, m_LeftSeperator);
 }
 
 bool CTableCell::AttachRightSeparator(const boost::shared_ptr<CVerticalSeperator>& line)
 {
-    if (!line || std::fabs(m_X + m_Width - line->m_Position) >= kTableCellAttachTolerance)
-        return false;
-    PointF first, second;
-    line->GetPoints(first, second);
-    if (!TableCellWithinSpan(m_Y, first.Y, second.Y)
-        || !TableCellWithinSpan(m_Y + m_Height, first.Y, second.Y))
-        return false;
-    m_RightSeperator = line;
-    return true;
+    return TableCellAttach(line, m_X + m_Width, m_Y, m_Height, &PointF::Y, m_RightSeperator);
 }
 
 bool CTableCell::AttachTopSeparator(const boost::shared_ptr<CHorizontalSeperator>& line)
 {
-    if (!line || std::fabs(m_Y - line->m_Position) >= kTableCellAttachTolerance)
-        return false;
-    PointF first, second;
-    line->GetPoints(first, second);
-    if (!TableCellWithinSpan(m_X, first.X, second.X)
-        || !TableCellWithinSpan(m_X + m_Width, first.X, second.X))
-        return false;
-    m_TopSeperator = line;
-    return true;
+    return TableCellAttach(line, m_Y, m_X, m_Width, &PointF::X, m_TopSeperator);
 }
 
 bool CTableCell::AttachBottomSeparator(const boost::shared_ptr<CHorizontalSeperator>& line)
 {
-    if (!line || std::fabs(m_Y + m_Height - line->m_Position) >= kTableCellAttachTolerance)
-        return false;
-    PointF first, second;
-    line->GetPoints(first, second);
-    if (!TableCellWithinSpan(m_X, first.X, second.X)
-        || !TableCellWithinSpan(m_X + m_Width, first.X, second.X))
-        return false;
-    m_BottomSeperator = line;
-    return true;
+    return TableCellAttach(line, m_Y + m_Height, m_X, m_Width, &PointF::X, m_BottomSeperator);
 }
 
 bool CTableCell::IsMyNeighbor(const boost::shared_ptr<CTableCell>& other) const

@@ -14,23 +14,10 @@ size_t CTableData::s_MaxCells = 10000;
 namespace {
 
 // qsort-style comparators of Sort: 0 for empty elements.
-int sortvsep(const void* p, const void* q)
+template <class Separator> int TableDataSortSeparators(const void* p, const void* q)
 {
-    const auto* a = static_cast<const boost::shared_ptr<CVerticalSeperator>*>(p);
-    const auto* b = static_cast<const boost::shared_ptr<CVerticalSeperator>*>(q);
-    if (!a || !b || !*a || !*b)
-        return 0;
-    if ((*a)->m_Position < (*b)->m_Position)
-        return -1;
-    if ((*b)->m_Position < (*a)->m_Position)
-        return 1;
-    return 0;
-}
-
-int sorthsep(const void* p, const void* q)
-{
-    const auto* a = static_cast<const boost::shared_ptr<CHorizontalSeperator>*>(p);
-    const auto* b = static_cast<const boost::shared_ptr<CHorizontalSeperator>*>(q);
+    const auto* a = static_cast<const boost::shared_ptr<Separator>*>(p);
+    const auto* b = static_cast<const boost::shared_ptr<Separator>*>(q);
     if (!a || !b || !*a || !*b)
         return 0;
     if ((*a)->m_Position < (*b)->m_Position)
@@ -343,8 +330,8 @@ void CTableData::ShiftRight(boost::shared_ptr<CVerticalSeperator> seperator, flo
 
 void CTableData::Sort()
 {
-    TableDataSortList(m_VerticalSeperators, sortvsep);
-    TableDataSortList(m_HorizontalSeperators, sorthsep);
+    TableDataSortList(m_VerticalSeperators, TableDataSortSeparators<CVerticalSeperator>);
+    TableDataSortList(m_HorizontalSeperators, TableDataSortSeparators<CHorizontalSeperator>);
     TableDataSortList(m_Cells, sortcells);
 }
 

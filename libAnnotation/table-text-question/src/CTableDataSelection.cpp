@@ -85,6 +85,44 @@ int TableDataSelectionClosestInX(
     return best;
 }
 
+// The cell a move up (or down) goes to: of the cells sharing the top (or
+// bottom) line, the one closest in x; else, of the cells beside this one,
+// left side first, those reaching higher (or lower).
+int TableDataSelectionVerticalMove(
+    const CTableData& table, const CAtlArray<boost::shared_ptr<CTableCell>>& cells, int index, bool up)
+{
+    if (index < 0 || size_t(index) >= cells.GetCount() || !cells[size_t(index)])
+        return -1;
+    const CTableCell& cell = *cells[size_t(index)];
+    const PointF c = cell.GetBoundingBoxCenter();
+    float x, y, w, h;
+    cell.QueryBoundingBox(x, y, w, h);
+    const auto beyond = [up](float a, float b) { return up ? a < b : a > b; };
+
+    CAtlArray<int> list;
+    if (up ? table.QueryUpperNeighbors(index, list) : table.QueryLowerNeighbors(index, list))
+        return TableDataSelectionClosestInX(cells, list, c.X);
+    // No cell shares that line: a cell further that way beside this one.
+    for (int side = 0; side < 2; ++side) {
+        list.RemoveAll();
+        if (side == 0)
+            table.QueryLeftNeighbors(index, list);
+        else
+            table.QueryRightNeighbors(index, list);
+        CAtlArray<int> further;
+        for (size_t i = 0; i < list.GetCount(); ++i) {
+            const CTableCell& other = *cells[size_t(list[i])];
+            float ox, oy, ow, oh;
+            other.QueryBoundingBox(ox, oy, ow, oh);
+            if (beyond(other.GetBoundingBoxCenter().Y, c.Y) && beyond(oy, y) && beyond(oy + oh, y + h))
+                further.Add(list[i]);
+        }
+        if (!further.IsEmpty())
+            return TableDataSelectionClosestInX(cells, further, c.X);
+    }
+    return -1;
+}
+
 } // namespace
 
 void CTableData::UnselectAll()
@@ -229,67 +267,12 @@ bool CTableData::QueryRightNeighbors(int index, CAtlArray<int>& out) const
 
 int CTableData::GetMoveUpCell(int index) const
 {
-    if (index < 0 || size_t(index) >= m_Cells.GetCount() || !m_Cells[size_t(index)])
-        return -1;
-    const CTableCell& cell = *m_Cells[size_t(index)];
-    const PointF c = cell.GetBoundingBoxCenter();
-    float x, y, w, h;
-    cell.QueryBoundingBox(x, y, w, h);
-
-    CAtlArray<int> list;
-    if (QueryUpperNeighbors(index, list))
-        return TableDataSelectionClosestInX(m_Cells, list, c.X);
-    // No cell shares the top line: a cell higher up beside this one.
-    for (int side = 0; side < 2; ++side) {
-        list.RemoveAll();
-        if (side == 0)
-            QueryLeftNeighbors(index, list);
-        else
-            QueryRightNeighbors(index, list);
-        CAtlArray<int> higher;
-        for (size_t i = 0; i < list.GetCount(); ++i) {
-            const CTableCell& other = *m_Cells[size_t(list[i])];
-            float ox, oy, ow, oh;
-            other.QueryBoundingBox(ox, oy, ow, oh);
-            if (other.GetBoundingBoxCenter().Y < c.Y && oy < y && oy + oh < y + h)
-                higher.Add(list[i]);
-        }
-        if (!higher.IsEmpty())
-            return TableDataSelectionClosestInX(m_Cells, higher, c.X);
-    }
-    return -1;
+    return TableDataSelectionVerticalMove(*this, m_Cells, index, true);
 }
 
 int CTableData::GetMoveDownCell(int index) const
 {
-    if (index < 0 || size_t(index) >= m_Cells.GetCount() || !m_Cells[size_t(index)])
-        return -1;
-    const CTableCell& cell = *m_Cells[size_t(index)];
-    const PointF c = cell.GetBoundingBoxCenter();
-    float x, y, w, h;
-    cell.QueryBoundingBox(x, y, w, h);
-
-    CAtlArray<int> list;
-    if (QueryLowerNeighbors(index, list))
-        return TableDataSelectionClosestInX(m_Cells, list, c.X);
-    for (int side = 0; side < 2; ++side) {
-        list.RemoveAll();
-        if (side == 0)
-            QueryLeftNeighbors(index, list);
-        else
-            QueryRightNeighbors(index, list);
-        CAtlArray<int> lower;
-        for (size_t i = 0; i < list.GetCount(); ++i) {
-            const CTableCell& other = *m_Cells[size_t(list[i])];
-            float ox, oy, ow, oh;
-            other.QueryBoundingBox(ox, oy, ow, oh);
-            if (other.GetBoundingBoxCenter().Y > c.Y && oy > y && oy + oh > y + h)
-                lower.Add(list[i]);
-        }
-        if (!lower.IsEmpty())
-            return TableDataSelectionClosestInX(m_Cells, lower, c.X);
-    }
-    return -1;
+    return TableDataSelectionVerticalMove(*this, m_Cells, index, false);
 }
 
 bool CTableData::MoveUp()

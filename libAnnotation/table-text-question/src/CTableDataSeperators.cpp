@@ -77,6 +77,27 @@ bool TableDataSeperatorsEvenlySpaced(const CAtlArray<boost::shared_ptr<T>>& list
     return true;
 }
 
+// Each line after the first distance past the one before it. Partial lines
+// count as row and column lines too; spacing them may turn a cell inside
+// out, and is then undone.
+template <class Separator>
+void TableDataSpaceLines(
+    CTableData& table, CAtlArray<boost::shared_ptr<Separator>>& lines, float distance, bool adjust)
+{
+    if (!std::isfinite(distance) || lines.IsEmpty()
+        || !std::isfinite(lines[0]->m_Position + distance * float(lines.GetCount() - 1)))
+        return;
+    const CTableDataSaved saved(table);
+    for (size_t i = 1; i < lines.GetCount(); ++i)
+        lines[i]->m_Position = lines[i - 1]->m_Position + distance;
+    if (!saved.StillSound(table)) {
+        saved.Restore(table);
+        return;
+    }
+    if (adjust)
+        table.AdjustCells();
+}
+
 } // namespace
 
 HRESULT CTableData::GetSeperatorLimits(PointF point, PointF& first, PointF& second, PointF& minimum, PointF& maximum)
@@ -345,38 +366,12 @@ void CTableData::RemoveSeperator(const boost::shared_ptr<CVerticalSeperator>& se
 
 void CTableData::SetHorizontalLineSameDistance(float distance, bool adjust)
 {
-    if (!std::isfinite(distance) || m_HorizontalSeperators.IsEmpty()
-        || !std::isfinite(m_HorizontalSeperators[0]->m_Position
-            + distance * float(m_HorizontalSeperators.GetCount() - 1)))
-        return;
-    // Partial lines count as row lines too; spacing them may turn a cell
-    // inside out, and is then undone.
-    const CTableDataSaved saved(*this);
-    for (size_t i = 1; i < m_HorizontalSeperators.GetCount(); ++i)
-        m_HorizontalSeperators[i]->m_Position = m_HorizontalSeperators[i - 1]->m_Position + distance;
-    if (!saved.StillSound(*this)) {
-        saved.Restore(*this);
-        return;
-    }
-    if (adjust)
-        AdjustCells();
+    TableDataSpaceLines(*this, m_HorizontalSeperators, distance, adjust);
 }
 
 void CTableData::SetVerticalLineSameDistance(float distance, bool adjust)
 {
-    if (!std::isfinite(distance) || m_VerticalSeperators.IsEmpty()
-        || !std::isfinite(m_VerticalSeperators[0]->m_Position
-            + distance * float(m_VerticalSeperators.GetCount() - 1)))
-        return;
-    const CTableDataSaved saved(*this);
-    for (size_t i = 1; i < m_VerticalSeperators.GetCount(); ++i)
-        m_VerticalSeperators[i]->m_Position = m_VerticalSeperators[i - 1]->m_Position + distance;
-    if (!saved.StillSound(*this)) {
-        saved.Restore(*this);
-        return;
-    }
-    if (adjust)
-        AdjustCells();
+    TableDataSpaceLines(*this, m_VerticalSeperators, distance, adjust);
 }
 
 void CTableData::MakeAllCellsSameHeight()

@@ -2,11 +2,12 @@
 // templates, layout with a mark, properties, highlight, animation, the saved
 // form, interface forwarding, partners' lifetimes and a refused piece.
 
-#include "AnnotationFactory.h"
-#include "CCorrectnessProp.h"
-#include "CAnnotationManipulator.h"
-#include "CLongProp.h"
 #include "CMatchingDecorator.h"
+
+#include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
+#include "CCorrectnessProp.h"
+#include "CLongProp.h"
 #include "CPointFProp.h"
 #include "CPositionProp.h"
 #include "CQuestionUtilities.h"
@@ -21,6 +22,7 @@
 #include "GermanProcessLocale.h"
 #include "IAnnotation4List.h"
 #include "IORVANXMLWriter.h"
+#include "QuestionPieceProbes.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
@@ -57,43 +59,6 @@ CMatchingDecorator* AsMatching(const CComPtr<IAnnotation4Base>& object)
 {
     return dynamic_cast<CMatchingDecorator*>(object.p);
 }
-
-RectF MatchingRect(IAnnotation4Base* object)
-{
-    RectF r;
-    object->get_RawPosition(&r);
-    return r;
-}
-
-void ExpectMatchingRect(const RectF& expected, const RectF& actual)
-{
-    EXPECT_FLOAT_EQ(expected.X, actual.X);
-    EXPECT_FLOAT_EQ(expected.Y, actual.Y);
-    EXPECT_FLOAT_EQ(expected.Width, actual.Width);
-    EXPECT_FLOAT_EQ(expected.Height, actual.Height);
-}
-
-std::string MatchingSaved(IAnnotation4Base* object, HRESULT expected = S_OK)
-{
-    CComPtr<IORVANXMLWriter> writer;
-    EXPECT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p));
-    EXPECT_EQ(expected, object->SaveToXML(XSAVE_DEFAULT, writer, 0));
-    return writer->get_output().GetString();
-}
-
-// Fails its save after writing its element.
-class MatchingFailingBox : public TestBox {
-public:
-    MatchingFailingBox()
-        : TestBox(ANNOTATION_TEXT)
-    {
-    }
-    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override
-    {
-        TestBox::SaveToXML(flavour, writer, index);
-        return E_OUTOFMEMORY;
-    }
-};
 
 CComPtr<IAnnotation4Base> MatchingRefusedGroup(ITempFileManager*)
 {
@@ -147,10 +112,10 @@ TEST_F(CMatchingDecoratorFixture, GeometryAroundTheContent)
         CComPtr<IAnnotation4Base> piece = MatchingOnSide(side, content);
         CMatchingDecorator* matching = AsMatching(piece);
         ASSERT_TRUE(matching->GetPuzzlePiece());
-        ExpectMatchingRect(RectF(65, 65, 270, 120), MatchingRect(matching->GetPuzzlePiece()));
-        ExpectMatchingRect(RectF(100, 100, 200, 50), MatchingRect(content));
+        ExpectPieceRect(RectF(65, 65, 270, 120), PieceRect(matching->GetPuzzlePiece()));
+        ExpectPieceRect(RectF(100, 100, 200, 50), PieceRect(content));
         // The shadow's 8 are not counted.
-        ExpectMatchingRect(RectF(65, 65, 262, 120), MatchingRect(piece));
+        ExpectPieceRect(RectF(65, 65, 262, 120), PieceRect(piece));
         float l = 0, t = 0, r = 0, b = 0;
         EXPECT_EQ(S_OK, piece->get_RawPosition(&l, &t, &r, &b));
         EXPECT_FLOAT_EQ(327, r);
@@ -168,7 +133,7 @@ TEST_F(CMatchingDecoratorFixture, GeometryAroundTheContent)
         CSnapRectPtrProp target;
         EXPECT_EQ(S_OK, piece->GetProperty(&target));
         ASSERT_EQ(&matching->GetSnapRect(), target.m_pSnapRect);
-        ExpectMatchingRect(RectF(63, 63, 266, 124), target.m_pSnapRect->Rect());
+        ExpectPieceRect(RectF(63, 63, 266, 124), target.m_pSnapRect->Rect());
         EXPECT_FLOAT_EQ(side == POSITION_LEFT ? 329 : 63, target.m_pSnapRect->Point().X);
         EXPECT_FLOAT_EQ(125, target.m_pSnapRect->Point().Y);
         EXPECT_FLOAT_EQ(50, target.m_pSnapRect->Distance());
@@ -179,9 +144,9 @@ TEST_F(CMatchingDecoratorFixture, GeometryAroundTheContent)
 
         // Moving keeps everything together.
         EXPECT_EQ(S_OK, piece->OffsetBoundingRect(10, -5));
-        ExpectMatchingRect(RectF(110, 95, 200, 50), MatchingRect(content));
-        ExpectMatchingRect(RectF(75, 60, 270, 120), MatchingRect(matching->GetPuzzlePiece()));
-        ExpectMatchingRect(RectF(73, 58, 266, 124), matching->GetSnapRect().Rect());
+        ExpectPieceRect(RectF(110, 95, 200, 50), PieceRect(content));
+        ExpectPieceRect(RectF(75, 60, 270, 120), PieceRect(matching->GetPuzzlePiece()));
+        ExpectPieceRect(RectF(73, 58, 266, 124), matching->GetSnapRect().Rect());
     }
 }
 
@@ -225,8 +190,8 @@ TEST_F(CMatchingDecoratorFixture, PuzzleHeightAndRestore)
     matching->GetPuzzlePiece()->GetProperty(&oldId);
 
     EXPECT_EQ(S_OK, matching->SetPuzzleHeight(RectF(0, 40, 10, 200)));
-    ExpectMatchingRect(RectF(65, 40, 270, 200), MatchingRect(matching->GetPuzzlePiece()));
-    ExpectMatchingRect(RectF(100, 100, 200, 50), MatchingRect(content));
+    ExpectPieceRect(RectF(65, 40, 270, 200), PieceRect(matching->GetPuzzlePiece()));
+    ExpectPieceRect(RectF(100, 100, 200, 50), PieceRect(content));
     // A rebuilt piece keeps its identity.
     CStringProp newId(PROPERTYID(71), CAtlString());
     matching->GetPuzzlePiece()->GetProperty(&newId);
@@ -234,9 +199,9 @@ TEST_F(CMatchingDecoratorFixture, PuzzleHeightAndRestore)
 
     RectF restored;
     EXPECT_EQ(S_OK, matching->RestorePuzzleHeight(restored));
-    ExpectMatchingRect(RectF(65, 65, 270, 120), restored);
-    ExpectMatchingRect(RectF(65, 65, 270, 120), MatchingRect(matching->GetPuzzlePiece()));
-    ExpectMatchingRect(RectF(100, 100, 200, 50), MatchingRect(content));
+    ExpectPieceRect(RectF(65, 65, 270, 120), restored);
+    ExpectPieceRect(RectF(65, 65, 270, 120), PieceRect(matching->GetPuzzlePiece()));
+    ExpectPieceRect(RectF(100, 100, 200, 50), PieceRect(content));
 }
 
 TEST_F(CMatchingDecoratorFixture, LayoutBesideAMark)
@@ -252,8 +217,8 @@ TEST_F(CMatchingDecoratorFixture, LayoutBesideAMark)
 
         EXPECT_EQ(S_OK, piece->put_RawPosition(0, 300, 400, 420, true));
         const RectF m = matching->FeedbackSignRectangle();
-        const RectF p = MatchingRect(matching->GetPuzzlePiece());
-        const RectF c = MatchingRect(content);
+        const RectF p = PieceRect(matching->GetPuzzlePiece());
+        const RectF c = PieceRect(content);
         EXPECT_FLOAT_EQ(400, p.Width) << side;
         EXPECT_FLOAT_EQ(300, p.Y);
         EXPECT_FLOAT_EQ(120, p.Height);
@@ -269,7 +234,7 @@ TEST_F(CMatchingDecoratorFixture, LayoutBesideAMark)
             EXPECT_FLOAT_EQ(m.X - 40, c.X + c.Width);
         }
         // The decorator's rectangle holds the mark.
-        const RectF whole = MatchingRect(piece);
+        const RectF whole = PieceRect(piece);
         EXPECT_LE(whole.X, m.X);
         EXPECT_GE(whole.X + whole.Width, m.X + m.Width);
     }
@@ -323,10 +288,10 @@ TEST_F(CMatchingDecoratorFixture, SavedAsALockedGroup)
     CComPtr<IAnnotation4Base> content = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true);
     ASSERT_TRUE(content);
     CComPtr<IAnnotation4Base> piece = MatchingOnSide(POSITION_LEFT, content);
-    const std::string first = MatchingSaved(piece);
+    const std::string first = PieceSaved(piece);
     CStringProp firstId(PROPERTYID(71), CAtlString());
     content->GetProperty(&firstId);
-    const std::string second = MatchingSaved(piece);
+    const std::string second = PieceSaved(piece);
     CStringProp secondId(PROPERTYID(71), CAtlString());
     content->GetProperty(&secondId);
     EXPECT_EQ(0, std::wstring(firstId.m_Value.GetString()).rfind(L"decorator.match.", 0));
@@ -365,10 +330,10 @@ TEST_F(CMatchingDecoratorFixture, SavedAsALockedGroup)
 TEST_F(CMatchingDecoratorFixture, FailedSaveClosesTheGroup)
 {
     CComPtr<IAnnotation4Base> failing;
-    failing.Attach(new MatchingFailingBox);
+    failing.Attach(new PieceFailingBox);
     failing->put_RawPosition(RectF(100, 100, 200, 50));
     CComPtr<IAnnotation4Base> piece = MatchingOnSide(POSITION_RIGHT, failing);
-    const std::string written = MatchingSaved(piece, E_OUTOFMEMORY);
+    const std::string written = PieceSaved(piece, E_OUTOFMEMORY);
     TiXmlDocument document;
     CTiXmlParseGuard guard(false);
     EXPECT_TRUE(guard.Parse(document, written.c_str())) << written;
@@ -466,8 +431,8 @@ TEST_F(CMatchingDecoratorFixture, RefusedPieceLeavesTheContent)
     CComPtr<IAnnotation4Base> piece = MatchingOnSide(POSITION_RIGHT, content);
     CMatchingDecorator* matching = AsMatching(piece);
     EXPECT_FALSE(matching->GetPuzzlePiece());
-    ExpectMatchingRect(RectF(100, 100, 200, 50), MatchingRect(content));
-    ExpectMatchingRect(RectF(100, 100, 200, 50), MatchingRect(piece));
+    ExpectPieceRect(RectF(100, 100, 200, 50), PieceRect(content));
+    ExpectPieceRect(RectF(100, 100, 200, 50), PieceRect(piece));
     {
         mosaiq::test::GXTestCanvas canvas(500, 300);
         EXPECT_EQ(S_OK, piece->DrawAnnotation(canvas.gc, RectF(0, 0, 500, 300), false, 1));
@@ -475,19 +440,19 @@ TEST_F(CMatchingDecoratorFixture, RefusedPieceLeavesTheContent)
         EXPECT_EQ(qRgb(0, 0, 0), image.pixel(150, 120) | 0xFF000000u);
     }
     // Saved: the content alone in the group.
-    const std::string written = MatchingSaved(piece);
+    const std::string written = PieceSaved(piece);
     EXPECT_NE(std::string::npos, written.find("<testbox"));
     EXPECT_EQ(std::string::npos, written.find("path"));
     // Layout acts on the content alone: putting back what was read moves nothing.
-    EXPECT_EQ(S_OK, piece->put_RawPosition(MatchingRect(piece)));
-    ExpectMatchingRect(RectF(100, 100, 200, 50), MatchingRect(content));
+    EXPECT_EQ(S_OK, piece->put_RawPosition(PieceRect(piece)));
+    ExpectPieceRect(RectF(100, 100, 200, 50), PieceRect(content));
     EXPECT_FALSE(matching->GetPuzzlePiece());
     EXPECT_EQ(S_OK, matching->SetPuzzleHeight(RectF(0, 0, 10, 10)));
     // With the factory back, the next layout builds the piece.
     RegisterAnnotationMaker(ANNOTATION_COLLECTION, &MatchingGroupMaker);
     EXPECT_EQ(S_OK, piece->put_RawPosition(RectF(65, 65, 270, 120)));
     EXPECT_TRUE(matching->GetPuzzlePiece());
-    ExpectMatchingRect(RectF(100, 100, 200, 50), MatchingRect(content));
+    ExpectPieceRect(RectF(100, 100, 200, 50), PieceRect(content));
 }
 
 TEST_F(CMatchingDecoratorFixture, QuestionUtilitiesMakeMatchingChoices)
@@ -535,17 +500,17 @@ TEST_F(CMatchingDecoratorFixture, HandlesMoveThePieceThenTheContent)
         content.Attach(box);
         content->put_RawPosition(RectF(100, 100, 200, 50));
         CComPtr<IAnnotation4Base> piece = MatchingOnSide(side, content);
-        const RectF before = MatchingRect(AsMatching(piece)->GetPuzzlePiece());
+        const RectF before = PieceRect(AsMatching(piece)->GetPuzzlePiece());
         EXPECT_EQ(S_OK, piece->PositionHandle(HITTEST_RESIZE, 1, 400, 300, false, nullptr, nullptr));
         // The piece took the resize handle itself.
-        EXPECT_NE(before.Width, MatchingRect(AsMatching(piece)->GetPuzzlePiece()).Width);
+        EXPECT_NE(before.Width, PieceRect(AsMatching(piece)->GetPuzzlePiece()).Width);
         ASSERT_EQ(1u, box->moves.size());
         EXPECT_EQ(400 - (side == POSITION_LEFT ? 60 : 35), box->moves[0].x);
         EXPECT_EQ(300 - 35, box->moves[0].y);
         // The rotation handle is the content's alone.
-        const RectF resized = MatchingRect(AsMatching(piece)->GetPuzzlePiece());
+        const RectF resized = PieceRect(AsMatching(piece)->GetPuzzlePiece());
         EXPECT_EQ(S_OK, piece->PositionHandle(HITTEST_ROTATE, 1, 10, 20, false, nullptr, nullptr));
-        ExpectMatchingRect(resized, MatchingRect(AsMatching(piece)->GetPuzzlePiece()));
+        ExpectPieceRect(resized, PieceRect(AsMatching(piece)->GetPuzzlePiece()));
         ASSERT_EQ(2u, box->moves.size());
         EXPECT_EQ(HITTEST_ROTATE, box->moves[1].handle);
         EXPECT_EQ(-15, box->moves[1].y);

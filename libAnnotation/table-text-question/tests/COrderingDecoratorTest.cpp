@@ -2,10 +2,11 @@
 // snap target, drawing, highlight, the saved pair, properties, the left slot
 // made by the question utilities and the core's rules on real pieces.
 
+#include "COrderingDecorator.h"
+
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CCorrectnessProp.h"
-#include "COrderingDecorator.h"
 #include "COrderingPartnerProp.h"
 #include "CPointFProp.h"
 #include "CPositionProp.h"
@@ -19,6 +20,7 @@
 #include "GXTestCanvas.h"
 #include "IAnnotation4List.h"
 #include "IORVANXMLWriter.h"
+#include "QuestionPieceProbes.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
@@ -68,42 +70,6 @@ CComPtr<IAnnotationOrdering> OrderingFace(const CComPtr<IAnnotation4Base>& objec
     return face;
 }
 
-RectF OrderingRect(IAnnotation4Base* object)
-{
-    RectF r;
-    object->get_RawPosition(&r);
-    return r;
-}
-
-void ExpectOrderingRect(const RectF& expected, const RectF& actual)
-{
-    EXPECT_FLOAT_EQ(expected.X, actual.X);
-    EXPECT_FLOAT_EQ(expected.Y, actual.Y);
-    EXPECT_FLOAT_EQ(expected.Width, actual.Width);
-    EXPECT_FLOAT_EQ(expected.Height, actual.Height);
-}
-
-std::string OrderingSaved(IAnnotation4Base* object, HRESULT expected = S_OK)
-{
-    CComPtr<IORVANXMLWriter> writer;
-    EXPECT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p));
-    EXPECT_EQ(expected, object->SaveToXML(XSAVE_DEFAULT, writer, 0));
-    return writer->get_output().GetString();
-}
-
-class OrderingFailingBox : public TestBox {
-public:
-    OrderingFailingBox()
-        : TestBox(ANNOTATION_TEXT)
-    {
-    }
-    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override
-    {
-        TestBox::SaveToXML(flavour, writer, index);
-        return E_OUTOFMEMORY;
-    }
-};
-
 class COrderingDecoratorFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -120,30 +86,30 @@ TEST_F(COrderingDecoratorFixture, RightItemCardAndLayout)
     COrderingDecorator* ordering = AsOrdering(item);
     EXPECT_EQ(ANNOTATION_ORDERING, item->GetAnnotationType());
     ASSERT_TRUE(ordering->GetPuzzlePiece());
-    ExpectOrderingRect(RectF(110, 100, 200, 50), OrderingRect(content));
-    ExpectOrderingRect(RectF(102, 92, 216, 66), OrderingRect(ordering->GetPuzzlePiece()));
+    ExpectPieceRect(RectF(110, 100, 200, 50), PieceRect(content));
+    ExpectPieceRect(RectF(102, 92, 216, 66), PieceRect(ordering->GetPuzzlePiece()));
     // Both rectangle forms are the content's.
-    ExpectOrderingRect(RectF(110, 100, 200, 50), OrderingRect(item));
+    ExpectPieceRect(RectF(110, 100, 200, 50), PieceRect(item));
 
     // The far corner is not used: the content keeps its size.
     EXPECT_EQ(S_OK, item->put_RawPosition(300, 400, 999, 999, true));
-    ExpectOrderingRect(RectF(310, 400, 200, 50), OrderingRect(content));
-    ExpectOrderingRect(RectF(302, 392, 216, 66), OrderingRect(ordering->GetPuzzlePiece()));
+    ExpectPieceRect(RectF(310, 400, 200, 50), PieceRect(content));
+    ExpectPieceRect(RectF(302, 392, 216, 66), PieceRect(ordering->GetPuzzlePiece()));
 
     // Moved on its own, the content takes the card along when drawn.
     content->OffsetBoundingRect(-200, -300);
     mosaiq::test::GXTestCanvas canvas(400, 300);
     EXPECT_EQ(S_OK, item->DrawAnnotation(canvas.gc, RectF(0, 0, 400, 300), false, 1));
-    ExpectOrderingRect(RectF(102, 92, 216, 66), OrderingRect(ordering->GetPuzzlePiece()));
+    ExpectPieceRect(RectF(102, 92, 216, 66), PieceRect(ordering->GetPuzzlePiece()));
     const QImage image = canvas.finish();
     EXPECT_EQ(qRgb(0, 0, 0), image.pixel(200, 120) | 0xFF000000u); // the content
     EXPECT_EQ(qRgb(0, 0, 0), image.pixel(200, 92) | 0xFF000000u); // the card's outline
     EXPECT_EQ(qRgb(255, 255, 255), image.pixel(200, 96) | 0xFF000000u); // the card
 
     EXPECT_EQ(S_OK, item->OffsetBoundingRect(10, 10));
-    ExpectOrderingRect(RectF(120, 110, 200, 50), OrderingRect(content));
-    ExpectOrderingRect(RectF(112, 102, 216, 66), OrderingRect(ordering->GetPuzzlePiece()));
-    ExpectOrderingRect(ordering->GetPuzzlePiece()->get_RedrawRectF(true), item->get_RedrawRectF(true));
+    ExpectPieceRect(RectF(120, 110, 200, 50), PieceRect(content));
+    ExpectPieceRect(RectF(112, 102, 216, 66), PieceRect(ordering->GetPuzzlePiece()));
+    ExpectPieceRect(ordering->GetPuzzlePiece()->get_RedrawRectF(true), item->get_RedrawRectF(true));
 
     CPointFProp point(PROPERTYID(98));
     EXPECT_EQ(S_OK, item->GetProperty(&point));
@@ -164,7 +130,7 @@ TEST_F(COrderingDecoratorFixture, LeftSlotSnapTarget)
     ASSERT_TRUE(target.m_pSnapRect);
     EXPECT_FLOAT_EQ(320, target.m_pSnapRect->Point().X);
     EXPECT_FLOAT_EQ(125, target.m_pSnapRect->Point().Y);
-    ExpectOrderingRect(RectF(98, 98, 404, 54), target.m_pSnapRect->Rect());
+    ExpectPieceRect(RectF(98, 98, 404, 54), target.m_pSnapRect->Rect());
     EXPECT_FLOAT_EQ(50, target.m_pSnapRect->Distance());
     EXPECT_EQ(POSITION_LEFT, target.m_pSnapRect->Side());
     // An item overlapping the slot's reach snaps to the point beside it.
@@ -176,7 +142,7 @@ TEST_F(COrderingDecoratorFixture, LeftSlotSnapTarget)
 
     // Moving the slot moves its target.
     EXPECT_EQ(S_OK, slot->put_RawPosition(0, 0, 100, 40, true));
-    ExpectOrderingRect(RectF(-2, -2, 304, 44), AsOrdering(slot)->GetSnapRect().Rect());
+    ExpectPieceRect(RectF(-2, -2, 304, 44), AsOrdering(slot)->GetSnapRect().Rect());
     EXPECT_EQ(S_OK, slot->OffsetBoundingRect(5, 5));
     EXPECT_FLOAT_EQ(125, AsOrdering(slot)->GetSnapRect().Point().X);
 
@@ -187,7 +153,7 @@ TEST_F(COrderingDecoratorFixture, LeftSlotSnapTarget)
 
     // A right item's target stays empty.
     CComPtr<IAnnotation4Base> item = OrderingPiece(OrderingTestBox(), POSITION_RIGHT);
-    ExpectOrderingRect(RectF(), AsOrdering(item)->GetSnapRect().Rect());
+    ExpectPieceRect(RectF(), AsOrdering(item)->GetSnapRect().Rect());
 }
 
 TEST_F(COrderingDecoratorFixture, HighlightOfRightItemsOnly)
@@ -220,7 +186,7 @@ TEST_F(COrderingDecoratorFixture, SavingThePair)
     COrderingPartnerProp partner;
     EXPECT_EQ(S_OK, item->GetProperty(&partner));
     EXPECT_FALSE(partner.m_pObject);
-    const std::string alone = OrderingSaved(item);
+    const std::string alone = PieceSaved(item);
     EXPECT_NE(std::string::npos, alone.find("Breakfast"));
     EXPECT_EQ(std::string::npos, alone.find(">1<"));
 
@@ -229,11 +195,11 @@ TEST_F(COrderingDecoratorFixture, SavingThePair)
     EXPECT_EQ(S_OK, item->GetProperty(&partner));
     EXPECT_EQ(slotContent.p, partner.m_pObject.p);
 
-    EXPECT_EQ("", OrderingSaved(slot));
-    const std::string first = OrderingSaved(item);
+    EXPECT_EQ("", PieceSaved(slot));
+    const std::string first = PieceSaved(item);
     CStringProp firstId(PROPERTYID(71), CAtlString());
     itemContent->GetProperty(&firstId);
-    const std::string second = OrderingSaved(item);
+    const std::string second = PieceSaved(item);
     CStringProp secondId(PROPERTYID(71), CAtlString());
     itemContent->GetProperty(&secondId);
     EXPECT_EQ(0, std::wstring(firstId.m_Value.GetString()).rfind(L"decorator.ordering.", 0));
@@ -286,11 +252,11 @@ TEST_F(COrderingDecoratorFixture, PartnersDoNotKeepEachOtherAlive)
 TEST_F(COrderingDecoratorFixture, FailedSaveClosesTheGroup)
 {
     CComPtr<IAnnotation4Base> failing;
-    failing.Attach(new OrderingFailingBox);
+    failing.Attach(new PieceFailingBox);
     CComPtr<IAnnotation4Base> slot = OrderingPiece(failing, POSITION_LEFT);
     CComPtr<IAnnotation4Base> item = OrderingPiece(OrderingTestBox(), POSITION_RIGHT);
     OrderingFace(item)->SetMatch(OrderingFace(slot));
-    const std::string written = OrderingSaved(item, E_OUTOFMEMORY);
+    const std::string written = PieceSaved(item, E_OUTOFMEMORY);
     TiXmlDocument document;
     CTiXmlParseGuard guard(false);
     EXPECT_TRUE(guard.Parse(document, written.c_str())) << written;
@@ -307,13 +273,13 @@ TEST_F(COrderingDecoratorFixture, MarkBesideThePartner)
     CComPtr<IAnnotation4Base> feedback = AsOrdering(item)->GetFeedbackGroup();
     ASSERT_TRUE(feedback);
     // A mark moves nothing and stretches nothing: slots and items alike.
-    ExpectOrderingRect(RectF(210, 100, 200, 50), OrderingRect(item));
+    ExpectPieceRect(RectF(210, 100, 200, 50), PieceRect(item));
     ASSERT_EQ(S_OK, slot->PutProperty(mark));
-    ExpectOrderingRect(RectF(20, 100, 60, 40), OrderingRect(slot));
+    ExpectPieceRect(RectF(20, 100, 60, 40), PieceRect(slot));
     // Without a partner the mark stays where it is.
     const RectF before = AsOrdering(item)->FeedbackSignRectangle();
     EXPECT_EQ(S_OK, item->put_RawPosition(300, 100, 500, 150, true));
-    ExpectOrderingRect(before, AsOrdering(item)->FeedbackSignRectangle());
+    ExpectPieceRect(before, AsOrdering(item)->FeedbackSignRectangle());
 
     OrderingFace(item)->SetMatch(OrderingFace(slot));
     EXPECT_EQ(S_OK, item->put_RawPosition(300, 100, 500, 150, true));
@@ -383,8 +349,8 @@ TEST_F(COrderingDecoratorFixture, LeftSlotFromTheQuestionUtilities)
     TiXmlDocument document;
     CTiXmlParseGuard guard(false);
     ASSERT_TRUE(guard.Parse(document, text.c_str())) << text;
-    const RectF c = OrderingRect(card);
-    const RectF n = OrderingRect(number);
+    const RectF c = PieceRect(card);
+    const RectF n = PieceRect(number);
     // The number sits 10 right of the card's middle, centred vertically.
     EXPECT_NEAR(c.X + c.Width / 2 + 10, n.X + n.Width / 2, 0.01);
     EXPECT_NEAR(c.Y + c.Height / 2, n.Y + n.Height / 2, 0.01);
@@ -393,8 +359,8 @@ TEST_F(COrderingDecoratorFixture, LeftSlotFromTheQuestionUtilities)
     CComPtr<IAnnotation4List> paths;
     ASSERT_EQ(S_OK, card->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&paths.p)));
     ASSERT_EQ(2u, paths->GetCount());
-    const RectF shadow = OrderingRect(paths->GetSubAnnotationByIndex(0));
-    const RectF face = OrderingRect(paths->GetSubAnnotationByIndex(1));
+    const RectF shadow = PieceRect(paths->GetSubAnnotationByIndex(0));
+    const RectF face = PieceRect(paths->GetSubAnnotationByIndex(1));
     EXPECT_NEAR(face.X + 3, shadow.X, 0.01);
     EXPECT_NEAR(face.Y + 3, shadow.Y, 0.01);
     EXPECT_NEAR(face.Width, shadow.Width, 0.01);
@@ -424,7 +390,7 @@ TEST_F(COrderingDecoratorFixture, HostileContentRectangles)
             CComPtr<IAnnotation4Base> piece
                 = CQuestionUtilities::CreateQuestionChoiceAnnotation(OrderingTestBox(r), L"", format, nullptr, false);
             ASSERT_TRUE(piece);
-            const std::string written = OrderingSaved(piece);
+            const std::string written = PieceSaved(piece);
             TiXmlDocument document;
             CTiXmlParseGuard guard(false);
             EXPECT_TRUE(guard.Parse(document, written.c_str())) << written;

@@ -150,6 +150,27 @@ void clearPenAndBrush(QPainter& painter)
     painter.setPen(Qt::NoPen);
 }
 
+// An ellipse stroked with the pen or filled with the brush (the other one
+// null), on whole or fractional coordinates as the caller gave them.
+template <class Rect>
+HRESULT GraphicsContextEllipse(QPainter* painter, const GXPen* pen, const GXBrush* brush, const Rect& rect)
+{
+    if (!pen && !brush)
+        return E_INVALIDARG;
+    if (!painter)
+        return E_FAIL;
+    if (pen) {
+        painter->setPen(*pen->GetRawPen());
+        painter->drawEllipse(rect);
+        return S_OK;
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(*brush->GetRawBrush());
+    painter->drawEllipse(rect);
+    painter->setBrush(Qt::NoBrush);
+    return S_OK;
+}
+
 } // namespace
 
 GXGraphicsContext::GXGraphicsContext(const boost::shared_ptr<QPainter>& painter)
@@ -241,26 +262,12 @@ HRESULT GXGraphicsContext::DrawPolygon(const GXPen* pen, const PointF* points, i
 
 HRESULT GXGraphicsContext::DrawEllipse(const GXPen* pen, int x, int y, int width, int height)
 {
-    if (!pen)
-        return E_INVALIDARG;
-    QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
-    painter->setPen(*pen->GetRawPen());
-    painter->drawEllipse(QRect(x, y, width, height));
-    return S_OK;
+    return GraphicsContextEllipse(activePainter(), pen, nullptr, QRect(x, y, width, height));
 }
 
 HRESULT GXGraphicsContext::DrawEllipse(const GXPen* pen, float x, float y, float width, float height)
 {
-    if (!pen)
-        return E_INVALIDARG;
-    QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
-    painter->setPen(*pen->GetRawPen());
-    painter->drawEllipse(QRectF(x, y, width, height));
-    return S_OK;
+    return GraphicsContextEllipse(activePainter(), pen, nullptr, QRectF(x, y, width, height));
 }
 
 HRESULT GXGraphicsContext::DrawEllipse(const GXPen* pen, const RectF& rect)
@@ -501,30 +508,12 @@ HRESULT GXGraphicsContext::GXDrawEndCap(const GXPen*, PointF, PointF)
 
 HRESULT GXGraphicsContext::FillEllipse(const GXBrush* brush, int x, int y, int width, int height)
 {
-    if (!brush)
-        return E_INVALIDARG;
-    QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(*brush->GetRawBrush());
-    painter->drawEllipse(QRect(x, y, width, height));
-    painter->setBrush(Qt::NoBrush);
-    return S_OK;
+    return GraphicsContextEllipse(activePainter(), nullptr, brush, QRect(x, y, width, height));
 }
 
 HRESULT GXGraphicsContext::FillEllipse(const GXBrush* brush, float x, float y, float width, float height)
 {
-    if (!brush)
-        return E_INVALIDARG;
-    QPainter* const painter = activePainter();
-    if (!painter)
-        return E_FAIL;
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(*brush->GetRawBrush());
-    painter->drawEllipse(QRectF(x, y, width, height));
-    painter->setBrush(Qt::NoBrush);
-    return S_OK;
+    return GraphicsContextEllipse(activePainter(), nullptr, brush, QRectF(x, y, width, height));
 }
 
 HRESULT GXGraphicsContext::FillEllipse(const GXBrush* brush, const RectF& rect)

@@ -15,27 +15,7 @@
 
 #include <utility>
 
-class CDelegate0 : public IDelegate0 {
-public:
-    CDelegate0();
-    ~CDelegate0() override;
-
-    void operator()() override;
-    void operator-=(int index) override;
-    void removeEventListener(int index) override;
-    int getLastConnection() const override;
-    void block(int index) override;
-    void unblock(int index) override;
-    void blockAll() override;
-    void unblockAll() override;
-    void operator+=(Listener listener) override;
-    int addEventListener(Listener listener, ListenerPriority::PriorityValue priority) override;
-
-private:
-    CNumberedSignal<void()> m_listeners;
-};
-
-// The one implementation of the numbered-listener operations; CDelegate1 to
+// The one implementation of the numbered-listener operations; CDelegate0 to
 // CDelegate7 only name it for their interface.
 template <class Interface, class... Args> class CDelegateOf : public Interface {
 public:
@@ -61,6 +41,8 @@ public:
 private:
     CNumberedSignal<void(Args...)> m_listeners;
 };
+
+class CDelegate0 : public CDelegateOf<IDelegate0> { };
 
 template <class A1>
 class CDelegate1 : public CDelegateOf<IDelegate1<A1>, A1> { };
