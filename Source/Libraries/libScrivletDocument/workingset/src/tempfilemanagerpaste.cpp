@@ -137,18 +137,20 @@ CAtlString TempFileManagerPasteRealPath(const CAtlStringA& path)
     return text;
 }
 
+// Never destroyed: a lesson a host keeps in a static leaves the list during
+// static destruction, after a list of static duration could be gone.
 std::vector<CTempFileManager*>& TempFileManagerPasteOpenLessons()
 {
-    static std::vector<CTempFileManager*> lessons;
-    return lessons;
+    static std::vector<CTempFileManager*>* const lessons = new std::vector<CTempFileManager*>;
+    return *lessons;
 }
 
 } // namespace
 
 std::mutex& CTempFileManager::OpenLessonsLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
 }
 
 void CTempFileManager::EnlistOpenLesson(CTempFileManager* lesson)
