@@ -334,8 +334,10 @@ private:
     // the caller to put in place (or drop).
     HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
         std::vector<GalleryStagedCopy::Staged>* replacing);
+    // checked: the caller refused a collection naming the gallery's own
+    // files (NamesGalleryFiles) just before it.
     HRESULT MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder,
-        std::vector<GalleryStagedCopy::Staged>* replacing);
+        std::vector<GalleryStagedCopy::Staged>* replacing, bool checked);
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

@@ -19,7 +19,8 @@ public:
     // already holds a block, and registers the block only on success.
     // An empty heap block.
     static HRESULT CreateInstance(CGalleryMemory** out);
-    // A zero-filled heap block of size bytes (no allocation for 0).
+    // A zero-filled block of size bytes (no allocation for 0): from the
+    // heap, or mapped when large.
     static HRESULT CreateInstance(unsigned long size, CGalleryMemory** out);
     // The whole file mapped privately and read-only; the descriptor stays
     // open while the block lives. E_FAIL for a file that cannot be opened,
@@ -46,6 +47,7 @@ private:
     static HRESULT Register(CGalleryMemory* block, CGalleryMemory** out);
 
     int m_fd = -1; // the mapped file, -1 for a heap block
+    bool m_mapped = false; // a large zero-filled block, mapped
     char* m_pBase = nullptr;
     unsigned long m_nLength = 0;
 };

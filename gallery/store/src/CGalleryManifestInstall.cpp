@@ -517,11 +517,11 @@ HRESULT CGalleryManifest::PlaceFiles(
 HRESULT CGalleryManifest::Merge(
     CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder)
 {
-    return MergeImpl(collection, firstFolder, targetFolder, nullptr);
+    return MergeImpl(collection, firstFolder, targetFolder, nullptr, false);
 }
 
 HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder,
-    CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing)
+    CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing, bool checked)
 {
     if (!collection || collection == this)
         return E_INVALIDARG;
@@ -533,7 +533,7 @@ HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivi
         return E_FAIL;
     // A collection naming the gallery's own files is refused whole, before
     // anything is copied (CopyFiles copies nothing into its own folder).
-    if (collection->NamesGalleryFiles(GetContentDirectoryPath()))
+    if (!checked && collection->NamesGalleryFiles(GetContentDirectoryPath()))
         return E_FAIL;
     // The collection gives its nodes away below: its unpacked files may go
     // too.
@@ -638,7 +638,7 @@ HRESULT CGalleryManifest::Install(
     // claims more than is on disc, and the next run undoes what the pending
     // one names and the manifest does not record.
     std::vector<GalleryStagedCopy::Staged> replacing;
-    HRESULT hr = MergeImpl(*collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing);
+    HRESULT hr = MergeImpl(*collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing, !targetFolder);
     if (targetFolder)
         return FAILED(hr) ? hr : finishInstall(collection, replaced);
     bool saved = false;

@@ -44,6 +44,41 @@ public:
     WriteLock& operator=(const WriteLock&) = delete;
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define GALLERY_MEMORY_HEAP_ONLY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GALLERY_MEMORY_HEAP_ONLY 1
+#endif
+#endif
+
+// A loaded cache is read into a block of its size and written all over by
+// the fixup. Filled page by page from the heap, the first touch of every
+// 4 KiB page costs a fault, more than the read itself; a block this large
+// is mapped instead, in huge pages where the system allows, and its pages
+// made at once. The sanitizer's checks need heap blocks.
+constexpr unsigned long MappedBlockSize = 1ul << 20;
+
+char* mapZeroedBlock(unsigned long size)
+{
+#ifdef GALLERY_MEMORY_HEAP_ONLY
+    (void)size;
+    return nullptr;
+#else
+    if (size < MappedBlockSize)
+        return nullptr;
+    void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    // Both are hints: without them the pages come on first touch.
+    madvise(base, size, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    madvise(base, size, MADV_POPULATE_WRITE);
+#endif
+    return static_cast<char*>(base);
+#endif
+}
+
 } // namespace
 
 CGalleryMemory::~CGalleryMemory()
@@ -52,6 +87,8 @@ CGalleryMemory::~CGalleryMemory()
         if (m_pBase)
             munmap(m_pBase, m_nLength);
         close(m_fd);
+    } else if (m_mapped) {
+        munmap(m_pBase, m_nLength);
     } else {
         std::free(m_pBase);
     }
@@ -83,7 +120,10 @@ HRESULT CGalleryMemory::CreateInstance(unsigned long size, CGalleryMemory** out)
     if (!block)
         return E_OUTOFMEMORY;
     if (size > 0) {
-        block->m_pBase = static_cast<char*>(std::calloc(1, size));
+        block->m_pBase = mapZeroedBlock(size);
+        block->m_mapped = block->m_pBase != nullptr;
+        if (!block->m_pBase)
+            block->m_pBase = static_cast<char*>(std::calloc(1, size));
         if (!block->m_pBase) {
             delete block;
             return E_OUTOFMEMORY;

@@ -144,8 +144,9 @@ bool OwnFiles::Names(const wchar_t* href)
     const std::string path = m_folder + "/" + bytes;
     struct stat entry;
     if (::lstat(path.c_str(), &entry) == 0) {
-        struct stat target;
-        if (::stat(path.c_str(), &target) == 0 && IsManifestFile(target))
+        // Only a link leads to another file than its own entry.
+        struct stat target = entry;
+        if ((!S_ISLNK(entry.st_mode) || ::stat(path.c_str(), &target) == 0) && IsManifestFile(target))
             return true;
         if (S_ISLNK(entry.st_mode) || S_ISDIR(entry.st_mode)) {
             // Where a link leads decides; one that leads nowhere is only
