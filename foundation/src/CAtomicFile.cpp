@@ -4,6 +4,7 @@
 #include "FileAge.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+std::atomic<bool> g_syncedByDefault { true };
 
 // Links followed at most, as the kernel does before it gives ELOOP.
 constexpr int kMaxLinkDepth = 40;
@@ -196,6 +199,16 @@ bool copyAll(int from, int to, off_t length)
 CAtomicFile::~CAtomicFile()
 {
     Discard();
+}
+
+void CAtomicFile::SetSyncedByDefault(bool synced)
+{
+    g_syncedByDefault = synced;
+}
+
+bool CAtomicFile::SyncedByDefault()
+{
+    return g_syncedByDefault;
 }
 
 bool CAtomicFile::Open(const std::string& target)

@@ -2,6 +2,7 @@
 
 #include "CAtomicFile.h"
 #include "CAtomicTemporary.h"
+#include "ProcessUmask.h"
 #include "ZipEntryLayout.h"
 #include "ZipPlatform.h"
 #include "ZipUtf8.h"
@@ -33,28 +34,6 @@ constexpr unsigned long kMaxBuffer = 1u << 20;
 unsigned long clampBuffer(unsigned long size)
 {
     return size < kMinBuffer ? kMinBuffer : size > kMaxBuffer ? kMaxBuffer : size;
-}
-
-// The process's umask, read without changing it (umask(2) can only be read
-// by setting it, which would race with other threads creating files).
-mode_t processUmask()
-{
-    static const mode_t mask = [] {
-        mode_t value = 022;
-        if (FILE* status = fopen("/proc/self/status", "re")) {
-            char line[256];
-            while (fgets(line, sizeof line, status)) {
-                unsigned int parsed = 0;
-                if (sscanf(line, "Umask: %o", &parsed) == 1) {
-                    value = mode_t(parsed);
-                    break;
-                }
-            }
-            fclose(status);
-        }
-        return value;
-    }();
-    return mask;
 }
 
 CZipString lastComponent(CZipString name)
@@ -953,7 +932,7 @@ bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool 
     mode_t mode = 0644;
     if (header.GetSystemCompatibility() == ZIP_OPSYS_UNIX && ((header.GetSystemAttr() >> 16) & 0777))
         mode = (header.GetSystemAttr() >> 16) & 0777;
-    file.Commit(leaf, mode & ~processUmask(), header.GetTime());
+    file.Commit(leaf, mode & ~ProcessUmask(), header.GetTime());
     return true;
 }
 

@@ -183,8 +183,10 @@ bool SettingsFileWriter::Change(const QString& fileName, const std::function<voi
         if (check.status() != QSettings::NoError || check.allKeys().size() != keys)
             return false;
     }
-    // Nothing changed (QSettings leaves a file it need not rewrite as it was).
-    if (exists && bytes == old)
+    // Nothing changed (QSettings leaves a file it need not rewrite as it was),
+    // or nothing to keep where there was no file: no empty file is made,
+    // as QSettings makes none.
+    if ((exists && bytes == old) || (!exists && keys == 0))
         return true;
     if (!bytes.empty() && bytes.back() != '\n')
         return false;

@@ -159,6 +159,17 @@ TEST_F(PreferencesSaveTest, AFailedSaveKeepsTheOldFileAndIsReported)
     QFile::remove(mosaiq::test::systemConfigDir() + QStringLiteral("/Orvan Technologies.conf"));
 }
 
+// Deleting what was never saved makes no file: an uninstall that removes
+// a set's preferences leaves a user who had none without a settings file.
+TEST_F(PreferencesSaveTest, DeletingFromNoFileMakesNone)
+{
+    QFile::remove(file());
+    EXPECT_EQ(DeletePreference(0, kRegistrations + L"\\set-3", L"Enabled", kSaveDomain), 0);
+    RecursivePreferenceDelete(0, kRegistrations, kSaveDomain);
+    EXPECT_FALSE(QFileInfo::exists(file()));
+    EXPECT_EQ(entriesBeside(file()).filter(QStringLiteral("PrefSaveTest")), QStringList());
+}
+
 // Three processes writing at once and a fourth killed (kill -9) in the
 // middle of its saves: every value a call reported saved is in the file.
 TEST_F(PreferencesSaveTest, ThreeWritersAndAKilledOneLoseNothingReportedSaved)

@@ -12,13 +12,19 @@
 #include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "GalleryGzipCopy.h"
+#include "QtGalleryDownload.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <chrono>
+#include <QString>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,6 +64,25 @@ bool IsPlainFile(const COrvanFilePath& path)
 {
     struct stat info {};
     return ::lstat(path.GetFilePathStringA_UTF8().GetString(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Why a collection file that failed to open did: it cannot be read (with
+// the system's reason), or it reads and is no collection.
+CAtlString UnreadableReason(const COrvanFilePath& path)
+{
+    const CAtlStringA native = path.GetFilePathStringA_UTF8();
+    const CAtlString shown = path.GetFilePathString();
+    const int fd = ::open(native.GetString(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const std::string reason = std::generic_category().message(errno);
+        return shown + L": cannot be read: " + CAtlString(QString::fromLocal8Bit(reason.c_str()));
+    }
+    struct stat info {};
+    const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!plain)
+        return shown + L": is not a file";
+    return shown + L": is not a gallery collection, or it is damaged";
 }
 
 // Removes below folder the temporary files that a killed run or save left:
@@ -124,10 +149,11 @@ private:
     void FetchFirst();
     void Uninstall(CGalleryInstallationItem* category);
     void Install(CGalleryInstallationItem* category);
-    HRESULT InstallFile(CGalleryInstallationItem* category, const wchar_t* name);
+    HRESULT InstallFile(CGalleryInstallationItem* category, const wchar_t* name, CAtlString& why);
     void FetchLanguagePacks();
     void ApplyOverlays();
     void SaveDestination();
+    void WriteMissingGzipCopy();
     HRESULT CancelPath();
     void DeleteLeftovers();
     void BeforeChange();
@@ -151,8 +177,8 @@ int CGalleryInstallationRun::Overall() const
 {
     if (m_total == 0)
         return m_done ? 100 : 0;
+    // Steps count once they have ended: 100 only when the last is done.
     const double percent = double(m_done) * 100.0 / double(m_total);
-    // The language-pack steps are not in the total: they stop at 100.
     return percent >= 100.0 ? 100 : int(percent);
 }
 
@@ -215,10 +241,11 @@ void CGalleryInstallationRun::Removals()
             m_engine.m_removals[i].GetString(), destination->GetContentDirectoryPath());
         if (copy.IsEmptyPath() || !copy.FileExists())
             continue;
-        // Without the rebuild the record's items would stay named.
-        if (!OweRepair())
+        // Without the rebuild the record's items would stay named; the
+        // rebuild takes out what the superseded record names.
+        if (!OweRepair()
+            || destination->SupersedeUninstallCopy(m_engine.m_removals[i].GetString(), false) != S_OK)
             continue;
-        CFileManipulator::DeleteFile(copy);
         GalleryGzipCopy::Remove(copy);
     }
 }
@@ -233,13 +260,17 @@ void CGalleryInstallationRun::FetchFirst()
         const bool updatesOnly = action == eGalleryInstallationActionUpdate;
         CAtlArray<const wchar_t*> names;
         category->GetFileNames(names, updatesOnly);
+        // Only the files' downloads are steps of the total; the packs' are not.
+        const size_t files = names.GetCount();
         category->GetLanguagePacks(names, updatesOnly);
         for (size_t n = 0; n < names.GetCount() && !Cancelled(); ++n) {
-            ++m_done;
             Notify(eGalleryInstallationProgressDownloading, category, names[n], 0);
             COrvanFilePath local;
             bool fetched = false;
             const HRESULT hr = m_engine.Download(names[n], local, fetched, category, Overall(), m_spare);
+            // The bar counts work done: a step counts once it has ended.
+            if (n < files)
+                ++m_done;
             if (SUCCEEDED(hr)) {
                 Notify(eGalleryInstallationProgressDownloading, category, names[n], 100);
                 m_fetched.SetAt(CAtlString(names[n]), local);
@@ -261,7 +292,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
         const COrvanFilePath& path = paths[i];
         const CAtlString pathText = path.GetFilePathString();
         CAtlString display;
-        ++m_done;
+        category->SetFailure(CAtlString());
         CGalleryManifest* copy = nullptr;
         HRESULT hr = E_ABORT;
         if (!Cancelled()) {
@@ -270,6 +301,8 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                 hr = CGalleryManifest::CreateInstance(&copy);
                 if (SUCCEEDED(hr))
                     hr = copy->Open(pathText.GetString(), nullptr, false);
+                if (FAILED(hr) && hr != E_ABORT)
+                    category->SetFailure(UnreadableReason(path));
                 if (SUCCEEDED(hr)) {
                     if (copy->GetMetadata() && copy->GetMetadata()->GetIdentifier())
                         display = copy->GetMetadata()->GetIdentifier();
@@ -281,8 +314,16 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                         hr = m_engine.m_manifest->Uninstall(&copy);
                         // A success saved the manifest; a failure may have
                         // changed it in memory only.
-                        if (FAILED(hr))
+                        if (FAILED(hr)) {
                             m_engine.m_manifest->SetUpdated(true);
+                            const CAtlString why = CGalleryManifest::TakeLastWriteFailure();
+                            if (!why.IsEmpty())
+                                display += L": " + why;
+                            category->SetFailure(pathText + L": "
+                                + (why.IsEmpty() ? CAtlString(L"its items could not be removed from the gallery, or "
+                                                              L"the record itself")
+                                                 : why));
+                        }
                         // Its gzip copy must not outlive it.
                         if (SUCCEEDED(hr))
                             GalleryGzipCopy::Remove(path);
@@ -295,13 +336,15 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
         category->SetFinished(true);
         category->SetStatus(hr);
         DeleteManifest(copy);
+        ++m_done;
         Notify(FAILED(hr) ? eGalleryInstallationProgressFailed : eGalleryInstallationProgressUninstalling, category,
             display.GetString(), 100);
     }
 }
 
-HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name)
+HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name, CAtlString& why)
 {
+    category->SetFailure(CAtlString());
     COrvanFilePath local;
     bool deleteCopy = false;
     HRESULT hr;
@@ -311,6 +354,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         deleteCopy = fetched;
         if (m_url)
             ++m_done;
+        if (FAILED(hr) && m_url)
+            category->SetFailure(QtGalleryDownloadFailure());
     } else {
         if (const auto* pair = m_fetched.Lookup(CAtlString(name))) {
             local = pair->m_value;
@@ -318,6 +363,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         }
         deleteCopy = !local.IsEmptyPath();
         hr = local.FileExists() ? S_OK : E_FAIL;
+        if (FAILED(hr))
+            category->SetFailure(CAtlString(name) + L": the download failed");
     }
 
     CGalleryManifest* collection = nullptr;
@@ -330,18 +377,38 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         } else {
             Notify(eGalleryInstallationProgressInstalling, category, name, 0);
             hr = CGalleryManifest::CreateInstance(&collection);
+            // What an earlier step noted is not this file's failure.
+            CGalleryManifest::TakeLastWriteFailure();
             if (SUCCEEDED(hr))
                 hr = Cancelled() ? E_ABORT : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
+            if (FAILED(hr)) {
+                // A write that failed while unpacking, else a file that
+                // does not read.
+                why = CGalleryManifest::TakeLastWriteFailure();
+                if (hr != E_ABORT)
+                    category->SetFailure(why.IsEmpty() ? UnreadableReason(local) : why);
+            }
             // S_FALSE: no manifest in it, which Install refuses.
             if (SUCCEEDED(hr) && Cancelled())
                 hr = E_ABORT;
             else if (SUCCEEDED(hr)) {
                 BeforeChange();
+                // An update: what the copy it replaces named, and the new one
+                // does not, leaves the gallery with the rebuild at the end.
+                const wchar_t* identifier = collection->GetIdentifier();
+                const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(
+                    identifier, m_engine.m_manifest->GetContentDirectoryPath());
+                if (!copy.IsEmptyPath() && copy.FileExists() && OweRepair())
+                    m_engine.m_manifest->SupersedeUninstallCopy(identifier, true);
                 hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
                 if (hr == 4)
                     OweRepair();
-                if (FAILED(hr))
+                if (FAILED(hr)) {
                     m_engine.m_manifest->SetUpdated(true);
+                    why = CGalleryManifest::TakeLastWriteFailure();
+                    if (!why.IsEmpty())
+                        category->SetFailure(why);
+                }
             }
         }
     }
@@ -358,11 +425,14 @@ void CGalleryInstallationRun::Install(CGalleryInstallationItem* category)
     CAtlArray<const wchar_t*> names;
     category->GetFileNames(names, category->GetAction() == eGalleryInstallationActionUpdate);
     for (size_t i = 0; i < names.GetCount() && !Cancelled(); ++i) {
-        ++m_done;
         Notify(eGalleryInstallationProgressDownloading, category, names[i], 0);
-        const HRESULT hr = InstallFile(category, names[i]);
+        CAtlString why;
+        const HRESULT hr = InstallFile(category, names[i], why);
+        ++m_done;
         if (FAILED(hr)) {
-            Notify(eGalleryInstallationProgressFailed, category, names[i], 100);
+            // The failure names its file, and why when that is known.
+            const CAtlString failedName = why.IsEmpty() ? CAtlString(names[i]) : CAtlString(names[i]) + L": " + why;
+            Notify(eGalleryInstallationProgressFailed, category, failedName.GetString(), 100);
             m_anyFailed = true;
         } else {
             Notify(eGalleryInstallationProgressInstalling, category, names[i], 100);
@@ -378,7 +448,6 @@ void CGalleryInstallationRun::FetchLanguagePacks()
         CGalleryInstallationItem* category = m_engine.m_categories[i];
         if (!IsInstallLike(category->GetAction()))
             continue;
-        ++m_done;
         Notify(eGalleryInstallationProgressRetrievingLanguagePacks, category, L"", 100);
         CAtlArray<const wchar_t*> packs;
         category->GetLanguagePacks(packs, false);
@@ -391,7 +460,7 @@ void CGalleryInstallationRun::FetchLanguagePacks()
             bool read = false;
             if (!m_fetchedFirst) {
                 bool fetched = false;
-                const HRESULT hr = m_engine.Download(packs[p], local, fetched, category, 0, m_spare);
+                const HRESULT hr = m_engine.Download(packs[p], local, fetched, category, Overall(), m_spare);
                 deleteCopy = fetched;
                 read = SUCCEEDED(hr) && !downloadOnly;
             } else {
@@ -413,6 +482,10 @@ void CGalleryInstallationRun::FetchLanguagePacks()
             if (deleteCopy)
                 DeleteFetchedCopy(local);
         }
+        // An update with nothing of its own to fetch has this phase as its
+        // one step of the total.
+        if (category->GetAction() == eGalleryInstallationActionUpdate && !category->GetIsUpdateAvailable())
+            ++m_done;
     }
 }
 
@@ -458,6 +531,18 @@ void CGalleryInstallationRun::SaveDestination()
         destination->SetUpdated(false);
 }
 
+// The manifest was saved by every install and uninstall, rebuilt, or (a
+// save that failed) left as it was: once the run changed anything, the copy
+// of what the file now holds goes beside it.
+void CGalleryInstallationRun::WriteMissingGzipCopy()
+{
+    if (!m_engine.m_manifest || !m_changing)
+        return;
+    const COrvanFilePath xml(CAtlString(m_engine.m_manifest->GetXmlPath()));
+    if (!GalleryGzipCopy::PathOf(xml).FileExists())
+        GalleryGzipCopy::Write(xml);
+}
+
 void CGalleryInstallationRun::DeleteLeftovers()
 {
     // What was fetched first and never used; in download-only mode it is
@@ -473,8 +558,7 @@ HRESULT CGalleryInstallationRun::CancelPath()
 {
     if (m_engine.m_manifest && m_engine.m_manifest->GetUpdated())
         SaveDestination();
-    else if (m_engine.m_manifest && m_changing)
-        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(m_engine.m_manifest->GetXmlPath())));
+    WriteMissingGzipCopy();
     for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
         CGalleryInstallationItem* category = m_engine.m_categories[i];
         if (category->GetAction() != eGalleryInstallationActionNone && !category->GetFinished()) {
@@ -549,7 +633,7 @@ HRESULT CGalleryInstallationRun::Run()
         if (destination->GetUpdated() && !xml.IsEmptyPath() && !xml.FileExists())
             destination->SaveAs(xml.GetFilePathString().GetString(), false);
         GalleryGzipCopy::Remove(xml);
-        if (SUCCEEDED(destination->Repair())) {
+        if (SUCCEEDED(destination->RepairKeepingUnrecorded())) {
             destination->SetUpdated(false);
             CFileManipulator::DeleteFile(RepairPendingFile());
         } else if (destination->GetUpdated()) {
@@ -557,11 +641,8 @@ HRESULT CGalleryInstallationRun::Run()
         }
     } else if (destination->GetUpdated()) {
         SaveDestination();
-    } else if (m_changing) {
-        // Saved by every install and uninstall already: only its gzip copy
-        // is still to be written.
-        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(destination->GetXmlPath())));
     }
+    WriteMissingGzipCopy();
     DeleteLeftovers();
 
     if (m_anyFailed)

@@ -112,6 +112,29 @@ public:
 
 } // namespace
 
+// A pack's optional "size" is what the wizard adds to its total; packs of
+// languages nobody wants are not fetched, and one without it counts 0.
+TEST(InstallationItemTest, LanguagePackFilesForATargetCarryTheirStatedSizes)
+{
+    ItemPtr item;
+    ASSERT_EQ(loadCategory("<category id=\"c\" version=\"1\"><title><string language=\"en\">C</string></title>"
+                           "<files><file id=\"m\" version=\"1\">c.gallery</file></files><strings>"
+                           "<pack language=\"de\" size=\"5000000000\">de.zip</pack><pack language=\"fr\">fr.zip</pack>"
+                           "<pack language=\"it\" size=\"7\">it.zip</pack></strings></category>",
+                  item),
+        S_OK);
+    CAtlArray<CAtlString> target;
+    target.Add(L"de");
+    target.Add(L"fr");
+    CAtlArray<CAtlString> files;
+    CAtlArray<uint64_t> sizes;
+    item->GetLanguagePackFiles(target, files, sizes);
+    std::map<std::wstring, uint64_t> got;
+    for (size_t i = 0; i < files.GetCount(); ++i)
+        got[files[i].GetString()] = sizes[i];
+    EXPECT_EQ(got, (std::map<std::wstring, uint64_t> { { L"de.zip", 5000000000ull }, { L"fr.zip", 0 } }));
+}
+
 TEST(CategoryTest, LoadCases)
 {
     struct Case {

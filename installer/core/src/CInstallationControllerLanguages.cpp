@@ -164,7 +164,10 @@ COrvanFilePath CInstallationController::GetKnownLanguagesFilePath() const
 bool CInstallationController::SaveKnownLanguages()
 {
     const COrvanFilePath file = GetKnownLanguagesFilePath();
-    if (file.IsEmptyPath())
+    // Another set's folder keeps that set's languages.
+    if (file.IsEmptyPath()
+        || (m_pConfiguration
+            && !ForeignCategoryList(m_pConfiguration->GetDestination(), m_pConfiguration->GetGuid()).IsEmpty()))
         return false;
     // Written whole or not at all: the old file stays until Commit succeeds.
     IORVANXMLWriter* writer = nullptr;
@@ -290,4 +293,36 @@ bool CInstallationController::SetLanguagesRemoved()
             item->SetAction(eGalleryInstallationActionNone);
     });
     return true;
+}
+
+uint64_t CInstallationController::GetLanguagePackDownloadSize() const
+{
+    if (!m_pInstallation)
+        return 0;
+    CAtlArray<CAtlString> target;
+    for (const Language& language : m_InstalledLanguages)
+        target.Add(CAtlString(language.Code));
+    for (const Language& language : m_AddedLanguages)
+        target.Add(CAtlString(language.Code));
+    const bool folder = !m_strSource.IsEmpty() && !CGalleryInstallation::IsBaseUrl(m_strSource);
+    uint64_t total = 0;
+    for (size_t i = 0; i < m_pInstallation->GetCount(); ++i) {
+        const CGalleryInstallationItem* category = m_pInstallation->GetAt(i);
+        const eGalleryInstallationAction action = category ? category->GetAction() : eGalleryInstallationActionNone;
+        if (action == eGalleryInstallationActionNone || action == eGalleryInstallationActionUninstall)
+            continue;
+        CAtlArray<CAtlString> files;
+        CAtlArray<uint64_t> sizes;
+        category->GetLanguagePackFiles(target, files, sizes);
+        for (size_t p = 0; p < files.GetCount(); ++p) {
+            uint64_t size = sizes[p];
+            if (size == 0 && folder && CGalleryInstallation::IsSafeRelativeName(files[p])) {
+                const COrvanFilePath file = COrvanDirectoryPath(m_strSource).CreateFilePath(files[p]);
+                const uint32_t onDisk = file.FileExists() ? file.GetFileSize() : 0;
+                size = onDisk == 0xFFFFFFFFu ? 0 : onDisk;
+            }
+            total += size;
+        }
+    }
+    return total;
 }

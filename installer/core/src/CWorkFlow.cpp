@@ -8,6 +8,8 @@
 #include "CGallery.h"
 #include "CGalleryExtensionInfo.h"
 #include "CGalleryInstallation.h"
+#include "CGalleryManifest.h"
+#include "CGalleryOrganizationCollection.h"
 #include "CInstallationController.h"
 #include "CLIProgress.h"
 #include "ConfigurationWrapper.h"
@@ -97,6 +99,10 @@ public:
     // Some of what was asked for could not even be named: the rest still
     // runs, but the run did not do what it was asked.
     bool unknownAliases = false;
+    // Said for a failure that named no item (a gallery that did not read).
+    std::string cause;
+    // The forced user's group could not be given the gallery (said there).
+    bool notShared = false;
 };
 
 // The folders above and at path that do not exist yet, deepest first.
@@ -147,8 +153,13 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     }
     if (!configuration->ReadGalleryPreferences())
         configuration->InitializeDefaultGalleryPreferences();
+    // Settled before anything is written, as the source is.
+    const COrvanDirectoryPath wanted
+        = context.destination.IsEmpty() ? configuration->GetDestination() : COrvanDirectoryPath(context.destination);
+    if (CWorkFlow::ReportDestinationConflict(set, wanted, context.ui))
+        return 1;
     if (!configuration->Install(context.remote, context.forceUser)) {
-        Output::Error(Output::ConfigurationNotCopied, context.ui);
+        CWorkFlow::ReportConfigurationNotCopied(*configuration, context.ui);
         return 1;
     }
     std::vector<std::string> made;
@@ -244,17 +255,25 @@ std::vector<CAtlString> resolveAliases(
 
 // A run counts as done only when nothing in it failed and its record
 // reached the disc: unattended callers go by the exit code alone.
-int runResult(const StatusCollector& collector, const RunOutcome& outcome, const InstalledXmlWriter& writer)
+// With showBox the failure is shown in a box as well.
+int runResult(const StatusCollector& collector, const RunOutcome& outcome, const InstalledXmlWriter& writer,
+    bool showBox = false)
 {
     int result = 0;
     const std::vector<CAtlString> failures = collector.GetLog();
     if (!failures.empty() || outcome.failed) {
         std::string text = "Failed:\n";
+        // A failure may name a path and why: as the file system names it.
         for (const CAtlString& name : failures)
-            text += "   " + bytes(name) + "\n";
+            text += "   " + QString::fromWCharArray(name.GetString(), name.GetLength()).toUtf8().toStdString() + "\n";
         if (failures.empty())
-            text += "   the run did not complete\n";
-        err(text);
+            text += "   " + (outcome.cause.empty() ? std::string("the run did not complete") : outcome.cause) + "\n";
+        if (showBox) {
+            text.pop_back();
+            Output::Error(QString::fromUtf8(text.c_str()), CAtlStringA(text.c_str()), true);
+        } else {
+            err(text);
+        }
         result = 1;
     }
     if (writer.HasFailed()) {
@@ -262,8 +281,8 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
             + "\n");
         result = 1;
     }
-    // Each unknown alias was named when it was met.
-    if (outcome.unknownAliases)
+    // Each unknown alias was named when it was met, and so was the sharing.
+    if (outcome.unknownAliases || outcome.notShared)
         result = 1;
     return result;
 }
@@ -479,6 +498,23 @@ void CWorkFlow::ReportSourceNotFound(const CCmdLineContext& context, GallerySet 
     Output::ErrorWithDetail(Output::SourceNotFound, set.get<Controller>()->SourceProblem(given), showBox);
 }
 
+void CWorkFlow::ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox)
+{
+    Output::ErrorWithDetail(Output::ConfigurationNotCopied, configuration.InstallFailure(), showBox);
+}
+
+bool CWorkFlow::ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox)
+{
+    const CAtlString conflict = set.get<Controller>()->DestinationConflict(destination);
+    if (conflict.IsEmpty())
+        return false;
+    static const char first[] = "The destination cannot be used for this gallery.";
+    const QString reason = QString::fromWCharArray(conflict.GetString(), conflict.GetLength());
+    Output::Error(QCoreApplication::translate("QObject", first) + QLatin1Char('\n') + reason,
+        CAtlStringA((std::string(first) + "\n" + reason.toUtf8().toStdString()).c_str()), showBox);
+    return true;
+}
+
 void CWorkFlow::PrintUnrecognized(const std::vector<CAtlString>& errors)
 {
     if (errors.empty())
@@ -505,11 +541,11 @@ int FixPermissions(const QString&, const QString&, const QString&, QString)
     return 0;
 }
 
-void CWorkFlow::FixUpPermissionsForForcedUser(
+bool CWorkFlow::FixUpPermissionsForForcedUser(
     const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     if (!configuration || (!configuration->IsForcedUser() && !context.forceUser))
-        return;
+        return true;
     const COrvanDirectoryPath destination = configuration->GetDestination();
     const std::string path = bytes(destination);
     bool ok = !path.empty();
@@ -536,6 +572,7 @@ void CWorkFlow::FixUpPermissionsForForcedUser(
     }
     if (!ok)
         err("Failed to modify permissions\n" + path + "\n");
+    return ok;
 }
 
 bool CWorkFlow::CheckInternetConnection(GallerySet set, CAtlString url, bool showBox)
@@ -570,7 +607,7 @@ int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<Conf
     return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallAll(collector);
-        FixUpPermissionsForForcedUser(context, configuration);
+        outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
     }, true);
 }
 
@@ -594,7 +631,7 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
     return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallSome(identifiers, collector);
-        FixUpPermissionsForForcedUser(context, configuration);
+        outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
     }, true);
 }
 
@@ -637,7 +674,8 @@ int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<Co
 namespace {
 
 const wchar_t* const kUninstallFolder = L"Uninstall";
-const wchar_t* const kInstalledRecord = L"updateinfo.xml";
+// Follows the fixed line: the option as the usage text writes it.
+const char* const kDestinationHint = "Give the folder with -destination <path>.\n";
 
 UninstallWindows& registeredWindows()
 {
@@ -697,12 +735,6 @@ COrvanDirectoryPath uninstallFolderOf(const COrvanDirectoryPath& folder)
     return uninstall;
 }
 
-bool isPlainFile(const COrvanFilePath& file)
-{
-    struct stat st;
-    return ::lstat(file.GetFilePathStringA_UTF8(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The folder's own name with every link resolved; empty when it has none.
 std::string realFolder(const std::string& path)
 {
@@ -729,20 +761,44 @@ bool removeInside(const COrvanDirectoryPath& root, const COrvanFilePath& file)
     return ::unlink(path) == 0 || errno == ENOENT;
 }
 
-// What the engine's uninstall run leaves of a gallery: its manifest and the
-// leftovers of its "Uninstall" folder.
+// Whether the manifest names nothing any more; one that does not read is
+// not taken for empty.
+bool namesNothing(const COrvanFilePath& manifest)
+{
+    CGalleryManifest* gallery = nullptr;
+    if (FAILED(CGalleryManifest::CreateInstance(&gallery)))
+        return false;
+    const HRESULT hr = gallery->Open(manifest.GetFilePathString().GetString(), nullptr, false);
+    const bool empty
+        = SUCCEEDED(hr) && (!gallery->GetOrganizations() || gallery->GetOrganizations()->GetCount() == 0);
+    gallery->Dispose();
+    CGalleryManifest::DeleteInstance(&gallery);
+    return empty;
+}
+
+// What the engine's uninstall run leaves of a gallery: its manifest, once it
+// names nothing (a folder that held a gallery before keeps it, saved
+// without the set's entries), and the set's leftovers in its "Uninstall"
+// folder; the records of collections still there stay.
 void removeManifestAndLeftovers(const COrvanDirectoryPath& folder)
 {
     const COrvanFilePath manifest = folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml));
-    removeInside(folder, manifest);
-    removeInside(folder, COrvanFilePath(manifest.GetFilePathString() + L".gz"));
+    if (namesNothing(manifest)) {
+        removeInside(folder, manifest);
+        removeInside(folder, COrvanFilePath(manifest.GetFilePathString() + L".gz"));
+    }
     const COrvanDirectoryPath uninstall = uninstallFolderOf(folder);
     if (!folder.ContainsRealPath(uninstall))
         return;
     CAtlArray<COrvanFilePath> copies;
     uninstall.FindFilesInDirectory(CAtlString(L"imsmanifest*.xml.gz"), copies);
-    for (size_t i = 0; i < copies.GetCount(); ++i)
-        removeInside(folder, copies[i]);
+    for (size_t i = 0; i < copies.GetCount(); ++i) {
+        const CAtlString gz = copies[i].GetFilePathString();
+        const COrvanFilePath xml(gz.Left(gz.GetLength() - 3));
+        struct stat st;
+        if (::lstat(xml.GetFilePathStringA_UTF8(), &st) != 0)
+            removeInside(folder, copies[i]);
+    }
     removeInside(folder, uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml)));
     removeInside(folder, uninstall.CreateFilePath(Defaults::KNOWN_LANGUAGES_FILE));
 }
@@ -825,20 +881,48 @@ void removeEmptiedFolders(const COrvanDirectoryPath& destination)
     }
 }
 
-// Whether folder holds the set's installed gallery: its "Uninstall" folder,
-// inside it as the file system sees both, holds the set's category list or
-// the installed-state record.
-bool holdsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid)
+// Whether folder holds nothing an uninstall could remove: no manifest and
+// no records, as a set registered on an empty folder leaves it.
+bool holdsNoGallery(const COrvanDirectoryPath& folder)
 {
-    const COrvanDirectoryPath uninstall = uninstallFolderOf(folder);
+    const COrvanFilePath manifest = folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml));
     struct stat st;
-    if (!folder.DirectoryExists() || ::lstat(uninstall.GetDirectoryPathStringA_UTF8(), &st) != 0
-        || !S_ISDIR(st.st_mode) || !folder.ContainsRealPath(uninstall))
+    if (::lstat(manifest.GetFilePathStringA_UTF8(), &st) == 0
+        || ::lstat(CAtlStringA(manifest.GetFilePathStringA_UTF8() + ".gz"), &st) == 0)
         return false;
-    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
-    if (!guid.IsEmpty() && isPlainFile(list) && CInstallationController::CheckSource(list, guid))
-        return true;
-    return isPlainFile(uninstall.CreateFilePath(CAtlString(kInstalledRecord)));
+    const std::string records = native(uninstallFolderOf(folder));
+    DIR* dir = ::opendir(records.c_str());
+    if (!dir)
+        return errno == ENOENT;
+    bool empty = true;
+    while (empty) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const std::string name = entry->d_name;
+        empty = name == "." || name == "..";
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+bool isPlainFile(const COrvanFilePath& file)
+{
+    struct stat st;
+    return ::lstat(file.GetFilePathStringA_UTF8(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Why an uninstall whose run named no item failed: the gallery's records
+// did not read.
+std::string unreadGallery(const COrvanDirectoryPath& folder)
+{
+    const COrvanFilePath list = uninstallFolderOf(folder).CreateFilePath(
+        CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    if (!isPlainFile(list))
+        return text(list.GetFilePathStringA_UTF8()) + " is missing: what the set installed is not known";
+    return text(list.GetFilePathStringA_UTF8()) + " or "
+        + text(folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml)).GetFilePathStringA_UTF8())
+        + " does not read";
 }
 
 // The clean-up of a broken set; deletes only with allowCleanup, and only in
@@ -846,7 +930,7 @@ bool holdsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid)
 void cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
 {
     const COrvanDirectoryPath destination = configuration.GetDestination();
-    if (!holdsGalleryOf(destination, configuration.GetGuid())) {
+    if (!CInstallationController::HoldsGalleryOf(destination, configuration.GetGuid())) {
         err("\tFolder not recognised as this gallery's, nothing removed.\n");
         return;
     }
@@ -896,9 +980,18 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
         const COrvanDirectoryPath destination = controller->GetDestination();
         // A folder that is gone holds nothing to remove; it is not made
         // again only to be tested.
-        if (destination.DirectoryExists()) {
+        // Nor does one the set was only registered on.
+        if (destination.DirectoryExists() && !holdsNoGallery(destination)) {
             if (!destination.CanDirectoryBeWrittenTo()) {
                 Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), showBox);
+                return false;
+            }
+            // A folder another set's install took over: its list names that
+            // set's categories, which this uninstall would remove.
+            const CAtlString foreign
+                = CInstallationController::ForeignCategoryList(destination, configuration->GetGuid());
+            if (!foreign.IsEmpty()) {
+                err("Failed:\n   " + utf8(foreign) + "; nothing was removed\n");
                 return false;
             }
             StatusCollector collector;
@@ -908,9 +1001,11 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
             bool succeeded = false;
             const COrvanDirectoryPath folder = controller->RunUninstall(&collector, succeeded);
             outcome.failed = !succeeded;
+            if (!succeeded)
+                outcome.cause = unreadGallery(folder);
             // Content that is still there keeps its manifest, records and
             // configuration, so that the uninstall can be tried again.
-            if (runResult(collector, outcome, *set.get<Writer>()) != 0)
+            if (runResult(collector, outcome, *set.get<Writer>(), showBox) != 0)
                 return false;
             removeManifestAndLeftovers(folder);
             removeEmptiedFolders(folder);
@@ -937,6 +1032,8 @@ int CWorkFlow::UninstallAll(const CCmdLineContext& context, boost::shared_ptr<Co
     PrintUnrecognized(context.errors);
     CAtlArray<CGalleryExtensionInfo> records;
     CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
+    // The exit code says whether every set went, as callers read it.
+    bool everySet = true;
     if (records.GetCount() > 0) {
         const UninstallWindows windows = uninstallWindowsInUse();
         const bool confirmed = !context.ui || windows.confirmRemoveAll();
@@ -960,13 +1057,15 @@ int CWorkFlow::UninstallAll(const CCmdLineContext& context, boost::shared_ptr<Co
                 windows.closeProgress();
             if (ok)
                 CDirectoryManipulator::RemoveDirectoryAndContents(COrvanDirectoryPath(Defaults::GetConfigurationPath()));
+            everySet = ok;
         }
     }
     DeletePreference(kSystemScope, CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
         CAtlString(L"deinclified"), CGallery::PreferenceFile);
     DeletePreference(
         kSystemScope, CGallery::PreferencesPath, CAtlString(L"OnlineMarketplace"), CGallery::PreferenceFile);
-    return FileAssociation().Remove() ? 0 : 1;
+    const bool associations = FileAssociation().Remove();
+    return associations && everySet ? 0 : 1;
 }
 
 int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
@@ -992,10 +1091,13 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
     }
     if (!configuration->ReadGalleryPreferences())
         configuration->InitializeDefaultGalleryPreferences();
-    if (context.forceDest && !context.destination.IsEmpty())
+    if (context.forceDest && !context.destination.IsEmpty()) {
+        if (ReportDestinationConflict(set, COrvanDirectoryPath(context.destination), context.ui))
+            return 1;
         configuration->SetDestination(context.destination);
+    }
     if (!configuration->Install(context.remote, context.forceUser)) {
-        Output::Error(Output::ConfigurationNotCopied, context.ui);
+        ReportConfigurationNotCopied(*configuration, context.ui);
         return 1;
     }
     if (!configuration->SaveGalleryPreferences(context.remote, context.forceUser)) {
@@ -1003,15 +1105,14 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
         return 1;
     }
     CDirectoryManipulator::CreateDirectory(configuration->GetDestination());
-    FixUpPermissionsForForcedUser(context, configuration);
-    return 0;
+    return FixUpPermissionsForForcedUser(context, configuration) ? 0 : 1;
 }
 
 int CWorkFlow::TeamContent(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
 {
     PrintUnrecognized(context.errors);
     if (context.destination.IsEmpty()) {
-        err("--destination is not provided\n");
+        err("--destination is not provided\n" + std::string(kDestinationHint));
         return 1;
     }
     const CAtlString manifest = CGallery::StandardizePath(
@@ -1032,7 +1133,7 @@ int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<Confi
 {
     PrintUnrecognized(context.errors);
     if (context.destination.IsEmpty()) {
-        err("--destination is not provided\n");
+        err("--destination is not provided\n" + std::string(kDestinationHint));
         return 1;
     }
     return int(WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),
@@ -1063,7 +1164,11 @@ int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<Configur
         const bool exists = COrvanFilePath(record.m_manifestPath).FileExists();
         CInstallationController controller;
         controller.m_pConfiguration = configuration;
-        if (exists && controller.ReadGalleryState(nullptr)) {
+        // What reads is not yet whole: text that is no manifest, a cut one or
+        // another gallery's lacks what the set's records name.
+        CAtlArray<CAtlString> missing;
+        if (exists && controller.ReadGalleryState(nullptr)
+            && CGalleryInstallation::GetMissingItems(configuration->GetDestination(), missing) == S_OK) {
             out("\tVerified.\n");
         } else {
             err("\tFailed to read gallery.\n");

@@ -190,15 +190,12 @@ void CTSpan::UpdateFontMetrics()
     m_Descent = -static_cast<float>(metrics.descent());
 }
 
-HRESULT CTSpan::GenerateSVG(
-    IORVANXMLWriter* writer, const CTSpan* previous, bool outOfOrder, bool vertical) const
+HRESULT CTSpan::GenerateSVG(IORVANXMLWriter* writer, bool placed, bool vertical) const
 {
     if (!writer)
         return E_INVALIDARG;
     writer->startElement("tspan");
-    // A reader puts a span without "x" and "y" right after the one before;
-    // after tabs or a bullet that place is not where the span is.
-    if (!previous || outOfOrder || previous->IsAllTabs() || previous->IsBulletChar()) {
+    if (placed) {
         writer->WriteFloatAttribute("x", m_X);
         writer->WriteFloatAttribute("y", m_Y);
     }
@@ -233,10 +230,10 @@ HRESULT CTSpan::FromXML(TiXmlElement* element, bool vertical)
 {
     // Every reader below leaves its default when the attribute is missing,
     // empty or (for numbers) not finite.
-    ReadFiniteFloatAttribute(element, "x", &m_X, XMLdescriptionX);
-    ReadFiniteFloatAttribute(element, "y", &m_Y, XMLdescriptionY);
+    ReadCoordinateAttribute(element, "x", &m_X, XMLdescriptionX);
+    ReadCoordinateAttribute(element, "y", &m_Y, XMLdescriptionY);
     ResetHitBox();
-    ReadFiniteFloatAttribute(
+    ReadCoordinateAttribute(
         element, "textLength", vertical ? &m_VerticalLength : &m_Width, XMLdescriptionSpanHeight);
     CXMLElementReader::GetTextAttributeFromNodeW(
         element, "font-family", m_Font.m_Face, XMLdescriptionFontInfo);
