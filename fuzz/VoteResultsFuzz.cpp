@@ -3,16 +3,22 @@
 // into the waiting-on and missing lists and every kind of histogram. A
 // refused document changes nothing; every fragment parses back with
 // TinyXML, lists one element per student or response it should, and no
-// histogram of distinct answers has more than eleven bins.
+// histogram of distinct answers has more than eleven bins. The waiting-on
+// list and the bin of unanswered responses are the text the XML writer
+// writes for the same elements.
 
+#include "CComPtr.h"
 #include "CQuestionAttributes.h"
 #include "CVoxtalUtils.h"
 #include "FuzzSupport.h"
+#include "IORVANXMLWriter.h"
 #include "TiXmlHelper.h"
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <initializer_list>
 #include <tinyxml.h>
+#include <utility>
 
 namespace {
 
@@ -36,6 +42,27 @@ void VoteResultsFuzzCount(const CAtlString& fragment, size_t& children, size_t& 
             ++grandchildren;
     }
 }
+
+// Empty elements written by the XML writer, each with its attributes, as
+// wide text between an opening and a closing text.
+class VoteResultsFuzzWriter {
+public:
+    VoteResultsFuzzWriter() { FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p) == S_OK); }
+    void Element(const char* name, std::initializer_list<std::pair<const char*, CAtlString>> attributes)
+    {
+        m_writer->startElement(name);
+        for (const auto& attribute : attributes)
+            m_writer->WriteTextAttributeW(attribute.first, attribute.second.GetString());
+        m_writer->endElement(name);
+    }
+    CAtlString Between(const wchar_t* open, const wchar_t* close)
+    {
+        return CAtlString(open) + CAtlString(m_writer->get_output().GetString()) + close;
+    }
+
+private:
+    CComPtr<IORVANXMLWriter> m_writer;
+};
 
 } // namespace
 
@@ -79,11 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     size_t children = 0, grandchildren = 0;
     size_t waiting = 0;
+    VoteResultsFuzzWriter waitingWriter;
     for (size_t i = 0; i < students.GetCount(); ++i) {
-        for (size_t j = 0; j < students.GetCount(); ++j)
-            waiting += students[j].id == students[i].id && students[j].submitted != L"true";
+        for (size_t j = 0; j < students.GetCount(); ++j) {
+            const CStudentInfo& student = students[j];
+            if (student.id == students[i].id && student.submitted != L"true") {
+                ++waiting;
+                waitingWriter.Element(
+                    "student", { { "id", student.id }, { "number", student.number }, { "plaintext", student.plaintext } });
+            }
+        }
     }
-    VoteResultsFuzzCount(CVoxtalUtils::MakeWaitingOnList(pageId, students, students), children, grandchildren);
+    const CAtlString waitingOn = CVoxtalUtils::MakeWaitingOnList(pageId, students, students);
+    FUZZ_CHECK(waitingOn == waitingWriter.Between(L"<waitingOn>", L"</waitingOn>"));
+    VoteResultsFuzzCount(waitingOn, children, grandchildren);
     FUZZ_CHECK(children == 1 && grandchildren == waiting);
 
     CAtlArray<CStudentInfo> missing;
@@ -115,7 +151,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const unsigned choiceCount = (flags >> 4) & 15;
     VoteResultsFuzzCount(CVoxtalUtils::MakeResponseHistogram(pageId, choiceCount, choice, responses), children, grandchildren);
     FUZZ_CHECK(children == choiceCount);
-    VoteResultsFuzzCount(MakeBin(pageId, choice, -1, responses), children, grandchildren);
+    VoteResultsFuzzWriter unansweredWriter;
+    for (size_t j = 0; j < responses.GetCount(); ++j) {
+        const RESPONSE& response = responses[j];
+        if (response.question == page && response.value.IsEmpty())
+            unansweredWriter.Element("response",
+                { { "id", response.id }, { "number", response.number }, { "plaintext", response.plaintext },
+                    { "fullanswer", CAtlString() }, { "rawanswer", CAtlString() } });
+    }
+    const CAtlString unansweredBin = MakeBin(pageId, choice, -1, responses);
+    FUZZ_CHECK(unansweredBin == unansweredWriter.Between(L"<bin label=\"\" rawlabel=\"\">", L"</bin>"));
+    VoteResultsFuzzCount(unansweredBin, children, grandchildren);
     FUZZ_CHECK(children == 1 && grandchildren == unanswered);
     return 0;
 }

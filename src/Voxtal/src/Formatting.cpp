@@ -12,6 +12,7 @@
 #include <limits>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <memory>
 #include <sys/time.h>
 #include <unicode/datefmt.h>
@@ -376,15 +377,38 @@ StringBuffer Localized(unsigned long microseconds, int flags)
 
 } // namespace
 
+namespace {
+
+// What ICU's "%d" and "#%x" print in the POSIX locale, without setting up
+// a number format for every call.
+template <typename Signed> StringBuffer FormatWhole(Signed value, FormattingStyles::Enumeration style)
+{
+    char text[32];
+    char* at = text;
+    std::to_chars_result done;
+    if (style == FormattingStyles::Alternate) {
+        *at++ = '#';
+        done = std::to_chars(at, text + sizeof text, static_cast<std::make_unsigned_t<Signed>>(value), 16);
+    } else {
+        done = std::to_chars(at, text + sizeof text, value);
+    }
+    char16_t units[32];
+    const int length = static_cast<int>(done.ptr - text);
+    for (int i = 0; i < length; ++i)
+        units[i] = static_cast<char16_t>(text[i]);
+    return StringBuffer(units, length);
+}
+
+} // namespace
+
 StringBuffer FormatInteger(int value, FormattingStyles::Enumeration style)
 {
-    return style == FormattingStyles::Alternate ? Printf("#%x", value) : Printf("%d", value);
+    return FormatWhole(value, style);
 }
 
 StringBuffer FormatInteger64(long value, FormattingStyles::Enumeration style)
 {
-    const long long wide = value;
-    return style == FormattingStyles::Alternate ? Printf("#%llx", wide) : Printf("%lld", wide);
+    return FormatWhole(static_cast<long long>(value), style);
 }
 
 const char16_t* FormatBoolean(bool value, FormattingStyles::Enumeration style)

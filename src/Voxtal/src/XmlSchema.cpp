@@ -672,11 +672,24 @@ const char16_t* XmlSchema::GetTextContent(DOMNode* node, const char16_t* default
     if (!node)
         return OrEmpty(defaultText);
     if (DOMElement* element = NodeAsElement(node)) {
+        DOMNode* first = element->getFirstChild();
+        // A lone text child is the whole content. Xerces would copy it into
+        // the document's heap, which keeps every copy until it is released:
+        // each reading of a value would grow the document.
+        if (first && !first->getNextSibling() && first->getNodeType() == DOMNode::TEXT_NODE)
+            return OrEmpty(first->getNodeValue());
         bool hasText = false;
-        for (DOMNode* child = element->getFirstChild(); child && !hasText; child = child->getNextSibling())
+        for (DOMNode* child = first; child && !hasText; child = child->getNextSibling())
             hasText = child->getNodeType() == DOMNode::TEXT_NODE;
         if (!hasText)
             return OrEmpty(defaultText);
+    } else if (node->getNodeType() == DOMNode::ATTRIBUTE_NODE) {
+        // An attribute's value is its one text child, or nothing at all.
+        DOMNode* first = node->getFirstChild();
+        if (!first)
+            return u"";
+        if (!first->getNextSibling() && first->getNodeType() == DOMNode::TEXT_NODE)
+            return OrEmpty(first->getNodeValue());
     }
     return OrEmpty(node->getTextContent());
 }

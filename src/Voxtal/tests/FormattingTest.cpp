@@ -17,6 +17,7 @@
 #include <unicode/fmtable.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
+#include <unicode/ustdio.h>
 #include <vector>
 
 using Voxtal::StringBuffer;
@@ -151,6 +152,28 @@ TEST(FormattingTest, FormatDoubleOfHugeMagnitudesIsWhole)
         EXPECT_EQ(text, u"1" + std::u16string(static_cast<size_t>(exponent), u'0'));
     }
     EXPECT_EQ(Units(Voxtal::FormatDouble(-DBL_MAX)).size(), 310u);
+}
+
+// Whole numbers print as ICU's printf prints them, in every style, at the
+// ends of their range too.
+TEST(FormattingTest, WholeNumbersAsIcuPrintfPrintsThem)
+{
+    const long long values[] = { 0, 1, -1, 9, 10, -10, 255, 4096, 1234567, -1234567, INT_MAX, INT_MIN,
+        static_cast<long long>(INT_MAX) + 1, static_cast<long long>(INT_MIN) - 1, LLONG_MAX, LLONG_MIN };
+    for (const long long value : values) {
+        SCOPED_TRACE(value);
+        char16_t expected[64];
+        const Styles::Enumeration styles[] = { Styles::Standard, Styles::Alternate, Styles::Numeric };
+        for (const Styles::Enumeration style : styles) {
+            const bool hex = style == Styles::Alternate;
+            if (value >= INT_MIN && value <= INT_MAX) {
+                const int n = u_snprintf(expected, 64, hex ? "#%x" : "%d", static_cast<int>(value));
+                EXPECT_EQ(Units(Voxtal::FormatInteger(static_cast<int>(value), style)), std::u16string(expected, size_t(n)));
+            }
+            const int n = u_snprintf(expected, 64, hex ? "#%llx" : "%lld", value);
+            EXPECT_EQ(Units(Voxtal::FormatInteger64(static_cast<long>(value), style)), std::u16string(expected, size_t(n)));
+        }
+    }
 }
 
 TEST(FormattingTest, FormatIntegerAndBoolean)

@@ -1,5 +1,6 @@
 #include "Voxtal/XmlSchema.h"
 
+#include "HeapInUse.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -291,12 +292,37 @@ TEST(XmlSchemaTest, TextContent)
     EXPECT_EQ(XmlSchema::GetAttributeNode(g, u"q", nullptr), g->getAttributeNode(u"q"));
     EXPECT_EQ(*XmlSchema::GetAttributes(g).Count, 3);
 
+    // An attribute whose value is no longer a lone text node.
+    g->getAttributeNode(u"q")->appendChild(XmlSchema::DocumentNode(doc)->createTextNode(u"3"));
+    EXPECT_EQ(Text(XmlSchema::GetAttribute(g, u"q", nullptr, u"d")), u"23");
+
     DOMElement* c = Child(root, u"c");
     XmlSchema::SetTextContent(c, u"new");
     EXPECT_EQ(Children(c), u"#text");
     EXPECT_EQ(Text(XmlSchema::GetTextContent(c, nullptr)), u"new");
     XmlSchema::SetTextContent(g->getAttributeNode(u"q"), nullptr);
     EXPECT_EQ(Text(XmlSchema::GetAttribute(g, u"q", nullptr, u"d")), u"");
+}
+
+// Reading a value leaves the document as it was: a lesson's gradebook is
+// read again and again while it is open.
+TEST(XmlSchemaTest, ReadingTextsKeepsTheDocumentsSize)
+{
+    const XmlSchema::Doc doc = XmlSchema::NewDoc(u"<r a='value'><t>some text</t></r>");
+    ASSERT_TRUE(doc);
+    DOMElement* root = XmlSchema::DocumentElement(doc);
+    DOMElement* t = Child(root, u"t");
+    // Xerces takes its document's heap in blocks malloc maps on their own.
+    const auto inUse = [] {
+        return mosaiq::test::heapInUse() + (__sanitizer_get_current_allocated_bytes ? 0 : mallinfo2().hblkhd);
+    };
+    const size_t before = inUse();
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_EQ(Text(XmlSchema::GetTextContent(t, nullptr)), u"some text");
+        ASSERT_EQ(Text(XmlSchema::GetAttribute(root, u"a", nullptr, nullptr)), u"value");
+    }
+    const size_t after = inUse();
+    EXPECT_LT(after, before + 256 * 1024) << "the document grew by " << after - before << " bytes";
 }
 
 TEST(XmlSchemaTest, CDATA)

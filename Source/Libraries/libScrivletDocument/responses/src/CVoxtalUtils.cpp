@@ -2,6 +2,7 @@
 
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
+#include "CVoxtalUtilsTextIndex.h"
 #include "CVoxtalUtilsXml.h"
 #include "CXMLElementReader.h"
 #include "TiXmlHelper.h"
@@ -11,7 +12,6 @@
 #include <string>
 #include <tinyxml.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 CAtlString g_csAnonymousString(L"anonymous");
@@ -336,47 +336,47 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
     // The students still to submit, by identifier in list order, so long
     // lists from the network stay linear; the list written is the same as
     // pairing every student of first with every one of second.
-    std::unordered_map<std::wstring, std::vector<size_t>> waiting;
+    CVoxtalUtilsTextIndex waiting(second.GetCount());
     for (size_t j = 0; j < second.GetCount(); ++j) {
         if (second[j].submitted != L"true")
-            waiting[CVoxtalUtilsKey(second[j].id)].push_back(j);
+            waiting.Add(j, CVoxtalUtilsTextIndex::View(second[j].id));
     }
-    std::wstring text(L"<waitingOn>");
+    CVoxtalUtilsText text;
+    text += L"<waitingOn>";
     CVoxtalUtilsElementWriter writer(text);
     for (size_t i = 0; i < first.GetCount(); ++i) {
-        const auto found = waiting.find(CVoxtalUtilsKey(first[i].id));
-        if (found == waiting.end())
-            continue;
-        for (const size_t j : found->second) {
+        for (size_t j = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id)); j != CVoxtalUtilsTextIndex::npos;
+             j = waiting.Next(j)) {
             const CStudentInfo& student = second[j];
             CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
         }
     }
-    writer.Finish();
-    return CVoxtalUtilsFromWide(text + L"</waitingOn>");
+    text += L"</waitingOn>";
+    return text.Take();
 }
 
 CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& responses,
     CAtlArray<CStudentInfo>& students, bool, CAtlArray<CStudentInfo>& missing)
 {
     // The students with an answer to the page, so long lists stay linear.
-    std::unordered_set<std::wstring> answered;
+    CVoxtalUtilsTextIndex answered(responses.GetCount());
     for (size_t j = 0; j < responses.GetCount(); ++j) {
         const RESPONSE& response = responses[j];
         if (!response.value.IsEmpty() && response.question.CompareNoCase(page.GetText()) == 0)
-            answered.insert(CVoxtalUtilsKey(response.id));
+            answered.Add(j, CVoxtalUtilsTextIndex::View(response.id));
     }
-    std::wstring text(L"<missing>");
+    CVoxtalUtilsText text;
+    text += L"<missing>";
     CVoxtalUtilsElementWriter writer(text);
     // Counted first: missing may be the student list itself.
     const size_t count = students.GetCount();
     for (size_t i = 0; i < count; ++i) {
         const CStudentInfo student = students[i];
-        if (answered.count(CVoxtalUtilsKey(student.id)))
+        if (answered.Find(CVoxtalUtilsTextIndex::View(student.id)) != CVoxtalUtilsTextIndex::npos)
             continue;
         missing.Add(student);
         CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
     }
-    writer.Finish();
-    return CVoxtalUtilsFromWide(text + L"</missing>");
+    text += L"</missing>";
+    return text.Take();
 }

@@ -4,6 +4,7 @@
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CVoxtalUtils.h"
+#include "CVoxtalUtilsTextIndex.h"
 #include "CVoxtalUtilsXml.h"
 #include "UnicodeConversion.h"
 
@@ -11,7 +12,6 @@
 #include <climits>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -34,23 +34,27 @@ boost::shared_ptr<tagRESPONSECOUNT> CVoxtalUtilsNewCount(int count)
 // would; a side table spares a map lookup per response.
 void CVoxtalUtilsCountAnswers(const PAGE_ID& page, CAtlArray<RESPONSE>& responses, CVoxtalUtilsBinMap& map)
 {
-    std::unordered_map<std::wstring, boost::shared_ptr<tagRESPONSECOUNT>> seen;
-    for (size_t j = 0; j < responses.GetCount() && j <= size_t(INT_MAX); ++j) {
+    const size_t count = std::min(responses.GetCount(), size_t(INT_MAX) + 1);
+    CVoxtalUtilsTextIndex seen(count);
+    std::vector<tagRESPONSECOUNT*> bins(count, nullptr);
+    for (size_t j = 0; j < count; ++j) {
         const RESPONSE& response = responses[j];
         if (response.value.IsEmpty() || response.question != page.GetText())
             continue;
-        const std::wstring key(response.value.GetString(), size_t(response.value.GetLength()));
-        auto known = seen.find(key);
-        if (known == seen.end()) {
-            boost::shared_ptr<tagRESPONSECOUNT> bin;
-            if (!map.Lookup(response.value, bin)) {
-                bin = CVoxtalUtilsNewCount(0);
-                map.SetAt(response.value, bin);
+        const std::wstring_view key = CVoxtalUtilsTextIndex::View(response.value);
+        const size_t first = seen.Find(key);
+        tagRESPONSECOUNT* bin = first == CVoxtalUtilsTextIndex::npos ? nullptr : bins[first];
+        if (!bin) {
+            boost::shared_ptr<tagRESPONSECOUNT> entered;
+            if (!map.Lookup(response.value, entered)) {
+                entered = CVoxtalUtilsNewCount(0);
+                map.SetAt(response.value, entered);
             }
-            known = seen.emplace(key, bin).first;
+            seen.Add(j, key);
+            bins[j] = bin = entered.get();
         }
-        known->second->count += 1;
-        known->second->responses.Add(int(j));
+        bin->count += 1;
+        bin->responses.Add(int(j));
     }
 }
 
@@ -123,18 +127,23 @@ void CVoxtalUtilsWriteResponse(CVoxtalUtilsElementWriter& writer, const RESPONSE
     writer.End("response");
 }
 
-void CVoxtalUtilsKeyedBin(std::wstring& text, const CAtlString& label, const CAtlString& key,
+void CVoxtalUtilsKeyedBin(CVoxtalUtilsText& text, const CAtlString& label, const CAtlString& key,
     const tagRESPONSECOUNT& bin, CAtlArray<RESPONSE>& responses, bool selection)
 {
-    text += L"<bin label='" + CVoxtalUtilsWide(XmlEscape(label)) + L"' rawlabel='"
-        + CVoxtalUtilsWide(XmlEscape(key)) + L"'>";
+    text += L"<bin label='";
+    text += XmlEscape(label);
+    text += L"' rawlabel='";
+    text += XmlEscape(key);
+    text += L"'>";
     CVoxtalUtilsElementWriter writer(text);
     for (size_t i = 0; i < bin.responses.GetCount(); ++i) {
         const RESPONSE& response = responses[size_t(bin.responses[i])];
-        CVoxtalUtilsWriteResponse(writer, response,
-            selection ? FormatSelectionLabel(response.value) : response.value, response.value);
+        // Not one expression: that copied every answer's string.
+        if (selection)
+            CVoxtalUtilsWriteResponse(writer, response, FormatSelectionLabel(response.value), response.value);
+        else
+            CVoxtalUtilsWriteResponse(writer, response, response.value, response.value);
     }
-    writer.Finish();
     text += L"</bin>";
 }
 
@@ -162,17 +171,17 @@ int compareNonNumericBinName(const void* first, const void* second)
 CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex,
     CAtlArray<RESPONSE>& responses)
 {
-    std::wstring text;
+    CVoxtalUtilsText text;
     CVoxtalUtilsElementWriter writer(text);
     if (choiceIndex == -1) {
-        text = L"<bin label=\"\" rawlabel=\"\">";
+        text += L"<bin label=\"\" rawlabel=\"\">";
         for (size_t j = 0; j < responses.GetCount(); ++j) {
             const RESPONSE& response = responses[j];
             if (response.question == page.GetText() && response.value.IsEmpty())
                 CVoxtalUtilsWriteResponse(writer, response, CAtlString(), CAtlString());
         }
-        writer.Finish();
-        return CVoxtalUtilsFromWide(text + L"</bin>");
+        text += L"</bin>";
+        return text.Take();
     }
     // Past INT_MAX there is no choice number: an invalid label, no answers.
     const bool numbered = choiceIndex < INT_MAX;
@@ -183,16 +192,19 @@ CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choi
         raw.Format(L"%i", n);
     else
         raw.Format(L"%lld", static_cast<long long>(choiceIndex) + 1);
-    text = L"<bin label=\"" + CVoxtalUtilsWide(XmlEscape(label)) + L"\" rawlabel=\"" + CVoxtalUtilsWide(raw)
-        + L"\">";
+    text += L"<bin label=\"";
+    text += XmlEscape(label);
+    text += L"\" rawlabel=\"";
+    text += raw;
+    text += L"\">";
     for (size_t j = 0; numbered && j < responses.GetCount(); ++j) {
         const RESPONSE& response = responses[j];
         if (response.question == page.GetText()
             && CQuestionUtilities::IsChoiceCorrect(n, CAtlStringA(response.value.GetString())))
             CVoxtalUtilsWriteResponse(writer, response, label, raw);
     }
-    writer.Finish();
-    return CVoxtalUtilsFromWide(text + L"</bin>");
+    text += L"</bin>";
+    return text.Take();
 }
 
 CAtlString MakeNumericBins(
@@ -216,13 +228,13 @@ CAtlString MakeNumericBins(
     const auto compare = selection ? compareNonNumericBinName : compareNumericBinName;
     std::sort(keys.begin(), keys.end(), [&](const CAtlString& a, const CAtlString& b) { return compare(&a, &b) < 0; });
 
-    std::wstring text;
+    CVoxtalUtilsText text;
     for (const CAtlString& key : keys) {
         boost::shared_ptr<tagRESPONSECOUNT> bin;
         map.Lookup(key, bin);
         CVoxtalUtilsKeyedBin(text, CVoxtalUtilsBinLabel(key, selection), key, *bin, responses, selection);
     }
-    return CVoxtalUtilsFromWide(text);
+    return text.Take();
 }
 
 CAtlString MakeShortAnswerBins(PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, int)
@@ -259,13 +271,13 @@ CAtlString MakeShortAnswerBins(PAGE_ID page, CAtlArray<RESPONSE>& responses, con
         else
             keys.push_back(key);
     }
-    std::wstring text;
+    CVoxtalUtilsText text;
     for (const CAtlString& key : keys) {
         boost::shared_ptr<tagRESPONSECOUNT> bin;
         map.Lookup(key, bin);
         CVoxtalUtilsKeyedBin(text, CVoxtalUtilsBinLabel(key, false), key, *bin, responses, false);
     }
-    return CVoxtalUtilsFromWide(text);
+    return text.Take();
 }
 
 CAtlString CVoxtalUtils::MakeResponseHistogram(
@@ -278,8 +290,8 @@ CAtlString CVoxtalUtils::MakeResponseHistogram(
         return MakeNumericBins(page, responses, question.m_strCorrect, true);
     if (format.Compare("short-answer") == 0)
         return MakeShortAnswerBins(page, responses, question.m_strCorrect, 0);
-    std::wstring text;
+    CVoxtalUtilsText text;
     for (unsigned i = 0; i < choiceCount && i < unsigned(INT_MAX); ++i)
-        text += CVoxtalUtilsWide(MakeBin(page, question, int(i), responses));
-    return CVoxtalUtilsFromWide(text);
+        text += MakeBin(page, question, int(i), responses);
+    return text.Take();
 }

@@ -17,6 +17,9 @@
 #include "tagSTUDENT.h"
 
 #include <boost/make_shared.hpp>
+#include <string>
+#include <unordered_map>
+#include <xercesc/dom/DOMAttr.hpp>
 #include <xercesc/dom/DOMElement.hpp>
 
 namespace {
@@ -139,6 +142,122 @@ void CVoxtalUtils::RetrieveStudentsInfo(
         RetrieveStudentInfo(submission, students);
 }
 
+namespace {
+
+struct ResultsTableShownAnswer {
+    CAtlString display, raw;
+};
+
+// The answer as the table shows it and as it is stored, by the question's
+// format.
+ResultsTableShownAnswer ResultsTableShow(const Voxtal::StringBuffer& answer,
+    const boost::shared_ptr<CQuestionAttributes>& attributes, xercesc::DOMElement* question,
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph)
+{
+    ResultsTableShownAnswer shown;
+    const CAtlStringA format = attributes ? attributes->m_strFormat : CAtlStringA();
+    if (format == "choice") {
+        const Voxtal::StringBuffer number = TranslateChoicevalueForSingleChoice(question, graph, answer);
+        const int value = Voxtal::ParseInteger(number);
+        if (value != -1) {
+            shown.raw = CAtlString(number);
+            shown.display = ResultsTableChoiceLabel(attributes->m_strLabelStyle, value);
+        }
+    } else if (format == "selection" || format == "ordering" || format == "matching") {
+        const Voxtal::StringBuffer numbers = TranslateChoicevalueForMultipleChoice(question, graph, answer);
+        Voxtal::StringBuffer letters;
+        ConvertNumericToAlpha(numbers, letters);
+        shown.raw = CAtlString(numbers);
+        shown.display = CAtlString(letters);
+    } else if (format == "decimal" || format == "fractional" || format == "fraction" || format == "short-answer"
+        || format == "math") {
+        shown.raw = shown.display = CAtlString(answer);
+    }
+    return shown;
+}
+
+// The answers to one question as shown, each answer translated once: the
+// choice look-ups read the graph, and a class gives few distinct answers.
+class ResultsTableQuestionAnswers {
+public:
+    ResultsTableQuestionAnswers(const boost::shared_ptr<CQuestionAttributes>& attributes,
+        xercesc::DOMElement* question, const boost::shared_ptr<Voxtal::RDF::Graph>& graph)
+        : m_attributes(attributes)
+        , m_question(question)
+        , m_graph(graph)
+    {
+    }
+
+    const ResultsTableShownAnswer& Show(const Voxtal::StringBuffer& answer)
+    {
+        std::u16string key(answer.getBuffer(), size_t(answer.length()));
+        const auto found = m_shown.find(key);
+        if (found != m_shown.end())
+            return found->second;
+        return m_shown.emplace(std::move(key), ResultsTableShow(answer, m_attributes, m_question, m_graph))
+            .first->second;
+    }
+
+private:
+    const boost::shared_ptr<CQuestionAttributes>& m_attributes;
+    xercesc::DOMElement* m_question;
+    const boost::shared_ptr<Voxtal::RDF::Graph>& m_graph;
+    std::unordered_map<std::u16string, ResultsTableShownAnswer> m_shown;
+};
+
+// Appends the answer the response gives (empty entries without a response)
+// to the row.
+void ResultsTableAppendAnswer(
+    tagSTUDENT& row, xercesc::DOMElement* response, ResultsTableQuestionAnswers& answers)
+{
+    Voxtal::StringBuffer correct, answer;
+    if (response) {
+        // By its namespace: the prefix needs no resolving for every answer.
+        correct = Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(
+            response, u"correct", Voxtal::Namespaces::Uri::Voxtal, nullptr));
+        answer = Voxtal::StringBuffer(Voxtal::XmlSchema::GetTextContent(response, u""));
+    }
+    const ResultsTableShownAnswer& shown = answers.Show(answer);
+    row.aAnswers.Add(shown.display);
+    row.aRawAnswers.Add(shown.raw);
+    row.aCorrectness.Add(CAtlString(correct));
+}
+
+// A submission read once for a whole table: one query per question and
+// student made the table quadratic in the questions.
+struct ResultsTableSubmission {
+    boost::shared_ptr<tagSTUDENT> row;
+    // The first response naming each question id, as the query by question
+    // id finds it.
+    std::unordered_map<std::u16string, xercesc::DOMElement*> responses;
+
+    xercesc::DOMElement* Response(const Voxtal::StringBuffer& questionId) const
+    {
+        const auto found = responses.find(std::u16string(static_cast<const char16_t*>(questionId)));
+        return found == responses.end() ? nullptr : found->second;
+    }
+};
+
+ResultsTableSubmission ResultsTableReadSubmission(xercesc::DOMElement* submission,
+    const std::unordered_map<std::wstring, boost::shared_ptr<tagSTUDENT>>& rows)
+{
+    ResultsTableSubmission read;
+    // Identifiers compare as FindStudent compares them.
+    const auto row = rows.find(CAtlString(ResultsTableAttribute(submission, u"voxtal:studentid")).GetString());
+    if (row == rows.end())
+        return read;
+    read.row = row->second;
+    for (xercesc::DOMElement* response :
+        ResultsTableSelect(submission, u"./voxtal:response", u"ID", Voxtal::StringBuffer())) {
+        if (xercesc::DOMAttr* id
+            = Voxtal::XmlSchema::GetAttributeNode(response, u"questionid", Voxtal::Namespaces::Uri::Voxtal))
+            read.responses.emplace(std::u16string(Voxtal::XmlSchema::GetTextContent(id, u"")), response);
+    }
+    return read;
+}
+
+} // namespace
+
 void GetStudentsResponses(xercesc::DOMElement* const& submission,
     const boost::shared_ptr<CQuestionAttributes>& attributes, xercesc::DOMElement* const& question,
     const boost::shared_ptr<Voxtal::RDF::Graph>& graph, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
@@ -148,38 +267,10 @@ void GetStudentsResponses(xercesc::DOMElement* const& submission,
     boost::shared_ptr<tagSTUDENT> row;
     if (!FindStudent(students, studentId, row))
         return;
-
-    Voxtal::StringBuffer correct, answer;
     const std::vector<xercesc::DOMElement*> responses
         = ResultsTableSelect(submission, u"./voxtal:response[@voxtal:questionid = $ID]", u"ID", questionId);
-    if (!responses.empty()) {
-        correct = ResultsTableAttribute(responses.front(), u"voxtal:correct");
-        answer = Voxtal::StringBuffer(Voxtal::XmlSchema::GetTextContent(responses.front(), u""));
-    }
-
-    CAtlString display, raw;
-    const CAtlStringA format = attributes ? attributes->m_strFormat : CAtlStringA();
-    if (format == "choice") {
-        const Voxtal::StringBuffer number = TranslateChoicevalueForSingleChoice(question, graph, answer);
-        const int value = Voxtal::ParseInteger(number);
-        if (value != -1) {
-            raw = CAtlString(number);
-            display = ResultsTableChoiceLabel(attributes->m_strLabelStyle, value);
-        }
-    } else if (format == "selection" || format == "ordering" || format == "matching") {
-        const Voxtal::StringBuffer numbers = TranslateChoicevalueForMultipleChoice(question, graph, answer);
-        Voxtal::StringBuffer letters;
-        ConvertNumericToAlpha(numbers, letters);
-        raw = CAtlString(numbers);
-        display = CAtlString(letters);
-    } else if (format == "decimal" || format == "fractional" || format == "fraction" || format == "short-answer"
-        || format == "math") {
-        raw = display = CAtlString(answer);
-    }
-
-    row->aAnswers.Add(display);
-    row->aRawAnswers.Add(raw);
-    row->aCorrectness.Add(CAtlString(correct));
+    ResultsTableQuestionAnswers answers(attributes, question, graph);
+    ResultsTableAppendAnswer(*row, responses.empty() ? nullptr : responses.front(), answers);
 }
 
 void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,
@@ -191,7 +282,6 @@ void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,
     xercesc::DOMElement* presentations = assessment
         ? Voxtal::XmlSchema::FindElement(assessment, u"voxtal:presentations", Voxtal::Namespaces::Defaults)
         : nullptr;
-    const std::vector<xercesc::DOMElement*> submissionElements = ResultsTableChildren(submissions);
 
     if (Voxtal::IsEmptyString(studentId)) {
         RetrieveStudentsInfo(submissions, students);
@@ -201,6 +291,17 @@ void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,
         xercesc::DOMElement* first = own.empty() ? nullptr : own.front();
         RetrieveStudentInfo(first, students);
     }
+
+    // Each submission's row (the first with its student id) and responses,
+    // read once.
+    std::unordered_map<std::wstring, boost::shared_ptr<tagSTUDENT>> rows;
+    for (size_t i = 0; i < students.GetCount(); ++i) {
+        if (students[i])
+            rows.emplace(students[i]->csStudentID.GetString(), students[i]);
+    }
+    std::vector<ResultsTableSubmission> submissionRows;
+    for (xercesc::DOMElement* submission : ResultsTableChildren(submissions))
+        submissionRows.push_back(ResultsTableReadSubmission(submission, rows));
 
     // Questions the response system does not support carry "false" (or
     // nothing at all) and are left out.
@@ -212,9 +313,12 @@ void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,
         GetQuestionAttribute(question, presentations, graph, record);
         questions.Add(record);
         questionNumbers.Add(CAtlString(Voxtal::FormatInteger(int(i + 1), Voxtal::FormattingStyles::Standard)));
-        for (xercesc::DOMElement* submission : submissionElements)
-            GetStudentsResponses(submission, record, question, graph, students,
-                ResultsTableAttribute(submission, u"voxtal:studentid"));
+        const Voxtal::StringBuffer questionId = ResultsTableXmlId(question);
+        ResultsTableQuestionAnswers answers(record, question, graph);
+        for (const ResultsTableSubmission& submission : submissionRows) {
+            if (submission.row)
+                ResultsTableAppendAnswer(*submission.row, submission.Response(questionId), answers);
+        }
     }
 }
 

@@ -89,6 +89,63 @@ TEST_F(CVoxtalUtilsResultsTest, WholeTableRowsAndQuestions)
     EXPECT_EQ("decimal", std::string(questions[2]->m_strFormat.GetString()));
 }
 
+// The whole table reads each submission once; every cell must be the one
+// the query for the student's response to that question gives.
+TEST_F(CVoxtalUtilsResultsTest, WholeTableCellsAsTheQueryByQuestionGivesThem)
+{
+    const auto tricky = Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(
+        R"(<voxtal:submissions xmlns:voxtal="http://orvan.example/2008/voxtal/" xmlns:o="urn:other">
+ <voxtal:submission voxtal:studentid="ann">
+  <voxtal:response voxtal:questionid="q1" voxtal:correct="false">x</voxtal:response>
+  <voxtal:response voxtal:questionid="q1" voxtal:correct="true">y</voxtal:response>
+  <voxtal:response questionid="q3">1</voxtal:response>
+  <o:response voxtal:questionid="q3">2</o:response>
+  <voxtal:note><voxtal:response voxtal:questionid="q3">3</voxtal:response></voxtal:note>
+  <voxtal:response>4</voxtal:response>
+  <voxtal:response voxtal:questionid="q2" voxtal:correct="">q <!-- p --> p</voxtal:response>
+ </voxtal:submission>
+ <voxtal:submission voxtal:studentid="bo">
+  <voxtal:response voxtal:questionid="q3" voxtal:correct="true">2.5</voxtal:response>
+  <voxtal:response voxtal:questionid="q3">9</voxtal:response>
+ </voxtal:submission>
+ <voxtal:submission voxtal:studentid="ann">
+  <voxtal:response voxtal:questionid="q3">7</voxtal:response>
+ </voxtal:submission>
+ <voxtal:submission voxtal:studentid="">
+  <voxtal:response voxtal:questionid="q1">z</voxtal:response>
+ </voxtal:submission>
+</voxtal:submissions>)"));
+    ASSERT_TRUE(tricky);
+    xercesc::DOMElement* all = Voxtal::XmlSchema::DocumentElement(tricky);
+    CVoxtalUtils::MakeResultsTable(assessment, graph, all, students, questions, numbers, Voxtal::StringBuffer());
+
+    CAtlArray<boost::shared_ptr<tagSTUDENT>> expected;
+    CVoxtalUtils::RetrieveStudentsInfo(all, expected);
+    const Voxtal::XmlElementList supported = Voxtal::XmlSchema::GetElementsByTagName(
+        assessment, u"voxtal:question", Voxtal::Namespaces::Defaults);
+    for (int q = 0; q < *supported.Count; ++q) {
+        xercesc::DOMElement* question = supported[q];
+        if (!Voxtal::XmlSchema::HasAttribute(question, u"voxtal:supported", Voxtal::Namespaces::Uri::Voxtal)
+            || *Voxtal::XmlSchema::GetAttribute(question, u"voxtal:supported", Voxtal::Namespaces::Uri::Voxtal, u""))
+            continue;
+        auto record = boost::make_shared<CQuestionAttributes>();
+        GetQuestionAttribute(question, nullptr, graph, record);
+        for (xercesc::DOMElement* s = Voxtal::XmlSchema::FirstChildElement(all); s; s = Voxtal::XmlSchema::NextElement(s))
+            GetStudentsResponses(s, record, question, graph, expected,
+                Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(s, u"voxtal:studentid", Voxtal::Namespaces::Uri::Voxtal, u"")));
+    }
+    EXPECT_EQ(ResultsTestRows(expected), ResultsTestRows(students));
+    // The first of two responses counts; the second submission of a
+    // student follows the first; unnamed, foreign and nested responses
+    // answer nothing; a comment splits no answer.
+    const std::vector<std::string> rows = {
+        "ann|||0|A;;A,B;;;7|1;;1 2;;;7|false;;;;;",
+        "bo|||0|;;2.5|;;2.5|;;true",
+        "|||0|C;;|3;;|;;",
+    };
+    EXPECT_EQ(rows, ResultsTestRows(students));
+}
+
 TEST_F(CVoxtalUtilsResultsTest, OneStudentsTable)
 {
     const struct {
