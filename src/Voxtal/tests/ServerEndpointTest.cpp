@@ -20,6 +20,7 @@
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -31,6 +32,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -271,7 +273,16 @@ TEST_F(Listening, SlowHeadersGet408WhileOthersAreServed)
 TEST_F(Listening, TheThirtyFirstConnectionIsServedByASecondDaemon)
 {
     Start();
-    const int before = Daemon::DaemonCount();
+    // The count is the process's: spare daemons of earlier tests end a
+    // second after their last connection, so it is read once it holds.
+    int before = Daemon::DaemonCount();
+    for (int settle = 0; settle < 10; ++settle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        const int now = Daemon::DaemonCount();
+        if (now == before)
+            break;
+        before = now;
+    }
     std::vector<int> open;
     for (int i = 0; i < Daemon::MaxClientsPerDaemon; ++i)
         open.push_back(ConnectTo(port));
