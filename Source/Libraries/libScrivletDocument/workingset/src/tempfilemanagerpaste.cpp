@@ -137,18 +137,20 @@ CAtlString TempFileManagerPasteRealPath(const CAtlStringA& path)
     return text;
 }
 
+// Never destroyed: a lesson kept in a static leaves the list at exit, after
+// the statics made after it have gone.
 std::vector<CTempFileManager*>& TempFileManagerPasteOpenLessons()
 {
-    static std::vector<CTempFileManager*> lessons;
-    return lessons;
+    static auto* lessons = new std::vector<CTempFileManager*>;
+    return *lessons;
 }
 
 } // namespace
 
 std::mutex& CTempFileManager::OpenLessonsLock()
 {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 void CTempFileManager::EnlistOpenLesson(CTempFileManager* lesson)
