@@ -6,7 +6,7 @@
 
 #include "IGroupModel.h"
 #include "CAtlArray.h"
-#include "CAtlMap.h"
+#include "CPageSequence.h"
 #include "LessonDeclarations.h"
 
 #include <vector>
@@ -40,7 +40,7 @@ public:
 
     void Clear();
     // The pages in order, without a copy.
-    const CAtlArray<PAGE_ID>& Pages() const { return m_pages; }
+    const CAtlArray<PAGE_ID>& Pages() const { return m_pages.Pages(); }
     // Replaces the count pages from position at by the given ones.
     void ReplacePages(size_t at, size_t count, const std::vector<PAGE_ID>& pages);
     // Moves the page at one position to another, the pages between closing up.
@@ -52,13 +52,7 @@ private:
     int FindCoverPosition(const IScrivletDocument* document, const PAGE_ID& page, size_t& end);
     int PageKind(const IScrivletDocument* document, const PAGE_ID& page);
 
-    void Count(const PAGE_ID& page, int change);
-
-    CAtlArray<PAGE_ID> m_pages;
-    // How often each page is listed: a page not listed is answered without
-    // a search, a page listed once is searched for from the end, where
-    // pages are added.
-    CAtlMap<CAtlString, unsigned> m_listed;
+    CPageSequence m_pages;
     CAtlString m_title;
     tagGROUPID m_id;
     tagTHEMEID m_theme;

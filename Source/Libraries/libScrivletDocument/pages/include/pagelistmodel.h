@@ -5,6 +5,7 @@
 #include "CAtlArray.h"
 #include "CAtlMap.h"
 #include "CPageFileNames.h"
+#include "CPageSequence.h"
 #include "IPageListModel.h"
 #include "LessonDeclarations.h"
 
@@ -64,7 +65,7 @@ public:
     void MovePage(PAGE_ID id, unsigned index);
     void RestoreExistingPage(PAGE_ID id, unsigned index);
     // The listed pages, without a copy.
-    const CAtlArray<PAGE_ID>& DisplayOrder() const { return m_order; }
+    const CAtlArray<PAGE_ID>& DisplayOrder() const { return m_order.Pages(); }
     // Lists the same pages in the order given (each listed page once), as
     // moving each page to its place would, GUID index included.
     void ReorderListedPages(const std::vector<PAGE_ID>& order);
@@ -95,13 +96,9 @@ private:
     boost::shared_ptr<CPageHolder> FindHolder(const PAGE_ID& id) const;
     void ListHolder(const PAGE_ID& id, const boost::shared_ptr<CPageHolder>& holder);
     void InsertClamped(const PAGE_ID& id, unsigned index);
-    // Keeps the count of places each page is listed at.
-    void CountListed(const PAGE_ID& id, int change);
     int PageKind(const PAGE_ID& id);
 
-    CAtlArray<PAGE_ID> m_order;
-    // How often each page of m_order is listed there.
-    CAtlMap<CAtlString, unsigned> m_listed;
+    CPageSequence m_order;
     CAtlMap<CAtlString, boost::shared_ptr<CPageHolder>> m_holders;
     CAtlMap<CAtlString, boost::shared_ptr<CScrivPageModel>> m_guids;
     // The stand-ins ReplacePage made, by page; a page made anew under the

@@ -18,51 +18,23 @@ CGroupModel::CGroupModel(tagGROUPID group)
 
 CGroupModel::~CGroupModel() = default;
 
-void CGroupModel::Count(const PAGE_ID& page, int change)
-{
-    CAtlMap<CAtlString, unsigned>::CPair* entry = m_listed.Lookup(page.GetText());
-    const unsigned now = entry ? entry->m_value : 0u;
-    const unsigned next = change > 0 ? now + 1 : (now > 0 ? now - 1 : 0u);
-    if (next == 0)
-        m_listed.RemoveKey(page.GetText());
-    else if (entry)
-        entry->m_value = next;
-    else
-        m_listed.SetAt(page.GetText(), next);
-}
-
 void CGroupModel::AddPage(PAGE_ID page, unsigned index)
 {
-    if (GetDisplayIndex(page) >= 0)
+    if (m_pages.Contains(page))
         return;
-    const size_t count = m_pages.GetCount();
-    m_pages.InsertAt(index < count ? index : count, page);
-    Count(page, 1);
+    m_pages.Insert(index, page);
 }
 
 void CGroupModel::RemovePage(PAGE_ID page)
 {
-    const int at = GetDisplayIndex(page);
-    if (at >= 0) {
-        m_pages.RemoveAt(static_cast<size_t>(at));
-        Count(page, -1);
-    }
+    const size_t at = m_pages.Find(page);
+    if (at != CPageSequence::npos)
+        m_pages.RemoveAt(at);
 }
 
 void CGroupModel::ReplacePages(size_t at, size_t count, const std::vector<PAGE_ID>& pages)
 {
-    if (at > m_pages.GetCount() || count > m_pages.GetCount() - at)
-        return;
-    for (size_t i = at; i < at + count; ++i)
-        Count(m_pages[i], -1);
-    m_pages.RemoveAt(at, count);
-    if (pages.empty())
-        return;
-    m_pages.InsertAt(at, pages[0], pages.size());
-    for (size_t i = 0; i < pages.size(); ++i) {
-        m_pages[at + i] = pages[i];
-        Count(pages[i], 1);
-    }
+    m_pages.Replace(at, count, pages);
 }
 
 void CGroupModel::MovePage(PAGE_ID page, unsigned index)
@@ -73,11 +45,7 @@ void CGroupModel::MovePage(PAGE_ID page, unsigned index)
 
 void CGroupModel::MovePageAt(size_t from, size_t to)
 {
-    if (from >= m_pages.GetCount() || to >= m_pages.GetCount() || from == to)
-        return;
-    const PAGE_ID page = m_pages[from];
-    m_pages.RemoveAt(from);
-    m_pages.InsertAt(to, page);
+    m_pages.Move(from, to);
 }
 
 tagGROUPID CGroupModel::GetUniqueGroupID() const
@@ -98,33 +66,17 @@ CAtlString CGroupModel::GetTitle() const
 void CGroupModel::AddPageList(CAtlArray<PAGE_ID>& pages)
 {
     m_pages.Append(pages);
-    for (size_t i = 0; i < pages.GetCount(); ++i)
-        Count(pages[i], 1);
 }
 
 void CGroupModel::GetPageIDs(CAtlArray<PAGE_ID>& pages)
 {
-    pages.Copy(m_pages);
+    pages.Copy(m_pages.Pages());
 }
 
 int CGroupModel::GetDisplayIndex(PAGE_ID page)
 {
-    const CAtlMap<CAtlString, unsigned>::CPair* listed = m_listed.Lookup(page.GetText());
-    if (!listed)
-        return -1;
-    if (listed->m_value == 1) {
-        for (size_t i = m_pages.GetCount(); i > 0; --i) {
-            if (m_pages[i - 1] == page)
-                return static_cast<int>(i - 1);
-        }
-        return -1;
-    }
-    // Listed twice (a manifest may say so): the first place counts.
-    for (size_t i = 0; i < m_pages.GetCount(); ++i) {
-        if (m_pages[i] == page)
-            return static_cast<int>(i);
-    }
-    return -1;
+    const size_t at = m_pages.Find(page);
+    return at == CPageSequence::npos ? -1 : static_cast<int>(at);
 }
 
 PAGE_ID CGroupModel::GetIDFromIndex(unsigned index)
@@ -213,6 +165,5 @@ bool CGroupModel::IsGroupQuestion(const IScrivletDocument* document, const PAGE_
 
 void CGroupModel::Clear()
 {
-    m_pages.RemoveAll();
-    m_listed.RemoveAll();
+    m_pages.Clear();
 }

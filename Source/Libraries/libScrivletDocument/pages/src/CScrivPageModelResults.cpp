@@ -13,6 +13,7 @@
 #include "tagSTUDENT.h"
 
 #include <map>
+#include <xercesc/dom/DOM.hpp>
 
 namespace {
 

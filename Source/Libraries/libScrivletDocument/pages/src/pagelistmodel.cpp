@@ -44,8 +44,7 @@ CPageListModel::~CPageListModel()
 {
     m_placeholders.RemoveAll();
     m_holders.RemoveAll();
-    m_order.RemoveAll();
-    m_listed.RemoveAll();
+    m_order.Clear();
     m_guids.RemoveAll();
 }
 
@@ -103,23 +102,7 @@ CPageListModel::FileNamesHold::~FileNamesHold()
 
 void CPageListModel::InsertClamped(const PAGE_ID& id, unsigned index)
 {
-    const size_t count = m_order.GetCount();
-    m_order.InsertAt(index < count ? index : count, id);
-    CountListed(id, 1);
-}
-
-void CPageListModel::CountListed(const PAGE_ID& id, int change)
-{
-    CAtlMap<CAtlString, unsigned>::CPair* listed = m_listed.Lookup(id.GetText());
-    if (!listed) {
-        if (change > 0)
-            m_listed.SetAt(id.GetText(), unsigned(change));
-        return;
-    }
-    if (change < 0 && listed->m_value <= unsigned(-change))
-        m_listed.RemoveKey(id.GetText());
-    else
-        listed->m_value = unsigned(int(listed->m_value) + change);
+    m_order.Insert(index, id);
 }
 
 int CPageListModel::PageKind(const PAGE_ID& id)
@@ -136,12 +119,12 @@ unsigned CPageListModel::GetNumberOfPages()
 
 void CPageListModel::GetPageIDs(CAtlArray<PAGE_ID>& ids)
 {
-    ids.Copy(m_order);
+    ids.Copy(m_order.Pages());
 }
 
 bool CPageListModel::IsValidPageID(PAGE_ID id)
 {
-    return m_listed.Lookup(id.GetText()) != nullptr;
+    return m_order.Contains(id);
 }
 
 CPageFileNames CPageListModel::TakenPageFileNames() const
@@ -187,32 +170,15 @@ boost::shared_ptr<IScrivPageController> CPageListModel::GetPageController(PAGE_I
 
 unsigned CPageListModel::GetPageDisplayIndex(PAGE_ID id)
 {
-    const CAtlMap<CAtlString, unsigned>::CPair* listed = m_listed.Lookup(id.GetText());
-    if (!listed)
-        return 0xFFFFFFFFu;
-    // Listed once: looked for from the end, where pages are added and,
-    // undoing an addition of many, taken away again, so that neither costs
-    // a walk over the lesson per page.
-    if (listed->m_value == 1) {
-        for (size_t i = m_order.GetCount(); i > 0; --i) {
-            if (m_order[i - 1] == id)
-                return static_cast<unsigned>(i - 1);
-        }
-        return 0xFFFFFFFFu;
-    }
-    // Listed twice (a manifest may say so): the first place counts.
-    for (size_t i = 0; i < m_order.GetCount(); ++i) {
-        if (m_order[i] == id)
-            return static_cast<unsigned>(i);
-    }
-    return 0xFFFFFFFFu;
+    const size_t at = m_order.Find(id);
+    return at == CPageSequence::npos ? 0xFFFFFFFFu : static_cast<unsigned>(at);
 }
 
 PAGE_ID CPageListModel::GetIDFromIndex(unsigned index)
 {
     // An empty list lets the array's range error through.
     const size_t count = m_order.GetCount();
-    return m_order.GetAt(index < count || count == 0 ? index : count - 1);
+    return m_order.Pages().GetAt(index < count || count == 0 ? index : count - 1);
 }
 
 bool CPageListModel::IsPageLinkInDocument(PAGE_ID target)
@@ -477,7 +443,6 @@ void CPageListModel::DeletePage(PAGE_ID id)
     if (at == 0xFFFFFFFFu)
         return;
     m_order.RemoveAt(at);
-    CountListed(id, -1);
     boost::shared_ptr<CPageHolder> holder = FindHolder(id);
     if (holder && holder->Model())
         m_guids.RemoveKey(holder->Model()->GetXmlId());
@@ -526,8 +491,7 @@ void CPageListModel::ReorderListedPages(const std::vector<PAGE_ID>& order)
                 m_guids.SetAt(guid, holder->Model());
         }
     }
-    for (size_t i = 0; i < order.size(); ++i)
-        m_order[i] = order[i];
+    m_order.Reorder(order);
 }
 
 int CPageListModel::SaveToXML(
@@ -536,15 +500,11 @@ int CPageListModel::SaveToXML(
     const size_t count = m_order.GetCount();
     int result = 0;
     if (!id.IsEmpty() && !progress) {
-        // One page of thousands, written once into its own file: looked for
-        // from the end, where pages are added.
-        for (size_t i = count; i > 0; --i) {
-            if (m_order[i - 1] != id)
-                continue;
+        // One page of thousands, written once into its own file.
+        if (m_order.Contains(id)) {
             const boost::shared_ptr<CPageHolder> holder = FindHolder(id);
             if (holder && holder->Model() && id == holder->Model()->GetUniquePageID())
                 result = holder->Model()->WritePageToXML(writer, flavour, 1);
-            break;
         }
         return result;
     }
