@@ -16,12 +16,14 @@ std::time_t CookieJar::Now() const
 
 void CookieJar::Clear()
 {
+    const std::lock_guard<std::mutex> guard(m_mutex);
     m_entries.clear();
 }
 
 void CookieJar::Add(const char16_t* name, const char16_t* value, const boost::shared_ptr<Address>& address)
 {
-    SetExpiry(name, value, 0);
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    Expire(name, value, true, 0);
     boost::shared_ptr<Entry> entry(new Entry);
     entry->Name = StringBuffer(name);
     entry->Value = StringBuffer(value);
@@ -31,6 +33,7 @@ void CookieJar::Add(const char16_t* name, const char16_t* value, const boost::sh
 
 bool CookieJar::Contains(const char16_t* name, const char16_t* value) const
 {
+    const std::lock_guard<std::mutex> guard(m_mutex);
     return std::any_of(m_entries.begin(), m_entries.end(),
         [&](const boost::shared_ptr<Entry>& entry) { return entry->Name == name && entry->Value == value; });
 }
@@ -38,6 +41,7 @@ bool CookieJar::Contains(const char16_t* name, const char16_t* value) const
 bool CookieJar::Validate(
     const char16_t* name, const char16_t* value, const boost::shared_ptr<Address>& address)
 {
+    const std::lock_guard<std::mutex> guard(m_mutex);
     for (const auto& entry : m_entries) {
         if (entry->Name != name || entry->Value != value)
             continue;
@@ -51,11 +55,13 @@ bool CookieJar::Validate(
 
 void CookieJar::SetExpiry(const char16_t* name, int seconds)
 {
+    const std::lock_guard<std::mutex> guard(m_mutex);
     Expire(name, nullptr, false, seconds);
 }
 
 void CookieJar::SetExpiry(const char16_t* name, const char16_t* value, int seconds)
 {
+    const std::lock_guard<std::mutex> guard(m_mutex);
     Expire(name, value, true, seconds);
 }
 
@@ -84,6 +90,7 @@ void CookieJar::Expire(const char16_t* name, const char16_t* value, bool byValue
 
 void CookieJar::CheckExpiry()
 {
+    const std::lock_guard<std::mutex> guard(m_mutex);
     bool haveNow = false;
     std::time_t now = 0;
     for (auto it = m_entries.begin(); it != m_entries.end();) {

@@ -316,12 +316,15 @@ void Subscription::RespondWithXml(boost::shared_ptr<Message>& message)
         XmlSchema::RespondWithXml(message, empty);
         return;
     }
-    if (!Queue)
-        Queue = NewNotification();
-    if (!Queue)
+    // Taken in one step: the answer is this queue or a new empty one, never
+    // the empty slot another poll just left.
+    boost::shared_ptr<XmlDocument> queue;
+    queue.swap(Queue);
+    if (!queue)
+        queue = NewNotification();
+    if (!queue)
         return BadRequest(message, u"The notification tag is not a qualified name.");
-    XmlSchema::RespondWithXml(message, Queue);
-    Queue.reset();
+    XmlSchema::RespondWithXml(message, queue);
 }
 
 size_t Subscription::Collection::HashOf(const char16_t* subscriber, const char16_t* tag)
@@ -362,6 +365,7 @@ Subscription::Collection& Subscription::Collection::operator=(const Collection& 
 
 void Subscription::Collection::Adopt(const Collection& other)
 {
+    const std::scoped_lock guard(m_mutex, other.m_mutex);
     other.Compact();
     m_items = other.m_items;
     m_dead.assign(m_items.size(), false);
@@ -375,11 +379,25 @@ void Subscription::Collection::Adopt(const Collection& other)
 
 void Subscription::Collection::SetMaxCount(int count)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     m_maxCount = std::max(1, count);
+}
+
+int Subscription::Collection::MaxCount() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    return m_maxCount;
+}
+
+int Subscription::Collection::MaxQueued() const
+{
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    return m_maxQueued;
 }
 
 void Subscription::Collection::SetMaxQueued(int count)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     m_maxQueued = std::max(1, count);
     for (size_t i = 0; i < m_items.size(); ++i)
         if (!m_dead[i])
@@ -423,6 +441,7 @@ void Subscription::Collection::Compact() const
 
 bool Subscription::Collection::Add(const Subscription& subscription)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     // Copied first: the argument may be one of the entries removed.
     Subscription copy(subscription);
     copy.MaxQueued = m_maxQueued;
@@ -454,6 +473,7 @@ bool Subscription::Collection::Add(const Subscription& subscription)
 
 void Subscription::Collection::Remove(const char16_t* subscriber, const char16_t* tag)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     const size_t found = Find(subscriber, tag);
     if (found != static_cast<size_t>(-1))
         Drop(found);
@@ -461,6 +481,7 @@ void Subscription::Collection::Remove(const char16_t* subscriber, const char16_t
 
 void Subscription::Collection::Remove(const char16_t* subscriber)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     for (size_t i = 0; i < m_items.size(); ++i)
         if (!m_dead[i] && SubscriptionSame(m_items[i].m_subscriber, subscriber))
             Drop(i);
@@ -468,6 +489,7 @@ void Subscription::Collection::Remove(const char16_t* subscriber)
 
 void Subscription::Collection::Clear()
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     m_items.clear();
     m_dead.clear();
     m_index.clear();
@@ -477,6 +499,7 @@ void Subscription::Collection::Clear()
 
 void Subscription::Collection::Notify(XmlElementList& elements)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     for (size_t i = 0; i < m_items.size(); ++i)
         if (!m_dead[i] && !m_items[i].Notify(elements))
             Drop(i);
@@ -485,6 +508,7 @@ void Subscription::Collection::Notify(XmlElementList& elements)
 
 void Subscription::Collection::Notify(xercesc::DOMElement* element)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     for (size_t i = 0; i < m_items.size(); ++i)
         if (!m_dead[i] && !m_items[i].Notify(element))
             Drop(i);
@@ -494,6 +518,7 @@ void Subscription::Collection::Notify(xercesc::DOMElement* element)
 void Subscription::Collection::RespondWithXml(
     const char16_t* subscriber, const char16_t* tag, boost::shared_ptr<Message>& message)
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     const size_t found = Find(subscriber, tag);
     if (found == static_cast<size_t>(-1))
         return BadRequest(message, u"No notification subscription with a matching tag found.");
@@ -502,6 +527,7 @@ void Subscription::Collection::RespondWithXml(
 
 const Subscription* Subscription::Collection::operator[](int index) const
 {
+    const std::lock_guard<std::recursive_mutex> guard(m_mutex);
     if (index < 0 || index >= m_count)
         return nullptr;
     Compact();

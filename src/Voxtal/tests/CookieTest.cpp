@@ -3,10 +3,12 @@
 #include "PeerProcess.h"
 #include "Voxtal/CookieJar.h"
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Voxtal::Cookie;
@@ -312,6 +314,43 @@ TEST_F(CookieJarTest, NamesValuesAndAddresses)
     jar.CheckExpiry();
     EXPECT_TRUE(jar.Contains(u"N", u"v1"));
     EXPECT_TRUE(jar.Validate(u"N", u"v1", other));
+}
+
+// A server's handlers on several daemon threads hand out and check cookies
+// at once.
+TEST_F(CookieJarTest, HandlersOnSeveralThreadsShareTheJar)
+{
+    constexpr int kThreads = 4, kCookies = 400;
+    std::atomic<int> wrong { 0 };
+    std::atomic<bool> running { true };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const StringBuffer name(("t" + std::to_string(t)).c_str());
+            for (int i = 0; i < kCookies; ++i) {
+                const StringBuffer value(("v" + std::to_string(i)).c_str());
+                jar.Add(name, value, client);
+                if (!jar.Validate(name, value, client))
+                    ++wrong;
+                if (i % 2)
+                    jar.SetExpiry(name, value, 0);
+            }
+        });
+    std::thread sweeper([&] {
+        while (running)
+            jar.CheckExpiry();
+    });
+    for (std::thread& thread : threads)
+        thread.join();
+    running = false;
+    sweeper.join();
+    EXPECT_EQ(0, wrong.load());
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kCookies; ++i) {
+            const StringBuffer name(("t" + std::to_string(t)).c_str());
+            const StringBuffer value(("v" + std::to_string(i)).c_str());
+            EXPECT_EQ(i % 2 == 0, jar.Contains(name, value)) << Utf8(name) << "=" << Utf8(value);
+        }
 }
 
 } // namespace

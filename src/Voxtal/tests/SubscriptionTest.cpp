@@ -22,6 +22,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
+#include <vector>
 #include <xercesc/dom/DOMElement.hpp>
 
 using namespace Voxtal;
@@ -135,6 +137,61 @@ TEST_F(Subscriptions, PollsDeliverTheQueueOnce)
     EXPECT_EQ(400, otherTag->Status);
     EXPECT_EQ("No notification subscription with a matching tag found.", Utf8(otherTag->StatusText));
     EXPECT_EQ("<none>", Answer(otherTag));
+}
+
+// Handlers on several daemon threads poll, notify and subscribe at once.
+// Each poll gets a document, and every notification reaches one poll or is
+// counted as dropped.
+TEST_F(Subscriptions, PollsFromSeveralThreadsAtOnceLoseAndRepeatNothing)
+{
+    Subscription::Collection collection;
+    collection.Add(Subscription(u"teacher", u"voxtal:note", nullptr));
+    constexpr int kPollers = 4, kPolls = 3000, kNotes = 6000;
+    std::atomic<long> delivered { 0 }, dropped { 0 }, refused { 0 };
+    std::atomic<bool> notifying { true };
+    auto take = [&](const MessagePtr& poll) {
+        if (poll->Status == 400 || !poll->Response || !poll->Response->Content
+            || !poll->Response->Content->Document) {
+            ++refused;
+            return;
+        }
+        xercesc::DOMElement* root = XmlSchema::DocumentElement(poll->Response->Content->Document);
+        delivered += static_cast<long>(root->getChildElementCount());
+        dropped += std::stol(Utf8(XmlSchema::GetAttribute(root, u"dropped", nullptr, u"0")));
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kPollers; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < kPolls; ++i) {
+                MessagePtr poll = Poll();
+                collection.RespondWithXml(u"teacher", u"voxtal:note", poll);
+                take(poll);
+            }
+        });
+    // Other subscribers come and go, moving the entries the lookups find.
+    threads.emplace_back([&] {
+        for (int i = 0; notifying; ++i) {
+            const StringBuffer name = Text("s" + std::to_string(i % 50));
+            const char16_t* const subscriber = name;
+            collection.Add(Subscription(subscriber, u"voxtal:note", nullptr));
+            if (i % 3 == 0)
+                collection.Remove(subscriber);
+        }
+    });
+    {
+        XmlSchema::Doc vote = XmlSchema::NewDoc(u"<vote/>");
+        xercesc::DOMElement* element = XmlSchema::DocumentElement(vote);
+        for (int i = 0; i < kNotes; ++i)
+            collection.Notify(element);
+        notifying = false;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    MessagePtr last = Poll();
+    collection.RespondWithXml(u"teacher", u"voxtal:note", last);
+    take(last);
+    EXPECT_EQ(0, refused.load()) << "polls answered 400";
+    EXPECT_EQ(kNotes, delivered + dropped) << delivered << " delivered, " << dropped << " dropped";
 }
 
 TEST_F(Subscriptions, ATagThatNamesNoElementMakesNoDocumentAndThrowsNothing)

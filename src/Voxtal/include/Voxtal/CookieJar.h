@@ -2,12 +2,14 @@
 
 // The cookies a server has handed out, each bound to the address of the
 // client it went to, with an optional expiry. Names and values are compared
-// exactly.
+// exactly. The calls may come from several threads at once (a server's
+// handlers on different daemons): each holds the jar's lock.
 
 #include "Voxtal/Address.h"
 
 #include <boost/shared_ptr.hpp>
 #include <ctime>
+#include <mutex>
 #include <vector>
 
 namespace Voxtal {
@@ -44,6 +46,7 @@ private:
     void Expire(const char16_t* name, const char16_t* value, bool byValue, int seconds);
     std::time_t Now() const;
 
+    mutable std::mutex m_mutex;
     std::vector<boost::shared_ptr<Entry>> m_entries;
     std::time_t (*m_clock)();
 };

@@ -267,10 +267,9 @@ public:
     ServerSignal& StateChanged;
     ServerSignal& Tick;
     ServerClientMessageBoolSignal& Authenticate;
-    // Driven by the application; Stop without aborting empties it, under
-    // Mutex(). The collection has no lock of its own, and handlers of
-    // connections on different daemons (30 connections each) run at the
-    // same time: hold Mutex() around every use from a handler.
+    // Driven by the application; Stop without aborting empties it. Handlers
+    // of connections on different daemons (30 connections each) run at the
+    // same time: the collection locks itself for each call.
     Subscription::Collection& Subscriptions;
 };
 

@@ -16,6 +16,7 @@
 #include <boost/weak_ptr.hpp>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -66,8 +67,11 @@ public:
 
     // Subscriptions by subscriber and tag, in the order added. Each call
     // takes time linear in what it touches: adding, replacing and removing
-    // one subscription are constant on average. Not for use from two
-    // threads at once, reads through operator[] included.
+    // one subscription are constant on average. The calls may come from
+    // several threads at once (handlers on different daemons): each holds
+    // the collection's lock, pushed notifications' sends included. Count
+    // and what operator[] points to are for one thread, or while nothing
+    // changes the collection.
     class Collection {
     public:
         // The most subscriptions held unless SetMaxCount says otherwise.
@@ -86,10 +90,10 @@ public:
         bool Add(const Subscription& subscription);
         // At least 1. Subscriptions already past it stay until removed.
         void SetMaxCount(int count);
-        int MaxCount() const { return m_maxCount; }
+        int MaxCount() const;
         // The queue bound of every subscription held and added; at least 1.
         void SetMaxQueued(int count);
-        int MaxQueued() const { return m_maxQueued; }
+        int MaxQueued() const;
         void Remove(const char16_t* subscriber, const char16_t* tag);
         void Remove(const char16_t* subscriber);
         void Clear();
@@ -112,6 +116,9 @@ public:
         // Closes the gaps of removed entries, keeping the order.
         void Compact() const;
         void Adopt(const Collection& other);
+
+        // Recursive: a pushed subscription's send may call back in.
+        mutable std::recursive_mutex m_mutex;
 
         // Removed entries stay as gaps (dead) until there are as many as
         // live ones, or an index is asked for.
