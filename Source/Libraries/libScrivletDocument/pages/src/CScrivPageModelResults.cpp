@@ -13,6 +13,7 @@
 #include "tagSTUDENT.h"
 
 #include <map>
+#include <xercesc/dom/DOMElement.hpp>
 
 namespace {
 
