@@ -9,7 +9,6 @@
 #include "CScrivletZipArchiveOEMCPHelper.h"
 #include "CStringProp.h"
 #include "CTiXmlParseGuard.h"
-#include "CZipException.h"
 #include "CZipHelper.h"
 #include "CVoxtalPageAttr.h"
 #include "GroupHelper.h"
@@ -20,6 +19,7 @@
 #include "ILoadSaveProgressNotify.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
+#include "LessonContainerUnpack.h"
 #include "SaveAttachment.h"
 #include "SetupTitlePageTemplate.h"
 #include "UnpackedPagePath.h"
@@ -84,6 +84,33 @@ CZipHelper::UnpackLimits DocumentOpenLimitsFor(const COrvanDirectoryPath& folder
     if (space > 0 && space - 1 < limits.maxTotalSize)
         limits.maxTotalSize = space - 1;
     return limits;
+}
+
+// Lies in the working folder while a container is unpacked into it: a
+// folder that a killed open left half unpacked is no lesson to recover.
+const wchar_t* const kDocumentOpenUnpackingMark = L".unpacking";
+
+HRESULT DocumentOpenMarkUnpacking(const COrvanDirectoryPath& folder)
+{
+    const CAtlStringA native = folder.CreateFilePath(kDocumentOpenUnpackingMark).GetFilePathStringA_UTF8();
+    const int fd = ::open(native.GetString(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return LessonUnpackWriteFailure(errno);
+    ::close(fd);
+    return S_OK;
+}
+
+// Unpacks a container into the working folder under the mark; the mark
+// goes once the container is there in full.
+HRESULT DocumentOpenUnpack(const COrvanFilePath& container, const COrvanDirectoryPath& folder)
+{
+    const HRESULT marked = DocumentOpenMarkUnpacking(folder);
+    if (FAILED(marked))
+        return marked;
+    const HRESULT unpacked = UnpackLessonContainer(container, folder, DocumentOpenLimitsFor(folder));
+    if (SUCCEEDED(unpacked))
+        CFileManipulator::DeleteFile(folder.CreateFilePath(kDocumentOpenUnpackingMark));
+    return unpacked;
 }
 
 // A file of the unpacked folder that a reader may take whole: present and
@@ -257,13 +284,13 @@ HRESULT CScrivletDocument::Load95ZipFile(const COrvanFilePath& file, ILoadSavePr
     // every thread.
     const CScrivletZipArchiveOEMCPHelper codePage(file);
     const COrvanDirectoryPath folder = m_workingDirectory;
-    const CZipHelper::UnpackLimits limits = DocumentOpenLimitsFor(folder);
-    int cause = CZipException::noError;
-    CZipHelper::UnzipToFolder(file, folder, limits, &cause);
     // Missing entries are reported by what they break; a container over the
-    // limits unpacks nothing at all.
-    if (cause == CZipException::tooManyEntries || cause == CZipException::tooLargeInTotal)
-        return E_INVALIDARG;
+    // limits unpacks nothing at all, and one the folder could not take in
+    // full opens not at all: a lesson built without what did not fit would
+    // save without it.
+    const HRESULT unpacked = DocumentOpenUnpack(file, folder);
+    if (FAILED(unpacked))
+        return unpacked;
     return ProcessUnzippedFolder(folder, progress, nullptr);
 }
 
@@ -280,19 +307,17 @@ HRESULT CScrivletDocument::ConvertFileAndLoad(const COrvanFilePath& file, ILoadS
         CFileManipulator::DeleteFile(container);
         return E_INVALIDARG;
     }
-    int cause = CZipException::noError;
-    bool unpacked = false;
+    HRESULT unpacked = E_FAIL;
     {
         const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
         const CScrivletZipArchiveOEMCPHelper codePage(file);
-        const CZipHelper::UnpackLimits limits = DocumentOpenLimitsFor(m_workingDirectory);
-        unpacked = CZipHelper::UnzipToFolder(container, m_workingDirectory, limits, &cause);
+        unpacked = DocumentOpenUnpack(container, m_workingDirectory);
     }
     CFileManipulator::DeleteFile(container);
-    if (cause == CZipException::tooManyEntries || cause == CZipException::tooLargeInTotal)
-        return E_INVALIDARG;
-    // An archive that did not open at all gives a cause but no file.
-    if (!unpacked && !m_workingDirectory.CreateFilePath(L"imsmanifest.xml").FileExists()) {
+    if (FAILED(unpacked))
+        return unpacked;
+    // An archive that did not open at all gives no file.
+    if (unpacked != S_OK && !m_workingDirectory.CreateFilePath(L"imsmanifest.xml").FileExists()) {
         CAtlArray<CAtlString> pages;
         DocumentOpenFolderPages(m_workingDirectory, pages);
         if (pages.IsEmpty())
@@ -592,6 +617,10 @@ boost::shared_ptr<CScrivletDocument> OpenCrashRecoveryDocument(const COrvanDirec
     const CAtlString& defaultName, IDocumentParent* host, const COrvanDirectoryPath& titlePageTemplateFolder,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile)
 {
+    // Half unpacked by an open that was killed: the lesson file it came from
+    // is the one to open.
+    if (recoveryFolder.CreateFilePath(kDocumentOpenUnpackingMark).FileExists())
+        return nullptr;
     const boost::shared_ptr<CScrivletDocument> document = boost::make_shared<CScrivletDocument>(recoveryFolder,
         titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, -1);
     if (FAILED(document->ProcessUnzippedFolder(recoveryFolder, nullptr, nullptr))) {

@@ -16,6 +16,7 @@
 #include "CXMLAnnotationHelper.h"
 #include "CZipHelper.h"
 #include "IAnnotation4Base.h"
+#include "LessonContainerUnpack.h"
 #include "SaveAttachment.h"
 #include "TiXmlHelper.h"
 #include "UnicodeConversion.h"
@@ -107,12 +108,18 @@ HRESULT CTempFileManager::UnzipAndMakeFixups(
     CDirectoryManipulator::CreateDirectory(m_fixupScratchFolder);
     {
         // Packages come from outside: guarded, capped extraction; a package
-        // that does not open leaves the folder empty. The code-page lookup
-        // is process-wide: helpers live only under the lesson zip lock.
+        // that does not open leaves the folder empty, one over the caps or
+        // one the folder cannot take in full is no import. The code-page
+        // lookup is process-wide: helpers live only under the lesson zip lock.
         const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
         CScrivletZipArchiveOEMCPHelper codePage(package);
-        CZipHelper::UnzipToFolder(package, m_fixupScratchFolder,
+        const HRESULT unpacked = UnpackLessonContainer(package, m_fixupScratchFolder,
             CZipHelper::UnpackLimits { MaxImportedPackageBytes, MaxImportedPackageEntries });
+        if (FAILED(unpacked)) {
+            CDirectoryManipulator::RemoveDirectoryAndContents(m_fixupScratchFolder);
+            CDirectoryManipulator::CreateDirectory(m_fixupScratchFolder);
+            return unpacked;
+        }
     }
 
     const auto folder = [this](const wchar_t* name) {
@@ -254,7 +261,9 @@ HRESULT CTempFileManager::ProcessGalleryItemFile(
     const COrvanFilePath& file, CAnnotationArray& objects, bool is3D)
 {
     CAtlMap<CAtlString, CAtlString> fixups;
-    UnzipAndMakeFixups(file, fixups);
+    const HRESULT unpacked = UnzipAndMakeFixups(file, fixups);
+    if (FAILED(unpacked))
+        return unpacked;
     const COrvanFilePath pageFile = m_fixupScratchFolder.CreateFilePath(L"page0.svg");
     if (!pageFile.FileExists())
         return E_INVALIDARG;
