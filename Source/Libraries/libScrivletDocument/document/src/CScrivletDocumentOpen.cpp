@@ -20,6 +20,7 @@
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
 #include "LessonContainerUnpack.h"
+#include "LessonXmlBudget.h"
 #include "SaveAttachment.h"
 #include "SetupTitlePageTemplate.h"
 #include "UnpackedPagePath.h"
@@ -98,6 +99,14 @@ HRESULT DocumentOpenMarkUnpacking(const COrvanDirectoryPath& folder)
         return LessonUnpackWriteFailure(errno);
     ::close(fd);
     return S_OK;
+}
+
+// The size of a file, 0 when it cannot be had.
+uint64_t DocumentOpenFileBytes(const COrvanFilePath& file)
+{
+    struct stat st;
+    const CAtlStringA native = file.GetFilePathStringA_UTF8();
+    return ::stat(native.GetString(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
 // Unpacks a container into the working folder under the mark; the mark
@@ -291,6 +300,7 @@ HRESULT CScrivletDocument::Load95ZipFile(const COrvanFilePath& file, ILoadSavePr
     const HRESULT unpacked = DocumentOpenUnpack(file, folder);
     if (FAILED(unpacked))
         return unpacked;
+    m_unpackedContainerBytes = DocumentOpenFileBytes(file);
     return ProcessUnzippedFolder(folder, progress, nullptr);
 }
 
@@ -313,6 +323,7 @@ HRESULT CScrivletDocument::ConvertFileAndLoad(const COrvanFilePath& file, ILoadS
         const CScrivletZipArchiveOEMCPHelper codePage(file);
         unpacked = DocumentOpenUnpack(container, m_workingDirectory);
     }
+    const uint64_t containerBytes = DocumentOpenFileBytes(container);
     CFileManipulator::DeleteFile(container);
     if (FAILED(unpacked))
         return unpacked;
@@ -325,6 +336,7 @@ HRESULT CScrivletDocument::ConvertFileAndLoad(const COrvanFilePath& file, ILoadS
     }
     m_loadedThroughConversion = true;
     m_suggestedSaveAsName = file.GetBaseFileName() + L".scrivlet";
+    m_unpackedContainerBytes = containerBytes;
     return ProcessUnzippedFolder(m_workingDirectory, progress, nullptr);
 }
 
@@ -334,6 +346,10 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     // 1. The record's page list, when it has none.
     if (record && record->pageFiles.IsEmpty())
         DocumentOpenFolderPages(folder, record->pageFiles);
+    // Everything read into TinyXML below is held to what the container
+    // could carry.
+    LessonXmlBudget markup(m_unpackedContainerBytes);
+    m_unpackedContainerBytes = 0;
 
     // 2-3. Response metadata and gradebook.
     const COrvanFilePath rdfFile = folder.CreateFilePath(L"metadata.rdf");
@@ -353,7 +369,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     CAtlArray<CAtlString> themes;
     CAtlMap<CAtlString, CAtlString> manifestPageThemes;
     const COrvanFilePath manifest = folder.CreateFilePath(L"imsmanifest.xml");
-    const bool manifestRead = DocumentOpenReadableXml(manifest)
+    const bool manifestRead = markup.Take(manifest)
         && CGalleryItemFileHelper::ParseManifestXml(manifest, pages, attachments, descriptions, titles, groupPages,
             themes, manifestPageThemes, m_fileSource);
     if (!manifestRead) {
@@ -459,7 +475,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
             continue;
         pagesTaken.SetAt(id.GetText(), true);
         const boost::shared_ptr<CTemplateInfo> page = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
-        if (FAILED(page->ReadPageFromSVGFile(path, false))) {
+        if (!markup.Take(path) || FAILED(page->ReadPageFromSVGFile(path, false))) {
             // The stand-in keeps the page's file, which a save packs back
             // unchanged. It is neither marked changed nor written out: that
             // would put the empty page over the only copy of its bytes.
@@ -586,7 +602,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     if (settings.FileExists())
         m_autoExportData.LoadFromFile(settings);
     const COrvanFilePath metadata = folder.CreateFilePath(L"metadata.xml");
-    if (DocumentOpenReadableXml(metadata)) {
+    if (markup.Take(metadata)) {
         // A file that does not load keeps the new metadata document: one
         // without a root element could never be saved again.
         const boost::shared_ptr<TiXmlDocument> loaded = boost::make_shared<TiXmlDocument>();

@@ -17,6 +17,7 @@
 #include "CZipHelper.h"
 #include "IAnnotation4Base.h"
 #include "LessonContainerUnpack.h"
+#include "LessonXmlBudget.h"
 #include "SaveAttachment.h"
 #include "TiXmlHelper.h"
 #include "UnicodeConversion.h"
@@ -247,6 +248,8 @@ HRESULT CTempFileManager::OrvanGalleryFixup(TiXmlElement* element, CAtlMap<CAtlS
 HRESULT CTempFileManager::FixupPageInFixupFolder(const COrvanFilePath& pageFile,
     CAtlMap<CAtlString, CAtlString>& fixups, const boost::shared_ptr<TiXmlDocument>& document)
 {
+    if (!LessonXmlBudget::FileWithinBounds(pageFile))
+        return E_INVALIDARG;
     const HRESULT loaded = TiXmlHelper::InitializeTiXmlDocumentFromFile(document, pageFile);
     if (FAILED(loaded))
         return loaded;
@@ -389,8 +392,10 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
     CAtlArray<CAtlString> themes;
     CAtlMap<CAtlString, CAtlString> pageThemes;
     CAtlString fileSource;
-    if (!CGalleryItemFileHelper::ParseManifestXml(m_fixupScratchFolder.CreateFilePath(L"imsmanifest.xml"),
-            pageList, attachments, descriptions, groupNames, groupPages, themes, pageThemes, fileSource)) {
+    const COrvanFilePath manifest = m_fixupScratchFolder.CreateFilePath(L"imsmanifest.xml");
+    if (!LessonXmlBudget::FileWithinBounds(manifest)
+        || !CGalleryItemFileHelper::ParseManifestXml(
+            manifest, pageList, attachments, descriptions, groupNames, groupPages, themes, pageThemes, fileSource)) {
         CAtlArray<COrvanFilePath> files;
         m_fixupScratchFolder.FindFilesInDirectory(L"page*.svg", files);
         for (size_t i = 0; i < files.GetCount(); ++i)

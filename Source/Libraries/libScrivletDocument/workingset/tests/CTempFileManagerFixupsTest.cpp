@@ -527,6 +527,13 @@ TEST_F(CTempFileManagerFixupsTest, HostilePackages)
         EXPECT_TRUE(read->pages[i]->m_arrAnnotations.IsEmpty());
     }
 
+    // A page of more tags than a page may hold gives an empty page.
+    read = Read({ Package("tags.scrivlet",
+        { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }) },
+            { "page0.svg", FixupsPage(FixupsImage("images/x.png").repeated(120000)) } }) });
+    ASSERT_EQ(1u, read->pages.GetCount());
+    EXPECT_TRUE(read->pages[0]->m_arrAnnotations.IsEmpty());
+
     // An entry that inflates beyond what it declares is not extracted.
     const QString lying = Package("lying.galleryitem", { { "images/big.png", QByteArray(100000, 'A') } });
     FixupsDeclareSize(lying, 0, 10);
