@@ -5,11 +5,14 @@
 //
 // Ours: the assessment manager's initialize and
 // initializePreviouslyRunAssessmentData (RDF/XML into a librdf model, the
-// gradebook read by Xerces' SAX2 scanner and kept without a DOM until a
-// controller needs one) and its two writers (each file written whole to a
-// new file, synced and renamed over the old one). LoadXmlBuilt_Ours and
-// SaveXmlBuilt_Ours show the gradebook once its DOM is built (the first
-// look-up or edit builds it).
+// gradebook read by Xerces' SAX2 scanner) with the gradebook's DOM then
+// built, as the first look-up or edit of a caller builds it, and its two
+// writers (each file written whole to a new file, synced and renamed over
+// the old one). The load goal is on this, the work a caller waits for
+// before it reads: both sides hold a tree of each file. LoadXmlLazy_Ours
+// shows the gradebook read without its DOM, as it is kept until needed.
+// Each side's load is checked: the statements of metadata.rdf and the
+// responses of assessment.xml all there.
 // Printed at the end: ours / reference for load and save, and per file.
 // Reference, in-process on the same bytes: Raptor parsing "metadata.rdf" into
 // a list of statements and serialising that list as RDF/XML, and libxml2
@@ -22,6 +25,7 @@
 #include "Assessment/Student.h"
 #include "Voxtal/Globals.h"
 #include "Voxtal/RDFGraph.h"
+#include "Voxtal/XmlDocument.h"
 
 #include "RatioReporter.h"
 
@@ -40,6 +44,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+#include <xercesc/dom/DOM.hpp>
 
 using Voxtal::StringBuffer;
 using GraphPtr = boost::shared_ptr<Voxtal::RDF::Graph>;
@@ -177,44 +182,81 @@ boost::shared_ptr<IAssessmentManager> LoadOurs(bool rdf, bool xml)
     return manager;
 }
 
+// Statements in our graph and responses in our gradebook DOM; a load that
+// lost any is no result.
+void CheckOurs(benchmark::State& state, IAssessmentManager& manager, bool rdf, bool xml)
+{
+    if (rdf) {
+        const auto graph = manager.GetRdfGraph();
+        const int statements = graph ? librdf_model_size(*graph) : -1;
+        if (statements != Data().statements)
+            return state.SkipWithError(("our graph holds " + std::to_string(statements) + " statements").c_str());
+    }
+    if (xml) {
+        const auto document = manager.GetMultiAssessmentXmlDocument();
+        const XMLSize_t responses = document && document->Document()
+            ? document->Document()->getElementsByTagNameNS(u"http://orvan.example/2008/voxtal/", u"response")->getLength()
+            : 0;
+        if (responses != XMLSize_t(kStudents) * kQuestions)
+            state.SkipWithError(("our gradebook holds " + std::to_string(responses) + " responses").c_str());
+    }
+}
+
+void CheckLibxml2(benchmark::State& state, xmlDocPtr document)
+{
+    size_t responses = 0;
+    std::function<void(xmlNodePtr)> walk = [&](xmlNodePtr node) {
+        for (; node; node = node->next) {
+            if (node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST "response") == 0)
+                ++responses;
+            walk(node->children);
+        }
+    };
+    walk(xmlDocGetRootElement(document));
+    if (responses != size_t(kStudents) * kQuestions)
+        state.SkipWithError(("libxml2's tree holds " + std::to_string(responses) + " responses").c_str());
+}
+
+// Reads the saved files back with Raptor and libxml2.
+void CheckSaved(benchmark::State& state, const std::string& rdf, const std::string& xml);
+
 void Load_Ours(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(LoadOurs(true, true).get());
+    boost::shared_ptr<IAssessmentManager> manager;
+    for (auto _ : state) {
+        manager = LoadOurs(true, true);
+        if (!manager->GetMultiAssessmentXmlDocument())
+            return state.SkipWithError("no gradebook DOM");
+    }
+    CheckOurs(state, *manager, true, true);
     state.counters["statements"] = Data().statements;
 }
 
 void LoadRdf_Ours(benchmark::State& state)
 {
+    boost::shared_ptr<IAssessmentManager> manager;
     for (auto _ : state)
-        benchmark::DoNotOptimize(LoadOurs(true, false).get());
+        manager = LoadOurs(true, false);
+    CheckOurs(state, *manager, true, false);
 }
 
-void LoadXml_Ours(benchmark::State& state)
+// Read and kept without a DOM, as until the first look-up or edit.
+void LoadXmlLazy_Ours(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(LoadOurs(false, true).get());
 }
 
 // Loaded and then needed as a DOM, as by the first look-up or edit.
-void LoadXmlBuilt_Ours(benchmark::State& state)
+void LoadXml_Ours(benchmark::State& state)
 {
+    boost::shared_ptr<IAssessmentManager> manager;
     for (auto _ : state) {
-        auto manager = LoadOurs(false, true);
+        manager = LoadOurs(false, true);
         if (!manager->GetMultiAssessmentXmlDocument())
-            state.SkipWithError("no gradebook DOM");
+            return state.SkipWithError("no gradebook DOM");
     }
-}
-
-void SaveXmlBuilt_Ours(benchmark::State& state)
-{
-    auto manager = LoadOurs(false, true);
-    if (!manager->GetMultiAssessmentXmlDocument())
-        state.SkipWithError("no gradebook DOM");
-    const StringBuffer path = Path16(Data().folder + "/ours.xml");
-    for (auto _ : state)
-        if (!manager->serializeXmlToFile(path))
-            state.SkipWithError("serializeXmlToFile failed");
+    CheckOurs(state, *manager, false, true);
 }
 
 void SaveRdf_Ours(benchmark::State& state)
@@ -223,26 +265,34 @@ void SaveRdf_Ours(benchmark::State& state)
     const StringBuffer path = Path16(Data().folder + "/ours.rdf");
     for (auto _ : state)
         if (!manager->serializeGraphToFile(path, false, false))
-            state.SkipWithError("serializeGraphToFile failed");
+            return state.SkipWithError("serializeGraphToFile failed");
+    CheckSaved(state, Data().folder + "/ours.rdf", "");
 }
 
+// The gradebook saved as after an edit: its DOM built, as libxml2's tree is.
 void SaveXml_Ours(benchmark::State& state)
 {
     auto manager = LoadOurs(false, true);
+    if (!manager->GetMultiAssessmentXmlDocument())
+        return state.SkipWithError("no gradebook DOM");
     const StringBuffer path = Path16(Data().folder + "/ours.xml");
     for (auto _ : state)
         if (!manager->serializeXmlToFile(path))
-            state.SkipWithError("serializeXmlToFile failed");
+            return state.SkipWithError("serializeXmlToFile failed");
+    CheckSaved(state, "", Data().folder + "/ours.xml");
 }
 
 void Save_Ours(benchmark::State& state)
 {
     auto manager = LoadOurs(true, true);
+    if (!manager->GetMultiAssessmentXmlDocument())
+        return state.SkipWithError("no gradebook DOM");
     const StringBuffer rdf = Path16(Data().folder + "/ours.rdf");
     const StringBuffer xml = Path16(Data().folder + "/ours.xml");
     for (auto _ : state)
         if (!manager->serializeGraphToFile(rdf, false, false) || !manager->serializeXmlToFile(xml))
-            state.SkipWithError("a writer failed");
+            return state.SkipWithError("a writer failed");
+    CheckSaved(state, Data().folder + "/ours.rdf", Data().folder + "/ours.xml");
 }
 
 // ---- reference: Raptor and libxml2 ----
@@ -284,7 +334,7 @@ void KeepStatement(void* data, raptor_statement* statement)
 }
 
 // Parses like our reader: nothing fetched, no external entity.
-void ParseRaptor(RaptorStatements& out)
+void ParseRaptor(RaptorStatements& out, const std::string& path = Data().rdf)
 {
     raptor_world* world = RaptorWorld().world;
     raptor_parser* parser = raptor_new_parser(world, "rdfxml");
@@ -292,17 +342,17 @@ void ParseRaptor(RaptorStatements& out)
     raptor_parser_set_option(parser, RAPTOR_OPTION_NO_FILE, nullptr, 1);
     raptor_parser_set_option(parser, RAPTOR_OPTION_LOAD_EXTERNAL_ENTITIES, nullptr, 0);
     raptor_parser_set_statement_handler(parser, &out, KeepStatement);
-    unsigned char* uriText = raptor_uri_filename_to_uri_string(Data().rdf.c_str());
+    unsigned char* uriText = raptor_uri_filename_to_uri_string(path.c_str());
     raptor_uri* uri = raptor_new_uri(world, uriText);
-    std::FILE* file = std::fopen(Data().rdf.c_str(), "rb");
-    const int failed = file ? raptor_parser_parse_file_stream(parser, file, Data().rdf.c_str(), uri) : 1;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const int failed = file ? raptor_parser_parse_file_stream(parser, file, path.c_str(), uri) : 1;
     if (file)
         std::fclose(file);
     raptor_free_uri(uri);
     raptor_free_memory(uriText);
     raptor_free_parser(parser);
     if (failed)
-        throw std::runtime_error("Raptor could not parse metadata.rdf");
+        throw std::runtime_error("Raptor could not parse " + path);
 }
 
 bool SerializeRaptor(const RaptorStatements& statements, std::FILE* file)
@@ -323,12 +373,30 @@ bool SerializeRaptor(const RaptorStatements& statements, std::FILE* file)
     return ok;
 }
 
-xmlDocPtr ParseLibxml2()
+xmlDocPtr ParseLibxml2(const std::string& path = Data().xml)
 {
-    xmlDocPtr document = xmlReadFile(Data().xml.c_str(), nullptr, XML_PARSE_NONET);
+    xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
     if (!document)
-        throw std::runtime_error("libxml2 could not parse assessment.xml");
+        throw std::runtime_error("libxml2 could not parse " + path);
     return document;
+}
+
+// A saved pair read back: every statement and every response there.
+void CheckSaved(benchmark::State& state, const std::string& rdf, const std::string& xml)
+{
+    if (!rdf.empty()) {
+        RaptorStatements statements(RaptorWorld().world);
+        ParseRaptor(statements, rdf);
+        if (statements.list.size() != size_t(Data().statements))
+            return state.SkipWithError(("the saved " + rdf + " holds " + std::to_string(statements.list.size())
+                + " statements")
+                                           .c_str());
+    }
+    if (!xml.empty()) {
+        xmlDocPtr document = ParseLibxml2(xml);
+        CheckLibxml2(state, document);
+        xmlFreeDoc(document);
+    }
 }
 
 bool SaveLibxml2(xmlDocPtr document, std::FILE* file)
@@ -343,13 +411,20 @@ bool SaveLibxml2(xmlDocPtr document, std::FILE* file)
 
 void Load_Reference(benchmark::State& state)
 {
+    size_t statementCount = 0;
     for (auto _ : state) {
         RaptorStatements statements(RaptorWorld().world);
         ParseRaptor(statements);
         xmlDocPtr document = ParseLibxml2();
         benchmark::DoNotOptimize(statements.list.data());
+        statementCount = statements.list.size();
+        state.PauseTiming();
+        CheckLibxml2(state, document);
+        state.ResumeTiming();
         xmlFreeDoc(document);
     }
+    if (statementCount != size_t(Data().statements))
+        state.SkipWithError(("Raptor gave " + std::to_string(statementCount) + " statements").c_str());
 }
 
 void LoadRdf_Raptor(benchmark::State& state)
@@ -362,12 +437,17 @@ void LoadRdf_Raptor(benchmark::State& state)
     RaptorStatements statements(RaptorWorld().world);
     ParseRaptor(statements);
     state.counters["statements"] = static_cast<double>(statements.list.size());
+    if (statements.list.size() != size_t(Data().statements))
+        state.SkipWithError(("Raptor gave " + std::to_string(statements.list.size()) + " statements").c_str());
 }
 
 void LoadXml_Libxml2(benchmark::State& state)
 {
     for (auto _ : state)
         xmlFreeDoc(ParseLibxml2());
+    xmlDocPtr document = ParseLibxml2();
+    CheckLibxml2(state, document);
+    xmlFreeDoc(document);
 }
 
 void SaveRdf_Raptor(benchmark::State& state)
@@ -377,7 +457,8 @@ void SaveRdf_Raptor(benchmark::State& state)
     const std::string path = Data().folder + "/raptor.rdf";
     for (auto _ : state)
         if (!WriteWhole(path, [&](std::FILE* file) { return SerializeRaptor(statements, file); }))
-            state.SkipWithError("Raptor's serializer failed");
+            return state.SkipWithError("Raptor's serializer failed");
+    CheckSaved(state, path, "");
 }
 
 void SaveXml_Libxml2(benchmark::State& state)
@@ -386,8 +467,9 @@ void SaveXml_Libxml2(benchmark::State& state)
     const std::string path = Data().folder + "/libxml2.xml";
     for (auto _ : state)
         if (!WriteWhole(path, [&](std::FILE* file) { return SaveLibxml2(document, file); }))
-            state.SkipWithError("libxml2's save failed");
+            return state.SkipWithError("libxml2's save failed");
     xmlFreeDoc(document);
+    CheckSaved(state, "", path);
 }
 
 void Save_Reference(benchmark::State& state)
@@ -400,8 +482,9 @@ void Save_Reference(benchmark::State& state)
     for (auto _ : state)
         if (!WriteWhole(rdf, [&](std::FILE* file) { return SerializeRaptor(statements, file); })
             || !WriteWhole(xml, [&](std::FILE* file) { return SaveLibxml2(document, file); }))
-            state.SkipWithError("a reference writer failed");
+            return state.SkipWithError("a reference writer failed");
     xmlFreeDoc(document);
+    CheckSaved(state, rdf, xml);
 }
 
 } // namespace
@@ -412,14 +495,13 @@ BENCHMARK(LoadRdf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadRdf_Raptor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadXml_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(LoadXml_Libxml2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(LoadXmlBuilt_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LoadXmlLazy_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Save_Reference)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveRdf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveRdf_Raptor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveXml_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SaveXml_Libxml2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(SaveXmlBuilt_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -453,10 +535,9 @@ int main(int argc, char** argv)
                              { "Save_Ours/real_time", "Save_Reference/real_time" },
                              { "LoadRdf_Ours/real_time", "LoadRdf_Raptor/real_time" },
                              { "LoadXml_Ours/real_time", "LoadXml_Libxml2/real_time" },
-                             { "LoadXmlBuilt_Ours/real_time", "LoadXml_Libxml2/real_time" },
+                             { "LoadXmlLazy_Ours/real_time", "LoadXml_Libxml2/real_time" },
                              { "SaveRdf_Ours/real_time", "SaveRdf_Raptor/real_time" },
-                             { "SaveXml_Ours/real_time", "SaveXml_Libxml2/real_time" },
-                             { "SaveXmlBuilt_Ours/real_time", "SaveXml_Libxml2/real_time" } },
+                             { "SaveXml_Ours/real_time", "SaveXml_Libxml2/real_time" } },
         2);
     benchmark::Shutdown();
     return 0;

@@ -3,8 +3,8 @@
 // signal the delegate once stood on is the other reference. Joining: 42
 // events each made, joined once and let go, as a lesson's undo manager joins
 // them for every lesson, against 42 Qt connections to a new object. Each
-// benchmark runs five times and the fastest run counts, the one least
-// disturbed by other work on the machine.
+// benchmark runs five times and the median run counts, which other work on
+// the machine moves least.
 
 #include "CDelegate.h"
 #include "RatioReporter.h"

@@ -1,6 +1,7 @@
 // The blocking downloader against curl, same run: 200 MB from nginx over
 // loopback into a file, in MB/s; and a resume after a cut at 150 MB, with
-// the bytes nginx logged as sent for it (only the missing 50 MB should go).
+// the bytes nginx logged as sent for it: only the missing 50 MB may go, or
+// the run fails. Every downloaded file is compared with the served one.
 
 #include "NginxPeer.h"
 #include "HttpResource.h"
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -71,6 +73,26 @@ qint64 lastBytesSent()
     return fields.size() >= 2 ? fields[1].toLongLong() : -1;
 }
 
+// Whether the file holds exactly the bytes nginx serves.
+bool sameAsServed(const QString& path)
+{
+    QFile got(path);
+    QFile served(peer().nginx->documentRoot() + "/pack.bin");
+    if (!got.open(QIODevice::ReadOnly) || !served.open(QIODevice::ReadOnly) || got.size() != served.size())
+        return false;
+    while (!served.atEnd()) {
+        if (got.read(1 << 20) != served.read(1 << 20))
+            return false;
+    }
+    return true;
+}
+
+void checkDownloaded(benchmark::State& state)
+{
+    if (!state.error_occurred() && !sameAsServed(peer().target()))
+        state.SkipWithError("the downloaded file differs from the served one");
+}
+
 void BM_Download_QtDownloader(benchmark::State& state)
 {
     Peer& p = peer();
@@ -85,6 +107,7 @@ void BM_Download_QtDownloader(benchmark::State& state)
         if (downloader.Download(url, CAtlString(p.target()), nullptr) != 0 || QFile(p.target()).size() != FileSize)
             return state.SkipWithError("download failed");
     }
+    checkDownloaded(state);
     state.SetBytesProcessed(state.iterations() * FileSize);
     state.counters["MB"] = benchmark::Counter(double(FileSize) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -101,9 +124,10 @@ void BM_Download_Curl(benchmark::State& state)
         state.PauseTiming();
         removeTarget(p.target());
         state.ResumeTiming();
-        if (QProcess::execute(curl, { "-s", "-o", p.target(), p.nginx->url("/pack.bin").toString() }) != 0)
+        if (QProcess::execute(curl, { "-s", "-f", "-o", p.target(), p.nginx->url("/pack.bin").toString() }) != 0)
             return state.SkipWithError("curl failed");
     }
+    checkDownloaded(state);
     state.SetBytesProcessed(state.iterations() * FileSize);
     state.counters["MB"] = benchmark::Counter(double(FileSize) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
@@ -144,6 +168,12 @@ void BM_ResumeAfterCut_QtDownloader(benchmark::State& state)
     }
     state.counters["server_bytes_sent"] = double(sent);
     state.counters["missing_bytes"] = double(FileSize - CutAt);
+    // A resume that fetched more than the missing part did the work twice.
+    if (!state.error_occurred() && sent != FileSize - CutAt)
+        state.SkipWithError(("the resume had " + std::to_string(sent) + " bytes sent, not the missing "
+            + std::to_string(FileSize - CutAt))
+                                .c_str());
+    checkDownloaded(state);
 }
 
 BENCHMARK(BM_Download_QtDownloader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

@@ -1,11 +1,15 @@
 // Sorting 10,000 response elements by an attribute, same run: the
 // response-system element sort (keys read once per element; by name
-// ignoring case, and by points as numbers) against std::stable_sort reading the attribute inside the
-// comparator, and against std::sort of the keys alone as a floor.
+// ignoring case, and by points as numbers) against std::stable_sort by the
+// same key read inside the comparator, and against a stable sort of the
+// keys alone as a floor. Every side's order is checked against the stable
+// order by that key (ties by input position, as the element sort keeps
+// them).
 
 #include "Voxtal/XmlSchema.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <unicode/uchar.h>
@@ -54,46 +58,121 @@ const Fixture& Data()
     return fixture;
 }
 
+// range(0): 0 by name ignoring case, 4 by points as numbers.
+bool ByPoints(benchmark::State& state)
+{
+    return state.range(0) == 4;
+}
+
+// The attribute's number, as a caller would read it: digits only here.
+double Points(xercesc::DOMElement* element)
+{
+    char digits[32];
+    size_t n = 0;
+    for (const char16_t* c = element->getAttribute(u"points"); *c && n + 1 < sizeof digits; ++c)
+        digits[n++] = char(*c);
+    digits[n] = '\0';
+    return std::strtod(digits, nullptr);
+}
+
+bool NameLess(const char16_t* a, const char16_t* b)
+{
+    return u_strcasecmp(a, b, U_FOLD_CASE_DEFAULT) < 0;
+}
+
+// The order a stable sort by the key gives.
+const std::vector<xercesc::DOMElement*>& Expected(bool byPoints)
+{
+    static std::vector<xercesc::DOMElement*> orders[2];
+    std::vector<xercesc::DOMElement*>& order = orders[byPoints];
+    if (order.empty()) {
+        order = Data().elements;
+        if (byPoints)
+            std::stable_sort(order.begin(), order.end(),
+                [](xercesc::DOMElement* a, xercesc::DOMElement* b) { return Points(a) < Points(b); });
+        else
+            std::stable_sort(order.begin(), order.end(), [](xercesc::DOMElement* a, xercesc::DOMElement* b) {
+                return NameLess(a->getAttribute(u"name"), b->getAttribute(u"name"));
+            });
+    }
+    return order;
+}
+
+void Check(benchmark::State& state, const std::vector<xercesc::DOMElement*>& order)
+{
+    if (order != Expected(ByPoints(state)))
+        state.SkipWithError("the elements are not in the stable order of their key");
+}
+
 void BM_ElementSort_Ours(benchmark::State& state)
 {
     const Fixture& data = Data();
     const int flags = static_cast<int>(state.range(0));
+    Voxtal::XmlElementList list(data.list);
     for (auto _ : state) {
-        Voxtal::XmlElementList list(data.list);
+        list = Voxtal::XmlElementList(data.list);
         Voxtal::XmlSchema::SortElementsByAttributeValue(list, flags ? u"points" : u"name", nullptr, flags);
         benchmark::DoNotOptimize(list[0]);
     }
+    std::vector<xercesc::DOMElement*> order;
+    for (int i = 0; i < *list.Count; ++i)
+        order.push_back(list[i]);
+    Check(state, order);
 }
 BENCHMARK(BM_ElementSort_Ours)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_ElementSort_AttributeInComparator(benchmark::State& state)
 {
     const Fixture& data = Data();
+    const bool byPoints = ByPoints(state);
+    std::vector<xercesc::DOMElement*> elements;
     for (auto _ : state) {
-        std::vector<xercesc::DOMElement*> elements(data.elements);
-        std::stable_sort(elements.begin(), elements.end(), [](xercesc::DOMElement* a, xercesc::DOMElement* b) {
-            return u_strcasecmp(a->getAttribute(u"name"), b->getAttribute(u"name"), U_FOLD_CASE_DEFAULT) < 0;
-        });
+        elements = data.elements;
+        if (byPoints)
+            std::stable_sort(elements.begin(), elements.end(), [](xercesc::DOMElement* a, xercesc::DOMElement* b) {
+                return Points(a) < Points(b);
+            });
+        else
+            std::stable_sort(elements.begin(), elements.end(), [](xercesc::DOMElement* a, xercesc::DOMElement* b) {
+                return NameLess(a->getAttribute(u"name"), b->getAttribute(u"name"));
+            });
         benchmark::DoNotOptimize(elements[0]);
     }
+    Check(state, elements);
 }
-BENCHMARK(BM_ElementSort_AttributeInComparator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElementSort_AttributeInComparator)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// The keys read once outside the timing, the elements sorted by them.
 void BM_ElementSort_KeysOnly(benchmark::State& state)
 {
     const Fixture& data = Data();
-    std::vector<std::u16string> keys;
-    for (xercesc::DOMElement* element : data.elements)
-        keys.emplace_back(element->getAttribute(u"name"));
-    for (auto _ : state) {
-        std::vector<std::u16string> copy(keys);
-        std::sort(copy.begin(), copy.end(), [](const std::u16string& a, const std::u16string& b) {
-            return u_strcasecmp(a.c_str(), b.c_str(), U_FOLD_CASE_DEFAULT) < 0;
-        });
-        benchmark::DoNotOptimize(copy[0]);
+    const bool byPoints = ByPoints(state);
+    std::vector<std::pair<std::u16string, xercesc::DOMElement*>> names;
+    std::vector<std::pair<double, xercesc::DOMElement*>> points;
+    for (xercesc::DOMElement* element : data.elements) {
+        names.emplace_back(element->getAttribute(u"name"), element);
+        points.emplace_back(Points(element), element);
     }
+    std::vector<xercesc::DOMElement*> order;
+    for (auto _ : state) {
+        order.clear();
+        if (byPoints) {
+            auto copy = points;
+            std::stable_sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& entry : copy)
+                order.push_back(entry.second);
+        } else {
+            auto copy = names;
+            std::stable_sort(copy.begin(), copy.end(),
+                [](const auto& a, const auto& b) { return NameLess(a.first.c_str(), b.first.c_str()); });
+            for (const auto& entry : copy)
+                order.push_back(entry.second);
+        }
+        benchmark::DoNotOptimize(order[0]);
+    }
+    Check(state, order);
 }
-BENCHMARK(BM_ElementSort_KeysOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElementSort_KeysOnly)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,8 +1,10 @@
 // Scaling a 2,000 x 1,500 picture to 400 x 300 through the drawing context
-// (smoothed and not) and through the image helper's ScaleImage, against
-// QImage::scaled (smooth and fast) followed by a plain drawImage, in the
-// same run; ScaleImage also against QImage::scaled alone, whose result is
-// the new picture. The time ratios are printed at the end.
+// (smoothed and not) and through the image helper's ScaleImage, against the
+// same drawing call on a bare QPainter in the same run: drawPixmap with the
+// smooth hint for the smooth case, without it for the fast one, and into a
+// new transparent picture for ScaleImage, whose result is the new picture.
+// Each side's picture is checked against the bare call's, drawn once
+// before the timing. The time ratios are printed at the end.
 
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
@@ -14,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -49,62 +52,139 @@ const boost::shared_ptr<GXImage>& sourcePicture()
     return picture;
 }
 
-void BM_LibraryDrawImageSmooth(benchmark::State& state)
+// The reference picture of each case: the bare drawPixmap into a new
+// transparent picture, smoothed or not.
+QImage referencePicture(bool smooth)
 {
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    GXGraphicsContext context(&target);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(context.DrawImage(sourcePicture(), RectF(0, 0, kWidth, kHeight)));
+    target.fill(Qt::transparent);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    painter.drawPixmap(QRectF(0, 0, kWidth, kHeight), *sourcePicture()->GetRawImage(),
+        QRectF(0, 0, kSourceWidth, kSourceHeight));
+    return target;
 }
 
-void BM_QtScaledSmoothDraw(benchmark::State& state)
+// The largest difference of any channel of any pixel; -1 for pictures of
+// different sizes.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column) {
+            largest = std::max({ largest, std::abs(qRed(p[column]) - qRed(q[column])),
+                std::abs(qGreen(p[column]) - qGreen(q[column])), std::abs(qBlue(p[column]) - qBlue(q[column])),
+                std::abs(qAlpha(p[column]) - qAlpha(q[column])) });
+        }
+    }
+    return largest;
+}
+
+// A picture that is not the bare call's fails the run: a fast wrong
+// drawing is no result.
+void checkPicture(benchmark::State& state, const QImage& picture, bool smooth)
+{
+    const int difference = largestDifference(picture, referencePicture(smooth));
+    if (difference != 0)
+        state.SkipWithError(("the picture differs from the bare call's by " + std::to_string(difference)).c_str());
+}
+
+QImage transparentTarget()
 {
     QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&target);
-    for (auto _ : state)
-        painter.drawImage(
-            0, 0, sourceImage().scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    target.fill(Qt::transparent);
+    return target;
+}
+
+void BM_LibraryDrawImageSmooth(benchmark::State& state)
+{
+    QImage target = transparentTarget();
+    {
+        GXGraphicsContext context(&target);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(context.DrawImage(sourcePicture(), RectF(0, 0, kWidth, kHeight)));
+    }
+    checkPicture(state, target, true);
+}
+
+void BM_QPainterDrawPixmapSmooth(benchmark::State& state)
+{
+    QImage target = transparentTarget();
+    {
+        QPainter painter(&target);
+        const QPixmap& pixmap = *sourcePicture()->GetRawImage();
+        for (auto _ : state) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawPixmap(QRectF(0, 0, kWidth, kHeight), pixmap, QRectF(0, 0, kSourceWidth, kSourceHeight));
+        }
+    }
+    checkPicture(state, target, true);
 }
 
 void BM_LibraryDrawImageFast(benchmark::State& state)
 {
-    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    GXGraphicsContext context(&target);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(context.DrawImage(sourcePicture(), 0, 0, kWidth, kHeight));
+    QImage target = transparentTarget();
+    {
+        GXGraphicsContext context(&target);
+        for (auto _ : state)
+            benchmark::DoNotOptimize(context.DrawImage(sourcePicture(), 0, 0, kWidth, kHeight));
+    }
+    checkPicture(state, target, false);
 }
 
-void BM_QtScaledFastDraw(benchmark::State& state)
+void BM_QPainterDrawPixmapFast(benchmark::State& state)
 {
-    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&target);
-    for (auto _ : state)
-        painter.drawImage(
-            0, 0, sourceImage().scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    QImage target = transparentTarget();
+    {
+        QPainter painter(&target);
+        const QPixmap& pixmap = *sourcePicture()->GetRawImage();
+        for (auto _ : state)
+            painter.drawPixmap(QRectF(0, 0, kWidth, kHeight), pixmap, QRectF());
+    }
+    checkPicture(state, target, false);
 }
 
 void BM_LibraryScaleImage(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(OrvanDrawImageHelper::ScaleImage(kWidth, kHeight, sourcePicture()));
+    boost::shared_ptr<GXBitmap> scaled;
+    for (auto _ : state) {
+        scaled = OrvanDrawImageHelper::ScaleImage(kWidth, kHeight, sourcePicture());
+        benchmark::DoNotOptimize(scaled.get());
+    }
+    const QPaintDevice* device = scaled ? scaled->GetRawDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return state.SkipWithError("no scaled picture");
+    checkPicture(state, *static_cast<const QImage*>(device), false);
 }
 
-// The scaled picture is the new image, as ScaleImage's bitmap is.
-void BM_QtScaledFast(benchmark::State& state)
+// A new transparent picture with the pixmap drawn into it, as ScaleImage's
+// bitmap is.
+void BM_QPainterNewPicture(benchmark::State& state)
 {
+    const QPixmap& pixmap = *sourcePicture()->GetRawImage();
+    QImage scaled;
     for (auto _ : state) {
-        const QImage scaled
-            = sourceImage().scaled(kWidth, kHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled = transparentTarget();
+        QPainter painter(&scaled);
+        painter.drawPixmap(QRectF(0, 0, kWidth, kHeight), pixmap, QRectF());
+        painter.end();
         benchmark::DoNotOptimize(scaled.constBits());
     }
+    checkPicture(state, scaled, false);
 }
 
 BENCHMARK(BM_LibraryDrawImageSmooth)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtScaledSmoothDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterDrawPixmapSmooth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryDrawImageFast)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtScaledFastDraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterDrawPixmapFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibraryScaleImage)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QtScaledFast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterNewPicture)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -113,9 +193,9 @@ int main(int argc, char** argv)
     // Pixmaps need a GUI application; no screen is needed.
     return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
         {
-            { "BM_LibraryDrawImageSmooth", "BM_QtScaledSmoothDraw" },
-            { "BM_LibraryDrawImageFast", "BM_QtScaledFastDraw" },
-            { "BM_LibraryScaleImage", "BM_QtScaledFast" },
+            { "BM_LibraryDrawImageSmooth", "BM_QPainterDrawPixmapSmooth" },
+            { "BM_LibraryDrawImageFast", "BM_QPainterDrawPixmapFast" },
+            { "BM_LibraryScaleImage", "BM_QPainterNewPicture" },
         },
         4);
 }

@@ -2,6 +2,10 @@
 // keywords in three languages, and canonicalisation alone, against ICU's
 // NFKD normaliser plus u_strFoldCase over the same texts, and a
 // case-insensitive QString::contains scan of the same titles as a floor.
+// Each side's answer is checked: the search finds exactly the items that
+// carry the three words (in any of the languages: "Europa" is one typing
+// error from "europe"), the floor the titles that contain all three, the
+// canonical words are five a text in each language, ICU folds every text.
 
 #include "CGallery.h"
 #include "CGalleryActivity.h"
@@ -19,6 +23,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cwctype>
 #include <string>
@@ -47,7 +52,15 @@ const wchar_t* const kWords[3][16] = {
 struct Texts {
     std::vector<std::wstring> titles; // every language variant
     std::vector<std::wstring> all; // titles and keywords
+    std::vector<std::vector<unsigned>> picks; // each item's five word numbers: three of the title, two keywords
 };
+
+// The query's words by number: red, map, europe.
+bool carriesQuery(const std::vector<unsigned>& picks)
+{
+    auto has = [&](unsigned word) { return std::find(picks.begin(), picks.end(), word) != picks.end(); };
+    return has(0) && has(2) && has(3);
+}
 
 // The item's title and keywords, three words and two words in each language.
 void describe(unsigned seed, CGalleryMetadata* metadata, Texts& texts)
@@ -57,6 +70,7 @@ void describe(unsigned seed, CGalleryMetadata* metadata, Texts& texts)
         seed = seed * 1103515245u + 12345u;
         p = (seed >> 16) % 16;
     }
+    texts.picks.emplace_back(pick, pick + 5);
     for (int l = 0; l < 3; ++l) {
         std::wstring title = std::wstring(kWords[l][pick[0]]) + L" " + kWords[l][pick[1]] + L" " + kWords[l][pick[2]];
         std::wstring keywords = std::wstring(kWords[l][pick[3]]) + L" " + kWords[l][pick[4]];
@@ -116,6 +130,15 @@ void BM_Search(benchmark::State& state)
         search->SetSearchText(CAtlString(kQuery), true);
         found = search->GetList().GetCount();
     }
+    // The list holds the related folders too; the items are counted.
+    found = 0;
+    for (size_t i = 0; i < search->GetList().GetCount(); ++i)
+        found += search->GetList()[i]->GetType() == eGalleryObjectTypeFile;
+    const size_t expected = size_t(std::count_if(texts.picks.begin(), texts.picks.end(), carriesQuery));
+    if (found != expected)
+        state.SkipWithError(("the search found " + std::to_string(found) + " items, not the "
+            + std::to_string(expected) + " that carry the words")
+                                .c_str());
     state.counters["found"] = double(found);
     state.counters["text words/s"] = benchmark::Counter(
         double(countWords(texts.all)) * state.iterations(), benchmark::Counter::kIsRate);
@@ -136,6 +159,9 @@ void BM_CanonicalizeOurs(benchmark::State& state)
         }
         benchmark::DoNotOptimize(count);
     }
+    // Three title words and two keywords in each of three languages.
+    if (count != texts.picks.size() * 15)
+        state.SkipWithError(("canonicalisation gave " + std::to_string(count) + " words").c_str());
     state.counters["words/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
@@ -147,7 +173,9 @@ void BM_CanonicalizeIcuNfkdFold(benchmark::State& state)
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
     std::vector<UChar> folded(1024);
+    size_t empty = 0;
     for (auto _ : state) {
+        empty = 0;
         for (const std::wstring& text : texts.all) {
             status = U_ZERO_ERROR;
             const icu::UnicodeString source = icu::UnicodeString::fromUTF32(
@@ -155,9 +183,12 @@ void BM_CanonicalizeIcuNfkdFold(benchmark::State& state)
             const icu::UnicodeString decomposed = nfkd->normalize(source, status);
             const int32_t length = u_strFoldCase(folded.data(), int32_t(folded.size()), decomposed.getBuffer(),
                 decomposed.length(), U_FOLD_CASE_DEFAULT, &status);
+            empty += U_FAILURE(status) || length <= 0;
             benchmark::DoNotOptimize(length);
         }
     }
+    if (empty)
+        state.SkipWithError((std::to_string(empty) + " texts did not fold").c_str());
     state.counters["words/s"] = benchmark::Counter(double(words) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
@@ -181,6 +212,13 @@ void BM_QStringContainsFloor(benchmark::State& state)
         }
         benchmark::DoNotOptimize(found);
     }
+    // Only an English title holds all three as they are typed.
+    const size_t expected = size_t(std::count_if(texts.picks.begin(), texts.picks.end(), [](const auto& picks) {
+        return carriesQuery(std::vector<unsigned>(picks.begin(), picks.begin() + 3));
+    }));
+    if (found != expected)
+        state.SkipWithError(("the floor found " + std::to_string(found) + " titles, not " + std::to_string(expected))
+                                .c_str());
     state.counters["found"] = double(found);
 }
 

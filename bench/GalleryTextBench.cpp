@@ -1,6 +1,8 @@
 // The gallery's UTF-8 codec with normalisation against Qt's converters plus
-// ICU's NFC normaliser, and the gallery's title comparison against
-// QCollator, over 100,000 gallery titles.
+// ICU's NFC normaliser (a text already in NFC, as ICU's quick check finds
+// most titles, passed on as it is), and the gallery's title comparison
+// against QCollator, over 100,000 gallery titles. Both codecs' texts are
+// compared title by title: a fast wrong text is no result.
 
 #include "CGallery.h"
 #include "RatioReporter.h"
@@ -77,12 +79,17 @@ const std::vector<QString>& qtTitles()
     return list;
 }
 
-// ICU's NFC over a QString, as a Qt program would call it.
+// ICU's NFC over a QString, as a Qt program would call it: the quick check
+// first, so that a text already normalised is not copied.
 QString icuNfc(const QString& text)
 {
     UErrorCode status = U_ZERO_ERROR;
     const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
     const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
+    if (U_SUCCESS(status) && unorm2_spanQuickCheckYes(nfc, source, text.size(), &status) == text.size()
+        && U_SUCCESS(status))
+        return text;
+    status = U_ZERO_ERROR;
     QString out(text.size() + 16, Qt::Uninitialized);
     int32_t length = unorm2_normalize(
         nfc, source, text.size(), reinterpret_cast<UChar*>(out.data()), out.size(), &status);
@@ -96,6 +103,29 @@ QString icuNfc(const QString& text)
     return out;
 }
 
+// Each title through both codecs, both ways; the first that differs fails
+// the run.
+void checkCodecs(benchmark::State& state)
+{
+    static const std::string failure = [] {
+        for (size_t i = 0; i < kTitles; ++i) {
+            const std::wstring& title = titles()[i];
+            const CAtlStringA ours = CGallery::ConvertUTF8(title.c_str());
+            const QByteArray theirs = icuNfc(QString::fromWCharArray(title.c_str(), int(title.size()))).toUtf8();
+            if (std::string(ours.GetString(), size_t(ours.GetLength())) != theirs.toStdString())
+                return "title " + std::to_string(i) + " encodes differently";
+            const std::string& utf8 = utf8Titles()[i];
+            const CAtlString wide = CGallery::ConvertUTF8(utf8.c_str());
+            if (std::wstring(wide.GetString(), size_t(wide.GetLength()))
+                != icuNfc(QString::fromUtf8(utf8.data(), int(utf8.size()))).toStdWString())
+                return "title " + std::to_string(i) + " decodes differently";
+        }
+        return std::string();
+    }();
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
+}
+
 void BM_ToUtf8_Gallery(benchmark::State& state)
 {
     const std::vector<std::wstring>& list = titles();
@@ -105,6 +135,7 @@ void BM_ToUtf8_Gallery(benchmark::State& state)
             benchmark::DoNotOptimize(utf8.GetString());
         }
     }
+    checkCodecs(state);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * list.size()));
 }
 BENCHMARK(BM_ToUtf8_Gallery)->Unit(benchmark::kMillisecond);
@@ -119,6 +150,7 @@ void BM_ToUtf8_QtIcu(benchmark::State& state)
             benchmark::DoNotOptimize(utf8.constData());
         }
     }
+    checkCodecs(state);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * list.size()));
 }
 BENCHMARK(BM_ToUtf8_QtIcu)->Unit(benchmark::kMillisecond);
@@ -132,6 +164,7 @@ void BM_FromUtf8_Gallery(benchmark::State& state)
             benchmark::DoNotOptimize(wide.GetString());
         }
     }
+    checkCodecs(state);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * list.size()));
 }
 BENCHMARK(BM_FromUtf8_Gallery)->Unit(benchmark::kMillisecond);
@@ -146,6 +179,7 @@ void BM_FromUtf8_QtIcu(benchmark::State& state)
             benchmark::DoNotOptimize(wide.data());
         }
     }
+    checkCodecs(state);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * list.size()));
 }
 BENCHMARK(BM_FromUtf8_QtIcu)->Unit(benchmark::kMillisecond);

@@ -2,9 +2,12 @@
 // a window of 30 tiles (five rows) moved down one row at a time to the end
 // and back up. Ours asks the display resources for each visible tile's
 // thumbnail at every step (built once per item, then held up to 216 at a
-// time); the reference decodes and scales each visible preview with
-// QImageReader at every step, from previews already taken out of their
-// packages. Builds, hits and the time per step are reported.
+// time); the reference is what a Qt programmer would write for the same
+// view: each visible preview looked up in QPixmapCache (its limit set to
+// the same 216 thumbnails) and, when missing, decoded at its thumbnail size
+// with QImageReader::setScaledSize and put there, from previews already
+// taken out of their packages. Every look-up on both sides must give a
+// picture. Builds, hits and the time per step are reported.
 
 #include "CGallery.h"
 #include "CGalleryActivity.h"
@@ -30,6 +33,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <boost/make_shared.hpp>
@@ -150,6 +155,7 @@ void BM_ThumbnailCacheScrolling(benchmark::State& state)
             }
         }
     }
+    long missing = 0;
     for (auto _ : state) {
         state.PauseTiming();
         boost::shared_ptr<CGalleryDisplayResources> resources
@@ -159,12 +165,15 @@ void BM_ThumbnailCacheScrolling(benchmark::State& state)
             for (int i = top * kColumns; i < (top + kVisibleRows) * kColumns && i < kItems; ++i) {
                 const boost::shared_ptr<GXBitmap> thumbnail = resources->GetFileThumbnail(g.files[size_t(i)]);
                 benchmark::DoNotOptimize(thumbnail.get());
+                missing += !thumbnail || thumbnail->GetWidth() == 0;
             }
         }
         state.PauseTiming();
         resources.reset();
         state.ResumeTiming();
     }
+    if (missing)
+        state.SkipWithError((std::to_string(missing) + " look-ups gave no thumbnail").c_str());
     state.counters["steps"] = double(steps.size());
     state.counters["builds/pass"] = builds;
     state.counters["hits/pass"] = hits;
@@ -172,29 +181,46 @@ void BM_ThumbnailCacheScrolling(benchmark::State& state)
         double(steps.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_DecodeAndScaleEveryStep(benchmark::State& state)
+// The thumbnails the cache holds at most, as pixmaps of 68 x 68.
+constexpr int kHeldThumbnails = 216;
+
+void BM_QPixmapCacheScrolling(benchmark::State& state)
 {
     Gallery& g = gallery();
     const std::vector<int> steps = scrollSteps();
+    QPixmapCache::setCacheLimit(kHeldThumbnails * 68 * 68 * 4 / 1024);
+    long missing = 0;
+    double decodes = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        QPixmapCache::clear();
+        state.ResumeTiming();
         for (int top : steps) {
             for (int i = top * kColumns; i < (top + kVisibleRows) * kColumns && i < kItems; ++i) {
-                QImageReader reader(g.previews[size_t(i)]);
-                const QSize size = reader.size();
-                reader.setScaledSize(size.scaled(68, 68, Qt::KeepAspectRatio));
-                const QImage picture = reader.read();
-                benchmark::DoNotOptimize(picture.constBits());
+                const QString& path = g.previews[size_t(i)];
+                QPixmap thumbnail;
+                if (!QPixmapCache::find(path, &thumbnail)) {
+                    QImageReader reader(path);
+                    reader.setScaledSize(reader.size().scaled(68, 68, Qt::KeepAspectRatio));
+                    thumbnail = QPixmap::fromImage(reader.read());
+                    QPixmapCache::insert(path, thumbnail);
+                    decodes += 1;
+                }
+                missing += thumbnail.isNull();
+                benchmark::DoNotOptimize(thumbnail.cacheKey());
             }
         }
     }
+    if (missing)
+        state.SkipWithError((std::to_string(missing) + " look-ups gave no thumbnail").c_str());
     state.counters["steps"] = double(steps.size());
-    state.counters["decodes/pass"] = double(steps.size() * kVisibleRows * kColumns);
+    state.counters["decodes/pass"] = decodes / double(state.iterations());
     state.counters["s/step"] = benchmark::Counter(
         double(steps.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_ThumbnailCacheScrolling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DecodeAndScaleEveryStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_QPixmapCacheScrolling)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
@@ -202,9 +228,7 @@ int main(int argc, char** argv)
 {
     return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
         if (const auto ratio = reporter.Ratio(
-                "BM_DecodeAndScaleEveryStep/min_time:2.000", "BM_ThumbnailCacheScrolling/min_time:2.000"))
-            std::printf(
-                "scrolling through the thumbnail cache is %.1f times as fast as decoding at every step\n",
-                *ratio);
+                "BM_ThumbnailCacheScrolling/min_time:2.000", "BM_QPixmapCacheScrolling/min_time:2.000"))
+            std::printf("thumbnail cache / QPixmapCache scrolling: %.2f\n", *ratio);
     });
 }

@@ -1,8 +1,8 @@
 // Reading page elements into page objects, against parsing the same text
 // with TinyXML alone: a page of 20,000 groups side by side, and a page of
 // 250 nested groups over 20,000 leaves, which must cost no more per element
-// than the flat one. Each benchmark runs five times and the fastest run
-// counts, the one least disturbed by other work on the machine.
+// than the flat one. Each benchmark runs five times and the median run
+// counts, which other work on the machine moves least.
 
 #include "CAnnotationArray.h"
 #include "CXMLAnnotationHelper.h"

@@ -144,7 +144,7 @@ void BM_UnzipSavedPages(benchmark::State& state)
     }
 }
 
-// The fastest of three repetitions counts: opening writes thousands of
+// The median of three repetitions counts: opening writes thousands of
 // files, and other work on the disk shows in single runs.
 BENCHMARK(BM_OpenSavedPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_OpenMissingPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);

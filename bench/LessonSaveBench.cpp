@@ -270,7 +270,7 @@ void BM_UnzipAndReadPages(benchmark::State& state)
 
 void LessonSaveKinds(benchmark::internal::Benchmark* bench)
 {
-    // The fastest of three repetitions counts: saves sync and open
+    // The median of three repetitions counts: saves sync and open
     // writes files, and other work on the disk shows in single runs.
     bench->Arg(kInkLesson)->Arg(kPictureLesson)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 }

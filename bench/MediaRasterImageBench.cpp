@@ -1,6 +1,10 @@
 // A 6000 x 4000 picture drawn 50 times into 1000 x 667 through the raster
-// image object (its pre-scaled copy made once), against QPainter::drawImage
-// with smooth scaling each time. The time ratio is printed at the end.
+// image object (its pre-scaled copy made at the first drawing), against
+// what a Qt programmer keeps for the same: a copy scaled to the destination
+// once with QImage::scaled (smooth), made at the first drawing too, drawn
+// with drawImage each time. The two pictures are compared: their mean
+// difference must stay within what the two scalings differ by at edges.
+// The time ratio is printed at the end.
 
 #include "BlankWorkingSet.h"
 #include "CoAnnotationRasterImage.h"
@@ -14,6 +18,7 @@
 #include <QPixmap>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -54,6 +59,13 @@ struct MediaBenchSurface {
     QImage image;
 };
 
+// The last picture each side drew, compared after both ran.
+QImage& MediaBenchDrawn(int side)
+{
+    static QImage drawn[2];
+    return drawn[side];
+}
+
 void BM_RasterImageObject(benchmark::State& state)
 {
     MediaBenchWorkingSet workingSet;
@@ -67,28 +79,63 @@ void BM_RasterImageObject(benchmark::State& state)
     context.reset();
     painter.reset();
     object->Release();
+    MediaBenchDrawn(0) = surface.image;
 }
 
-void BM_QPainterSmooth(benchmark::State& state)
+void BM_QPainterPreScaled(benchmark::State& state)
 {
     const QImage& picture = MediaBenchPicture();
     MediaBenchSurface surface;
-    QPainter painter(&surface.image);
-    for (auto _ : state) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.drawImage(QRectF(0, 0, 1000, 667), picture);
+    QImage scaled;
+    {
+        QPainter painter(&surface.image);
+        for (auto _ : state) {
+            if (scaled.isNull())
+                scaled = picture.scaled(1000, 667, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            painter.drawImage(QPointF(0, 0), scaled);
+        }
     }
+    MediaBenchDrawn(1) = surface.image;
 }
 
 BENCHMARK(BM_RasterImageObject)->Iterations(50)->Repetitions(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QPainterSmooth)->Iterations(50)->Repetitions(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QPainterPreScaled)->Iterations(50)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// The mean difference of the channels of two pictures, out of 255; -1 for
+// different sizes or a missing one.
+double MediaBenchMeanDifference(const QImage& a, const QImage& b)
+{
+    if (a.isNull() || a.size() != b.size())
+        return -1;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            sum += std::abs(qRed(p[x]) - qRed(q[x])) + std::abs(qGreen(p[x]) - qGreen(q[x]))
+                + std::abs(qBlue(p[x]) - qBlue(q[x]));
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
-        if (const auto ratio = reporter.Ratio("BM_RasterImageObject/iterations:50/repeats:3", "BM_QPainterSmooth/iterations:50/repeats:3"))
-            std::printf("raster image object / QPainter smooth drawImage: %.3f\n", *ratio);
+    int status = 0;
+    const int ran = RunBenchmarks<QGuiApplication>(argc, argv, [&status](const RatioReporter& reporter) {
+        if (const auto ratio = reporter.Ratio(
+                "BM_RasterImageObject/iterations:50/repeats:3", "BM_QPainterPreScaled/iterations:50/repeats:3"))
+            std::printf("raster image object / pre-scaled drawImage: %.3f\n", *ratio);
+        if (MediaBenchDrawn(0).isNull() || MediaBenchDrawn(1).isNull())
+            return;
+        // A fast wrong picture is no result.
+        const double difference = MediaBenchMeanDifference(MediaBenchDrawn(0), MediaBenchDrawn(1));
+        std::printf("mean difference of the two pictures: %.2f of 255\n", difference);
+        if (difference < 0 || difference > 2) {
+            std::fprintf(stderr, "the raster image object's picture differs from the pre-scaled one\n");
+            status = 1;
+        }
     });
+    return ran ? ran : status;
 }

@@ -89,10 +89,9 @@ void BM_ClearInk(benchmark::State& state)
         [](EditingBenchLesson& lesson, unsigned) { return lesson.Objects() == 0; });
 }
 
-// The 1,000 runs are short: more iterations, so that their mean means something.
-#define EDITING_BENCH_GROWTH(name)                                                                               \
-    BENCHMARK(name)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);                    \
-    BENCHMARK(name)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+// Both sizes alike, one iteration and five repetitions, so that a growth
+// ratio compares medians of the same kind.
+#define EDITING_BENCH_GROWTH(name) BENCHMARK(name)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
 EDITING_BENCH_GROWTH(BM_CloneStrokes);
 EDITING_BENCH_GROWTH(BM_DeleteStrokes);
 EDITING_BENCH_GROWTH(BM_GroupStrokes);
@@ -104,12 +103,12 @@ int main(int argc, char** argv)
 {
     return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
         reporter.PrintRatios({ { "BM_CloneStrokes/10000/iterations:1/repeats:5",
-                                   "BM_CloneStrokes/1000/iterations:5/repeats:3" },
+                                   "BM_CloneStrokes/1000/iterations:1/repeats:5" },
                                  { "BM_DeleteStrokes/10000/iterations:1/repeats:5",
-                                     "BM_DeleteStrokes/1000/iterations:5/repeats:3" },
+                                     "BM_DeleteStrokes/1000/iterations:1/repeats:5" },
                                  { "BM_GroupStrokes/10000/iterations:1/repeats:5",
-                                     "BM_GroupStrokes/1000/iterations:5/repeats:3" },
-                                 { "BM_ClearInk/10000/iterations:1/repeats:5", "BM_ClearInk/1000/iterations:5/repeats:3" } },
+                                     "BM_GroupStrokes/1000/iterations:1/repeats:5" },
+                                 { "BM_ClearInk/10000/iterations:1/repeats:5", "BM_ClearInk/1000/iterations:1/repeats:5" } },
             2);
         // A goal in seconds of its own: a whole page of 10,000 copied at once.
         auto clone = reporter.seconds.find("BM_CloneStrokes/10000/iterations:1/repeats:5");

@@ -61,6 +61,18 @@ Fixture& Data()
     return fixture;
 }
 
+// Each look-up's answer: one subject's 10 statements, one predicate's
+// 10,000, the tree's 10,000 titles and 9,999 child links.
+constexpr int kBySubject = 10;
+constexpr int kByPredicate = 10000;
+constexpr int kDescribed = 10000 + 9999;
+
+void Check(benchmark::State& state, long long got, long long want)
+{
+    if (got != want)
+        state.SkipWithError(("found " + std::to_string(got) + " statements, not " + std::to_string(want)).c_str());
+}
+
 int DirectFind(librdf_model* model, librdf_node* s, librdf_node* p)
 {
     librdf_statement* pattern = librdf_new_statement_from_nodes(Voxtal::RDF::world, s, p, nullptr);
@@ -79,53 +91,69 @@ void FindBySubject_Ours(benchmark::State& state)
 {
     Graph& graph = *Data().wide;
     const std::u16string subject = u"http://orvan.example/bench/s4242";
+    size_t count = 0;
     for (auto _ : state) {
         Graph::TripleList found;
         benchmark::DoNotOptimize(graph.FindTriples(found, subject.c_str(), Types::Uri, nullptr, nullptr, Types::Literal, nullptr));
+        count = found.size();
     }
+    Check(state, (long long)count, kBySubject);
 }
 
 void FindBySubject_Direct(benchmark::State& state)
 {
     librdf_model* model = *Data().wide;
+    int count = 0;
     for (auto _ : state) {
         boost::recursive_mutex::scoped_lock lock(Voxtal::RDF::worldMutex);
-        benchmark::DoNotOptimize(DirectFind(model, librdf_new_node_from_uri_string(Voxtal::RDF::world, U(kPrefix + "s4242")), nullptr));
+        count = DirectFind(model, librdf_new_node_from_uri_string(Voxtal::RDF::world, U(kPrefix + "s4242")), nullptr);
+        benchmark::DoNotOptimize(count);
     }
+    Check(state, count, kBySubject);
 }
 
 void FindByPredicate_Ours(benchmark::State& state)
 {
     Graph& graph = *Data().wide;
     const std::u16string predicate = u"http://orvan.example/bench/p3";
+    size_t count = 0;
     for (auto _ : state) {
         Graph::TripleList found;
         benchmark::DoNotOptimize(graph.FindTriples(found, nullptr, Types::Uri, predicate.c_str(), nullptr, Types::Literal, nullptr));
+        count = found.size();
     }
+    Check(state, (long long)count, kByPredicate);
 }
 
 void FindByPredicate_Direct(benchmark::State& state)
 {
     librdf_model* model = *Data().wide;
+    int count = 0;
     for (auto _ : state) {
         boost::recursive_mutex::scoped_lock lock(Voxtal::RDF::worldMutex);
-        benchmark::DoNotOptimize(DirectFind(model, nullptr, librdf_new_node_from_uri_string(Voxtal::RDF::world, U(kPrefix + "p3"))));
+        count = DirectFind(model, nullptr, librdf_new_node_from_uri_string(Voxtal::RDF::world, U(kPrefix + "p3")));
+        benchmark::DoNotOptimize(count);
     }
+    Check(state, count, kByPredicate);
 }
 
 void DescribeTree_Ours(benchmark::State& state)
 {
     Graph& graph = *Data().tree;
+    long long count = 0;
     for (auto _ : state) {
         const boost::shared_ptr<Graph> out = graph.Describe(u"http://orvan.example/bench/n0", Types::Uri);
         benchmark::DoNotOptimize(out.get());
+        count = out ? librdf_model_size(*out) : -1;
     }
+    Check(state, count, kDescribed);
 }
 
 void DescribeTree_Direct(benchmark::State& state)
 {
     librdf_model* model = *Data().tree;
     librdf_world* world = Voxtal::RDF::world;
+    long long count = 0;
     for (auto _ : state) {
         boost::recursive_mutex::scoped_lock lock(Voxtal::RDF::worldMutex);
         librdf_storage* storage = librdf_new_storage(world, "trees", "out", nullptr);
@@ -151,9 +179,11 @@ void DescribeTree_Direct(benchmark::State& state)
         for (librdf_node* node : queue)
             librdf_free_node(node);
         benchmark::DoNotOptimize(out);
+        count = librdf_model_size(out);
         librdf_free_model(out);
         librdf_free_storage(storage);
     }
+    Check(state, count, kDescribed);
 }
 
 } // namespace

@@ -14,11 +14,11 @@
 
 // Console output as usual, and the mean time of each benchmark kept by its
 // full name, so that a benchmark's main can print ours ÷ reference. Of a
-// benchmark repeated, the fastest repetition is kept: the one least
-// disturbed by other work on the machine.
+// benchmark repeated, the median repetition counts, as in the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> seconds;
+    std::map<std::string, std::vector<double>> repetitions;
+    std::map<std::string, double> seconds; // the median of each name's repetitions
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -26,10 +26,9 @@ public:
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.iterations <= 0 || run.error_occurred)
                 continue;
-            const double mean = run.real_accumulated_time / double(run.iterations);
-            const auto kept = seconds.find(run.benchmark_name());
-            if (kept == seconds.end() || mean < kept->second)
-                seconds[run.benchmark_name()] = mean;
+            std::vector<double>& kept = repetitions[run.benchmark_name()];
+            kept.push_back(run.real_accumulated_time / double(run.iterations));
+            seconds[run.benchmark_name()] = Median(kept);
         }
     }
 

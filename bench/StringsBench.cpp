@@ -131,12 +131,14 @@ void BM_Append_StdWString(benchmark::State& state)
 }
 BENCHMARK(BM_Append_StdWString)->Arg(100)->Arg(1000)->Arg(10000)->Arg(20000);
 
+// The piece made once, as a Qt programmer keeps a constant text.
 void BM_Append_QString(benchmark::State& state)
 {
+    const QString piece = QStringLiteral("piece");
     for (auto _ : state) {
         QString s;
         for (int i = 0; i < state.range(0); ++i)
-            s += QLatin1String("piece");
+            s += piece;
         benchmark::DoNotOptimize(s.constData());
     }
 }
@@ -260,25 +262,34 @@ void BM_DecodeUtf8_IcuStrFromUTF8(benchmark::State& state)
 BENCHMARK(BM_DecodeUtf8_IcuStrFromUTF8)->Arg(0)->Arg(1);
 
 // printf-style formatting against QString::arg.
+const wchar_t* const kFormatted = L"circuit-diagram.galleryitem (42 of 1000, Science)";
+
 void BM_Format_CAtlString(benchmark::State& state)
 {
     const CAtlString name(L"circuit-diagram");
+    CAtlString s;
     for (auto _ : state) {
-        CAtlString s;
         s.Format(L"%s.galleryitem (%d of %d, %s)", name.GetString(), 42, 1000, L"Science");
         benchmark::DoNotOptimize(s.GetString());
     }
+    if (s != CAtlString(kFormatted))
+        state.SkipWithError("the formatted text differs");
 }
 BENCHMARK(BM_Format_CAtlString);
 
+// One pass over the pattern with all four texts, the multi-argument arg.
 void BM_Format_QStringArg(benchmark::State& state)
 {
     const QString name = QStringLiteral("circuit-diagram");
     const QString subject = QStringLiteral("Science");
+    QString s;
     for (auto _ : state) {
-        QString s = QStringLiteral("%1.galleryitem (%2 of %3, %4)").arg(name).arg(42).arg(1000).arg(subject);
+        s = QStringLiteral("%1.galleryitem (%2 of %3, %4)")
+                .arg(name, QString::number(42), QString::number(1000), subject);
         benchmark::DoNotOptimize(s.constData());
     }
+    if (s != QString::fromWCharArray(kFormatted))
+        state.SkipWithError("the formatted text differs");
 }
 BENCHMARK(BM_Format_QStringArg);
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A new lesson of one page for the editing and undo benchmarks, holding pen
-// strokes laid out in rows, with an undo manager and nothing to undo.
+// strokes of 200 points each laid out in rows, with an undo manager and
+// nothing to undo.
 
 #include "AnnotationFactory.h"
 #include "CScrivletDocument.h"
@@ -14,6 +15,7 @@
 #include "RegisterInkAnnotations.h"
 
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -42,12 +44,20 @@ struct StrokePageLesson {
         }
     }
 
-    // The i-th stroke of the rows: 700 to a row, 30 pixels apart.
+    // The i-th stroke of the rows: 700 to a row, 30 pixels apart, each a
+    // wave of 200 points across its 20 x 20 box, as a hand writes them.
+    static constexpr int kPointsPerStroke = 200;
     static CComPtr<IAnnotation4Base> Stroke(int i)
     {
         CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
-        stroke->put_RawPosition(
-            float(i % 700), float(i / 700 * 30), float(i % 700 + 20), float(i / 700 * 30 + 20), true);
+        const float left = float(i % 700);
+        const float top = float(i / 700 * 30);
+        CAtlArray<PointF> points;
+        for (int p = 0; p < kPointsPerStroke; ++p) {
+            const float t = float(p) / float(kPointsPerStroke - 1);
+            points.Add(PointF(left + 20 * t, top + 10 + 10 * std::sin(t * 6.2831853f * 3 + float(i))));
+        }
+        stroke->InitializeAnnotationFromVectorList(points);
         return stroke;
     }
 

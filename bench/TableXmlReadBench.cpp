@@ -3,7 +3,7 @@
 // the same text with TinyXML alone. A second pair reads the largest table a
 // page may hold made of 10,000 cells that share no edge, the worst case of
 // the rebuild. Last, merging all cells of the 100 x 100 table, against its
-// read. Each benchmark runs five times and the fastest run counts.
+// read. Each benchmark runs five times and the median run counts.
 
 #include "CComPtr.h"
 #include "CTableData.h"

@@ -5,9 +5,13 @@
 //   both servers pinned to one processor and wrk to another),
 //   from our server (one daemon) and from nginx (one worker) answering the
 //   same bytes; prints the ratio (goal: at least 0.9);
+//   a wrk run that reports non-2xx answers or socket errors fails the
+//   benchmark;
 // - our client fetching 200 MB from nginx into memory and into a file
-//   (DownloadPath), against curl -s -o to the same places (tmpfs for the
-//   memory case); MB/s and the ratios (goal: at least 0.8).
+//   (DownloadPath), against libcurl in the same process doing the same
+//   steps: each fetch makes its connection, sends the request and takes
+//   the whole body into memory or a file; MB/s and the ratios (goal: at
+//   least 0.8). Every fetch is checked: status 200 and every byte there.
 // Needs nginx, wrk and curl (scripts/install-deps).
 
 #include "NginxPeer.h"
@@ -26,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <curl/curl.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +55,6 @@ struct Peers {
     std::unique_ptr<mosaiq::test::NginxPeer> nginx;
     boost::shared_ptr<Server> server;
     QString ourUrl;
-    QString memoryDir; // tmpfs when there is one
     QString error;
 };
 
@@ -101,10 +105,6 @@ Peers& peers()
         }
         p->ourUrl = QStringLiteral("http://127.0.0.1:%1/").arg(p->server->LocalAddress->Port);
 
-        p->memoryDir = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
-            ? QStringLiteral("/dev/shm/voxtal-bench-%1").arg(QCoreApplication::applicationPid())
-            : p->dir.path() + "/memory";
-        QDir().mkpath(p->memoryDir);
         QDir().mkpath(p->dir.path() + "/disk");
         return p;
     }();
@@ -129,8 +129,11 @@ double Wrk(const QString& url, std::string& body)
     if (!wrk.waitForFinished(60000) || wrk.exitCode() != 0)
         return -1;
     const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
-    if (out.contains("Non-2xx") || out.contains("Socket errors"))
+    // An answer that is not a success, or a connection lost, is no result.
+    if (out.contains("Non-2xx") || out.contains("Socket errors")) {
         std::fprintf(stderr, "%s\n", out.toUtf8().constData());
+        return -1;
+    }
     for (const QString& line : out.split('\n'))
         if (line.startsWith("Requests/sec:"))
             return line.mid(13).trimmed().toDouble();
@@ -279,46 +282,73 @@ void TimeFetches(benchmark::State& state, const QString& target, const std::func
     state.SetBytesProcessed(state.iterations() * FileSize);
 }
 
-// Our client, one connection to nginx, the whole file into memory or into
-// a file; the connection is made outside the timing.
+// Our client, the whole file into memory or into a file: each fetch makes
+// its connection, as libcurl's does.
 void Download(benchmark::State& state, bool toFile)
 {
     Peers& p = peers();
     if (!p.error.isEmpty())
         return state.SkipWithError(p.error.toUtf8().constData());
     const QString target = p.dir.path() + "/disk/pack.bin";
-    boost::shared_ptr<Client> client(new Client(true, nullptr, nullptr));
-    client->SetMaxBodySize(int(FileSize + (1 << 20)));
     const std::string url = p.nginx->url("/").toString().toStdString();
-    client->Connect(StringBuffer(url.c_str()).getTerminatedBuffer());
-    if (client->BlockUntil(ClientStates::Connected, 20) != ClientStates::Connected)
-        return state.SkipWithError("no connection to nginx");
     const auto fetch = [&]() {
+        boost::shared_ptr<Client> client(new Client(true, nullptr, nullptr));
+        client->SetMaxBodySize(int(FileSize + (1 << 20)));
+        client->Connect(StringBuffer(url.c_str()).getTerminatedBuffer());
+        if (client->BlockUntil(ClientStates::Connected, 20) != ClientStates::Connected)
+            return false;
         boost::shared_ptr<Message> message(new Message);
         message->Open(Methods::GET, u"/pack.bin");
         if (toFile)
             message->DownloadPath = StringBuffer(target.toUtf8().constData());
-        if (!client->Send(message) || message->BlockUntil(ReadyStates::Loaded, 300) != ReadyStates::Loaded)
-            return false;
-        const qint64 got = toFile ? QFileInfo(target).size()
-                                  : (message->Response->Content ? message->Response->Content->Length : 0);
-        return message->Status == 200 && got == FileSize;
+        bool ok = client->Send(message) && message->BlockUntil(ReadyStates::Loaded, 300) == ReadyStates::Loaded;
+        const qint64 got = !ok ? 0
+            : toFile           ? QFileInfo(target).size()
+                               : (message->Response->Content ? message->Response->Content->Length : 0);
+        ok = ok && message->Status == 200 && got == FileSize;
+        client->Abort(true);
+        return ok;
     };
     TimeFetches(state, target, fetch);
-    client->Abort(true);
 }
 
+size_t CurlToMemory(char* data, size_t size, size_t count, void* body)
+{
+    static_cast<std::string*>(body)->append(data, size * count);
+    return size * count;
+}
+
+// libcurl, a new handle (and so a new connection) for each fetch, into a
+// string or through a file.
 void Curl(benchmark::State& state, bool toFile)
 {
     Peers& p = peers();
     if (!p.error.isEmpty())
         return state.SkipWithError(p.error.toUtf8().constData());
-    const QString target = (toFile ? p.dir.path() + "/disk" : p.memoryDir) + "/curl.bin";
+    const QString target = p.dir.path() + "/disk/curl.bin";
+    const std::string url = p.nginx->url("/pack.bin").toString().toStdString();
+    const std::string path = target.toStdString();
     const auto fetch = [&]() {
-        return QProcess::execute(QStandardPaths::findExecutable("curl"),
-                   { "-s", "-o", target, p.nginx->url("/pack.bin").toString() })
-            == 0
-            && QFileInfo(target).size() == FileSize;
+        CURL* curl = curl_easy_init();
+        if (!curl)
+            return false;
+        std::string body;
+        std::FILE* file = toFile ? std::fopen(path.c_str(), "wb") : nullptr;
+        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+        if (toFile) {
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
+        } else {
+            curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CurlToMemory);
+            curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+        }
+        bool ok = (!toFile || file) && curl_easy_perform(curl) == CURLE_OK;
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup(curl);
+        if (file)
+            ok = std::fclose(file) == 0 && ok;
+        const qint64 got = toFile ? QFileInfo(target).size() : qint64(body.size());
+        return ok && status == 200 && got == FileSize;
     };
     TimeFetches(state, target, fetch);
     QFile::remove(target);
@@ -362,16 +392,15 @@ void PrintRatio(const char* what, const std::string& ours, const std::string& th
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatio("requests per second, our server / nginx", "rps ours", "rps nginx", ">= 0.9");
-    PrintRatio("download into memory MB/s, our client / curl", "BM_Download_VoxtalClient_Memory/iterations:5/real_time",
+    PrintRatio("download into memory MB/s, our client / libcurl", "BM_Download_VoxtalClient_Memory/iterations:5/real_time",
         "BM_Download_Curl_Memory/iterations:5/real_time", ">= 0.8");
-    PrintRatio("download into a file MB/s, our client / curl", "BM_Download_VoxtalClient_File/iterations:5/real_time",
+    PrintRatio("download into a file MB/s, our client / libcurl", "BM_Download_VoxtalClient_File/iterations:5/real_time",
         "BM_Download_Curl_File/iterations:5/real_time", ">= 0.8");
-    if (!peers().memoryDir.isEmpty() && peers().memoryDir.startsWith("/dev/shm/"))
-        QDir(peers().memoryDir).removeRecursively();
     if (peers().server)
         peers().server->Stop(5);
     // The peers live to the end of the process and are never destroyed:

@@ -1,5 +1,9 @@
 // The XML writer, the guarded parse, Base64 and the file checksum, each
-// against a well-known reference in the same run.
+// against a well-known reference in the same run. Every side's answer is
+// checked after its loop: the written documents read back with every item
+// and its title, the parsed documents hold every item, the Base64 texts
+// decode to the payload, and each checksum equals a bit-by-bit
+// computation of its own kind.
 
 #include "Base64.h"
 #include "CComPtr.h"
@@ -8,6 +12,7 @@
 #include "IORVANXMLWriter.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <QXmlStreamWriter>
 #include <benchmark/benchmark.h>
 #include <string>
@@ -27,10 +32,39 @@ std::vector<std::string> identifiers()
     return ids;
 }
 
+// A written manifest read back: every item there, the last one's title
+// unescaped as written.
+void checkWritten(benchmark::State& state, const std::string& text)
+{
+    TiXmlDocument document;
+    CTiXmlParseGuard guard(false);
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    int items = 0;
+    const char* title = nullptr;
+    for (const TiXmlElement* item = document.RootElement() ? document.RootElement()->FirstChildElement("item") : nullptr;
+         item; item = item->NextSiblingElement("item")) {
+        ++items;
+        title = item->FirstChildElement("title") ? item->FirstChildElement("title")->GetText() : nullptr;
+    }
+    if (document.Error() || items != kElements || !title || std::string(title) != "A title <with> some escapes")
+        state.SkipWithError(("the written document reads back with " + std::to_string(items) + " items").c_str());
+}
+
+void checkParsed(benchmark::State& state, const TiXmlDocument& document)
+{
+    int items = 0;
+    for (const TiXmlElement* item = document.RootElement() ? document.RootElement()->FirstChildElement("item") : nullptr;
+         item; item = item->NextSiblingElement("item"))
+        ++items;
+    if (document.Error() || items != kElements)
+        state.SkipWithError(("the parsed document holds " + std::to_string(items) + " items").c_str());
+}
+
 void BM_OrvanXmlWriter(benchmark::State& state)
 {
     const std::vector<std::string> ids = identifiers();
     size_t bytes = 0;
+    std::string written;
     for (auto _ : state) {
         CComPtr<IORVANXMLWriter> writer;
         IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer);
@@ -50,7 +84,11 @@ void BM_OrvanXmlWriter(benchmark::State& state)
         const CAtlStringA out = writer->get_output();
         bytes = static_cast<size_t>(out.GetLength());
         benchmark::DoNotOptimize(out.GetString());
+        state.PauseTiming();
+        written.assign(out.GetString(), bytes);
+        state.ResumeTiming();
     }
+    checkWritten(state, written);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_OrvanXmlWriter)->Unit(benchmark::kMillisecond);
@@ -59,8 +97,9 @@ void BM_QXmlStreamWriter(benchmark::State& state)
 {
     const std::vector<std::string> ids = identifiers();
     size_t bytes = 0;
+    QByteArray out;
     for (auto _ : state) {
-        QByteArray out;
+        out.clear();
         QXmlStreamWriter writer(&out);
         writer.writeStartDocument(QStringLiteral("1.0"), true);
         writer.writeStartElement(QStringLiteral("manifest"));
@@ -79,6 +118,7 @@ void BM_QXmlStreamWriter(benchmark::State& state)
         bytes = static_cast<size_t>(out.size());
         benchmark::DoNotOptimize(out.data());
     }
+    checkWritten(state, out.toStdString());
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_QXmlStreamWriter)->Unit(benchmark::kMillisecond);
@@ -98,10 +138,19 @@ std::string manifestText()
 void BM_GuardedParse(benchmark::State& state)
 {
     const std::string text = manifestText();
+    bool parsed = false;
     for (auto _ : state) {
         TiXmlDocument document;
         CTiXmlParseGuard guard(false);
-        benchmark::DoNotOptimize(guard.Parse(document, text.data(), text.size()));
+        parsed = guard.Parse(document, text.data(), text.size());
+        benchmark::DoNotOptimize(parsed);
+        state.PauseTiming();
+        checkParsed(state, document);
+        state.ResumeTiming();
+        if (!parsed && !state.error_occurred())
+            state.SkipWithError("the guarded parse failed");
+        if (state.error_occurred())
+            return;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -127,6 +176,11 @@ void BM_TinyXmlParse(benchmark::State& state)
         CTiXmlParseGuard guard(false);
         document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
         benchmark::DoNotOptimize(document.Error());
+        state.PauseTiming();
+        checkParsed(state, document);
+        state.ResumeTiming();
+        if (state.error_occurred())
+            return;
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
@@ -143,11 +197,14 @@ std::vector<unsigned char> payload()
 void BM_Base64Encode(benchmark::State& state)
 {
     std::vector<unsigned char> data = payload();
+    CAtlStringA text;
     for (auto _ : state) {
-        const CAtlStringA text
-            = ConvertRawBytesIntoBase64String(data.data(), static_cast<long>(data.size()), "");
+        text = ConvertRawBytesIntoBase64String(data.data(), static_cast<long>(data.size()), "");
         benchmark::DoNotOptimize(text.GetString());
     }
+    if (QByteArray::fromBase64(QByteArray(text.GetString(), text.GetLength()))
+        != QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())))
+        state.SkipWithError("the Base64 text does not decode to the payload");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_Base64Encode);
@@ -156,10 +213,13 @@ void BM_QByteArrayToBase64(benchmark::State& state)
 {
     const std::vector<unsigned char> data = payload();
     const QByteArray bytes(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size()));
+    QByteArray text;
     for (auto _ : state) {
-        const QByteArray text = bytes.toBase64();
+        text = bytes.toBase64();
         benchmark::DoNotOptimize(text.data());
     }
+    if (QByteArray::fromBase64(text) != bytes)
+        state.SkipWithError("the Base64 text does not decode to the payload");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_QByteArrayToBase64);
@@ -169,11 +229,14 @@ void BM_Base64Decode(benchmark::State& state)
     std::vector<unsigned char> data = payload();
     const CAtlStringA text = ConvertRawBytesIntoBase64String(data.data(), static_cast<long>(data.size()), "");
     std::vector<unsigned char> out(data.size() + 3);
+    unsigned int length = 0;
     for (auto _ : state) {
-        unsigned int length = 0;
+        length = 0;
         decode64(text.GetString(), static_cast<unsigned int>(text.GetLength()), out.data(), &length);
         benchmark::DoNotOptimize(length);
     }
+    if (length != data.size() || !std::equal(data.begin(), data.end(), out.begin()))
+        state.SkipWithError("the decoded bytes differ from the payload");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_Base64Decode);
@@ -183,20 +246,58 @@ void BM_QByteArrayFromBase64(benchmark::State& state)
     const std::vector<unsigned char> data = payload();
     const QByteArray text
         = QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())).toBase64();
+    QByteArray bytes;
     for (auto _ : state) {
-        const QByteArray bytes = QByteArray::fromBase64(text);
+        bytes = QByteArray::fromBase64(text);
         benchmark::DoNotOptimize(bytes.data());
     }
+    if (bytes != QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<int>(data.size())))
+        state.SkipWithError("the decoded bytes differ from the payload");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_QByteArrayFromBase64);
 
-// Different checksums (this one is not reflected or inverted): speed only.
+// The two checksums bit by bit: ours most significant bit first from 0
+// without a final XOR, zlib's reflected and inverted.
+uint32_t bitwiseCrcOurs(const std::vector<unsigned char>& data)
+{
+    uint32_t crc = 0;
+    for (unsigned char byte : data) {
+        crc ^= uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+uint32_t bitwiseCrcZlib(const std::vector<unsigned char>& data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+void checkCrc(benchmark::State& state, uint32_t got, uint32_t want)
+{
+    if (got != want)
+        state.SkipWithError("the checksum differs from the bit-by-bit one");
+}
+
+// Different checksums (this one is not reflected or inverted): each is
+// checked against its own kind.
 void BM_CalculateCRC32(benchmark::State& state)
 {
     const std::vector<unsigned char> data = payload();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CalculateCRC32(data.data(), static_cast<int>(data.size())));
+    uint32_t crc = 0;
+    for (auto _ : state) {
+        crc = CalculateCRC32(data.data(), static_cast<int>(data.size()));
+        benchmark::DoNotOptimize(crc);
+    }
+    checkCrc(state, crc, bitwiseCrcOurs(data));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_CalculateCRC32);
@@ -204,8 +305,12 @@ BENCHMARK(BM_CalculateCRC32);
 void BM_ZlibCrc32(benchmark::State& state)
 {
     const std::vector<unsigned char> data = payload();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(crc32(0L, data.data(), static_cast<uInt>(data.size())));
+    uint32_t crc = 0;
+    for (auto _ : state) {
+        crc = uint32_t(crc32(0L, data.data(), static_cast<uInt>(data.size())));
+        benchmark::DoNotOptimize(crc);
+    }
+    checkCrc(state, crc, bitwiseCrcZlib(data));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_ZlibCrc32);
@@ -225,8 +330,12 @@ std::vector<unsigned char> largePayload()
 void BM_CalculateCRC32_8MiB(benchmark::State& state)
 {
     const std::vector<unsigned char> data = largePayload();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(CalculateCRC32(data.data(), static_cast<int>(data.size())));
+    uint32_t crc = 0;
+    for (auto _ : state) {
+        crc = CalculateCRC32(data.data(), static_cast<int>(data.size()));
+        benchmark::DoNotOptimize(crc);
+    }
+    checkCrc(state, crc, bitwiseCrcOurs(data));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_CalculateCRC32_8MiB)->Unit(benchmark::kMillisecond);
@@ -234,8 +343,12 @@ BENCHMARK(BM_CalculateCRC32_8MiB)->Unit(benchmark::kMillisecond);
 void BM_ZlibCrc32_8MiB(benchmark::State& state)
 {
     const std::vector<unsigned char> data = largePayload();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(crc32(0L, data.data(), static_cast<uInt>(data.size())));
+    uint32_t crc = 0;
+    for (auto _ : state) {
+        crc = uint32_t(crc32(0L, data.data(), static_cast<uInt>(data.size())));
+        benchmark::DoNotOptimize(crc);
+    }
+    checkCrc(state, crc, bitwiseCrcZlib(data));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 BENCHMARK(BM_ZlibCrc32_8MiB)->Unit(benchmark::kMillisecond);

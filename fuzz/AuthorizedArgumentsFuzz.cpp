@@ -64,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (input.find(kSecret) == std::string::npos) {
         for (const QString& word : rerun)
             FUZZ_CHECK(!word.contains(QString::fromLatin1(kSecret)));
+        // Nor do the texts printed for the words refused.
+        for (const CAtlString& error : factory.Context().errors)
+            FUZZ_CHECK(!QString(error).contains(QString::fromLatin1(kSecret)));
     }
     // Nothing else is dropped: the re-run's words are this run's, in order.
     int next = 0;

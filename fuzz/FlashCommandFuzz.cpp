@@ -3,7 +3,8 @@
 // decoded as UTF-8 or taken as raw 32-bit characters. Only a text that
 // parses may reach a family, only for its own registrations; a pen flag is
 // true only for "true"; a subscription answers exactly the event it names;
-// answers are well-formed (a stored resource list too); after the managers
+// answers are well-formed (a stored resource list too) and give a text back
+// as XML carries it (U+FFFD for a character it cannot); after the managers
 // are gone nothing hears the hub.
 //
 // Input: one byte of switches (flash id, raw characters, scripting on, the
@@ -687,7 +688,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (request && !heard.answers.empty() && text.Find(L'\r') < 0) {
         CAtlString readBack;
         FUZZ_CHECK(heard.answers[0].first == L"msg:box");
-        FUZZ_CHECK(textAfterId(heard.answers[0].second, readBack) && readBack == text);
+        FUZZ_CHECK(textAfterId(heard.answers[0].second, readBack) && readBack == mosaiq::fuzz::AsXmlCarries(text));
     }
 
     // The command text as a stored state given back: it reads back whole.
@@ -701,7 +702,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(root && CAtlStringA(root->Value()) == "OnSetState");
         TiXmlNode* node = root->FirstChild();
         FUZZ_CHECK(node && node->ToText() && !node->NextSibling());
-        FUZZ_CHECK(MakeWideStringFromUTF8String(node->Value()) == text);
+        FUZZ_CHECK(MakeWideStringFromUTF8String(node->Value()) == mosaiq::fuzz::AsXmlCarries(text));
     }
 
     // The command text as a stored resource list: the message stays one
@@ -741,7 +742,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (result && (textAnswer ? count > 0 : true) && !blank && eventName.Find(L'\r') < 0) {
             CAtlString readBack;
             CXMLElementReader::GetElementValueW(result, readBack);
-            FUZZ_CHECK(readBack == eventName);
+            FUZZ_CHECK(readBack == mosaiq::fuzz::AsXmlCarries(eventName));
         }
     }
 
@@ -798,7 +799,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bool blank = true;
             for (int c = 0; c < text.GetLength(); ++c)
                 blank = blank && std::wcschr(L" \t\n\r", text[c]) && text[c];
-            FUZZ_CHECK(blank || readBack == text);
+            FUZZ_CHECK(blank || readBack == mosaiq::fuzz::AsXmlCarries(text));
         }
     }
 

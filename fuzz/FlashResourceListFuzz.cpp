@@ -1,6 +1,7 @@
 // The resource list Flash content sends with its state: whatever it holds,
 // only unlisted files directly in the movie's resource folder go, nothing
-// beside or above it, and the list the object writes back reads the same.
+// beside or above it, and the list the object writes back reads the same
+// (U+FFFD for each character of an entry XML cannot carry).
 
 #include "CoAnnotationFlash.h"
 #include "FuzzSupport.h"
@@ -59,9 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (a.GetCount() > 0) {
         FUZZ_CHECK(a.GetCount() == b.GetCount());
         for (int i = 0; i < a.GetCount() && i < b.GetCount(); ++i) {
-            FUZZ_CHECK(a.m_ids[i] == b.m_ids[i]);
-            FUZZ_CHECK(a.m_types[i] == b.m_types[i]);
-            FUZZ_CHECK(a.m_paths[i].GetFileName() == b.m_paths[i].GetFileName());
+            FUZZ_CHECK(mosaiq::fuzz::AsXmlCarries(a.m_ids[i]) == b.m_ids[i]);
+            FUZZ_CHECK(mosaiq::fuzz::AsXmlCarries(a.m_types[i]) == b.m_types[i]);
+            FUZZ_CHECK(mosaiq::fuzz::AsXmlCarries(a.m_paths[i].GetFileName()) == b.m_paths[i].GetFileName());
         }
     }
     return 0;

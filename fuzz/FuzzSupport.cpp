@@ -1,5 +1,9 @@
 #include "FuzzSupport.h"
 
+#include "CAtomicFile.h"
+#include "PathNameFunctions.h"
+#include "XmlEscape.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSettings>
@@ -50,6 +54,9 @@ void setUp()
     setenv("LC_ALL", "C.UTF-8", 1);
     setenv("TZ", "UTC", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Thousands of inputs each save files that go with the run: a sync
+    // per save would make the disc, not the reader, the measure.
+    CAtomicFile::SetSyncedByDefault(false);
     const QString system = QString::fromStdString(pattern + "/system");
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, system);
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, system);
@@ -124,6 +131,16 @@ void EnsureWidgetApplication()
     static char name[] = "mosaiq-fuzz";
     static char* argv[] = { name, nullptr };
     new QApplication(argc, argv);
+}
+
+CAtlString AsXmlCarries(const CAtlString& text)
+{
+    CAtlString back = MakeWideStringFromUTF8String(MakeUTF8StringFromUnicodeString(text));
+    for (int i = 0; i < back.GetLength(); ++i) {
+        if (!IsXmlCharacter(uint32_t(back[i])))
+            back.SetAt(i, wchar_t(0xFFFD));
+    }
+    return back;
 }
 
 void Fail(const char* condition, const char* file, int line)

@@ -43,7 +43,14 @@ void EnsureWidgetApplication();
 
 #include <vector>
 
+#include "CAtlString.h"
+
 namespace mosaiq::fuzz {
+
+// A text as XML written by the writers gives it back: through UTF-8, with
+// U+FFFD for each character XML cannot carry (control characters, lone
+// surrogates, U+FFFE), the writers' rule.
+CAtlString AsXmlCarries(const CAtlString& text);
 
 // The input cut at its NUL bytes into at most maxParts parts (the last one
 // keeps any further NULs); missing parts are empty.

@@ -2,9 +2,10 @@
 // factory knows: the description stays within the page model's limits, the
 // brush counter never reaches an identifier that would wrap, and what the
 // writer makes of the result reads back to the same page size, shade and
-// identity. Inputs starting like a zlib stream also go through the page file
-// reader. Each input is also read into a page model, whose height stays
-// within the page and whose thumbnail is drawn and page written back.
+// identity (U+FFFD for a character of it XML cannot carry). Inputs starting
+// like a zlib stream also go through the page file reader. Each input is
+// also read into a page model, whose height stays within the page and whose
+// thumbnail is drawn and page written back.
 
 #include "CScrivPageModel.h"
 #include "CScrivletDocument.h"
@@ -66,7 +67,9 @@ void PageSvgFuzzOne(TiXmlElement* root, mosaiq::test::TestWorkingSet& workingSet
     FUZZ_CHECK(again.ReadPageFromXML(document.RootElement(), false, false) == S_OK);
     PageSvgFuzzCheckLimits(again);
     FUZZ_CHECK(again.m_nPageHeight == page.m_nPageHeight);
-    FUZZ_CHECK(again.m_strPageID == page.m_strPageID);
+    // The reader takes control characters XML cannot carry; the writer
+    // writes U+FFFD for them.
+    FUZZ_CHECK(again.m_strPageID == mosaiq::fuzz::AsXmlCarries(page.m_strPageID));
     FUZZ_CHECK(again.m_nShadeType == page.m_nShadeType);
     if (page.m_nShadeType != 0)
         FUZZ_CHECK(again.m_rcScreenShade == page.m_rcScreenShade);

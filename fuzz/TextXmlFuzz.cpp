@@ -64,13 +64,6 @@ std::string Save(const CTextProperties& text)
     return std::string(output.GetString(), size_t(output.GetLength()));
 }
 
-// What of a text survives the conversion to UTF-8 and back, with which
-// the writer and the readers carry it.
-CAtlString AfterUtf8(const CAtlString& text)
-{
-    return MakeWideStringFromUTF8String(MakeUTF8StringFromUnicodeString(text));
-}
-
 template <typename Visit> void ForEachSpan(const CTextProperties& text, Visit visit)
 {
     for (size_t p = 0; p < text.m_Paragraphs.GetCount(); ++p) {
@@ -98,8 +91,8 @@ void CheckSameShape(const CTextProperties& a, const CTextProperties& b)
             for (size_t s = 0; s < la.m_Spans.GetCount(); ++s) {
                 const CTSpan& sa = *la.m_Spans[s];
                 const CTSpan& sb = *lb.m_Spans[s];
-                FUZZ_CHECK(AfterUtf8(sa.m_Text).Compare(sb.m_Text) == 0);
-                FUZZ_CHECK(AfterUtf8(sa.m_Font.m_Face).Compare(sb.m_Font.m_Face) == 0);
+                FUZZ_CHECK(mosaiq::fuzz::AsXmlCarries(sa.m_Text).Compare(sb.m_Text) == 0);
+                FUZZ_CHECK(mosaiq::fuzz::AsXmlCarries(sa.m_Font.m_Face).Compare(sb.m_Font.m_Face) == 0);
                 FUZZ_CHECK(sa.m_Font.m_Bold == sb.m_Font.m_Bold && sa.m_Font.m_Italic == sb.m_Font.m_Italic
                     && sa.m_Font.m_Underline == sb.m_Font.m_Underline);
                 FUZZ_CHECK(sa.m_Font.m_Color == sb.m_Font.m_Color);
@@ -169,7 +162,9 @@ void TextXmlPageObject(TiXmlElement* root)
     CComPtr<IAnnotation4Base> again;
     FUZZ_CHECK(SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false)));
     FUZZ_CHECK(again && again->GetAnnotationType() == ANNOTATION_TEXT);
-    FUZZ_CHECK(again->getPlainText().Compare(object->getPlainText()) == 0);
+    // What XML cannot carry (control characters the reader took) comes
+    // back as U+FFFD.
+    FUZZ_CHECK(again->getPlainText().Compare(mosaiq::fuzz::AsXmlCarries(object->getPlainText())) == 0);
 
     // Long texts cost an edit-control round per call; the reader is what
     // is under test.
@@ -212,7 +207,7 @@ void TextXmlPageObject(TiXmlElement* root)
     }
     CTextProperties captureRead;
     FUZZ_CHECK(captureRead.LoadFromSVG(captureDocument.RootElement()) == S_OK);
-    FUZZ_CHECK(captureRead.GetPlainText().Compare(wrapped->GetPlainText()) == 0);
+    FUZZ_CHECK(captureRead.GetPlainText().Compare(mosaiq::fuzz::AsXmlCarries(wrapped->GetPlainText())) == 0);
     FUZZ_CHECK(object->PutProperty(CTextPropertiesPtr(wrapped.get())) == S_OK);
     CTextHelper::AreTspansOverlapping(wrapped.get());
 }
@@ -331,7 +326,9 @@ void TextXmlShortAnswer(TiXmlElement* root, const uint8_t* data, size_t size)
         // The text comes back (a frame that saves as nothing readable is
         // left out).
         CShortAnswerDecorator* copy = static_cast<CShortAnswerDecorator*>(reread.p);
-        FUZZ_CHECK(copy->GetWrappedAnnotation()->getPlainText().Compare(box->getPlainText()) == 0);
+        FUZZ_CHECK(copy->GetWrappedAnnotation()->getPlainText().Compare(
+                       mosaiq::fuzz::AsXmlCarries(box->getPlainText()))
+            == 0);
         CShortAnswerDecorator extracted(object, false, SHORTANSWERCREATE_AROUND_OBJECT);
         FUZZ_CHECK(extracted.GetWrappedAnnotation());
     }

@@ -1,7 +1,10 @@
 // A zip archive from outside, given as bytes: its entries listed, each read
 // into memory, the whole archive unpacked into a fresh folder, and single
 // entries through the helpers. Nothing the archive holds may end up outside
-// the folder it is unpacked into, nor as a link inside it.
+// the folder it is unpacked into, nor as a link inside it. Then the archive
+// is changed where it lies, as the gallery's writers change packages: the
+// change either fails with the file as it was, or gives an archive that
+// reads back with the new entry, and no temporary file is left.
 
 #include "CZipArchive.h"
 #include "CZipException.h"
@@ -11,7 +14,10 @@
 #include "FuzzSupport.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -108,5 +114,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 COrvanFilePath(archiveName), firstName, COrvanFilePath(CAtlString(single.c_str())), false);
         mosaiq::fuzz::Remove(fence);
     }
+
+    const fs::path folder = mosaiq::fuzz::FreshDir("rewrite");
+    const std::string rewritten = (folder / "package.zip").string();
+    {
+        std::ofstream out(rewritten, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    static const uint8_t addedBytes[] = "added by the rewrite";
+    const std::string added = mosaiq::fuzz::WriteFile("added.txt", addedBytes, sizeof addedBytes - 1);
+    if (CZipHelper::ReplaceFileInArchive(
+            COrvanFilePath(CAtlString(rewritten.c_str())), L"added.txt", COrvanFilePath(CAtlString(added.c_str())))) {
+        void* block = nullptr;
+        unsigned long length = 0;
+        FUZZ_CHECK(CZipHelper::UnzipToMemory(
+            COrvanFilePath(CAtlString(rewritten.c_str())), L"added.txt", &block, &length, kMemoryCap));
+        FUZZ_CHECK(length == sizeof addedBytes - 1 && std::memcmp(block, addedBytes, length) == 0);
+        std::free(block);
+    } else {
+        std::ifstream in(rewritten, std::ios::binary);
+        const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        FUZZ_CHECK(kept.size() == size && std::memcmp(kept.data(), data, size) == 0);
+    }
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        (void)entry;
+        ++entries;
+    }
+    FUZZ_CHECK(entries == 1);
+    mosaiq::fuzz::Remove(folder.string());
     return 0;
 }

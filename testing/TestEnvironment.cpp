@@ -31,6 +31,16 @@ QString systemRootDir() { return g_root + QStringLiteral("/system"); }
 QString systemConfigDir() { return g_root + QStringLiteral("/system/etc/xdg"); }
 QString tempDir() { return g_root + QStringLiteral("/tmp"); }
 
+bool removeTree(const QString& path)
+{
+    if (path.isEmpty() || QDir::isRelativePath(path) || g_root.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    if (!clean.startsWith(QDir::cleanPath(g_root) + QLatin1Char('/')))
+        return false;
+    return QDir(clean).removeRecursively();
+}
+
 void setUpHermeticEnvironment()
 {
     // Start from the system temp folder, never from an inherited TMPDIR that

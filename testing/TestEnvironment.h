@@ -13,6 +13,11 @@ QString systemRootDir();   // $MOSAIQ_SYSTEM_ROOT, in front of /opt and /etc
 QString systemConfigDir(); // the system-wide settings (in place of /etc/xdg)
 QString tempDir();        // $TMPDIR
 
+// Removes the folder at path and everything in it, but only a folder inside
+// rootDir(): an empty or relative path (a fixture whose set-up failed) or
+// one outside the run's folder is left alone, and false answered.
+bool removeTree(const QString& path);
+
 // Sets LC_ALL, TZ, HOME, XDG_CONFIG_HOME, TMPDIR, MOSAIQ_SYSTEM_ROOT and
 // QT_QPA_PLATFORM to the run's own values and points QSettings' system scope
 // into the run's folder, below the system root as the installer finds it.

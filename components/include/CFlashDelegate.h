@@ -14,6 +14,7 @@
 
 #include "CNumberedSignal.h"
 
+#include <cstdint>
 #include <new>
 
 template <class Signature> class CFlashDelegate;
@@ -42,6 +43,19 @@ public:
         }
     }
     void operator+=(const Listener& listener) { addEventListener(listener); }
+    // The same for a listener that waits for one kind of firing only: it
+    // hears the firings fireRoute makes for its route, and no other.
+    int addRoutedEventListener(const Listener& listener, std::uint64_t route)
+    {
+        try {
+            return m_signal.addRouted(listener, 0, route);
+        } catch (const std::bad_alloc&) {
+            return -1;
+        }
+    }
+    // Calls every listener added with addEventListener and those of route,
+    // in the order they were added.
+    void fireRoute(std::uint64_t route, Args... args) { m_signal.fireRoute(route, args...); }
 
     // Each does nothing for an id outside the list or a removed listener.
     void removeEventListener(int id) { m_signal.remove(id); }

@@ -7,13 +7,14 @@
 
 #include "CAtlString.h"
 #include "CFlashDelegate.h"
+#include "CFlashSubscriptionDelegate.h"
 #include "WinGeometry.h"
 
 namespace DragAndDrop_namespace {
 
 // flash id, event name
-class COnSubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
-class COnUnsubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
+class COnSubscribeDelegate : public CFlashSubscriptionDelegate { };
+class COnUnsubscribeDelegate : public CFlashSubscriptionDelegate { };
 // flash id, data, data type
 class CDragDropEnterDelegate : public CFlashDelegate<void(int, CAtlString, CAtlString)> { };
 class CDragDropDropDelegate : public CFlashDelegate<void(int, CAtlString, CAtlString)> { };

@@ -26,6 +26,8 @@ public:
     void blockSetVariable(int id) override;
     void unblockSetVariable(int id) override;
 
+    int addFSCommandListenerFor(int flashId, CAtlString command, FSCommandListener listener) override;
+
 private:
     CFlashCommunicationDelegates* m_pDelegates = nullptr;
 };

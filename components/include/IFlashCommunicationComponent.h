@@ -28,5 +28,11 @@ public:
     virtual void blockSetVariable(int id) = 0;
     virtual void unblockSetVariable(int id) = 0;
 
+    // A command listener for the commands of one content sent to one object
+    // name (in any letter case): it hears those, in its place among every
+    // listener added, and costs the others nothing. Removed, blocked and
+    // unblocked as the others.
+    virtual int addFSCommandListenerFor(int flashId, CAtlString command, FSCommandListener listener) = 0;
+
     ~IFlashCommunicationComponent() override = default;
 };

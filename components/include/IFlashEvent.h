@@ -83,6 +83,11 @@ protected:
     template <class T, class Listener, class AddResult, class RemoveResult>
     int addListener(const CGenPtr<T>& accessor, AddResult (T::*add)(Listener), RemoveResult (T::*remove)(int),
         const typename std::common_type<Listener>::type& listener);
+    // The same with an add that takes this registration's flash id first,
+    // for a listener of that movie only.
+    template <class T, class Listener, class AddResult, class RemoveResult>
+    int addListenerFor(const CGenPtr<T>& accessor, AddResult (T::*add)(int, Listener),
+        RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener);
     // The same for listeners added later, while a delegate fires (a
     // subscription): -1 also when the listener could not be added.
     template <class T, class Listener, class AddResult, class RemoveResult>
@@ -90,7 +95,8 @@ protected:
         RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener) noexcept;
 
     // Hears the family's subscription delegates ("OnSubscribe" and
-    // "OnUnsubscribe" of library T) with event's two methods, as addListener.
+    // "OnUnsubscribe" of library T) for this registration's flash id with
+    // event's two methods, as addListener (set the registration first).
     template <class T, class Event>
     void hookSubscriptions(const CGenPtr<T>& library, Event* event,
         void (Event::*onSubscribe)(const int&, const CAtlString&),
@@ -117,8 +123,13 @@ protected:
     // component still lives, and forgets them all.
     void removeAddedListeners();
 
-    // Adds the command listener to the hub, when there is one; as addListener.
+    // Adds the command listener to the hub, when there is one, as
+    // addListener: it hears the commands of this registration's flash id
+    // sent to its object name (set the registration first), in any letter
+    // case; isAddressedTo still holds for each.
     int hookFSCommand(const IFlashCommunicationComponent::FSCommandListener& listener);
+    // The same for a listener of every command of every content.
+    int hookEveryFSCommand(const IFlashCommunicationComponent::FSCommandListener& listener);
 
     // Sets this registration's variable (GetSVCmd) to message through the
     // hub; dropped when no hub is registered.
@@ -133,6 +144,11 @@ protected:
     int m_flashId = 0;
 
 private:
+    // Adds a listener through add (which answers its id, or below 0) and
+    // keeps it for remove on component; throws as addListener.
+    template <class T, class RemoveResult, class Add>
+    int keepListener(T& component, RemoveResult (T::*remove)(int), const Add& add);
+
     struct KeptListener {
         std::weak_ptr<const void> life; // the component's
         std::function<void(int)> remove;
@@ -148,13 +164,29 @@ int IFlashEvent::addListener(const CGenPtr<T>& accessor, AddResult (T::*add)(Lis
     T* component = accessor.get();
     if (!component)
         return -1;
+    return keepListener(*component, remove, [&] { return (component->*add)(listener); });
+}
+
+template <class T, class Listener, class AddResult, class RemoveResult>
+int IFlashEvent::addListenerFor(const CGenPtr<T>& accessor, AddResult (T::*add)(int, Listener),
+    RemoveResult (T::*remove)(int), const typename std::common_type<Listener>::type& listener)
+{
+    T* component = accessor.get();
+    if (!component)
+        return -1;
+    return keepListener(*component, remove, [&] { return (component->*add)(m_flashId, listener); });
+}
+
+template <class T, class RemoveResult, class Add>
+int IFlashEvent::keepListener(T& component, RemoveResult (T::*remove)(int), const Add& add)
+{
     // Everything that allocates comes before the listener is added, so a
     // listener once added is always kept.
-    KeptListener kept { component->lifeToken(), [component, remove](int id) { (component->*remove)(id); },
-        -1 };
+    T* const kept_on = &component;
+    KeptListener kept { component.lifeToken(), [kept_on, remove](int id) { (kept_on->*remove)(id); }, -1 };
     if (m_kept.size() == m_kept.capacity())
         m_kept.reserve(m_kept.empty() ? 4 : m_kept.size() * 2);
-    kept.id = (component->*add)(listener);
+    kept.id = add();
     if (kept.id < 0)
         throw std::bad_alloc();
     const int id = kept.id;
@@ -178,10 +210,10 @@ void IFlashEvent::hookSubscriptions(const CGenPtr<T>& library, Event* event,
     void (Event::*onSubscribe)(const int&, const CAtlString&),
     void (Event::*onUnsubscribe)(const int&, const CAtlString&))
 {
-    addListener(library, &T::addOnSubscribeListener, &T::removeOnSubscribeListener,
+    addListenerFor(library, &T::addOnSubscribeListenerFor, &T::removeOnSubscribeListener,
         [event, onSubscribe](
             int flashId, CAtlString eventName) { (event->*onSubscribe)(flashId, eventName); });
-    addListener(library, &T::addOnUnsubscribeListener, &T::removeOnUnsubscribeListener,
+    addListenerFor(library, &T::addOnUnsubscribeListenerFor, &T::removeOnUnsubscribeListener,
         [event, onUnsubscribe](
             int flashId, CAtlString eventName) { (event->*onUnsubscribe)(flashId, eventName); });
 }

@@ -17,6 +17,8 @@ public:
     // The same subscription delegate as on the host side.
     virtual void OnSubscribe(int flashId, CAtlString eventName) = 0;
     virtual int addOnSubscribeListener(SubscribeListener listener) = 0;
+    // An event object's listener, for the subscriptions of its movie only.
+    virtual int addOnSubscribeListenerFor(int flashId, SubscribeListener listener) = 0;
     virtual void removeOnSubscribeListener(int id) = 0;
     virtual void blockOnSubscribe(int id) = 0;
     virtual void unblockOnSubscribe(int id) = 0;

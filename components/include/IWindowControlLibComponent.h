@@ -23,11 +23,14 @@ public:
     // The same subscription delegates as on the host side.
     virtual void OnSubscribe(int flashId, CAtlString eventName) = 0;
     virtual int addOnSubscribeListener(OnSubscribeListener listener) = 0;
+    // An event object's listener, for the subscriptions of its movie only.
+    virtual int addOnSubscribeListenerFor(int flashId, OnSubscribeListener listener) = 0;
     virtual void removeOnSubscribeListener(int id) = 0;
     virtual void blockOnSubscribe(int id) = 0;
     virtual void unblockOnSubscribe(int id) = 0;
     virtual void OnUnsubscribe(int flashId, CAtlString eventName) = 0;
     virtual int addOnUnsubscribeListener(OnUnsubscribeListener listener) = 0;
+    virtual int addOnUnsubscribeListenerFor(int flashId, OnUnsubscribeListener listener) = 0;
     virtual void removeOnUnsubscribeListener(int id) = 0;
     virtual void blockOnUnsubscribe(int id) = 0;
     virtual void unblockOnUnsubscribe(int id) = 0;

@@ -7,11 +7,12 @@
 
 #include "CAtlString.h"
 #include "CFlashDelegate.h"
+#include "CFlashSubscriptionDelegate.h"
 
 namespace Localization_namespace {
 
 // flash id, event name
-class COnSubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
+class COnSubscribeDelegate : public CFlashSubscriptionDelegate { };
 // flash id
 class COnGetCurrentLanguageDelegate : public CFlashDelegate<void(int)> { };
 // flash id, locale

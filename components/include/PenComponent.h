@@ -25,11 +25,13 @@ public:
     // On both interfaces, one delegate each.
     void OnSubscribe(int flashId, CAtlString eventName) override;
     int addOnSubscribeListener(IPenHostComponent::SubscribeListener listener) override;
+    int addOnSubscribeListenerFor(int flashId, IPenHostComponent::SubscribeListener listener) override;
     void removeOnSubscribeListener(int id) override;
     void blockOnSubscribe(int id) override;
     void unblockOnSubscribe(int id) override;
     void OnUnsubscribe(int flashId, CAtlString eventName) override;
     int addOnUnsubscribeListener(IPenHostComponent::UnsubscribeListener listener) override;
+    int addOnUnsubscribeListenerFor(int flashId, IPenHostComponent::UnsubscribeListener listener) override;
     void removeOnUnsubscribeListener(int id) override;
     void blockOnUnsubscribe(int id) override;
     void unblockOnUnsubscribe(int id) override;

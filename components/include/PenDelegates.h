@@ -7,6 +7,7 @@
 #include "CAtlString.h"
 #include "CBoardIDData.h"
 #include "CFlashDelegate.h"
+#include "CFlashSubscriptionDelegate.h"
 #include "CRGBColour.h"
 
 namespace Pen_namespace {
@@ -18,8 +19,8 @@ class COnPenDownDelegate
 class COnPenMoveDelegate : public CFlashDelegate<void(int, float, float, float, CBoardIDData)> { };
 class COnPenUpDelegate : public CFlashDelegate<void(int, float, float, float, CBoardIDData)> { };
 // flash id, event name
-class COnSubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
-class COnUnsubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
+class COnSubscribeDelegate : public CFlashSubscriptionDelegate { };
+class COnUnsubscribeDelegate : public CFlashSubscriptionDelegate { };
 // flash id, consumed
 class CEventConsumedDelegate : public CFlashDelegate<void(int, bool)> { };
 // flash id, smooth

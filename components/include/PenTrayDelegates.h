@@ -7,6 +7,7 @@
 #include "CAtlString.h"
 #include "CBoardIDData.h"
 #include "CFlashDelegate.h"
+#include "CFlashSubscriptionDelegate.h"
 #include "CRGBColour.h"
 
 namespace PenTray_namespace {
@@ -18,8 +19,8 @@ class COnPenSelectDelegate
 class COnNoToolDelegate : public CFlashDelegate<void(int, CBoardIDData)> { };
 class COnEraserDelegate : public CFlashDelegate<void(int, CBoardIDData)> { };
 // flash id, event name
-class COnSubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
-class COnUnsubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
+class COnSubscribeDelegate : public CFlashSubscriptionDelegate { };
+class COnUnsubscribeDelegate : public CFlashSubscriptionDelegate { };
 
 } // namespace PenTray_namespace
 

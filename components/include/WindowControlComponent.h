@@ -20,11 +20,13 @@ public:
     // The subscriptions are on both interfaces, one delegate each.
     void OnSubscribe(int flashId, CAtlString eventName) override;
     int addOnSubscribeListener(IWindowControlHostComponent::OnSubscribeListener listener) override;
+    int addOnSubscribeListenerFor(int flashId, IWindowControlHostComponent::OnSubscribeListener listener) override;
     void removeOnSubscribeListener(int id) override;
     void blockOnSubscribe(int id) override;
     void unblockOnSubscribe(int id) override;
     void OnUnsubscribe(int flashId, CAtlString eventName) override;
     int addOnUnsubscribeListener(IWindowControlHostComponent::OnUnsubscribeListener listener) override;
+    int addOnUnsubscribeListenerFor(int flashId, IWindowControlHostComponent::OnUnsubscribeListener listener) override;
     void removeOnUnsubscribeListener(int id) override;
     void blockOnUnsubscribe(int id) override;
     void unblockOnUnsubscribe(int id) override;

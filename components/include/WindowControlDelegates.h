@@ -8,13 +8,14 @@
 
 #include "CAtlString.h"
 #include "CFlashDelegate.h"
+#include "CFlashSubscriptionDelegate.h"
 #include "RectF.h"
 
 namespace WindowControl_namespace {
 
 // Every delegate's first argument is the flash id.
-class COnSubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
-class COnUnsubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
+class COnSubscribeDelegate : public CFlashSubscriptionDelegate { };
+class COnUnsubscribeDelegate : public CFlashSubscriptionDelegate { };
 class CsendDesktopBoundsDelegate : public CFlashDelegate<void(int, RectF, RectF)> { };
 class CsendZoomRatioDelegate : public CFlashDelegate<void(int, float)> { };
 class ConEnterDelegate : public CFlashDelegate<void(int)> { };

@@ -10,7 +10,7 @@ CDebugMessageEvent::CDebugMessageEvent()
 
 void CDebugMessageEvent::addListeners()
 {
-    hookFSCommand(
+    hookEveryFSCommand(
         [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
 }
 

@@ -21,6 +21,11 @@ int CDragAndDropComponent::addOnSubscribeListener(IDragAndDropHostComponent::Sub
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListener(listener) : -1;
 }
 
+int CDragAndDropComponent::addOnSubscribeListenerFor(int flashId, IDragAndDropHostComponent::SubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListenerFor(flashId, listener) : -1;
+}
+
 void CDragAndDropComponent::removeOnSubscribeListener(int id)
 {
     if (m_pDelegates)
@@ -48,6 +53,11 @@ void CDragAndDropComponent::OnUnsubscribe(int flashId, CAtlString eventName)
 int CDragAndDropComponent::addOnUnsubscribeListener(IDragAndDropHostComponent::UnsubscribeListener listener)
 {
     return m_pDelegates ? m_pDelegates->OnUnsubscribe.addEventListener(listener) : -1;
+}
+
+int CDragAndDropComponent::addOnUnsubscribeListenerFor(int flashId, IDragAndDropHostComponent::UnsubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnUnsubscribe.addEventListenerFor(flashId, listener) : -1;
 }
 
 void CDragAndDropComponent::removeOnUnsubscribeListener(int id)

@@ -1,5 +1,19 @@
 #include "FlashCommunicationComponent.h"
 
+#include "CFlashCommandScope.h"
+
+namespace {
+
+// The route of the commands of one content to one object name: one number
+// for every spelling CompareNoCase takes as the same; 0 is no route.
+std::uint64_t FlashCommandRoute(int flashId, const CAtlString& command)
+{
+    const std::uint64_t route = (command.HashNoCase() ^ std::uint64_t(unsigned(flashId))) * 0x9E3779B97F4A7C15ull;
+    return route ? route : 1;
+}
+
+} // namespace
+
 CFlashCommunicationComponent::CFlashCommunicationComponent()
 {
     addInterface(UUID_IGeneric, L"IGeneric");
@@ -10,13 +24,21 @@ CFlashCommunicationComponent::~CFlashCommunicationComponent() = default;
 
 void CFlashCommunicationComponent::FSCommand(int flashId, CAtlString command, CAtlString arguments)
 {
-    if (m_pDelegates)
-        m_pDelegates->FSCommand(flashId, command, arguments);
+    if (!m_pDelegates)
+        return;
+    const CFlashCommandScope scope;
+    m_pDelegates->FSCommand.fireRoute(FlashCommandRoute(flashId, command), flashId, command, arguments);
 }
 
 int CFlashCommunicationComponent::addFSCommandListener(FSCommandListener listener)
 {
     return m_pDelegates ? m_pDelegates->FSCommand.addEventListener(listener) : -1;
+}
+
+int CFlashCommunicationComponent::addFSCommandListenerFor(int flashId, CAtlString command, FSCommandListener listener)
+{
+    return m_pDelegates ? m_pDelegates->FSCommand.addRoutedEventListener(listener, FlashCommandRoute(flashId, command))
+                        : -1;
 }
 
 void CFlashCommunicationComponent::removeFSCommandListener(int id)

@@ -79,6 +79,18 @@ bool IFlashEvent::isAddressedTo(int flashId, const CAtlString& command) const
 
 int IFlashEvent::hookFSCommand(const IFlashCommunicationComponent::FSCommandListener& listener)
 {
+    // Only the commands isAddressedTo takes reach it: a command costs what
+    // the registrations of its own object cost.
+    const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
+    IFlashCommunicationComponent* component = hub.get();
+    if (!component)
+        return -1;
+    return keepListener(*component, &IFlashCommunicationComponent::removeFSCommandListener,
+        [&] { return component->addFSCommandListenerFor(m_flashId, m_objectName, listener); });
+}
+
+int IFlashEvent::hookEveryFSCommand(const IFlashCommunicationComponent::FSCommandListener& listener)
+{
     const CGenPtr<IFlashCommunicationComponent> hub(UUID_IFlashCommunicationComponent);
     return addListener(hub, &IFlashCommunicationComponent::addFSCommandListener,
         &IFlashCommunicationComponent::removeFSCommandListener, listener);

@@ -21,6 +21,11 @@ int CLocalizationComponent::addOnSubscribeListener(ILocalizationHostComponent::S
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListener(listener) : -1;
 }
 
+int CLocalizationComponent::addOnSubscribeListenerFor(int flashId, ILocalizationHostComponent::SubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListenerFor(flashId, listener) : -1;
+}
+
 void CLocalizationComponent::removeOnSubscribeListener(int id)
 {
     if (m_pDelegates)

@@ -31,7 +31,7 @@ void CLocalizationEvent::addListeners()
     hookFSCommand(
         [this](int flashId, CAtlString command, CAtlString text) { onEvent(flashId, command, text); });
     const CGenPtr<ILocalizationLibComponent> library(UUID_ILocalizationLibComponent);
-    addListener(library, &ILocalizationLibComponent::addOnSubscribeListener,
+    addListenerFor(library, &ILocalizationLibComponent::addOnSubscribeListenerFor,
         &ILocalizationLibComponent::removeOnSubscribeListener,
         [this](int flashId, CAtlString eventName) { onSubscribe(flashId, eventName); });
 }

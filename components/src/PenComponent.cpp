@@ -109,6 +109,11 @@ int CPenComponent::addOnSubscribeListener(IPenHostComponent::SubscribeListener l
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListener(listener) : -1;
 }
 
+int CPenComponent::addOnSubscribeListenerFor(int flashId, IPenHostComponent::SubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListenerFor(flashId, listener) : -1;
+}
+
 void CPenComponent::removeOnSubscribeListener(int id)
 {
     if (m_pDelegates)
@@ -136,6 +141,11 @@ void CPenComponent::OnUnsubscribe(int flashId, CAtlString eventName)
 int CPenComponent::addOnUnsubscribeListener(IPenHostComponent::UnsubscribeListener listener)
 {
     return m_pDelegates ? m_pDelegates->OnUnsubscribe.addEventListener(listener) : -1;
+}
+
+int CPenComponent::addOnUnsubscribeListenerFor(int flashId, IPenHostComponent::UnsubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnUnsubscribe.addEventListenerFor(flashId, listener) : -1;
 }
 
 void CPenComponent::removeOnUnsubscribeListener(int id)

@@ -109,6 +109,11 @@ int CPenTrayComponent::addOnSubscribeListener(IPenTrayHostComponent::SubscribeLi
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListener(listener) : -1;
 }
 
+int CPenTrayComponent::addOnSubscribeListenerFor(int flashId, IPenTrayHostComponent::SubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListenerFor(flashId, listener) : -1;
+}
+
 void CPenTrayComponent::removeOnSubscribeListener(int id)
 {
     if (m_pDelegates)
@@ -136,6 +141,11 @@ void CPenTrayComponent::OnUnsubscribe(int flashId, CAtlString eventName)
 int CPenTrayComponent::addOnUnsubscribeListener(IPenTrayHostComponent::UnsubscribeListener listener)
 {
     return m_pDelegates ? m_pDelegates->OnUnsubscribe.addEventListener(listener) : -1;
+}
+
+int CPenTrayComponent::addOnUnsubscribeListenerFor(int flashId, IPenTrayHostComponent::UnsubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnUnsubscribe.addEventListenerFor(flashId, listener) : -1;
 }
 
 void CPenTrayComponent::removeOnUnsubscribeListener(int id)

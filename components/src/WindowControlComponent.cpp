@@ -21,6 +21,11 @@ int CWindowControlComponent::addOnSubscribeListener(IWindowControlHostComponent:
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListener(listener) : -1;
 }
 
+int CWindowControlComponent::addOnSubscribeListenerFor(int flashId, IWindowControlHostComponent::OnSubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListenerFor(flashId, listener) : -1;
+}
+
 void CWindowControlComponent::removeOnSubscribeListener(int id)
 {
     if (m_pDelegates)
@@ -48,6 +53,11 @@ int CWindowControlComponent::addOnUnsubscribeListener(
     IWindowControlHostComponent::OnUnsubscribeListener listener)
 {
     return m_pDelegates ? m_pDelegates->OnUnsubscribe.addEventListener(listener) : -1;
+}
+
+int CWindowControlComponent::addOnUnsubscribeListenerFor(int flashId, IWindowControlHostComponent::OnUnsubscribeListener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnUnsubscribe.addEventListenerFor(flashId, listener) : -1;
 }
 
 void CWindowControlComponent::removeOnUnsubscribeListener(int id)

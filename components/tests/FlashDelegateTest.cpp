@@ -186,4 +186,41 @@ TEST(FlashDelegate, HubPassesEveryOperationToItsDelegates)
     EXPECT_EQ(0, delegates.FSCommand.getLastConnection());
 }
 
+// A listener for one object of one content hears the commands sent to that
+// name in any letter case, in its place among all the hub's listeners, and
+// is removed and blocked by its id as the others.
+TEST(FlashDelegate, HubListenerForOneObject)
+{
+    CFlashCommunicationDelegates delegates;
+    CFlashCommunicationComponent hub;
+    std::vector<std::wstring> heard;
+    const auto record = [&heard](const wchar_t* which) {
+        return [&heard, which](int flashId, CAtlString command, CAtlString) {
+            heard.push_back(std::wstring(which) + L" " + std::to_wstring(flashId) + L" " + command.GetString());
+        };
+    };
+    EXPECT_EQ(-1, hub.addFSCommandListenerFor(1, L"obj", record(L"lost")));
+    hub.setDelegates(&delegates);
+    EXPECT_EQ(0, hub.addFSCommandListener(record(L"all")));
+    EXPECT_EQ(1, hub.addFSCommandListenerFor(1, L"\u00c4rger", record(L"first")));
+    EXPECT_EQ(2, hub.addFSCommandListener(record(L"later")));
+    EXPECT_EQ(3, hub.addFSCommandListenerFor(1, L"\u00e4RGER", record(L"second")));
+    EXPECT_EQ(4, hub.addFSCommandListenerFor(2, L"\u00c4rger", record(L"movie2")));
+
+    hub.FSCommand(1, L"\u00e4rger", L"");
+    hub.FSCommand(2, L"\u00c4RGER", L"");
+    hub.FSCommand(1, L"other", L"");
+    hub.blockFSCommand(1);
+    hub.removeFSCommandListener(3);
+    hub.FSCommand(1, L"\u00c4rger", L"");
+    hub.unblockFSCommand(1);
+    hub.FSCommand(1, L"\u00c4rger", L"");
+    const std::vector<std::wstring> expected { L"all 1 \u00e4rger", L"first 1 \u00e4rger", L"later 1 \u00e4rger",
+        L"second 1 \u00e4rger", L"all 2 \u00c4RGER", L"later 2 \u00c4RGER", L"movie2 2 \u00c4RGER",
+        L"all 1 other", L"later 1 other", L"all 1 \u00c4rger", L"later 1 \u00c4rger", L"all 1 \u00c4rger",
+        L"first 1 \u00c4rger", L"later 1 \u00c4rger" };
+    EXPECT_EQ(expected, heard);
+    EXPECT_EQ(4, delegates.FSCommand.getLastConnection());
+}
+
 } // namespace

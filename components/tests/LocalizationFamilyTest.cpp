@@ -217,4 +217,27 @@ TEST_F(LocalizationFamily, ReleasedEventObjectHearsNothing)
     EXPECT_TRUE(log.answers.empty());
 }
 
+// One subscription command to three registrations of one object: each
+// passes it on (the host hears three), and each registration takes it once,
+// so every language change reaches each of them once, not once per pair.
+TEST_F(LocalizationFamily, RepeatedRegistrationsTakeACommandsSubscriptionOnce)
+{
+    manager.registerEvent(1, L"scribble", L"out", L"1.0");
+    manager.registerEvent(1, L"scribble", L"again", L"1.0");
+    manager.registerEvent(1, L"scribble", L"third", L"1.0");
+    int passed = 0;
+    manager.getComponent()->addOnSubscribeListener([&passed](int, CAtlString) { ++passed; });
+    command(1, L"scribble", kSubscribe);
+    EXPECT_EQ(3, passed);
+    manager.getComponent()->OnLanguageChanged(1, L"fr");
+    EXPECT_EQ((std::vector<std::string> { changed("scribble:out", "fr"), changed("scribble:again", "fr"),
+                  changed("scribble:third", "fr") }),
+        log.answers);
+    // Each command subscribes anew.
+    log.answers.clear();
+    command(1, L"scribble", kSubscribe);
+    manager.getComponent()->OnLanguageChanged(1, L"de");
+    EXPECT_EQ(6u, log.answers.size());
+}
+
 } // namespace

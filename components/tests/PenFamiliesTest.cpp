@@ -265,6 +265,52 @@ TEST_P(PenFamily, ReleasedEventObjectHearsNothing)
     EXPECT_TRUE(answers.empty());
 }
 
+// Registrations of one object repeated: each passes a command's
+// subscription on (the host hears every pass), and every registration of
+// the movie hears its event once.
+TEST_P(PenFamily, RepeatedRegistrationsTakeACommandsSubscriptionOnce)
+{
+    const Family& family = GetParam();
+    for (int i = 0; i < 3; ++i)
+        registerEvent(family, 1, L"scribble", L"out");
+    registerEvent(family, 1, L"other", L"two");
+    registerEvent(family, 2, L"scribble", L"elsewhere");
+    std::vector<std::string> heard;
+    const auto subscribed = [&heard](int flashId, CAtlString name) {
+        heard.push_back("sub " + std::to_string(flashId) + ":" + narrow(name));
+    };
+    const auto unsubscribed = [&heard](int flashId, CAtlString name) {
+        heard.push_back("unsub " + std::to_string(flashId) + ":" + narrow(name));
+    };
+    if (family.kind == Pen) {
+        pens.getComponent()->addOnSubscribeListener(subscribed);
+        pens.getComponent()->addOnUnsubscribeListener(unsubscribed);
+    } else {
+        trays.getComponent()->addOnSubscribeListener(subscribed);
+        trays.getComponent()->addOnUnsubscribeListener(unsubscribed);
+    }
+    const std::string name = family.events[0];
+    command(1, L"SCRIBBLE", "<OnSubscribe>" + name + "</OnSubscribe>");
+    EXPECT_EQ(std::vector<std::string>(3, "sub 1:" + name), heard);
+    fire(family, 0, 1);
+    std::vector<std::string> variables;
+    for (const std::string& answer : answers)
+        variables.push_back(answer.substr(0, answer.find(' ', 2)));
+    EXPECT_EQ((std::vector<std::string> { "1 scribble:out", "1 scribble:out", "1 scribble:out", "1 other:two" }),
+        variables);
+
+    heard.clear();
+    answers.clear();
+    command(1, L"scribble", "<OnUnsubscribe>" + name + "</OnUnsubscribe>");
+    EXPECT_EQ(std::vector<std::string>(3, "unsub 1:" + name), heard);
+    fire(family, 0, 1);
+    EXPECT_TRUE(answers.empty());
+    // Each command anew.
+    command(1, L"scribble", "<OnSubscribe>" + name + "</OnSubscribe>");
+    fire(family, 0, 1);
+    EXPECT_EQ(4u, answers.size());
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, PenFamily, ::testing::Values(kPen, kPenTray), familyName);
 
 // One content command: flash id, object name and text, where {E} stands for

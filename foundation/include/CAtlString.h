@@ -94,6 +94,8 @@ public:
     int Compare(const CAtlString& text) const;
     int CompareNoCase(const wchar_t* text) const;
     int CompareNoCase(const CAtlString& text) const;
+    // Equal for any two texts CompareNoCase finds equal.
+    std::uint64_t HashNoCase() const;
     int Collate(const wchar_t* text, bool caseSensitive = true) const;
     int Collate(const CAtlString& text, bool caseSensitive = true) const;
     int CollateNoCase(const wchar_t* text) const;

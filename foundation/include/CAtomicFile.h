@@ -75,11 +75,18 @@ public:
     // file or the new one; only a power loss may leave neither. For files
     // that are rebuilt from memory and whose durable copy is made elsewhere.
     void SetSynced(bool synced) { m_synced = synced; }
+    // What SetSynced starts as for every file made from now on (true): a
+    // program whose saves need no durability (a fuzz target saving a file
+    // per input) turns the sync off once for all its writers.
+    static void SetSyncedByDefault(bool synced);
     // Without the clean-up, Open leaves the target's stale temporary files
     // for a later Open of the same target, and lists no folder: for a writer
     // of many new files in one large folder, where a listing per file would
     // cost as much as all the writes. Set before Open.
     void SetRemovesStaleTemporaries(bool removes) { m_removesStale = removes; }
+    // The permission bits a new file is made with, less the umask (0666
+    // unless set); a file replaced keeps its own. Set before Open.
+    void SetNewFileMode(int mode) { m_newFileMode = mode & 0777; }
     // Drops what was written; the target stays as it was.
     void Discard();
 
@@ -114,6 +121,9 @@ private:
     int m_targetFd = -1; // the existing file, for writing it in place
     FILE* m_file = nullptr;
     bool m_failed = false;
-    bool m_synced = true;
+    bool m_synced = SyncedByDefault();
     bool m_removesStale = true;
+    int m_newFileMode = 0666;
+
+    static bool SyncedByDefault();
 };

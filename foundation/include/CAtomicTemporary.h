@@ -16,10 +16,12 @@ public:
     // Creates and locks a new temporary file for the target called name in
     // the folder open as folderFd, opened with access (O_RDWR, O_WRONLY,
     // with O_NOFOLLOW where wanted; O_CREAT, O_EXCL and O_CLOEXEC are
-    // added). Returns its descriptor and sets created to its name; -1 with
-    // errno set on failure, nothing left behind. Where the file system
-    // has no locks the file is made unlocked all the same.
-    static int Create(int folderFd, const std::string& name, int access, std::string& created);
+    // added) and made with mode (less the umask; 0600 keeps what is written
+    // private until the caller sets the file's final mode). Returns its
+    // descriptor and sets created to its name; -1 with errno set on
+    // failure, nothing left behind. Where the file system has no locks the
+    // file is made unlocked all the same.
+    static int Create(int folderFd, const std::string& name, int access, std::string& created, int mode = 0666);
 
     // What every temporary name of the target called name starts with.
     static std::string Stem(const std::string& name);

@@ -20,6 +20,7 @@
 #include "CNumberedSignalCore.h"
 
 #include <boost/function.hpp>
+#include <cstdint>
 #include <memory>
 #include <tuple>
 #include <utility>
@@ -38,6 +39,13 @@ public:
     int add(Listener listener, int group)
     {
         return m_core.add(std::make_shared<Typed>(std::move(listener), group));
+    }
+
+    // The same for a listener that hears only the firings for route (see
+    // CNumberedSignalCore); route 0 hears every firing.
+    int addRouted(Listener listener, int group, std::uint64_t route)
+    {
+        return m_core.addRouted(std::make_shared<Typed>(std::move(listener), group), route);
     }
 
     void remove(int index) { m_core.remove(index); }
@@ -63,6 +71,14 @@ public:
             fire(std::forward<Given>(args)...);
     }
 
+    // Calls the listeners of every firing and those of route, in their one
+    // order.
+    template <class... Given> void fireRoute(std::uint64_t route, Given&&... args)
+    {
+        if (m_core.everJoined())
+            fireOn(route, std::forward<Given>(args)...);
+    }
+
 private:
     // The firing's arguments, each an lvalue every listener copies from or
     // refers to.
@@ -77,15 +93,21 @@ private:
         {
         }
         void call(void* arguments) override { std::apply(m_listener, *static_cast<Arguments*>(arguments)); }
+        void release() override { m_listener.clear(); }
 
     private:
-        const typename CNumberedSignal::Listener m_listener;
+        typename CNumberedSignal::Listener m_listener;
     };
 
     void fire(Args... args)
     {
         Arguments arguments(args...);
         m_core.fire(&arguments);
+    }
+    void fireOn(std::uint64_t route, Args... args)
+    {
+        Arguments arguments(args...);
+        m_core.fireRoute(&arguments, route);
     }
 
     CNumberedSignalCore m_core;

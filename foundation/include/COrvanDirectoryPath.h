@@ -83,6 +83,11 @@ public:
     // the fnmatch pattern (on the names' bytes). Names holding "\" cannot be
     // held by a path and are left out.
     void FindFilesInDirectory(const CAtlString& pattern, CAtlArray<COrvanFilePath>& files) const;
+    // The path text of the first file or real subdirectory, its name not
+    // beginning with ".", that the two listings leave out because its name
+    // holds "\"; empty when there is none. For callers that must take every
+    // file of a folder or fail.
+    CAtlString FindUnlistableEntry() const;
     // Appends the matching real subdirectories (never links to folders),
     // deeper levels too when asked, then sorts the whole array by last
     // directory name.

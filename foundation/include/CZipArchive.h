@@ -51,7 +51,11 @@ public:
 
     // Opens an archive; throws CZipException when it cannot be opened (or is
     // not an archive). Mode zipCreate replaces any file of that name when the
-    // archive is closed. The volume size is not supported and must be 0.
+    // archive is closed; mode zipOpen reads the archive through a descriptor
+    // taken now and, when it was changed, replaces it at Close. Either way the
+    // new file is written through the atomic writer (CAtomicFile: the user's
+    // own link followed, owner, group and mode kept, a temporary the next
+    // save removes). The volume size is not supported and must be 0.
     bool Open(const wchar_t* path, int mode = zipOpen, unsigned long volumeSize = 0);
     // afterNormal writes the changes (throwing when that fails, the file then
     // left as it was); afterException drops them.

@@ -16,12 +16,18 @@ class CZipHelper {
 public:
     // Adds the folder's files and, recursively, its subfolders to an archive
     // the caller has opened and given its root path. Names beginning with "."
-    // are skipped; empty folders give no entry. Stops at the first failure.
-    static bool AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath& folder);
+    // are skipped; empty folders give no entry. Stops at the first failure: a
+    // file that cannot be added, or a file or folder whose name holds "\"
+    // (no path can hold it, and readers split entry names there). failed,
+    // when given, then receives that file's or folder's path.
+    static bool AddFolderToZip(
+        CZipArchive* archive, const COrvanDirectoryPath& folder, CAtlString* failed = nullptr);
 
     // A new archive of the folder tree, names relative to the folder. False,
-    // with no archive written, when any file cannot be added.
-    static bool ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvanFilePath& archive);
+    // with no archive written, when any file cannot be added (see
+    // AddFolderToZip, also for failed).
+    static bool ZipFolderToFile(
+        const COrvanDirectoryPath& folder, const COrvanFilePath& archive, CAtlString* failed = nullptr);
     // A new archive holding the one file under its file name.
     static bool ZipFileToFile(const COrvanFilePath& file, const COrvanFilePath& archive);
     // Adds the file to an existing archive under its file name; an entry of

@@ -87,9 +87,13 @@ FILE* _tfopen(const wchar_t* path, const wchar_t* mode);
 BOOL CreateDirectory(LPCWSTR path, LPSECURITY_ATTRIBUTES securityAttributes);
 BOOL RemoveDirectory(LPCWSTR path);
 BOOL DeleteFile(LPCWSTR path);
+// Renames; across file systems copies as CopyFile does, then removes the
+// source (which a failed copy keeps).
 BOOL MoveFile(LPCWSTR from, LPCWSTR to);
-// Copies the content of a regular file onto a regular file (or a new one);
-// a FIFO, device or folder on either side fails at once.
+// Copies the content of a regular file onto a regular file (or a new one)
+// through the atomic writer (CAtomicFile): a failed copy, on a full disc
+// too, leaves the old file whole and no partial one. A FIFO, device or
+// folder on either side fails at once.
 BOOL CopyFile(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 DWORD GetFileAttributes(LPCWSTR path);
 BOOL SetFileAttributes(LPCWSTR path, DWORD attributes);

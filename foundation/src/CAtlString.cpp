@@ -63,9 +63,15 @@ struct AsciiLower {
     }
 };
 
-int compareNoCase(const wchar_t* a, const wchar_t* b)
+const AsciiLower& asciiLower()
 {
     static const AsciiLower ascii;
+    return ascii;
+}
+
+int compareNoCase(const wchar_t* a, const wchar_t* b)
+{
+    const AsciiLower& ascii = asciiLower();
     const locale_t locale = mosaiqStringLocale();
     for (;; ++a, ++b) {
         wint_t ca = static_cast<wint_t>(*a);
@@ -85,6 +91,21 @@ int compareNoCase(const wchar_t* a, const wchar_t* b)
         if (ca == 0 || ca != cb)
             return static_cast<int>(ca - cb);
     }
+}
+
+// A hash that CompareNoCase cannot tell apart: each character lowered as
+// compareNoCase lowers it.
+std::uint64_t hashNoCase(const wchar_t* text)
+{
+    const AsciiLower& ascii = asciiLower();
+    const locale_t locale = mosaiqStringLocale();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (; *text; ++text) {
+        const wint_t ch = static_cast<wint_t>(*text);
+        const wint_t lowered = ch < 128 ? ascii.lower[ch] : towlower_l(ch, locale);
+        hash = (hash ^ std::uint64_t(lowered)) * 1099511628211ull;
+    }
+    return hash;
 }
 
 // Most appended texts are short: measured in line, the library for the rest.
@@ -516,6 +537,11 @@ int CAtlString::CompareNoCase(const wchar_t* text) const
 int CAtlString::CompareNoCase(const CAtlString& text) const
 {
     return Collate(text.m_pchData, false);
+}
+
+std::uint64_t CAtlString::HashNoCase() const
+{
+    return hashNoCase(m_pchData);
 }
 
 int CAtlString::Collate(const wchar_t* text, bool caseSensitive) const

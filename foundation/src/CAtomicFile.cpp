@@ -4,6 +4,7 @@
 #include "FileAge.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include <vector>
 
 namespace {
+
+std::atomic<bool> g_syncedByDefault { true };
 
 // Links followed at most, as the kernel does before it gives ELOOP.
 constexpr int kMaxLinkDepth = 40;
@@ -198,6 +201,16 @@ CAtomicFile::~CAtomicFile()
     Discard();
 }
 
+void CAtomicFile::SetSyncedByDefault(bool synced)
+{
+    g_syncedByDefault = synced;
+}
+
+bool CAtomicFile::SyncedByDefault()
+{
+    return g_syncedByDefault;
+}
+
 bool CAtomicFile::Open(const std::string& target)
 {
     Discard();
@@ -247,7 +260,7 @@ bool CAtomicFile::Open(const std::string& target)
         }
     }
 
-    int fd = CAtomicTemporary::Create(m_folderFd, m_name, O_RDWR, m_temp);
+    int fd = CAtomicTemporary::Create(m_folderFd, m_name, O_RDWR, m_temp, exists ? 0600 : m_newFileMode);
     const int error = fd < 0 ? errno : 0;
 
     if (fd < 0) {

@@ -45,7 +45,7 @@ bool CAtomicTemporary::IsTemporaryName(const std::string& entry, std::string ste
     return entry.compare(entry.size() - suffix, suffix, AtomicTemporarySuffix) == 0;
 }
 
-int CAtomicTemporary::Create(int folderFd, const std::string& name, int access, std::string& created)
+int CAtomicTemporary::Create(int folderFd, const std::string& name, int access, std::string& created, int mode)
 {
     static thread_local std::mt19937 random { std::random_device {}() };
     const std::string stem = Stem(name);
@@ -53,7 +53,7 @@ int CAtomicTemporary::Create(int folderFd, const std::string& name, int access, 
         char number[16];
         std::snprintf(number, sizeof number, ".%08x", static_cast<unsigned>(random()));
         std::string candidate = stem + number + AtomicTemporarySuffix;
-        const int fd = ::openat(folderFd, candidate.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(folderFd, candidate.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -318,6 +318,30 @@ void COrvanDirectoryPath::FindFilesInDirectory(
     });
 }
 
+CAtlString COrvanDirectoryPath::FindUnlistableEntry() const
+{
+    const CAtlStringA native = nativeText(m_path);
+    if (native.IsEmpty())
+        return CAtlString();
+    DIR* dir = ::opendir(native);
+    if (dir == nullptr)
+        return CAtlString();
+    const std::unique_ptr<DIR, int (*)(DIR*)> closeDir(dir, ::closedir);
+    std::string path(native.GetString());
+    if (path.back() != '/')
+        path += '/';
+    const size_t prefix = path.size();
+    while (const struct dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.' || std::strchr(entry->d_name, '\\') == nullptr)
+            continue;
+        path.replace(prefix, std::string::npos, entry->d_name);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || isRegularFile(path, st)))
+            return MakePathFromFileSystemString(path.c_str());
+    }
+    return CAtlString();
+}
+
 namespace {
 
 using FolderIdentity = std::pair<dev_t, ino_t>;

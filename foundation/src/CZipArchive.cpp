@@ -1,10 +1,13 @@
 #include "CZipArchive.h"
 
 #include "CAtomicFile.h"
+#include "CAtomicTemporary.h"
+#include "ProcessUmask.h"
 #include "ZipEntryLayout.h"
 #include "ZipPlatform.h"
 #include "ZipUtf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -31,28 +34,6 @@ constexpr unsigned long kMaxBuffer = 1u << 20;
 unsigned long clampBuffer(unsigned long size)
 {
     return size < kMinBuffer ? kMinBuffer : size > kMaxBuffer ? kMaxBuffer : size;
-}
-
-// The process's umask, read without changing it (umask(2) can only be read
-// by setting it, which would race with other threads creating files).
-mode_t processUmask()
-{
-    static const mode_t mask = [] {
-        mode_t value = 022;
-        if (FILE* status = fopen("/proc/self/status", "re")) {
-            char line[256];
-            while (fgets(line, sizeof line, status)) {
-                unsigned int parsed = 0;
-                if (sscanf(line, "Umask: %o", &parsed) == 1) {
-                    value = mode_t(parsed);
-                    break;
-                }
-            }
-            fclose(status);
-        }
-        return value;
-    }();
-    return mask;
 }
 
 CZipString lastComponent(CZipString name)
@@ -274,23 +255,17 @@ void copyEntry(zip_t* archive, zip_uint64_t zipIndex, const CZipFileHeader& head
 
 // A file being written under a temporary name in the folder of its target;
 // dropped unless committed. Everything is done relative to the folder's
-// handle, so nothing is written through a path that may have changed.
+// handle, so nothing is written through a path that may have changed. The
+// name and lock are the atomic writer's, so the clean-up of left temporary
+// files (an installation's after a killed run) knows what a killed
+// extraction leaves; it is private until committed.
 class PendingFile {
 public:
-    PendingFile(int folder, const std::string& shown)
+    PendingFile(int folder, const std::string& name, const std::string& shown)
         : m_folder(folder)
         , m_shown(shown)
     {
-        static thread_local std::mt19937 random { std::random_device {}() };
-        for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-            char name[32];
-            snprintf(name, sizeof name, ".zip%08x", unsigned(random()));
-            m_fd = openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (m_fd >= 0)
-                m_name = name;
-            else if (errno != EEXIST)
-                break;
-        }
+        m_fd = CAtomicTemporary::Create(folder, name, O_WRONLY | O_NOFOLLOW, m_name, 0600);
         if (m_fd < 0)
             throwFolderFailure(CZipException::cannotOpen, errno, shown);
     }
@@ -298,7 +273,7 @@ public:
     {
         if (m_fd >= 0)
             close(m_fd);
-        if (!m_committed)
+        if (!m_committed && !m_name.empty())
             unlinkat(m_folder, m_name.c_str(), 0);
     }
     PendingFile(const PendingFile&) = delete;
@@ -353,18 +328,34 @@ bool writeEmptyArchive(const CZipString& path)
     return file.Open(toUtf8(path)) && file.Write(endRecord, sizeof endRecord) && file.Commit();
 }
 
-// A new archive is written through the atomic writer rather than libzip's
-// own temporary beside the target: that one, named "<archive>.XXXXXX", would
-// outlive a process killed mid-save for good, while the atomic writer's
-// hidden temporary is removed by the next save of the same archive.
+// Archives are written through the atomic writer rather than libzip's own
+// temporary beside the target. That one, "<archive>.XXXXXX", is renamed over
+// the path given, so a link of the user's own became a regular file and
+// another user's archive root's, and a process killed mid-save left it for
+// good; the atomic writer follows only the user's own link, keeps owner,
+// group and mode, and its hidden temporary goes with the next save of the
+// same archive. An archive already there is read from the descriptor its
+// opening took; a new one has nothing to read.
 class ZipArchiveAtomicTarget {
 public:
-    explicit ZipArchiveAtomicTarget(std::string target)
+    // existing: the open archive, owned from here on; -1 for a new one.
+    ZipArchiveAtomicTarget(std::string target, int existing)
         : m_target(std::move(target))
+        , m_existing(existing)
     {
         zip_error_init(&m_error);
+        struct stat st;
+        if (m_existing >= 0 && ::fstat(m_existing, &st) == 0) {
+            m_size = zip_uint64_t(st.st_size);
+            m_modified = st.st_mtime;
+        }
     }
-    ~ZipArchiveAtomicTarget() { zip_error_fini(&m_error); }
+    ~ZipArchiveAtomicTarget()
+    {
+        if (m_existing >= 0)
+            ::close(m_existing);
+        zip_error_fini(&m_error);
+    }
     ZipArchiveAtomicTarget(const ZipArchiveAtomicTarget&) = delete;
     ZipArchiveAtomicTarget& operator=(const ZipArchiveAtomicTarget&) = delete;
 
@@ -388,10 +379,37 @@ private:
         ZipArchiveAtomicTarget* const self = this;
         switch (command) {
         case ZIP_SOURCE_SUPPORTS:
-            return ZIP_SOURCE_SUPPORTS_WRITABLE;
-        case ZIP_SOURCE_STAT:
-            // Always a new archive: libzip never reads the old file.
-            return self->Fail(ZIP_ER_READ, ENOENT);
+            return ZIP_SOURCE_SUPPORTS_WRITABLE | ZIP_SOURCE_MAKE_COMMAND_BITMASK(ZIP_SOURCE_ACCEPT_EMPTY);
+        case ZIP_SOURCE_ACCEPT_EMPTY:
+            // An empty file is no archive, as libzip's own file source says.
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            // A new archive: libzip never reads the old file.
+            if (self->m_existing < 0)
+                return self->Fail(ZIP_ER_READ, ENOENT);
+            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &self->m_error);
+            if (!st)
+                return -1;
+            zip_stat_init(st);
+            st->size = self->m_size;
+            st->mtime = self->m_modified;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_OPEN:
+            self->m_offset = 0;
+            return self->m_existing >= 0 ? 0 : self->Fail(ZIP_ER_OPEN, ENOENT);
+        case ZIP_SOURCE_READ:
+            return self->Read(data, length);
+        case ZIP_SOURCE_SEEK: {
+            const zip_int64_t at = zip_source_seek_compute_offset(self->m_offset, self->m_size, data, length, &self->m_error);
+            if (at < 0)
+                return -1;
+            self->m_offset = zip_uint64_t(at);
+            return 0;
+        }
+        case ZIP_SOURCE_TELL:
+            return zip_int64_t(self->m_offset);
         case ZIP_SOURCE_ERROR:
             return zip_error_to_data(&self->m_error, data, length);
         case ZIP_SOURCE_FREE:
@@ -429,6 +447,23 @@ private:
         }
     }
 
+    zip_int64_t Read(void* data, zip_uint64_t length)
+    {
+        if (m_existing < 0)
+            return Fail(ZIP_ER_READ, EBADF);
+        if (m_offset >= m_size)
+            return 0;
+        const size_t want = size_t(std::min<zip_uint64_t>(length, m_size - m_offset));
+        ssize_t got;
+        do
+            got = ::pread(m_existing, data, want, off_t(m_offset));
+        while (got < 0 && errno == EINTR);
+        if (got < 0)
+            return Fail(ZIP_ER_READ, errno);
+        m_offset += zip_uint64_t(got);
+        return zip_int64_t(got);
+    }
+
     zip_int64_t Fail(int code, int system)
     {
         zip_error_set(&m_error, code, system);
@@ -436,17 +471,23 @@ private:
     }
 
     std::string m_target;
+    int m_existing;
+    zip_uint64_t m_size = 0;
+    time_t m_modified = 0;
+    zip_uint64_t m_offset = 0;
     CAtomicFile m_file;
     zip_error_t m_error;
 };
 
-// A new, empty archive at path whose bytes reach the file only through
-// ZipArchiveAtomicTarget; nullptr with error set when it cannot be made.
-zip_t* ZipArchiveOpenNew(const std::string& path, int& error)
+// An archive at path whose bytes reach the file only through
+// ZipArchiveAtomicTarget: the one there (existing, an open descriptor this
+// call owns) or, with -1, a new empty one. nullptr with error set when it
+// cannot be opened.
+zip_t* ZipArchiveOpenThroughAtomicWriter(const std::string& path, int existing, int& error)
 {
     zip_error_t detail;
     zip_error_init(&detail);
-    auto* target = new ZipArchiveAtomicTarget(path);
+    auto* target = new ZipArchiveAtomicTarget(path, existing);
     zip_source_t* source = zip_source_function_create(&ZipArchiveAtomicTarget::Callback, target, &detail);
     if (!source) {
         delete target;
@@ -454,13 +495,36 @@ zip_t* ZipArchiveOpenNew(const std::string& path, int& error)
         zip_error_fini(&detail);
         return nullptr;
     }
-    zip_t* archive = zip_open_from_source(source, ZIP_CREATE | ZIP_TRUNCATE, &detail);
+    const int flags = existing < 0 ? ZIP_CREATE | ZIP_TRUNCATE : 0;
+    zip_t* archive = zip_open_from_source(source, flags, &detail);
     if (!archive) {
         zip_source_free(source);
         error = zip_error_code_zip(&detail);
     }
     zip_error_fini(&detail);
     return archive;
+}
+
+// The archive at path opened for changes: read through a descriptor taken
+// now, written through the atomic writer at Close. Only a regular file is
+// an archive; a FIFO or device would block or never end.
+zip_t* ZipArchiveOpenExisting(const std::string& path, int& error)
+{
+    int fd;
+    do
+        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        error = errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN;
+        return nullptr;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = ZIP_ER_OPEN;
+        return nullptr;
+    }
+    return ZipArchiveOpenThroughAtomicWriter(path, fd, error);
 }
 
 // Entries that share bytes with each other or with the central directory
@@ -529,10 +593,15 @@ bool CZipArchive::Open(const wchar_t* path, int mode, unsigned long volumeSize)
         return false;
     if (volumeSize != 0)
         CZipException::Throw(CZipException::genericError, path, L"split archives are not supported");
-    int flags = mode == zipOpenReadOnly ? ZIP_RDONLY : 0;
     int error = 0;
-    zip_t* archive = mode == zipCreate ? ZipArchiveOpenNew(toUtf8(path), error)
-                                       : zip_open(toUtf8(path).c_str(), flags, &error);
+    const std::string native = toUtf8(path);
+    zip_t* archive = nullptr;
+    if (mode == zipCreate)
+        archive = ZipArchiveOpenThroughAtomicWriter(native, -1, error);
+    else if (mode == zipOpenReadOnly)
+        archive = zip_open(native.c_str(), ZIP_RDONLY, &error);
+    else
+        archive = ZipArchiveOpenExisting(native, error);
     if (!archive)
         CZipException::Throw(error == ZIP_ER_NOENT || error == ZIP_ER_OPEN ? int(CZipException::cannotOpen)
                                                                            : causeForZipError(error),
@@ -541,7 +610,7 @@ bool CZipArchive::Open(const wchar_t* path, int mode, unsigned long volumeSize)
     // failing in the check too: it holds the file open.
     std::unique_ptr<zip_t, void (*)(zip_t*)> opened(archive, zip_discard);
     if (mode != zipCreate) {
-        const int refused = checkEntryLayout(archive, toUtf8(path));
+        const int refused = checkEntryLayout(archive, native);
         if (refused != CZipException::noError)
             CZipException::Throw(refused, path);
     }
@@ -576,9 +645,8 @@ void CZipArchive::Close(int mode, bool updateTimeStamp)
             CZipException::Throw(CZipException::writeError, m_path);
         return;
     }
-    // The new file replaces the archive only once complete (libzip's own
-    // temporary, or the atomic writer's for a new archive), so a failed
-    // close leaves the archive as it was.
+    // The new file replaces the archive only once complete (through the
+    // atomic writer), so a failed close leaves the archive as it was.
     if (zip_close(archive) != 0) {
         std::unique_ptr<zip_t, void (*)(zip_t*)> failed(archive, zip_discard);
         const CZipString detail = fromUtf8(zip_strerror(archive));
@@ -884,7 +952,7 @@ bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool 
     if (fstatat(current, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
         CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
 
-    PendingFile file(current, shown);
+    PendingFile file(current, leaf, shown);
     m_buffer.resize(clampBuffer(bufferSize));
     copyEntry(m_zip, entry.zipIndex, header, maxSize, m_buffer,
         [&](const char* data, size_t count) { file.Write(data, count); });
@@ -894,7 +962,7 @@ bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool 
     mode_t mode = 0644;
     if (header.GetSystemCompatibility() == ZIP_OPSYS_UNIX && ((header.GetSystemAttr() >> 16) & 0777))
         mode = (header.GetSystemAttr() >> 16) & 0777;
-    file.Commit(leaf, mode & ~processUmask(), header.GetTime());
+    file.Commit(leaf, mode & ~ProcessUmask(), header.GetTime());
     return true;
 }
 

@@ -68,27 +68,38 @@ int helperUnpackRefusal(const CZipArchive& zip, const CZipHelper::UnpackLimits& 
 
 } // namespace
 
-bool CZipHelper::AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath& folder)
+bool CZipHelper::AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath& folder, CAtlString* failed)
 {
     static const char* const operation = "CZipHelper::AddFolderToZip";
     if (!archive)
         return false;
+    // The listings below pass over what no path can hold; left out, it
+    // would be missing from an archive that reports success.
+    const CAtlString unlisted = folder.FindUnlistableEntry();
+    if (!unlisted.IsEmpty()) {
+        if (failed)
+            *failed = unlisted;
+        return false;
+    }
     CAtlArray<COrvanFilePath> files;
     folder.FindFilesInDirectory(L"*", files);
     for (size_t i = 0; i < files.GetCount(); ++i) {
         CAtlString path = files[i].GetFilePathString();
+        bool added = false;
         try {
             CZipAddNewFileInfo info(path, false);
             setAddOptions(info);
-            if (!archive->AddNewFile(info))
-                return false;
+            added = archive->AddNewFile(info);
         } catch (CZipException& e) {
             ATLTRACE(L"%S : CZipException caught: %s while processing file <%s>\n", operation,
                 e.GetErrorDescription().GetString(), path.GetString());
-            return false;
         } catch (...) {
             ATLTRACE(L"%S : unspecific exception caught while processing file <%s>\n", operation,
                 path.GetString());
+        }
+        if (!added) {
+            if (failed)
+                *failed = path;
             return false;
         }
     }
@@ -98,29 +109,31 @@ bool CZipHelper::AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath&
     for (size_t i = 0; i < folders.GetCount(); ++i) {
         CAtlString path = folders[i].GetDirectoryPathString();
         try {
-            if (!AddFolderToZip(archive, folders[i]))
-                return false;
+            if (AddFolderToZip(archive, folders[i], failed))
+                continue;
+            return false;
         } catch (CZipException& e) {
             ATLTRACE(L"%S : CZipException caught: %s while processing folder <%s>\n", operation,
                 e.GetErrorDescription().GetString(), path.GetString());
-            return false;
         } catch (...) {
             ATLTRACE(L"%S : unspecific exception caught while processing folder <%s>\n", operation,
                 path.GetString());
-            return false;
         }
+        if (failed)
+            *failed = path;
+        return false;
     }
     return true;
 }
 
-bool CZipHelper::ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvanFilePath& archive)
+bool CZipHelper::ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvanFilePath& archive, CAtlString* failed)
 {
     static const char* const operation = "CZipHelper::ZipFolderToFile";
     CZipArchive zip;
     try {
         zip.Open(archive.GetFilePathString(), CZipArchive::zipCreate, 0);
         zip.SetRootPath(folder.GetDirectoryPathString());
-        bool result = AddFolderToZip(&zip, folder);
+        bool result = AddFolderToZip(&zip, folder, failed);
         // A partial archive must not take the place of the one already there.
         zip.Close(result ? CZipArchive::afterNormal : CZipArchive::afterException, false);
         return result;

@@ -1,5 +1,6 @@
 #include "Win32File.h"
 
+#include "CAtomicFile.h"
 #include "PrivateDirectory.h"
 #include "UnicodeConversion.h"
 #include "Utf8Path.h"
@@ -45,7 +46,75 @@ bool writeAll(int fd, const char* data, size_t count)
     return true;
 }
 
-// Copies from to to with the source's permission bits, overwriting to.
+// Copies from onto to through the atomic writer: the bytes go to a new file
+// beside the target, which replaces it only once complete, so a copy that
+// fails (a full disc, a size limit, a kill) leaves an existing target whole
+// and no half file. A new target gets the source's permission bits less the
+// umask; an existing one keeps its owner, group and mode. Links at the
+// target are taken as the atomic writer takes them: this user's own
+// followed, another user's replaced. The source is open already.
+bool copyOpenedFile(int source, const char* to)
+{
+    struct stat status;
+    // Only a regular file has content to copy (a folder, FIFO or device has
+    // none): fail before the target is touched.
+    if (::fstat(source, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    struct stat target;
+    const bool foreignLink
+        = ::lstat(to, &target) == 0 && S_ISLNK(target.st_mode) && target.st_uid != ::geteuid();
+    bool replaces = false;
+    if (!foreignLink && ::stat(to, &target) == 0) {
+        // Another spelling of the same file (a/./b, a link) is no copy, and
+        // what is not a regular file (a FIFO would block) is not written.
+        if (!S_ISREG(target.st_mode) || (target.st_dev == status.st_dev && target.st_ino == status.st_ino))
+            return false;
+        replaces = true;
+    }
+
+    CAtomicFile file;
+    // Many new files into one folder must not cost a listing each; an
+    // overwrite clears what a killed copy of the same target left.
+    file.SetRemovesStaleTemporaries(replaces);
+    // Nothing old to keep: a power loss may cost the new file, as any
+    // unsynced write, but never an old one.
+    file.SetSynced(replaces);
+    // Permission bits only: a set-user-ID bit must not pass to a copy made
+    // by root.
+    file.SetNewFileMode(int(status.st_mode & 0777));
+    if (!file.Open(to))
+        return false;
+    const int destination = ::fileno(file.File());
+
+    const off_t size = status.st_size;
+    off_t done = 0;
+    bool firstCall = true;
+    while (done < size) {
+        // sendfile moves at most about 2 GiB per call.
+        const ssize_t n = ::sendfile(destination, source, nullptr, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EINVAL && firstCall) {
+            // Not supported for these files: copy in blocks.
+            char block[1024];
+            while (done < size) {
+                const ssize_t r = ::read(source, block, sizeof block);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r <= 0 || !writeAll(destination, block, static_cast<size_t>(r)))
+                    return false;
+                done += r;
+            }
+            break;
+        }
+        if (n <= 0)
+            return false;
+        done += n;
+        firstCall = false;
+    }
+    return file.Commit();
+}
+
 bool fastCopy(const char* from, const char* to)
 {
     if (std::strcmp(from, to) == 0)
@@ -54,78 +123,9 @@ bool fastCopy(const char* from, const char* to)
     const int source = openRetrying(from, O_RDONLY | O_NONBLOCK);
     if (source < 0)
         return false;
-    struct stat status;
-    // Only a regular file has content to copy (a folder, FIFO or device has
-    // none): fail before the target is truncated.
-    if (::fstat(source, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(source);
-        return false;
-    }
-    // Another user's link at the target (planted in a folder others may
-    // write, for root to write through) is replaced, never followed.
-    int noFollow = 0;
-    struct stat target;
-    if (::lstat(to, &target) == 0 && S_ISLNK(target.st_mode) && target.st_uid != ::geteuid()) {
-        if (::unlink(to) != 0) {
-            ::close(source);
-            return false;
-        }
-        noFollow = O_NOFOLLOW;
-    }
-    // Another spelling of the same file (a/./b, a link): opening it with
-    // O_TRUNC would destroy the source before a byte is read.
-    if (::stat(to, &target) == 0 && target.st_dev == status.st_dev && target.st_ino == status.st_ino) {
-        ::close(source);
-        return false;
-    }
-    // Permission bits only: a set-user-ID bit must not pass to a copy made by root.
-    const int destination
-        = openRetrying(to, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | noFollow, status.st_mode & 0777);
-    struct stat written;
-    if (destination < 0 || ::fstat(destination, &written) != 0 || !S_ISREG(written.st_mode)) {
-        if (destination >= 0)
-            ::close(destination);
-        ::close(source);
-        return false;
-    }
-
-    bool ok = false;
-    const off_t size = status.st_size;
-    off_t done = 0;
-    bool firstCall = true;
-    for (;;) {
-        if (done >= size) {
-            ok = true;
-            break;
-        }
-        // sendfile moves at most about 2 GiB per call.
-        const ssize_t n = ::sendfile(destination, source, nullptr, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EINVAL && firstCall) {
-            // Not supported for these files: copy in blocks.
-            char block[1024];
-            ok = true;
-            while (done < size) {
-                const ssize_t r = ::read(source, block, sizeof block);
-                if (r < 0 && errno == EINTR)
-                    continue;
-                if (r <= 0 || !writeAll(destination, block, static_cast<size_t>(r))) {
-                    ok = false;
-                    break;
-                }
-                done += r;
-            }
-            break;
-        }
-        if (n <= 0)
-            break;
-        done += n;
-        firstCall = false;
-    }
-    ::close(destination);
+    const bool copied = copyOpenedFile(source, to);
     ::close(source);
-    return ok;
+    return copied;
 }
 
 bool pathExists(const char* path)

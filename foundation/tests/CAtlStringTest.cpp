@@ -539,7 +539,7 @@ TEST(CAtlStringTest, ElementFunctions)
 // CompareNoCase takes ASCII from a table: every result, sign and size alike,
 // must stay the C library's under the string locale, for ASCII, letters
 // whose lower case is ASCII (the Kelvin sign), other scripts and values that
-// are no characters.
+// are no characters; and texts it finds equal have one HashNoCase.
 TEST(CAtlStringTest, CompareNoCaseGivesTheCLibrarysResults)
 {
     const locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
@@ -563,6 +563,10 @@ TEST(CAtlStringTest, CompareNoCaseGivesTheCLibrarysResults)
         const int expected = wcscasecmp_l(a.c_str(), b.c_str(), locale);
         ASSERT_EQ(CAtlString(a.c_str()).CompareNoCase(b.c_str()), expected) << round;
         ASSERT_EQ(CAtlString(b.c_str()).CompareNoCase(CAtlString(a.c_str())), wcscasecmp_l(b.c_str(), a.c_str(), locale));
+        // What compares equal hashes equal: routes by name rely on it.
+        if (expected == 0) {
+            ASSERT_EQ(CAtlString(a.c_str()).HashNoCase(), CAtlString(b.c_str()).HashNoCase()) << round;
+        }
     }
     freelocale(locale);
 }

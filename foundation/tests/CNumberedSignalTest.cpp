@@ -1,6 +1,7 @@
 #include "CNumberedSignal.h"
 
 #include <atomic>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -51,6 +52,73 @@ TEST(CNumberedSignalTest, ReportsTheStateOfEachEntry)
     EXPECT_EQ("A", log);
 }
 
+// Routed listeners hear only the firings for their route, in their place
+// among the listeners of every firing: one order of groups and adding.
+TEST(CNumberedSignalTest, RoutedListenersKeepTheOneOrder)
+{
+    CNumberedSignal<void(std::string&)> signal;
+    EXPECT_EQ(0, signal.addRouted(append('a'), 0, 7));
+    EXPECT_EQ(1, signal.add(append('B'), 0));
+    EXPECT_EQ(2, signal.addRouted(append('c'), 0, 7));
+    EXPECT_EQ(3, signal.addRouted(append('x'), 0, 9));
+    EXPECT_EQ(4, signal.add(append('D'), 0));
+    EXPECT_EQ(5, signal.addRouted(append('e'), -1, 7));
+    EXPECT_EQ(6, signal.addRouted(append('F'), 0, 0));
+
+    const auto fired = [&signal](std::uint64_t route) {
+        std::string log;
+        signal.fireRoute(route, log);
+        return log;
+    };
+    EXPECT_EQ("eaBcDF", fired(7));
+    EXPECT_EQ("BxDF", fired(9));
+    EXPECT_EQ("BDF", fired(8));
+    EXPECT_EQ("BDF", fired(0));
+    std::string plain;
+    signal(plain);
+    EXPECT_EQ("BDF", plain);
+
+    signal.block(2);
+    signal.remove(0);
+    EXPECT_FALSE(signal.isConnected(0));
+    EXPECT_TRUE(signal.isBlocked(2));
+    EXPECT_EQ("eBDF", fired(7));
+    signal.unblockAll();
+    EXPECT_EQ("eBcDF", fired(7));
+    signal.blockAll();
+    EXPECT_EQ("", fired(7));
+    signal.unblockAll();
+    // The last of a route gone, the route hears nothing more of its own.
+    signal.remove(3);
+    EXPECT_EQ("BDF", fired(9));
+    EXPECT_EQ(7, signal.addRouted(append('y'), 0, 9));
+    EXPECT_EQ("BDFy", fired(9));
+}
+
+// Listeners added, removed and blocked by the listeners of the firing
+// itself: what a firing took is what it calls, the rest waits for the next.
+TEST(CNumberedSignalTest, RoutedChangesDuringTheirOwnFiring)
+{
+    CNumberedSignal<void(std::string&)> signal;
+    int late = -1;
+    signal.addRouted(
+        [&](std::string& log) {
+            log += 'a';
+            if (late < 0)
+                late = signal.addRouted(append('z'), 0, 5);
+            signal.remove(1);
+        },
+        0, 5);
+    signal.addRouted(append('b'), 0, 5);
+    signal.add(append('C'), 0);
+    std::string first;
+    signal.fireRoute(5, first);
+    EXPECT_EQ("aC", first);
+    std::string second;
+    signal.fireRoute(5, second);
+    EXPECT_EQ("aCz", second);
+}
+
 // A firing on another thread beside the thread that changes the listeners:
 // every firing calls only listeners alive for it, and a listener's captured
 // state goes with the last firing that holds it (the sanitizers watch).
@@ -60,13 +128,15 @@ TEST(CNumberedSignalTest, FiringBesideChangesOnAnotherThread)
     std::atomic<long> calls { 0 };
     std::atomic<bool> done { false };
     std::thread firer([&] {
-        while (!done)
-            signal(1);
+        for (std::uint64_t route = 0; !done; route = (route + 1) % 3)
+            signal.fireRoute(route, 1);
     });
     for (int round = 0; round < 2000; ++round) {
         auto state = std::make_shared<long>(round);
-        const int index
-            = signal.add([state, &calls](int value) { calls += value + (*state >= 0 ? 0 : 1); }, round % 3);
+        const auto listener = [state, &calls](int value) { calls += value + (*state >= 0 ? 0 : 1); };
+        // Every fourth waits for one route of two.
+        const int index = round % 4 == 3 ? signal.addRouted(listener, round % 3, 1 + round % 2)
+                                         : signal.add(listener, round % 3);
         if (round % 2)
             signal.block(index);
         if (round % 3 == 0)

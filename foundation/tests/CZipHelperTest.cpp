@@ -83,6 +83,49 @@ TEST_F(CZipHelperTest, ZipsAFolderTreeRelativeToItself)
     EXPECT_FALSE(CZipHelper::ZipFolderToFile(folderPath("other"), filePath("no-such-folder/out.zip")));
 }
 
+// A name a path cannot hold ("\" would read as a separator, and readers
+// split entry names there too) cannot go into the archive: the zip fails,
+// names that file, and neither writes an archive nor costs the one there.
+TEST_F(CZipHelperTest, AFileThatCannotBeAddedFailsTheZipAndIsNamed)
+{
+    struct Case {
+        const char* name;
+        const char* file; // below the folder
+        const char* failed; // the path named, relative to the folder
+    };
+    const Case cases[] = {
+        { "file", "back\\slash.txt", "back\\slash.txt" },
+        { "folder", "sub\\dir/c.txt", "sub\\dir" },
+        { "deeper", "sub/deep\\er.txt", "sub/deep\\er.txt" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = QString("src-") + c.name;
+        ASSERT_TRUE(writeFile(path(folder + "/a.txt"), "a"));
+        ASSERT_TRUE(writeFile(path(folder + "/sub/b.txt"), "b"));
+        ASSERT_TRUE(writeFile(path(folder + "/" + c.file), "lost"));
+        const QString expected = path(folder) + "/" + c.failed;
+
+        CAtlString failed;
+        EXPECT_FALSE(CZipHelper::ZipFolderToFile(folderPath(folder), filePath("new.zip"), &failed));
+        EXPECT_EQ(QString(failed), expected);
+        EXPECT_FALSE(QFileInfo::exists(path("new.zip")));
+
+        ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("old.zip"), { { "old.txt", "old" } }));
+        const QByteArray before = readFile(path("old.zip"));
+        EXPECT_FALSE(CZipHelper::ZipFolderToFile(folderPath(folder), filePath("old.zip")));
+        EXPECT_EQ(readFile(path("old.zip")), before);
+
+        CZipArchive zip;
+        zip.Open(CZipString(path("open.zip")), CZipArchive::zipCreate);
+        zip.SetRootPath(CZipString(path(folder)));
+        failed.Empty();
+        EXPECT_FALSE(CZipHelper::AddFolderToZip(&zip, folderPath(folder), &failed));
+        EXPECT_EQ(QString(failed), expected);
+        zip.Close(CZipArchive::afterException);
+    }
+}
+
 TEST_F(CZipHelperTest, RoundTripsNonAsciiNames)
 {
     const QStringList names = { "caf\u00E9.txt", "\u65E5\u672C/\u30C6\u30B9\u30C8.txt",

@@ -272,6 +272,31 @@ TEST_F(Win32FileTest, CopyAndMove)
     EXPECT_FALSE(MoveFile(wide("src").c_str(), wide("other").c_str()));
 }
 
+// A copy over a file replaces it as a save does: the user's own link is
+// followed and stays, and the file keeps its mode, and its owner and group
+// where the process may set them (root copying over a user's file).
+TEST_F(Win32FileTest, CopyOverAFileKeepsItsOwnerGroupModeAndLink)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t owner = root ? 65534 : ::geteuid();
+    const gid_t group = root ? 65534 : ::getegid();
+    writeText("src", "new content", 0755);
+    writeText("target", "old", 0604);
+    ASSERT_EQ(::chown(path("target").c_str(), owner, group), 0);
+    ASSERT_EQ(::symlink("target", path("link").c_str()), 0);
+    EXPECT_TRUE(CopyFile(wide("src").c_str(), wide("link").c_str(), FALSE));
+    struct stat st;
+    ASSERT_EQ(::lstat(path("link").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(path("target").c_str(), &st), 0);
+    EXPECT_EQ(readText("target"), "new content");
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0604));
+    EXPECT_EQ(st.st_uid, owner);
+    EXPECT_EQ(st.st_gid, group);
+    EXPECT_EQ(QDir(QString::fromStdString(path("."))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({ "link", "src", "target" }));
+}
+
 TEST_F(Win32FileTest, CopyTakesOnlyPermissionBitsAndNeverAFolder)
 {
     // A set-user-ID bit of the source must not reach a copy (the installer copies as root).

@@ -50,6 +50,10 @@ int main(int argc, char** argv)
     EnsureRuntimeFolder();
     QApplication application(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Chosen by the caller ("-platform offscreen" too): nobody would see a
+    // window there, so a run that waits on one ends as without a display.
+    if (IsPlatformWithoutScreen(QGuiApplication::platformName()))
+        SetNoDisplay(true);
     OVAppInfo::applicationInfo();
     WizardWindows::Register();
     // The online resources hand the movies that take numbers to the Flash host.

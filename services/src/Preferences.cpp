@@ -1,10 +1,13 @@
 #include "Preferences.h"
 
+#include "SettingsFileWriter.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
 #include <ctime>
+#include <functional>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -44,12 +47,17 @@ std::unique_ptr<QSettings> settingsForReading(int scope)
         QCoreApplication::applicationName());
 }
 
-// Saves at once, so that the change survives the process ending right after
-// and a file that cannot be written is reported.
-LONG save(QSettings& settings)
+// Saves the change to the scope's store at once, so that it survives the
+// process ending right after, and so that a file that cannot be written,
+// a full disc included, is reported and keeps its old content.
+LONG save(int scope, const std::function<void(QSettings&)>& change)
 {
-    settings.sync();
-    return settings.status() == QSettings::NoError ? kSaved : kNotSaved;
+    QString file;
+    {
+        const auto settings = settingsFor(scope);
+        file = settings->fileName();
+    }
+    return SettingsFileWriter::Change(file, change) ? kSaved : kNotSaved;
 }
 
 } // namespace
@@ -111,30 +119,27 @@ int GetPreferenceInt(
 
 LONG WritePreferenceString(int scope, CAtlString keyPath, CAtlString valueName, CAtlString value, CAtlString)
 {
-    auto settings = settingsFor(scope);
-    settings->setValue(settingsKey(keyPath, valueName), QString(value));
-    return save(*settings);
+    const QString key = settingsKey(keyPath, valueName);
+    const QString text(value);
+    return save(scope, [&](QSettings& settings) { settings.setValue(key, text); });
 }
 
 LONG WritePreferenceInt(int scope, CAtlString keyPath, CAtlString valueName, int value, CAtlString)
 {
-    auto settings = settingsFor(scope);
-    settings->setValue(settingsKey(keyPath, valueName), value);
-    return save(*settings);
+    const QString key = settingsKey(keyPath, valueName);
+    return save(scope, [&](QSettings& settings) { settings.setValue(key, value); });
 }
 
 LONG DeletePreference(int scope, CAtlString keyPath, CAtlString valueName, CAtlString)
 {
-    auto settings = settingsFor(scope);
-    settings->remove(settingsKey(keyPath, valueName));
-    return save(*settings);
+    const QString key = settingsKey(keyPath, valueName);
+    return save(scope, [&](QSettings& settings) { settings.remove(key); });
 }
 
 LONG RecursivePreferenceDelete(int scope, CAtlString keyPath, CAtlString)
 {
-    auto settings = settingsFor(scope);
-    settings->remove(ConvertSeparators(keyPath));
-    return save(*settings);
+    const QString key = ConvertSeparators(keyPath);
+    return save(scope, [&](QSettings& settings) { settings.remove(key); });
 }
 
 void ListPreferences(int scope, CAtlString keyPath, CAtlArray<CAtlString>& names, CAtlString)

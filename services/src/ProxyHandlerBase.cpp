@@ -1,6 +1,7 @@
 #include "ProxyHandlerBase.h"
 
 #include "ProxyAuth.h"
+#include "SettingsFileWriter.h"
 
 #include <QSettings>
 #include <QString>
@@ -61,11 +62,15 @@ void ProxyHandlerBase::LoadPreferences()
 
 bool ProxyHandlerBase::SavePreferences()
 {
-    const auto settings = sharedSettings();
-    settings->setValue(kHostKey, withoutUserInfo(QString(m_host)));
-    settings->setValue(kPortKey, m_port);
-    settings->sync();
-    return settings->status() == QSettings::NoError;
+    // A failed write keeps the old file and says so (QSettings::sync alone
+    // would put a file cut by a full disc in its place).
+    const QString file = sharedSettings()->fileName();
+    const QString host = withoutUserInfo(QString(m_host));
+    const int port = m_port;
+    return SettingsFileWriter::Change(file, [&](QSettings& settings) {
+        settings.setValue(kHostKey, host);
+        settings.setValue(kPortKey, port);
+    });
 }
 
 void ProxyHandlerBase::OnQuerySettings(CAtlString& host, int& port, CAtlString& user, CAtlString& password)

@@ -18,6 +18,11 @@ int CProbeComponent::addOnSubscribeListener(Probe_namespace::COnSubscribeDelegat
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListener(listener) : -1;
 }
 
+int CProbeComponent::addOnSubscribeListenerFor(int flashId, Probe_namespace::COnSubscribeDelegate::Listener listener)
+{
+    return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListenerFor(flashId, listener) : -1;
+}
+
 void CProbeComponent::removeOnSubscribeListener(int id)
 {
     if (m_pDelegates)

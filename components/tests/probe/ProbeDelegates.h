@@ -6,10 +6,11 @@
 
 #include "CAtlString.h"
 #include "CFlashDelegate.h"
+#include "CFlashSubscriptionDelegate.h"
 
 namespace Probe_namespace {
 
-class COnSubscribeDelegate : public CFlashDelegate<void(int, CAtlString)> { };
+class COnSubscribeDelegate : public CFlashSubscriptionDelegate { };
 class COnPingDelegate : public CFlashDelegate<void(int, CAtlString)> { };
 class COnTickDelegate : public CFlashDelegate<void(int, float)> { };
 

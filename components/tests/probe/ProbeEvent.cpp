@@ -22,7 +22,7 @@ void CProbeEvent::addListeners()
     hookFSCommand(boost::bind(&CProbeEvent::onEvent, this, boost::placeholders::_1, boost::placeholders::_2,
         boost::placeholders::_3));
     const CGenPtr<IProbeLibComponent> library(UUID_IProbeLibComponent);
-    addListener(library, &IProbeLibComponent::addOnSubscribeListener,
+    addListenerFor(library, &IProbeLibComponent::addOnSubscribeListenerFor,
         &IProbeLibComponent::removeOnSubscribeListener,
         boost::bind(&CProbeEvent::onSubscribe, this, boost::placeholders::_1, boost::placeholders::_2));
 }

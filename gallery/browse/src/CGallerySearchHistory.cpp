@@ -3,6 +3,7 @@
 #include "CGallery.h"
 #include "CGalleryStringCollection.h"
 #include "Preferences.h"
+#include "SettingsFileWriter.h"
 
 #include <QSettings>
 #include <memory>
@@ -110,14 +111,18 @@ void CGallerySearchHistory::write(const CAtlArray<CAtlString>& texts, int values
 {
     // Item1 .. Item<values> in one save of the store (where the preference
     // functions write them one save each); texts beyond the list are
-    // written empty. Failures are ignored: the list in memory stays right.
+    // written empty. Failures are ignored: the list in memory stays right,
+    // and a save that fails (a full disc) keeps the store as it was.
     std::unique_ptr<QSettings> settings(CreateQSettingsObject(Scope));
     if (!settings)
         return;
+    const QString file = settings->fileName();
+    settings.reset();
     const QString key = ConvertSeparators(keyPath());
-    for (int number = 1; number <= values; ++number) {
-        const CAtlString text = size_t(number) <= texts.GetCount() ? texts[number - 1] : CAtlString();
-        settings->setValue(key + QLatin1Char('/') + QString(valueName(number)), QString(text));
-    }
-    settings->sync();
+    SettingsFileWriter::Change(file, [&](QSettings& store) {
+        for (int number = 1; number <= values; ++number) {
+            const CAtlString text = size_t(number) <= texts.GetCount() ? texts[number - 1] : CAtlString();
+            store.setValue(key + QLatin1Char('/') + QString(valueName(number)), QString(text));
+        }
+    });
 }

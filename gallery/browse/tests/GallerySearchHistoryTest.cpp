@@ -6,8 +6,15 @@
 #include "IGalleryObserver.h"
 #include "Preferences.h"
 
+#include <QFile>
+#include <QSettings>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -72,6 +79,34 @@ TEST_F(SearchHistory, ANewTextGoesFirstAndReplacesTheSameTextInAnyCase)
     // Read back from the preferences file by a new history.
     CGallerySearchHistory reloaded;
     EXPECT_EQ(texts(reloaded), texts(history));
+}
+
+// The user's store also holds personal galleries' records: a history saved
+// on a full disc (a file-size limit, SIGXFSZ ignored) leaves it as it was.
+TEST_F(SearchHistory, ASaveOnAFullDiscKeepsTheStore)
+{
+    for (int i = 0; i < 50; ++i)
+        store(i + 1, std::wstring(40, L'a' + i % 26).c_str());
+    const QString file = std::unique_ptr<QSettings>(CreateQSettingsObject(1))->fileName();
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray before = in.readAll();
+    in.close();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { rlim_t(before.size() / 2), RLIM_INFINITY };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        CGallerySearchHistory history;
+        history.Add(L"a search long enough to need more room than there is");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.readAll() == before);
 }
 
 TEST_F(SearchHistory, TheSameTextInAnotherCaseIsOneTextInAGermanLocale)

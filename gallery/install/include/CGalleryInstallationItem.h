@@ -57,6 +57,11 @@ public:
     void SetStatus(int status) { m_status = status; }
     bool GetFinished() const { return m_finished; }
     void SetFinished(bool finished) { m_finished = finished; }
+    // Why its last failed step failed, naming the file; empty when the step
+    // that failed could not say. Set before the failure is reported, so an
+    // observer of that report reads it.
+    const CAtlString& GetFailure() const { return m_failure; }
+    void SetFailure(const CAtlString& failure) { m_failure = failure; }
     const CAtlMap<CAtlString, CAtlString>& GetLanguagePackMap() const { return m_languagePacks; }
 
     // The languages the user wants installed, shared by every category.
@@ -67,6 +72,10 @@ public:
     void GetUpdatedLanguageList(CAtlArray<CAtlString>& out, bool stripToTarget) const;
     // The pointers live as long as this category.
     void GetLanguagePacks(CAtlArray<const wchar_t*>& out, bool updatesOnly);
+    // What a run for these target languages fetches of this category's
+    // packs: their file names, and each pack's "size" attribute (0 unknown).
+    void GetLanguagePackFiles(
+        const CAtlArray<CAtlString>& target, CAtlArray<CAtlString>& files, CAtlArray<uint64_t>& sizes) const;
     // Keeps the entries that some target matches at least on the language
     // with one side regional; an empty target list removes all.
     static void StripToTarget(const CAtlArray<CAtlString>& target, CAtlArray<CAtlString>& list);
@@ -94,6 +103,7 @@ private:
     CAtlArray<CGalleryInstallationItemFile> m_files;
     CAtlArray<CAtlString> m_updatedStringLanguages;
     CAtlMap<CAtlString, CAtlString> m_languagePacks;
+    CAtlMap<CAtlString, uint64_t> m_languagePackSizes; // by language
     CAtlString m_identifier;
     CGalleryLanguageStringCollection* m_titles = nullptr;
     CAtlString m_updateVersion;
@@ -102,6 +112,7 @@ private:
     bool m_updateAvailable = false;
     int m_status = 1;
     bool m_finished = false;
+    CAtlString m_failure;
     eGalleryInstallationAction m_action = eGalleryInstallationActionNone;
     uint64_t m_itemCount = 0;
     uint64_t m_downloadSize = 0;

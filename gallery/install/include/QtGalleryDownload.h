@@ -10,3 +10,7 @@ class CGalleryInstallationMetaObserver;
 // when the file arrived and is not empty, else E_FAIL.
 HRESULT QtGalleryDownload(
     const CAtlString& url, const CAtlString& localPath, CGalleryInstallationMetaObserver* observer);
+// Why the calling thread's last QtGalleryDownload failed: the address
+// (without user information) and the transport's reason; empty after a
+// success.
+CAtlString QtGalleryDownloadFailure();

@@ -11,6 +11,7 @@
 #include "CGalleryManifest.h"
 #include "CGalleryManifestCollection.h"
 #include "CStreamFactory.h"
+#include "GalleryScratchFolder.h"
 #include "QtGalleryDownload.h"
 #include "QtGalleryDownloadHttpPost.h"
 #include "TiXmlHelper.h"
@@ -139,10 +140,16 @@ HRESULT CGalleryInstallation::Initialize()
     const COrvanDirectoryPath temp = COrvanDirectoryPath::GetTempDirectoryPath();
     if (temp.IsEmptyPath())
         return E_FAIL;
-    m_workFolder = COrvanDirectoryPath::CreateUniqueSubDirectoryPath(temp, L"gallery");
-    m_ownWorkFolder = m_workFolder;
-    if (m_workFolder.IsEmptyPath() || !CDirectoryManipulator::CreateDirectory(m_workFolder))
+    // The folder is named after this process. A run killed mid-download left
+    // its folder with the ".part" and ".st" files of the cut downloads, which
+    // no later engine resumes: every new engine removes such folders of
+    // ended processes, not only the first of a process.
+    GalleryScratchFolder::RemoveLeftovers(temp.GetDirectoryPathStringA_UTF8().GetString(), "gallery");
+    GalleryScratchFolder work("gallery");
+    if (!work.IsValid())
         return E_FAIL;
+    m_workFolder = work.Release();
+    m_ownWorkFolder = m_workFolder;
     return S_OK;
 }
 

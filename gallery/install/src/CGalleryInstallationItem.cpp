@@ -209,6 +209,8 @@ HRESULT CGalleryInstallationItem::Load(const TiXmlElement* element, const Instal
             if (FAILED(hr = RequiredAttribute(pack, "language", language)))
                 return hr;
             m_languagePacks.SetAt(language, ElementText(pack));
+            if (const char* size = pack->Attribute("size"))
+                m_languagePackSizes.SetAt(language, ParseSize(size));
         }
     }
     return S_OK;
@@ -316,6 +318,20 @@ void CGalleryInstallationItem::GetLanguagePacks(CAtlArray<const wchar_t*>& out, 
     StripToTarget(g_targetLanguages, languages);
     for (size_t i = 0; i < languages.GetCount(); ++i)
         out.Add(m_languagePacks[languages[i]].GetString());
+}
+
+void CGalleryInstallationItem::GetLanguagePackFiles(
+    const CAtlArray<CAtlString>& target, CAtlArray<CAtlString>& files, CAtlArray<uint64_t>& sizes) const
+{
+    CAtlArray<CAtlString> languages;
+    GetLanguageList(languages, false);
+    StripToTarget(target, languages);
+    for (size_t i = 0; i < languages.GetCount(); ++i) {
+        const auto* file = m_languagePacks.Lookup(languages[i]);
+        const auto* size = m_languagePackSizes.Lookup(languages[i]);
+        files.Add(file ? file->m_value : CAtlString());
+        sizes.Add(size ? size->m_value : 0);
+    }
 }
 
 void CGalleryInstallationItem::GetFileNames(CAtlArray<const wchar_t*>& out, bool updatesOnly) const

@@ -12,13 +12,19 @@
 #include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "GalleryGzipCopy.h"
+#include "QtGalleryDownload.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
 #include <chrono>
+#include <QString>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -58,6 +64,25 @@ bool IsPlainFile(const COrvanFilePath& path)
 {
     struct stat info {};
     return ::lstat(path.GetFilePathStringA_UTF8().GetString(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Why a collection file that failed to open did: it cannot be read (with
+// the system's reason), or it reads and is no collection.
+CAtlString UnreadableReason(const COrvanFilePath& path)
+{
+    const CAtlStringA native = path.GetFilePathStringA_UTF8();
+    const CAtlString shown = path.GetFilePathString();
+    const int fd = ::open(native.GetString(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const std::string reason = std::generic_category().message(errno);
+        return shown + L": cannot be read: " + CAtlString(QString::fromLocal8Bit(reason.c_str()));
+    }
+    struct stat info {};
+    const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!plain)
+        return shown + L": is not a file";
+    return shown + L": is not a gallery collection, or it is damaged";
 }
 
 // Removes below folder the temporary files that a killed run or save left:
@@ -151,8 +176,8 @@ int CGalleryInstallationRun::Overall() const
 {
     if (m_total == 0)
         return m_done ? 100 : 0;
+    // Steps count once they have ended: 100 only when the last is done.
     const double percent = double(m_done) * 100.0 / double(m_total);
-    // The language-pack steps are not in the total: they stop at 100.
     return percent >= 100.0 ? 100 : int(percent);
 }
 
@@ -233,13 +258,17 @@ void CGalleryInstallationRun::FetchFirst()
         const bool updatesOnly = action == eGalleryInstallationActionUpdate;
         CAtlArray<const wchar_t*> names;
         category->GetFileNames(names, updatesOnly);
+        // Only the files' downloads are steps of the total; the packs' are not.
+        const size_t files = names.GetCount();
         category->GetLanguagePacks(names, updatesOnly);
         for (size_t n = 0; n < names.GetCount() && !Cancelled(); ++n) {
-            ++m_done;
             Notify(eGalleryInstallationProgressDownloading, category, names[n], 0);
             COrvanFilePath local;
             bool fetched = false;
             const HRESULT hr = m_engine.Download(names[n], local, fetched, category, Overall(), m_spare);
+            // The bar counts work done: a step counts once it has ended.
+            if (n < files)
+                ++m_done;
             if (SUCCEEDED(hr)) {
                 Notify(eGalleryInstallationProgressDownloading, category, names[n], 100);
                 m_fetched.SetAt(CAtlString(names[n]), local);
@@ -261,7 +290,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
         const COrvanFilePath& path = paths[i];
         const CAtlString pathText = path.GetFilePathString();
         CAtlString display;
-        ++m_done;
+        category->SetFailure(CAtlString());
         CGalleryManifest* copy = nullptr;
         HRESULT hr = E_ABORT;
         if (!Cancelled()) {
@@ -270,6 +299,8 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                 hr = CGalleryManifest::CreateInstance(&copy);
                 if (SUCCEEDED(hr))
                     hr = copy->Open(pathText.GetString(), nullptr, false);
+                if (FAILED(hr) && hr != E_ABORT)
+                    category->SetFailure(UnreadableReason(path));
                 if (SUCCEEDED(hr)) {
                     if (copy->GetMetadata() && copy->GetMetadata()->GetIdentifier())
                         display = copy->GetMetadata()->GetIdentifier();
@@ -281,8 +312,11 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                         hr = m_engine.m_manifest->Uninstall(&copy);
                         // A success saved the manifest; a failure may have
                         // changed it in memory only.
-                        if (FAILED(hr))
+                        if (FAILED(hr)) {
                             m_engine.m_manifest->SetUpdated(true);
+                            category->SetFailure(pathText + L": its items could not be removed from the gallery, or "
+                                                            L"the record itself");
+                        }
                         // Its gzip copy must not outlive it.
                         if (SUCCEEDED(hr))
                             GalleryGzipCopy::Remove(path);
@@ -295,6 +329,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
         category->SetFinished(true);
         category->SetStatus(hr);
         DeleteManifest(copy);
+        ++m_done;
         Notify(FAILED(hr) ? eGalleryInstallationProgressFailed : eGalleryInstallationProgressUninstalling, category,
             display.GetString(), 100);
     }
@@ -302,6 +337,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
 
 HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name)
 {
+    category->SetFailure(CAtlString());
     COrvanFilePath local;
     bool deleteCopy = false;
     HRESULT hr;
@@ -311,6 +347,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         deleteCopy = fetched;
         if (m_url)
             ++m_done;
+        if (FAILED(hr) && m_url)
+            category->SetFailure(QtGalleryDownloadFailure());
     } else {
         if (const auto* pair = m_fetched.Lookup(CAtlString(name))) {
             local = pair->m_value;
@@ -318,6 +356,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         }
         deleteCopy = !local.IsEmptyPath();
         hr = local.FileExists() ? S_OK : E_FAIL;
+        if (FAILED(hr))
+            category->SetFailure(CAtlString(name) + L": the download failed");
     }
 
     CGalleryManifest* collection = nullptr;
@@ -332,6 +372,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
             hr = CGalleryManifest::CreateInstance(&collection);
             if (SUCCEEDED(hr))
                 hr = Cancelled() ? E_ABORT : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
+            if (FAILED(hr) && hr != E_ABORT)
+                category->SetFailure(UnreadableReason(local));
             // S_FALSE: no manifest in it, which Install refuses.
             if (SUCCEEDED(hr) && Cancelled())
                 hr = E_ABORT;
@@ -358,9 +400,9 @@ void CGalleryInstallationRun::Install(CGalleryInstallationItem* category)
     CAtlArray<const wchar_t*> names;
     category->GetFileNames(names, category->GetAction() == eGalleryInstallationActionUpdate);
     for (size_t i = 0; i < names.GetCount() && !Cancelled(); ++i) {
-        ++m_done;
         Notify(eGalleryInstallationProgressDownloading, category, names[i], 0);
         const HRESULT hr = InstallFile(category, names[i]);
+        ++m_done;
         if (FAILED(hr)) {
             Notify(eGalleryInstallationProgressFailed, category, names[i], 100);
             m_anyFailed = true;
@@ -378,7 +420,6 @@ void CGalleryInstallationRun::FetchLanguagePacks()
         CGalleryInstallationItem* category = m_engine.m_categories[i];
         if (!IsInstallLike(category->GetAction()))
             continue;
-        ++m_done;
         Notify(eGalleryInstallationProgressRetrievingLanguagePacks, category, L"", 100);
         CAtlArray<const wchar_t*> packs;
         category->GetLanguagePacks(packs, false);
@@ -391,7 +432,7 @@ void CGalleryInstallationRun::FetchLanguagePacks()
             bool read = false;
             if (!m_fetchedFirst) {
                 bool fetched = false;
-                const HRESULT hr = m_engine.Download(packs[p], local, fetched, category, 0, m_spare);
+                const HRESULT hr = m_engine.Download(packs[p], local, fetched, category, Overall(), m_spare);
                 deleteCopy = fetched;
                 read = SUCCEEDED(hr) && !downloadOnly;
             } else {
@@ -413,6 +454,10 @@ void CGalleryInstallationRun::FetchLanguagePacks()
             if (deleteCopy)
                 DeleteFetchedCopy(local);
         }
+        // An update with nothing of its own to fetch has this phase as its
+        // one step of the total.
+        if (category->GetAction() == eGalleryInstallationActionUpdate && !category->GetIsUpdateAvailable())
+            ++m_done;
     }
 }
 

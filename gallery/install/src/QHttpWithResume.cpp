@@ -1,5 +1,6 @@
 #include "QHttpWithResume.h"
 
+#include "ProcessUmask.h"
 #include "ResumeState.h"
 
 #include <QAuthenticator>
@@ -120,6 +121,21 @@ std::shared_ptr<QFile> openPartFile(QString& partPath, qint64 maxLength)
         return nullptr;
     }
     return part;
+}
+
+// A finished download is a file like any other the user makes (a local
+// source is read by others): the mode of a new file under the umask, not
+// the private one it was written with. Only this user's plain file, never
+// through a link.
+void handOver(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && isOwnPlainFile(info))
+        ::fchmod(fd, NewFileMode());
+    ::close(fd);
 }
 
 } // namespace
@@ -663,13 +679,17 @@ void QHttpWithResume::finishTransfer(
             failed = true;
         } else if (record->notModified) {
             QFile::remove(record->partPath);
+            handOver(record->target);
+            QFile::remove(record->target + QLatin1String(".st"));
         } else {
             QFile::remove(record->target);
+            handOver(record->partPath);
             if (!QFile::rename(record->partPath, record->target)) {
                 m_errorText = translated("Unable to rename %1 to %2.").arg(record->partPath, record->target);
-                QFile::remove(record->target + QLatin1String(".st"));
                 failed = true;
             }
+            // Whole now: nothing is left to resume.
+            QFile::remove(record->target + QLatin1String(".st"));
         }
     }
     Q_EMIT DelayedResumeRequestFinished(FinishedId, failed, response, hashValue);

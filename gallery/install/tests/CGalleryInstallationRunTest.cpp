@@ -166,13 +166,44 @@ TEST(RunTest, Cases)
             },
             S_OK,
             [](Scene& r) {
-                EXPECT_EQ(r.fileOveralls(), QList<int>({ 16, 33, 50, 66, 83, 100 }));
+                // Work done: a step counts once it has ended, so the run
+                // starts at 0 and reaches 100 with the last install.
+                EXPECT_EQ(r.fileOveralls(), QList<int>({ 0, 16, 33, 50, 66, 83, 100 }));
                 EXPECT_EQ(r.category("three")->GetStatus(), S_OK);
                 EXPECT_TRUE(QFile::exists(r.destination + "/coll.3-2.png"));
                 EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 0);
                 // Fetched copies are deleted after use.
                 EXPECT_EQ(filesBelow(QString::fromWCharArray(r.engine->GetTempDir().GetDirectoryPathString())),
                     QStringList());
+            } },
+        { "the bar counts categories done, not begun, and packs keep it where the files left it",
+            [&](Scene& r) {
+                QList<Category> categories;
+                for (int i = 1; i <= 3; ++i)
+                    categories.append({ QStringLiteral("cat%1").arg(i), "1",
+                        { { QStringLiteral("c%1.gallery").arg(i), QStringLiteral("coll.%1").arg(i), "1" } },
+                        { { "de", "de.zip" } } });
+                ASSERT_EQ(r.open(categories, {}, &server), S_OK);
+                for (int i = 1; i <= 3; ++i)
+                    r.act(QStringLiteral("cat%1").arg(i), eGalleryInstallationActionInstall);
+            },
+            S_OK,
+            [](Scene& r) {
+                // Per category a download and an install step: the second
+                // starts at a third, the last ends at 100.
+                QMap<QString, QList<int>> starts;
+                for (const Report& r2 : r.observer.reports)
+                    if (r2.kind == eGalleryInstallationProgressDownloading && r2.step == 0 && r2.name.endsWith(".gallery"))
+                        starts[r2.name] << r2.overall;
+                EXPECT_EQ(starts.value("c1.gallery").value(0), 0);
+                EXPECT_EQ(starts.value("c2.gallery").value(0), 33);
+                EXPECT_EQ(starts.value("c3.gallery").value(0), 66);
+                for (const Report& r2 : r.observer.reports) {
+                    if (r2.kind == eGalleryInstallationProgressRetrievingLanguagePacks
+                        || (r2.kind == eGalleryInstallationProgressDownloading && r2.name == "de.zip")) {
+                        EXPECT_EQ(r2.overall, 100) << r2.name.toStdString();
+                    }
+                }
             } },
         { "the first file fails, the second installs",
             [&](Scene& r) {

@@ -10,9 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <tinyxml.h>
 
 using mosaiq::test::HttpResource;
@@ -108,6 +111,29 @@ public:
 };
 
 } // namespace
+
+// A pack's optional "size" is what the wizard adds to its total; packs of
+// languages nobody wants are not fetched, and one without it counts 0.
+TEST(InstallationItemTest, LanguagePackFilesForATargetCarryTheirStatedSizes)
+{
+    ItemPtr item;
+    ASSERT_EQ(loadCategory("<category id=\"c\" version=\"1\"><title><string language=\"en\">C</string></title>"
+                           "<files><file id=\"m\" version=\"1\">c.gallery</file></files><strings>"
+                           "<pack language=\"de\" size=\"5000000000\">de.zip</pack><pack language=\"fr\">fr.zip</pack>"
+                           "<pack language=\"it\" size=\"7\">it.zip</pack></strings></category>",
+                  item),
+        S_OK);
+    CAtlArray<CAtlString> target;
+    target.Add(L"de");
+    target.Add(L"fr");
+    CAtlArray<CAtlString> files;
+    CAtlArray<uint64_t> sizes;
+    item->GetLanguagePackFiles(target, files, sizes);
+    std::map<std::wstring, uint64_t> got;
+    for (size_t i = 0; i < files.GetCount(); ++i)
+        got[files[i].GetString()] = sizes[i];
+    EXPECT_EQ(got, (std::map<std::wstring, uint64_t> { { L"de.zip", 5000000000ull }, { L"fr.zip", 0 } }));
+}
 
 TEST(CategoryTest, LoadCases)
 {
@@ -494,6 +520,52 @@ TEST_F(EngineTest, WorkFolderIsCreatedAndRemoved)
     CGalleryInstallation::DeleteInstance(&engine);
     EXPECT_FALSE(QDir(work).exists());
     EXPECT_EQ(CGalleryInstallation::CreateInstance(nullptr), E_INVALIDARG);
+}
+
+// An install killed mid-download leaves its work folder with the cut
+// download's ".part" and ".st" files; the next engine removes it, and never
+// a folder of an engine still at work.
+TEST_F(EngineTest, AKilledEnginesWorkFolderGoesWithTheNextOne)
+{
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        CGalleryInstallation* killed = nullptr;
+        if (CGalleryInstallation::CreateInstance(&killed) != S_OK)
+            ::_exit(1);
+        const QByteArray folder = str(killed->GetTempDir().GetDirectoryPathString()).toUtf8();
+        for (const char* name : { "/maps.gallery.part", "/maps.gallery.st" }) {
+            QFile file(QString::fromUtf8(folder + name));
+            if (!file.open(QIODevice::WriteOnly) || file.write("cut") != 3)
+                ::_exit(2);
+        }
+        if (::write(report[1], folder.constData(), size_t(folder.size())) != folder.size())
+            ::_exit(3);
+        ::raise(SIGKILL);
+    }
+    ::close(report[1]);
+    QByteArray killedFolder;
+    char block[512];
+    ssize_t got;
+    while ((got = ::read(report[0], block, sizeof block)) > 0)
+        killedFolder.append(block, int(got));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    const QString left = QString::fromUtf8(killedFolder);
+    ASSERT_TRUE(QFile::exists(left + "/maps.gallery.part"));
+
+    const QString live = str(engine->GetTempDir().GetDirectoryPathString());
+    CGalleryInstallation* next = nullptr;
+    ASSERT_EQ(CGalleryInstallation::CreateInstance(&next), S_OK);
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_TRUE(QDir(live).exists());
+    EXPECT_NE(str(next->GetTempDir().GetDirectoryPathString()), left);
+    CGalleryInstallation::DeleteInstance(&next);
 }
 
 TEST(DownloadTest, FolderSourceNamesTheFileWithoutCopying)

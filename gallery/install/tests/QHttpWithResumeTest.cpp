@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSslConfiguration>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -79,6 +80,13 @@ QByteArray compressedZeros(qint64 count, int windowBits)
     }
     deflateEnd(&z);
     return coded;
+}
+
+mode_t umaskNow()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 class NamedCodings : public IContentDecoder {
@@ -241,7 +249,12 @@ TEST_F(TransportTest, FilesBeforeResumeGetDecideTheConditionalHeaders)
         EXPECT_EQ(readAll(target), body);
         EXPECT_EQ(f.hash, sha256(body));
         EXPECT_FALSE(QFileInfo::exists(part()));
-        EXPECT_EQ(readAll(state()), stateFor(server.url("/f.bin"), Etag, BodySize));
+        // Whole: nothing is left to resume, and the file is one others may
+        // read as they may read any new file of this user (a local source).
+        EXPECT_FALSE(QFileInfo::exists(state()));
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~umaskNow()) << std::oct << (info.st_mode & 07777);
     }
 }
 
@@ -454,12 +467,12 @@ TEST_F(TransportTest, PeerAnswersAreTakenOnlyForWhatWasAsked)
         { "206 from another byte", 100, partial("bytes 50-149/300000", body.mid(50, 100)), {}, "identity", true,
             none, body.left(100), true, "expected byte 100" },
         { "304 without a validator", 0, notModified, {}, "identity", true, none, "", false, "304" },
-        { "gzip bomb", 0, coded(gzipBomb, "gzip"), {}, "identity", false, gzipBomb, none, true, "" },
-        { "deflate bomb", 0, coded(deflateBomb, "deflate"), {}, "identity", false, deflateBomb, none, true, "" },
+        { "gzip bomb", 0, coded(gzipBomb, "gzip"), {}, "identity", false, gzipBomb, none, false, "" },
+        { "deflate bomb", 0, coded(deflateBomb, "deflate"), {}, "identity", false, deflateBomb, none, false, "" },
         { "gzip bomb to a decoder", 0, coded(gzipBomb, "gzip"), { { "gzip" } }, "gzip", false, gzipBomb, none,
-            true, "" },
+            false, "" },
         { "deflate bomb to two decoders", 0, coded(deflateBomb, "deflate"), { { "gzip" }, { "deflate", "gzip" } },
-            "gzip, deflate", false, deflateBomb, none, true, "" },
+            "gzip, deflate", false, deflateBomb, none, false, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -760,9 +773,8 @@ TEST_F(TransportTest, ResumesBeyondTwoGibibytes)
     EXPECT_EQ(result.read(tail), HttpResource::generatedBytes(11, head, tail));
     result.close();
     QFile::remove(target);
-
-    // The state file keeps the 64-bit length and is read back.
-    EXPECT_EQ(readAll(state()).split('\n').value(2), QByteArray::number(head + tail));
+    // Whole: the state that let it resume goes.
+    EXPECT_FALSE(QFileInfo::exists(state()));
 }
 
 TEST_F(TransportTest, DestroyingTheTransportAbortsTheTransfer)

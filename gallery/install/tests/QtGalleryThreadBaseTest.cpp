@@ -4,8 +4,11 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -154,10 +157,19 @@ TEST(QtGalleryThreadBase, CancelIsCooperative)
     EXPECT_EQ(job.GetExitCode(), 4);
 }
 
-TEST(QtGalleryThreadBase, SleepIgnoresNegativeTimes)
+// A sleep lasts at least its time; a time that is none (negative, not a
+// number, under a millisecond) returns at once rather than being read as a
+// huge wait.
+TEST(QtGalleryThreadBase, SleepLastsItsTimeAndIgnoresWhatIsNoTime)
 {
-    CQtGalleryThreadBase::Sleep(-1.0);
-    CQtGalleryThreadBase::Sleep(0.0004);
+    const auto elapsedMilliseconds = [](double seconds) {
+        const auto start = std::chrono::steady_clock::now();
+        CQtGalleryThreadBase::Sleep(seconds);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    EXPECT_GE(elapsedMilliseconds(0.02), 20.0);
+    for (const double none : { -1.0, -std::numeric_limits<double>::infinity(), std::nan(""), 0.0004 })
+        EXPECT_LT(elapsedMilliseconds(none), 1000.0) << none;
 }
 
 } // namespace

@@ -36,3 +36,19 @@ TEST(ResumeStateTest, ContentRangeReadsOnlyPlainByteRanges)
         EXPECT_EQ(range.isValid(), c.first >= 0) << c.header;
     }
 }
+
+// Lengths past 2^32 (a resumed file over 4 GiB) are written and read back whole.
+TEST(ResumeStateTest, LengthsBeyondThirtyTwoBitsSurviveAWriteAndARead)
+{
+    ResumeState state;
+    state.etag = "\"big\"";
+    state.url = "http://127.0.0.1/big.bin";
+    state.length = (3LL << 30) + (1 << 20);
+    state.lastModified = "Wed, 01 Jan 2020 00:00:00 GMT";
+    ResumeState back;
+    ASSERT_TRUE(ResumeState::parse(state.serialize(), back));
+    EXPECT_EQ(back.length, state.length);
+    EXPECT_EQ(back.etag, state.etag);
+    EXPECT_EQ(back.url, state.url);
+    EXPECT_EQ(back.lastModified, state.lastModified);
+}

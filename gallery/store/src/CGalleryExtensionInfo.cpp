@@ -112,19 +112,22 @@ HRESULT CGalleryExtensionInfo::SetPreferences()
     const int scope = Scope();
     const CAtlString& domain = CGallery::PreferenceFile;
 
+    // Every write runs; one that could not be saved (a full disc) fails the
+    // record, so that the caller can say so.
+    LONG failed = 0;
     const CAtlString localeKey = key + L"\\" + LocalePreference;
-    RecursivePreferenceDelete(scope, localeKey, domain);
+    failed |= RecursivePreferenceDelete(scope, localeKey, domain);
     for (size_t i = 0; i < m_locales.GetCount(); ++i)
-        WritePreferenceString(scope, localeKey + L"\\" + m_locales[i], CAtlString(), CAtlString(), domain);
+        failed |= WritePreferenceString(scope, localeKey + L"\\" + m_locales[i], CAtlString(), CAtlString(), domain);
 
-    WritePreferenceString(scope, key, ImsManifestXmlPreference, m_manifestPath, domain);
-    WritePreferenceString(scope, key, MetadataXmlPreference, m_metadataPath, domain);
-    WritePreferenceString(scope, key, AppPathPreference, m_appPath, domain);
-    WritePreferenceString(scope, key, ArgsPreference, m_arguments, domain);
-    WritePreferenceInt(scope, key, EnabledPreference, m_enabled ? 1 : 0, domain);
+    failed |= WritePreferenceString(scope, key, ImsManifestXmlPreference, m_manifestPath, domain);
+    failed |= WritePreferenceString(scope, key, MetadataXmlPreference, m_metadataPath, domain);
+    failed |= WritePreferenceString(scope, key, AppPathPreference, m_appPath, domain);
+    failed |= WritePreferenceString(scope, key, ArgsPreference, m_arguments, domain);
+    failed |= WritePreferenceInt(scope, key, EnabledPreference, m_enabled ? 1 : 0, domain);
     if (m_updateCheckInterval > 0)
-        WritePreferenceInt(scope, key, UpdateCheckIntervalPreference, m_updateCheckInterval, domain);
-    return S_OK;
+        failed |= WritePreferenceInt(scope, key, UpdateCheckIntervalPreference, m_updateCheckInterval, domain);
+    return failed ? E_FAIL : S_OK;
 }
 
 HRESULT CGalleryExtensionInfo::DeletePreferences()

@@ -1,6 +1,7 @@
 #include "GalleryStagedCopy.h"
 
 #include "CAtomicTemporary.h"
+#include "ProcessUmask.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -40,28 +41,6 @@ bool stagedCopyBytes(int in, int out)
         if (!stagedWriteAll(out, buffer, size_t(got)))
             return false;
     }
-}
-
-// The process's umask, read without changing it (umask(2) can only be read
-// by setting it, which would race with other threads creating files).
-mode_t stagedProcessUmask()
-{
-    static const mode_t mask = [] {
-        mode_t found = 022;
-        if (FILE* status = std::fopen("/proc/self/status", "re")) {
-            char line[256];
-            unsigned value = 0;
-            while (std::fgets(line, sizeof line, status)) {
-                if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                    found = mode_t(value & 0777);
-                    break;
-                }
-            }
-            std::fclose(status);
-        }
-        return found;
-    }();
-    return mask;
 }
 
 } // namespace
@@ -121,7 +100,7 @@ bool Move(const COrvanFilePath& from, const COrvanFilePath& to)
     bool own = ::lstat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1
         && info.st_uid == ::geteuid();
     // What the archive said of mode and time does not come along.
-    const mode_t mode = 0666 & ~stagedProcessUmask();
+    const mode_t mode = NewFileMode();
     if (own && (info.st_mode & 07777) != mode)
         own = ::chmod(source.c_str(), mode) == 0;
     const struct timespec now[2] = { { 0, UTIME_NOW }, { 0, UTIME_NOW } };

@@ -6,6 +6,7 @@
 #include "CAtomicFile.h"
 #include "CGalleryFileStamp.h"
 #include "GalleryTestTree.h"
+#include "Sanitized.h"
 
 #include <chrono>
 #include <csignal>
@@ -24,8 +25,12 @@ using namespace testtree;
 
 namespace {
 
+// A sanitizer makes each save and reread many times slower: a smaller
+// manifest keeps the rounds within the suite's time on a loaded 2-core
+// machine, while the kill moments still fall inside a save (they are drawn
+// from the time one save takes).
 constexpr int kFolders = 30;
-constexpr int kItemsPerFolder = 100;
+constexpr int kItemsPerFolder = mosaiq::test::kSanitized ? 20 : 100;
 constexpr int kRounds = 25;
 
 int itemCount(const Tree& tree)

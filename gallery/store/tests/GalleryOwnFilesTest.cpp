@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <unistd.h>
 
 using namespace facade;
 using testtree::read;
@@ -326,6 +327,10 @@ TEST_F(GalleryOwnFiles, HostileCollectionsChangeNothing)
             case Operation::Add: {
                 Tree hostile(L"hostile");
                 BuildHostile(hostile, spelling.href);
+                // A file whose name holds "\\" cannot go into an archive (the
+                // zip would fail): such an href is only named by the manifest.
+                if (std::wstring(spelling.href).find(L'\\') != std::wstring::npos)
+                    ::unlink((bytes(hostile->GetContentDirectoryPath()) + "/" + CGallery::ConvertUTF8(spelling.href).GetString()).c_str());
                 const std::string archive = bytes(freshFolder(L"archives")) + "/hostile.gallery";
                 ASSERT_TRUE(CZipHelper::ZipFolderToFile(hostile->GetContentDirectoryPath(),
                     COrvanFilePath(MakePathFromFileSystemString(archive.c_str()))));

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace workflowtest;
@@ -83,6 +84,35 @@ protected:
         return true;
     }
 
+    // The test's private X server for a child that must show real windows;
+    // false without one.
+    bool onPrivateDisplay()
+    {
+        if (qgetenv("QT_QPA_PLATFORM") != "xcb" || qgetenv("DISPLAY").isEmpty())
+            return false;
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", QString::fromLocal8Bit(qgetenv("DISPLAY")));
+        return true;
+    }
+
+    // Starts program with prefix + arguments in the fixture's environment.
+    Result runAs(const QString& program, const QStringList& prefix, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program, prefix + arguments);
+        Result result;
+        if (!process.waitForFinished(60000)) {
+            process.kill();
+            process.waitForFinished();
+            return result;
+        }
+        result.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    }
+
     QString sandbox;
     QProcessEnvironment environment;
 };
@@ -106,6 +136,12 @@ TEST_F(Executable, UsageVersionAndParameterErrors)
         { { "-installall", "-bogus" }, 154, "Usage:", "Errors in parameters:" },
         { { "-installall", "-configuration", "no/such/set" }, 1, "", "Could not load the configuration." },
         { { "-guid", GalleryGuid, "-configuration", ExampleConfig, "-version" }, 154, "Usage:", "Illegal" },
+        // The dashes forgotten: refused as a mistyped option, not the wizard.
+        { { "installall" }, 154, "Usage:",
+            "   Unknown: \"installall\"\n   an option is written with \"-\" or \"--\" before it: --installall\n" },
+        { { "-installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination",
+              sandbox + "/dest", "extra" },
+            154, "Usage:", "Unknown: \"extra\"" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -116,7 +152,9 @@ TEST_F(Executable, UsageVersionAndParameterErrors)
         // Without XDG_RUNTIME_DIR the program makes a private folder, so Qt
         // has nothing to warn about.
         EXPECT_FALSE(result.err.contains("XDG_RUNTIME_DIR")) << result.err.toStdString();
+        EXPECT_FALSE(result.err.contains("No display was found")) << result.err.toStdString();
     }
+    EXPECT_FALSE(QFileInfo::exists(sandbox + "/dest"));
 }
 
 // A mistyped option ends the run with the usage text before anything is
@@ -269,7 +307,10 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
     const Result dropped = run({ "-installall", "-allowdownload", "-configuration", config, "-destination",
         sandbox + "/c" });
     EXPECT_EQ(dropped.code, 1);
-    EXPECT_TRUE(dropped.err.contains("maps.gallery")) << dropped.err.toStdString();
+    // Each failed file with its address and the server's answer.
+    EXPECT_TRUE(dropped.err.contains("   maps.gallery (" + dropping.url("/set/maps.gallery").toString()
+                    + ": The server answered 404"))
+        << dropped.err.toStdString();
 }
 
 TEST_F(Executable, SecondInstanceIsTurnedAway)
@@ -326,6 +367,11 @@ TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
     QDir().mkpath(stubs);
     QProcess::execute("chown", { "-R", "1000:1000", stubs });
     environment.insert("PATH", stubs + ":/usr/bin:/bin");
+    // The wizard needs a screen somebody looks at, and elevates only where
+    // no system root keeps the run on the caller's own folders.
+    if (!onPrivateDisplay())
+        GTEST_SKIP() << "no X server for the wizard";
+    environment.remove("MOSAIQ_SYSTEM_ROOT");
     // Nothing of this reaches the elevation tool (the run makes its own
     // XDG_RUNTIME_DIR, which must not either).
     environment.insert("LD_LIBRARY_PATH", "/nonexistent/mosaiq-lib");
@@ -357,6 +403,7 @@ TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
 
     // An elevated child does not follow the caller's system root: what it
     // would write goes to the real places, which this user cannot write.
+    environment.insert("MOSAIQ_SYSTEM_ROOT", sandbox + "/root");
     const auto child = start({ "--authorized", "-installall", "-configuration", ExampleConfig, "-source",
         ExampleSource, "-destination", sandbox + "/dest" });
     EXPECT_NE(child.first, 0) << child.second.toStdString();
@@ -461,8 +508,10 @@ TEST_F(Executable, EveryActionEndsByItselfWithoutADisplay)
         { { "--justupdated" }, true },
         { QStringList { "--installall", "-ui", "-destination", dest } + set, true },
         { QStringList { "--uninstallall", "-ui" }, true },
-        { { "--repair" }, true },
-        { { "--uninstallall" }, true },
+        // With a system root of the caller's these run as the caller: no
+        // elevation, no password window.
+        { { "--repair" }, false },
+        { { "--uninstallall" }, false },
         { QStringList { "--installall", "-destination", dest } + set, false },
         { QStringList { "--installsome", "-c", "maps", "-destination", dest } + set, false },
         { { "--downloadall", "-configuration", ExampleConfig, "-source", "http://127.0.0.1:9/", "-destination",
@@ -565,6 +614,8 @@ TEST_F(Executable, MissingSourceIsNamedAndLeavesNothingBehind)
     };
     const Case cases[] = {
         { sandbox + "/none", sandbox + "/none: the folder does not exist" },
+        { "http://127.0.0.1:9/set", "http://127.0.0.1:9/set: is a server address, and -source names a folder here "
+                                    "(the set's own server is used without -source, or with -allowdownload)" },
         { noList, noList + ": holds no \"gallery_categories.xml\"" },
         { otherGallery, otherGallery + "/gallery_categories.xml: lists the categories of another gallery" },
     };
@@ -620,4 +671,258 @@ TEST_F(Executable, ReadmeWizardExamplesLoadTheSet)
         }
     }
     EXPECT_EQ(examples, 2);
+}
+
+// A local source made by downloadall is read by others: every file gets the
+// mode of a new file, no resume record stays beside it, and a file another
+// user cannot read fails the install by its name and the reason.
+TEST_F(Executable, LocalSourceServesAnotherUserAndNamesWhatItCannotRead)
+{
+    const QString source = ownSource(false);
+    HttpTestServer server;
+    ASSERT_TRUE(server.start());
+    serve(server, source, "/set");
+    const QString download = sandbox + "/download";
+    const Result fetched = run({ "-downloadall", "-configuration", ExampleConfig, "-source",
+        server.url("/set").toString(), "-destination", download });
+    ASSERT_EQ(fetched.code, 0) << fetched.err.toStdString();
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const QStringList files = QDir(download).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files, QStringList({ "gallery_categories.xml", "maps.gallery", "mosaiq-example-de.zip", "shapes.gallery" }));
+    for (const QString& name : files) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(download + "/" + name).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << name.toStdString();
+    }
+
+    // Another user (as root: uid 1000) installs from it; the source stays
+    // the downloader's.
+    QStringList prefix;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    const bool root = ::geteuid() == 0;
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    if (root)
+        QProcess::execute("chown", { "-R", "0:0", download });
+    const QStringList install { "-installall", "-configuration", ExampleConfig, "-source", download, "-destination" };
+    const Result other = runAs(program, prefix, install + QStringList { sandbox + "/dest" });
+    EXPECT_EQ(other.code, 0) << other.err.toStdString();
+    EXPECT_TRUE(QFile::exists(sandbox + "/dest/example-maps/grid.galleryitem"));
+
+    // One file the installing user may not read.
+    ASSERT_TRUE(QFile::setPermissions(download + "/maps.gallery", root ? QFile::ReadOwner : QFileDevice::Permissions()));
+    const Result unreadable = runAs(program, prefix, install + QStringList { sandbox + "/dest2" });
+    EXPECT_EQ(unreadable.code, 1);
+    EXPECT_EQ(unreadable.err,
+        "Failed:\n   maps.gallery (" + download + "/maps.gallery: cannot be read: Permission denied)\n");
+    EXPECT_FALSE(unreadable.out.contains("Done.")) << unreadable.out.toStdString();
+}
+
+// The top README's install example as a normal user, without a system root
+// of their own: the fixed message, then the folder that refused, why, and
+// what to do instead. Nothing of the gallery is made.
+TEST_F(Executable, ReadmeInstallExampleAsANormalUserSaysWhatToDo)
+{
+    QStringList prefix;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    if (QFileInfo("/opt").isWritable() && ::geteuid() != 0)
+        GTEST_SKIP() << "this user may write /opt";
+    environment.remove("MOSAIQ_SYSTEM_ROOT");
+    QString readme = QString::fromUtf8(bytesOf(QStringLiteral(MOSAIQ_SOURCE_DIR "/README.md")));
+    const int start = readme.indexOf("mosaiq --installall");
+    ASSERT_GE(start, 0);
+    QString example = readme.mid(start, readme.indexOf("\n\n", start) - start);
+    example.replace("\\\n", " ");
+    QStringList words = example.split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(words.takeFirst(), "mosaiq");
+    for (QString& word : words) {
+        if (word.startsWith("examples/"))
+            word.prepend(QStringLiteral(MOSAIQ_SOURCE_DIR "/"));
+        word.replace("~", sandbox + "/home");
+    }
+    ASSERT_TRUE(words.contains(sandbox + "/home/Gallery")) << words.join(' ').toStdString();
+    const Result result = runAs(program, prefix, words);
+    EXPECT_EQ(result.code, 1);
+    const QStringList lines = result.err.split('\n');
+    ASSERT_EQ(lines.size(), 3) << result.err.toStdString();
+    EXPECT_EQ(lines[0], "Could not copy the configuration files.");
+    EXPECT_TRUE(lines[1].startsWith("/opt")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(": cannot be written: Permission denied; this needs root, or "
+                                  "MOSAIQ_SYSTEM_ROOT=<folder> to keep the records below a folder of yours"))
+        << lines[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sandbox + "/home/Gallery"));
+}
+
+// A set registered on a folder it never filled is removed whole; an
+// uninstall that cannot find what its set installed fails and says why,
+// and so does uninstallall, whose exit code counts every set.
+TEST_F(Executable, UninstallsOfWhatWasNeverFullyInstalled)
+{
+    QStringList prefix;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    const QString empty = sandbox + "/home/Empty";
+    QDir().mkpath(empty);
+    if (::geteuid() == 0)
+        QProcess::execute("chown", { "-R", "1000:1000", empty });
+    const Result registered = runAs(program, prefix, { "--register", "-configuration", ExampleConfig, "-destination", empty });
+    ASSERT_EQ(registered.code, 0) << registered.err.toStdString();
+    const Result removed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
+    EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+    EXPECT_EQ(removed.out, "Uninstall complete.\n");
+    EXPECT_EQ(removed.err, "");
+    EXPECT_FALSE(QFileInfo::exists(sandbox + "/root/opt/Orvan Technologies/Scrivlet Galleries/Configurations"));
+    const Result again = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(again.err.contains("no team-content record")) << again.err.toStdString();
+
+    // Installed, then its category list lost: nothing is removed, the cause is named.
+    const QString dest = sandbox + "/dest";
+    const Result installed = runAs(program, prefix,
+        { "--installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination", dest });
+    ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
+    const QString list = dest + "/Uninstall/gallery_categories.xml";
+    ASSERT_TRUE(QFile::remove(list));
+    const QString missing = "Failed:\n   " + list + " is missing: what the set installed is not known\n";
+    for (const char* action : { "--uninstall", "--uninstallall" }) {
+        SCOPED_TRACE(action);
+        const Result failed = runAs(program, prefix,
+            QString(action) == "--uninstall" ? QStringList { action, "-guid", GalleryGuid } : QStringList { action });
+        EXPECT_EQ(failed.code, 1);
+        EXPECT_EQ(failed.err, missing);
+        EXPECT_EQ(failed.out, "");
+        EXPECT_TRUE(QFile::exists(dest + "/example-maps/grid.galleryitem"));
+    }
+}
+
+// An action that waits on a person at a window is refused on the platforms
+// that show nobody anything, as without a display, and ends at once.
+TEST_F(Executable, WindowsAreRefusedOnPlatformsWithoutAScreen)
+{
+    const QStringList set { "-configuration", ExampleConfig, "-source", sandbox + "/no-disc" };
+    struct Case {
+        const char* platform;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        { "offscreen", QStringList { "--waitforcd" } + set },
+        { "minimal", QStringList { "--waitforcd" } + set },
+        { "offscreen", set },
+        { nullptr, QStringList { "-platform", "offscreen", "--waitforcd" } + set },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        if (c.platform)
+            environment.insert("QT_QPA_PLATFORM", c.platform);
+        else
+            environment.remove("QT_QPA_PLATFORM");
+        const Result result = run(c.arguments, 30000);
+        EXPECT_EQ(result.code, 1);
+        EXPECT_TRUE(result.err.startsWith("No display was found")) << result.err.toStdString();
+    }
+    // Console actions still run there.
+    environment.insert("QT_QPA_PLATFORM", "minimal");
+    EXPECT_EQ(run({ "--version" }).code, 0);
+}
+
+// Started by a normal user where no elevation tool exists, the wizard says
+// so in a window too (it may have been started from a menu) and does not
+// hang on for ever or end with the tool's -1.
+TEST_F(Executable, WizardWithoutAnElevationToolSaysSoInAWindow)
+{
+    QStringList prefix;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    if (!onPrivateDisplay() || QStandardPaths::findExecutable("xwininfo").isEmpty())
+        GTEST_SKIP() << "no X server or no xwininfo";
+    environment.remove("MOSAIQ_SYSTEM_ROOT");
+    const QString empty = sandbox + "/tools";
+    QDir().mkpath(empty);
+    environment.insert("PATH", empty);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, prefix);
+    ASSERT_TRUE(process.waitForStarted());
+    bool shown = false;
+    for (int i = 0; i < 100 && !shown && process.state() == QProcess::Running; ++i) {
+        process.waitForFinished(100);
+        QProcess windows;
+        windows.start("xwininfo", { "-root", "-tree" });
+        windows.waitForFinished(5000);
+        shown = QString::fromUtf8(windows.readAllStandardOutput()).contains("\"Mosaiq\": (\"mosaiq\"");
+    }
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    process.kill();
+    process.waitForFinished();
+    EXPECT_TRUE(shown) << err.toStdString();
+    EXPECT_TRUE(err.contains("No elevation tool (kdesu, gksudo or sudo) found on PATH")) << err.toStdString();
+}
+
+// scripts/run-example's own options: its usage, never a folder of that name.
+// As a normal user with the built program: a script that took the word for
+// a folder would install below the sandbox, never into the real /opt.
+TEST_F(Executable, RunExampleHelpPrintsItsUsage)
+{
+    QStringList prefix;
+    QString program = QStringLiteral("/bin/bash");
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    environment.remove("MOSAIQ_SYSTEM_ROOT");
+    environment.insert("MOSAIQ_EXAMPLE_PROGRAM", QStringLiteral(MOSAIQ_EXECUTABLE));
+    const auto runExample = [&](const char* word) {
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(sandbox + "/home");
+        process.start(program, prefix + QStringList { QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), word });
+        Result result;
+        if (!process.waitForFinished(60000))
+            return result;
+        result.code = process.exitCode();
+        result.out = QString::fromUtf8(process.readAllStandardOutput());
+        result.err = QString::fromUtf8(process.readAllStandardError());
+        return result;
+    };
+    for (const char* word : { "--help", "-h" }) {
+        SCOPED_TRACE(word);
+        const Result result = runExample(word);
+        EXPECT_EQ(result.code, 0) << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains("scripts/run-example [destination]")) << result.out.toStdString();
+        EXPECT_TRUE(QDir(sandbox + "/home").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+    const Result mistyped = runExample("--destination");
+    EXPECT_EQ(mistyped.code, 2);
+    EXPECT_TRUE(mistyped.err.contains("unknown option '--destination'")) << mistyped.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sandbox + "/home/--destination"));
+}
+
+// An uninstall whose record cannot be removed lists the category with the
+// record and why; once it can, the uninstall goes through.
+TEST_F(Executable, UninstallFailuresNameTheRecord)
+{
+    QStringList prefix;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    if (!asNormalUser(program, prefix))
+        GTEST_SKIP() << "setpriv missing";
+    const QString dest = sandbox + "/dest";
+    const Result installed = runAs(program, prefix,
+        { "--installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination", dest });
+    ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
+    ASSERT_EQ(::chmod(QFile::encodeName(dest + "/Uninstall").constData(), 0555), 0);
+    const Result failed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
+    ::chmod(QFile::encodeName(dest + "/Uninstall").constData(), 0755);
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_FALSE(failed.out.contains("Uninstall complete.")) << failed.out.toStdString();
+    EXPECT_TRUE(failed.err.contains("   http://orvan.example/galleries/mosaiq-example/maps (" + dest
+        + "/Uninstall/imsmanifest"))
+        << failed.err.toStdString();
+    EXPECT_TRUE(failed.err.contains(".xml: its items could not be removed from the gallery, or the record itself)"))
+        << failed.err.toStdString();
+    const Result removed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
+    EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dest + "/example-maps/grid.galleryitem"));
 }

@@ -43,6 +43,12 @@ public:
     // without default parameter.
     bool Parse(const std::vector<CAtlString>& words);
 
+    // Whether word, without its prefix, is a registered option.
+    bool IsOptionWord(const CAtlString& word) const
+    {
+        return m_valueCommands.count(word) > 0 || m_emptyCommands.count(word) > 0;
+    }
+
     // Strips one option prefix; true when the word had one.
     static bool DeleteMinus(CAtlString& word);
     // Whether the bytes are UTF-8 without a fault (no stray, overlong or

@@ -115,6 +115,10 @@ public:
     std::vector<LanguageXml::Language> GetUpdatedLanguages() const { return m_UpdatedLanguages; }
     bool IsLanguageSelected(const LanguageXml::Language& language) const;
     bool IsLanguageBeingUpdated();
+    // The bytes the run fetches of language packs for the installed and
+    // added languages: each pack's stated size, else its file's in a source
+    // folder; packs of unknown size count 0.
+    uint64_t GetLanguagePackDownloadSize() const;
     void ExtractLanguages(
         std::vector<LanguageXml::Language>& all, std::vector<LanguageXml::Language>& updated) const;
     void SyncLanguages();

@@ -86,8 +86,12 @@ public:
         const ConfigurationWrapper* configuration, bool showBox);
     // Message 9, then one line: which source folder was tried and why it is none.
     static void ReportSourceNotFound(const NGallerySet::CCmdLineContext& context, GallerySet set, bool showBox);
+    // "Could not copy the configuration files." and the line naming the
+    // folder that refused and why.
+    static void ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox);
     // Lets the forced user's group work in the destination; see the source.
-    static void FixUpPermissionsForForcedUser(
+    // False, said on standard error, when that failed.
+    static bool FixUpPermissionsForForcedUser(
         const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     // Nothing to repair on this platform.
     static int RepairPermissions(const NGallerySet::CCmdLineContext& context);

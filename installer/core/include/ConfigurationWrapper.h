@@ -71,6 +71,9 @@ public:
     bool SaveGalleryPreferences(bool remote, bool forceUser);
     // Both steps run even when the first fails.
     bool Install(bool remote, bool forceUser);
+    // After a failed Install: the folder that could not be written and why,
+    // as one line (with what a normal user can do instead); else empty.
+    CAtlString InstallFailure() const { return m_installFailure; }
     // Removes the local copy, the record and the emptied folders up to the
     // installer's own top folder, never above it.
     void Uninstall();
@@ -96,6 +99,7 @@ private:
     // What the last read was asked to read.
     CAtlString m_readFrom;
     bool m_readFromRecord = false;
+    CAtlString m_installFailure;
     LoadedCallback m_loadedCallback;
     static boost::shared_ptr<LanguageXml::LanguageList> m_LanguageList;
 };

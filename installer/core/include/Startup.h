@@ -3,6 +3,7 @@
 // The process entry's steps, apart from main so that tests can drive them.
 
 class CApplicationFactory;
+class QString;
 
 // True for a run started by an elevation program: "authorized" among the
 // words, or root rights while the real user is not root.
@@ -19,6 +20,12 @@ int mainImpl(int argc, char** argv, CApplicationFactory& factory);
 // actions work as usual, while the wizard and "ui" runs end at once with a
 // message instead of waiting on windows nobody can see.
 void SetNoDisplay(bool noDisplay);
+// Platforms that draw to no screen anybody looks at ("offscreen",
+// "minimal"): for a window that waits on a person they count as no display.
+bool IsPlatformWithoutScreen(const QString& platform);
+// The elevated re-run's exit code; without any elevation tool a box says
+// so (for a wizard started from a menu) and the run ends with 1.
+int ElevatedRunResult(int code);
 
 // Starts the gallery library in the caller, with the installer's hooks.
 void Initialize();

@@ -5,8 +5,9 @@
 
 #include <vector>
 
-// Keeps the name of every failure report, in arrival order, so that the
-// failed items can be listed after a run; every report is passed on.
+// Keeps the name of every failure report, in arrival order, with the
+// category's reason where the engine gave one ("name (reason)"), so that
+// the failed items can be listed after a run; every report is passed on.
 class StatusCollector : public IGalleryInstallationObserverChain {
 public:
     void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,

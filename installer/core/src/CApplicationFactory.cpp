@@ -3,11 +3,13 @@
 #include "CAuthentication.h"
 #include "CWorkFlow.h"
 #include "ConfigurationWrapper.h"
+#include "Defaults.h"
 #include "OVLocale.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFileOpenEvent>
+#include <algorithm>
 #include <boost/bind/bind.hpp>
 
 #include <unistd.h>
@@ -151,7 +153,32 @@ bool CApplicationFactory::ParseArguments(int argc, char** argv)
     context.SetArguments(words);
     const bool parsed = parser.ParseArguments(argc, argv);
     NotePasswordWords();
+    RefuseStrayWords();
     return parsed;
+}
+
+// Words without a prefix mean something only on the wizard's road, where
+// the first may name a configuration file or folder to open. Any other is
+// taken for a mistyped option ("installall" for "--installall"), which must
+// not leave the run to its defaults: it is refused as an unknown option is.
+void CApplicationFactory::RefuseStrayWords()
+{
+    // A word that may be a password (after "password" typed without its
+    // dash) is refused unseen, as the parser hides it.
+    std::vector<QString> secret;
+    for (const int index : context.passwordArguments)
+        if (index >= 0 && index < context.arguments.size())
+            secret.push_back(context.arguments[index]);
+    for (size_t i = 0; i < context.files.size(); ++i) {
+        const CAtlString& word = context.files[i];
+        if (i == 0 && !actionChosen && !word.IsEmpty() && QFileInfo::exists(QString(word)))
+            continue;
+        const bool hidden = word.CompareNoCase(L"password") != 0
+            && std::find(secret.begin(), secret.end(), QString(word)) != secret.end();
+        errorParameter.Parse(CAtlString(L"__UNKNOWN_PARAM"), hidden ? CAtlString(L"***") : word);
+        if (!hidden && parser.IsOptionWord(word))
+            context.errors.push_back(L"an option is written with \"-\" or \"--\" before it: --" + word);
+    }
 }
 
 void CApplicationFactory::NotePasswordWords()
@@ -172,6 +199,10 @@ void CApplicationFactory::NotePasswordWords()
 bool CApplicationFactory::NeedsElevation() const
 {
     if (context.forceUser || context.authorized)
+        return false;
+    // The system places moved below a folder of the caller's: root would
+    // drop the move and work on the real ones.
+    if (!Defaults::GetSystemRoot().IsEmpty())
         return false;
     if (!context.ui && !context.guiMode)
         return false;

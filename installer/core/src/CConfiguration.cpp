@@ -398,9 +398,12 @@ bool CConfiguration::SaveGalleryPreferences(bool remote, bool forceUser)
     m_forceUser = forceUser;
     InitializeDefaultGalleryPreferences();
     const HRESULT r = m_teamContent.SetPreferences();
-    WritePreferenceInt(kSystemScope, PreferenceKey(), kRemote, m_remote ? 1 : 0, CGallery::PreferenceFile);
-    WritePreferenceInt(kSystemScope, PreferenceKey(), kForceUser, m_forceUser ? 1 : 0, CGallery::PreferenceFile);
-    return r == S_OK;
+    // A flag that could not be saved fails the save as the record does.
+    const LONG remoteSaved
+        = WritePreferenceInt(kSystemScope, PreferenceKey(), kRemote, m_remote ? 1 : 0, CGallery::PreferenceFile);
+    const LONG forceUserSaved
+        = WritePreferenceInt(kSystemScope, PreferenceKey(), kForceUser, m_forceUser ? 1 : 0, CGallery::PreferenceFile);
+    return r == S_OK && remoteSaved == 0 && forceUserSaved == 0;
 }
 
 bool CConfiguration::ReadGalleryPreferences()

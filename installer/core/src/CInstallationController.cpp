@@ -182,6 +182,10 @@ CAtlString CInstallationController::SourceProblem(const CAtlString& source)
 {
     if (source.IsEmpty())
         return CAtlString(L"no -source folder was given and the configuration names none");
+    // Taken for a folder, an address would be "a folder that does not exist".
+    if (CGalleryInstallation::IsBaseUrl(source))
+        return source + L": is a server address, and -source names a folder here (the set's own server is used "
+                        L"without -source, or with -allowdownload)";
     const COrvanDirectoryPath given(source);
     const CAtlString name = given.GetDirectoryPathString();
     if (!given.DirectoryExists())
@@ -398,7 +402,15 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
 
     CGalleryInstallation* engine = m_pInstallation;
     const int hr = runOnWorker(m_bWorking, [engine] { return static_cast<int>(engine->Run()); });
-    if (hr >= 0) {
+    // The engine's code tells of the last category only (S_FALSE when an
+    // earlier one failed): any category that failed fails the run, so the
+    // wizard offers the failure log as the console lists it.
+    bool categoryFailed = false;
+    forEachCategory(engine, [&](CGalleryInstallationItem* item) {
+        categoryFailed = categoryFailed
+            || (item->GetAction() != eGalleryInstallationActionNone && item->GetFinished() && FAILED(item->GetStatus()));
+    });
+    if (hr >= 0 && !categoryFailed) {
         NotifyObservers(EventRunFinished);
         return true;
     }

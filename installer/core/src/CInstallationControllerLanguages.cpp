@@ -291,3 +291,35 @@ bool CInstallationController::SetLanguagesRemoved()
     });
     return true;
 }
+
+uint64_t CInstallationController::GetLanguagePackDownloadSize() const
+{
+    if (!m_pInstallation)
+        return 0;
+    CAtlArray<CAtlString> target;
+    for (const Language& language : m_InstalledLanguages)
+        target.Add(CAtlString(language.Code));
+    for (const Language& language : m_AddedLanguages)
+        target.Add(CAtlString(language.Code));
+    const bool folder = !m_strSource.IsEmpty() && !CGalleryInstallation::IsBaseUrl(m_strSource);
+    uint64_t total = 0;
+    for (size_t i = 0; i < m_pInstallation->GetCount(); ++i) {
+        const CGalleryInstallationItem* category = m_pInstallation->GetAt(i);
+        const eGalleryInstallationAction action = category ? category->GetAction() : eGalleryInstallationActionNone;
+        if (action == eGalleryInstallationActionNone || action == eGalleryInstallationActionUninstall)
+            continue;
+        CAtlArray<CAtlString> files;
+        CAtlArray<uint64_t> sizes;
+        category->GetLanguagePackFiles(target, files, sizes);
+        for (size_t p = 0; p < files.GetCount(); ++p) {
+            uint64_t size = sizes[p];
+            if (size == 0 && folder && CGalleryInstallation::IsSafeRelativeName(files[p])) {
+                const COrvanFilePath file = COrvanDirectoryPath(m_strSource).CreateFilePath(files[p]);
+                const uint32_t onDisk = file.FileExists() ? file.GetFileSize() : 0;
+                size = onDisk == 0xFFFFFFFFu ? 0 : onDisk;
+            }
+            total += size;
+        }
+    }
+    return total;
+}

@@ -97,6 +97,10 @@ public:
     // Some of what was asked for could not even be named: the rest still
     // runs, but the run did not do what it was asked.
     bool unknownAliases = false;
+    // Said for a failure that named no item (a gallery that did not read).
+    std::string cause;
+    // The forced user's group could not be given the gallery (said there).
+    bool notShared = false;
 };
 
 // The folders above and at path that do not exist yet, deepest first.
@@ -148,7 +152,7 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     if (!configuration->ReadGalleryPreferences())
         configuration->InitializeDefaultGalleryPreferences();
     if (!configuration->Install(context.remote, context.forceUser)) {
-        Output::Error(Output::ConfigurationNotCopied, context.ui);
+        CWorkFlow::ReportConfigurationNotCopied(*configuration, context.ui);
         return 1;
     }
     std::vector<std::string> made;
@@ -244,7 +248,9 @@ std::vector<CAtlString> resolveAliases(
 
 // A run counts as done only when nothing in it failed and its record
 // reached the disc: unattended callers go by the exit code alone.
-int runResult(const StatusCollector& collector, const RunOutcome& outcome, const InstalledXmlWriter& writer)
+// With showBox the failure is shown in a box as well.
+int runResult(const StatusCollector& collector, const RunOutcome& outcome, const InstalledXmlWriter& writer,
+    bool showBox = false)
 {
     int result = 0;
     const std::vector<CAtlString> failures = collector.GetLog();
@@ -253,8 +259,13 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
         for (const CAtlString& name : failures)
             text += "   " + bytes(name) + "\n";
         if (failures.empty())
-            text += "   the run did not complete\n";
-        err(text);
+            text += "   " + (outcome.cause.empty() ? std::string("the run did not complete") : outcome.cause) + "\n";
+        if (showBox) {
+            text.pop_back();
+            Output::Error(QString::fromUtf8(text.c_str()), CAtlStringA(text.c_str()), true);
+        } else {
+            err(text);
+        }
         result = 1;
     }
     if (writer.HasFailed()) {
@@ -262,8 +273,8 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
             + "\n");
         result = 1;
     }
-    // Each unknown alias was named when it was met.
-    if (outcome.unknownAliases)
+    // Each unknown alias was named when it was met, and so was the sharing.
+    if (outcome.unknownAliases || outcome.notShared)
         result = 1;
     return result;
 }
@@ -479,6 +490,11 @@ void CWorkFlow::ReportSourceNotFound(const CCmdLineContext& context, GallerySet 
     Output::ErrorWithDetail(Output::SourceNotFound, set.get<Controller>()->SourceProblem(given), showBox);
 }
 
+void CWorkFlow::ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox)
+{
+    Output::ErrorWithDetail(Output::ConfigurationNotCopied, configuration.InstallFailure(), showBox);
+}
+
 void CWorkFlow::PrintUnrecognized(const std::vector<CAtlString>& errors)
 {
     if (errors.empty())
@@ -505,11 +521,11 @@ int FixPermissions(const QString&, const QString&, const QString&, QString)
     return 0;
 }
 
-void CWorkFlow::FixUpPermissionsForForcedUser(
+bool CWorkFlow::FixUpPermissionsForForcedUser(
     const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     if (!configuration || (!configuration->IsForcedUser() && !context.forceUser))
-        return;
+        return true;
     const COrvanDirectoryPath destination = configuration->GetDestination();
     const std::string path = bytes(destination);
     bool ok = !path.empty();
@@ -536,6 +552,7 @@ void CWorkFlow::FixUpPermissionsForForcedUser(
     }
     if (!ok)
         err("Failed to modify permissions\n" + path + "\n");
+    return ok;
 }
 
 bool CWorkFlow::CheckInternetConnection(GallerySet set, CAtlString url, bool showBox)
@@ -570,7 +587,7 @@ int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<Conf
     return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallAll(collector);
-        FixUpPermissionsForForcedUser(context, configuration);
+        outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
     }, true);
 }
 
@@ -594,7 +611,7 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
     return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
         set.get<Writer>()->ClearFailure();
         set.get<Controller>()->RunInstallSome(identifiers, collector);
-        FixUpPermissionsForForcedUser(context, configuration);
+        outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
     }, true);
 }
 
@@ -637,6 +654,8 @@ int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<Co
 namespace {
 
 const wchar_t* const kUninstallFolder = L"Uninstall";
+// Follows the fixed line: the option as the usage text writes it.
+const char* const kDestinationHint = "Give the folder with -destination <path>.\n";
 const wchar_t* const kInstalledRecord = L"updateinfo.xml";
 
 UninstallWindows& registeredWindows()
@@ -825,6 +844,44 @@ void removeEmptiedFolders(const COrvanDirectoryPath& destination)
     }
 }
 
+// Whether folder holds nothing an uninstall could remove: no manifest and
+// no records, as a set registered on an empty folder leaves it.
+bool holdsNoGallery(const COrvanDirectoryPath& folder)
+{
+    const COrvanFilePath manifest = folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml));
+    struct stat st;
+    if (::lstat(manifest.GetFilePathStringA_UTF8(), &st) == 0
+        || ::lstat(CAtlStringA(manifest.GetFilePathStringA_UTF8() + ".gz"), &st) == 0)
+        return false;
+    const std::string records = native(uninstallFolderOf(folder));
+    DIR* dir = ::opendir(records.c_str());
+    if (!dir)
+        return errno == ENOENT;
+    bool empty = true;
+    while (empty) {
+        const dirent* entry = ::readdir(dir);
+        if (!entry)
+            break;
+        const std::string name = entry->d_name;
+        empty = name == "." || name == "..";
+    }
+    ::closedir(dir);
+    return empty;
+}
+
+// Why an uninstall whose run named no item failed: the gallery's records
+// did not read.
+std::string unreadGallery(const COrvanDirectoryPath& folder)
+{
+    const COrvanFilePath list = uninstallFolderOf(folder).CreateFilePath(
+        CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    if (!isPlainFile(list))
+        return text(list.GetFilePathStringA_UTF8()) + " is missing: what the set installed is not known";
+    return text(list.GetFilePathStringA_UTF8()) + " or "
+        + text(folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml)).GetFilePathStringA_UTF8())
+        + " does not read";
+}
+
 // Whether folder holds the set's installed gallery: its "Uninstall" folder,
 // inside it as the file system sees both, holds the set's category list or
 // the installed-state record.
@@ -896,7 +953,8 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
         const COrvanDirectoryPath destination = controller->GetDestination();
         // A folder that is gone holds nothing to remove; it is not made
         // again only to be tested.
-        if (destination.DirectoryExists()) {
+        // Nor does one the set was only registered on.
+        if (destination.DirectoryExists() && !holdsNoGallery(destination)) {
             if (!destination.CanDirectoryBeWrittenTo()) {
                 Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), showBox);
                 return false;
@@ -908,9 +966,11 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
             bool succeeded = false;
             const COrvanDirectoryPath folder = controller->RunUninstall(&collector, succeeded);
             outcome.failed = !succeeded;
+            if (!succeeded)
+                outcome.cause = unreadGallery(folder);
             // Content that is still there keeps its manifest, records and
             // configuration, so that the uninstall can be tried again.
-            if (runResult(collector, outcome, *set.get<Writer>()) != 0)
+            if (runResult(collector, outcome, *set.get<Writer>(), showBox) != 0)
                 return false;
             removeManifestAndLeftovers(folder);
             removeEmptiedFolders(folder);
@@ -937,6 +997,8 @@ int CWorkFlow::UninstallAll(const CCmdLineContext& context, boost::shared_ptr<Co
     PrintUnrecognized(context.errors);
     CAtlArray<CGalleryExtensionInfo> records;
     CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
+    // The exit code says whether every set went, as callers read it.
+    bool everySet = true;
     if (records.GetCount() > 0) {
         const UninstallWindows windows = uninstallWindowsInUse();
         const bool confirmed = !context.ui || windows.confirmRemoveAll();
@@ -960,13 +1022,15 @@ int CWorkFlow::UninstallAll(const CCmdLineContext& context, boost::shared_ptr<Co
                 windows.closeProgress();
             if (ok)
                 CDirectoryManipulator::RemoveDirectoryAndContents(COrvanDirectoryPath(Defaults::GetConfigurationPath()));
+            everySet = ok;
         }
     }
     DeletePreference(kSystemScope, CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
         CAtlString(L"deinclified"), CGallery::PreferenceFile);
     DeletePreference(
         kSystemScope, CGallery::PreferencesPath, CAtlString(L"OnlineMarketplace"), CGallery::PreferenceFile);
-    return FileAssociation().Remove() ? 0 : 1;
+    const bool associations = FileAssociation().Remove();
+    return associations && everySet ? 0 : 1;
 }
 
 int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
@@ -995,7 +1059,7 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
     if (context.forceDest && !context.destination.IsEmpty())
         configuration->SetDestination(context.destination);
     if (!configuration->Install(context.remote, context.forceUser)) {
-        Output::Error(Output::ConfigurationNotCopied, context.ui);
+        ReportConfigurationNotCopied(*configuration, context.ui);
         return 1;
     }
     if (!configuration->SaveGalleryPreferences(context.remote, context.forceUser)) {
@@ -1003,15 +1067,14 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
         return 1;
     }
     CDirectoryManipulator::CreateDirectory(configuration->GetDestination());
-    FixUpPermissionsForForcedUser(context, configuration);
-    return 0;
+    return FixUpPermissionsForForcedUser(context, configuration) ? 0 : 1;
 }
 
 int CWorkFlow::TeamContent(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
 {
     PrintUnrecognized(context.errors);
     if (context.destination.IsEmpty()) {
-        err("--destination is not provided\n");
+        err("--destination is not provided\n" + std::string(kDestinationHint));
         return 1;
     }
     const CAtlString manifest = CGallery::StandardizePath(
@@ -1032,7 +1095,7 @@ int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<Confi
 {
     PrintUnrecognized(context.errors);
     if (context.destination.IsEmpty()) {
-        err("--destination is not provided\n");
+        err("--destination is not provided\n" + std::string(kDestinationHint));
         return 1;
     }
     return int(WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),

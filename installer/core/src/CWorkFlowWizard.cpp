@@ -320,7 +320,7 @@ int CWorkFlow::NormalImpl(GallerySet set)
     }
 
     if (!configuration->Install(context.remote, context.forceUser)) {
-        Output::Error(Output::ConfigurationNotCopied, true);
+        ReportConfigurationNotCopied(*configuration, true);
         return 1;
     }
 

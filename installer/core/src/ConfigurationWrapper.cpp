@@ -22,9 +22,35 @@
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTextStream>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
+
+// The deepest folder of path that exists, and why this user cannot make or
+// change anything in it; a normal user is told how to work without root.
+// fallback when nothing on the way refuses.
+CAtlString WhyNotWritable(const CAtlString& path, const CAtlString& fallback)
+{
+    QString folder = QDir::cleanPath(QString(path));
+    while (!folder.isEmpty() && folder != QLatin1String("/") && !QFileInfo::exists(folder))
+        folder = QFileInfo(folder).path();
+    if (folder.isEmpty())
+        return fallback;
+    if (!QFileInfo(folder).isDir())
+        return CAtlString(folder + QStringLiteral(": is not a folder"));
+    const QByteArray native = QFile::encodeName(folder);
+    if (::access(native.constData(), W_OK | X_OK) == 0)
+        return fallback;
+    const int error = errno;
+    QString line = folder + QStringLiteral(": cannot be written: ") + QString::fromLocal8Bit(std::strerror(error));
+    if ((error == EACCES || error == EPERM || error == EROFS) && ::geteuid() != 0)
+        line += QStringLiteral("; this needs root, or %1=<folder> to keep the records below a folder of yours")
+                    .arg(QLatin1String(Defaults::SYSTEM_ROOT_VARIABLE));
+    return CAtlString(line);
+}
 
 const wchar_t* const kMarker = L"deinclified";
 const wchar_t* const kOldTeamContentKey = L"Software\\Orvan Technologies Inc.\\Gallery\\TeamContent";
@@ -255,10 +281,17 @@ bool ConfigurationWrapper::SaveGalleryPreferences(bool remote, bool forceUser)
 
 bool ConfigurationWrapper::Install(bool remote, bool forceUser)
 {
+    m_installFailure.Empty();
     if (!IsLoaded())
         return false;
     const bool copied = m_configuration->MakeLocalCopy();
     const bool saved = SaveGalleryPreferences(remote, forceUser);
+    if (!copied)
+        m_installFailure = WhyNotWritable(m_configuration->m_localCopyFolder.GetDirectoryPathString(),
+            m_configuration->ErrorText());
+    else if (!saved)
+        m_installFailure = WhyNotWritable(
+            Defaults::GetSystemSettingsPath(), CAtlString(L"the set's record could not be saved"));
     return copied && saved;
 }
 

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "CApplicationFactory.h"
+#include "CAuthentication.h"
 #include "CGallery.h"
 #include "CGalleryHooks.h"
 #include "CGalleryInitializeThread.h"
@@ -125,6 +126,31 @@ void SetNoDisplay(bool noDisplay)
     s_noDisplay = noDisplay;
 }
 
+bool IsPlatformWithoutScreen(const QString& platform)
+{
+    const QString name = platform.section(QLatin1Char(':'), 0, 0).trimmed().toLower();
+    return name == QLatin1String("offscreen") || name == QLatin1String("minimal")
+        || name == QLatin1String("minimalegl");
+}
+
+int ElevatedRunResult(int code)
+{
+    if (code != CAuthentication::kNoElevationTool)
+        return code;
+    // The line on standard error is for a terminal; whoever started the
+    // wizard from a menu sees only windows.
+    AfxMessageBoxRequest request;
+    request.icon = AfxMessageBoxRequest::Critical;
+    request.title = Output::GetTranslatedString(Output::Title);
+    request.text = QCoreApplication::translate("QObject",
+        "This runs as root, and no tool to ask for the root password (kdesu, gksudo or sudo) was found. "
+        "Start it as root, or install one of these tools.");
+    request.buttons = QStringList { QStringLiteral("OK") };
+    request.defaultButton = 0;
+    Output::Show(request);
+    return 1;
+}
+
 int mainImpl(int argc, char** argv, CApplicationFactory& factory)
 {
     // Before anything asks for the user's language: the answer is kept.
@@ -158,7 +184,7 @@ int mainImpl(int argc, char** argv, CApplicationFactory& factory)
         return 1;
     }
     if (factory.NeedsElevation())
-        return factory.RunElevated();
+        return ElevatedRunResult(factory.RunElevated());
 
     CLIProgress::InitializeConsole();
 

@@ -52,13 +52,24 @@ TEST(CApplicationFactoryTest, ElevationFollowsWindowsAndRights)
         { { "-repair" }, true, !root },
         { { "-uninstall" }, false, false },
     };
-    for (const Case& c : cases) {
-        CApplicationFactory factory;
-        parse(factory, c.words);
-        SCOPED_TRACE(c.words.empty() ? std::string("(none)") : c.words[0]);
-        EXPECT_EQ(factory.Context().guiMode, c.guiMode);
-        EXPECT_EQ(factory.NeedsElevation(), c.elevates);
+    // The real system places: the test's own system root would keep every
+    // run on the caller's folders.
+    const QByteArray systemRoot = qgetenv("MOSAIQ_SYSTEM_ROOT");
+    for (const bool ownRoot : { false, true }) {
+        if (ownRoot)
+            qputenv("MOSAIQ_SYSTEM_ROOT", systemRoot);
+        else
+            qunsetenv("MOSAIQ_SYSTEM_ROOT");
+        for (const Case& c : cases) {
+            CApplicationFactory factory;
+            parse(factory, c.words);
+            SCOPED_TRACE(c.words.empty() ? std::string("(none)") : c.words[0]);
+            SCOPED_TRACE(ownRoot);
+            EXPECT_EQ(factory.Context().guiMode, c.guiMode);
+            EXPECT_EQ(factory.NeedsElevation(), c.elevates && !ownRoot);
+        }
     }
+    qputenv("MOSAIQ_SYSTEM_ROOT", systemRoot);
 }
 
 TEST(CApplicationFactoryTest, AuthorizedArgumentsNeverCarryThePassword)
@@ -164,13 +175,49 @@ TEST(CApplicationFactoryTest, ParseOutcomes)
 TEST(CApplicationFactoryTest, UAndGAreStored)
 {
     CApplicationFactory factory;
-    parse(factory, { "-u", "one", "-g:two", "-c", "maps", "-c", "shapes", "-l", "de", "stray" });
+    parse(factory, { "-u", "one", "-g:two", "-c", "maps", "-c", "shapes", "-l", "de", exampleConfig });
     EXPECT_EQ(QString(factory.Context().u), QStringLiteral("one"));
     EXPECT_EQ(QString(factory.Context().g), QStringLiteral("two"));
     EXPECT_EQ(factory.Context().categories.size(), 2u);
     EXPECT_EQ(factory.Context().languages.size(), 1u);
     ASSERT_EQ(factory.Context().files.size(), 1u);
     EXPECT_TRUE(factory.Context().errors.empty());
+}
+
+// A word without a prefix is a configuration to open only on the wizard's
+// road, and only as the first such word naming what exists; any other is a
+// mistyped option and is refused as one, before anything runs.
+TEST(CApplicationFactoryTest, BareWordsOutsideTheWizardsFileAreRefused)
+{
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        { { exampleConfig }, {} },
+        { { "installall" },
+            { "Unknown: \"installall\"", "an option is written with \"-\" or \"--\" before it: --installall" } },
+        { { "no/such/set" }, { "Unknown: \"no/such/set\"" } },
+        { { exampleConfig, exampleConfig }, { "Unknown: \"" + exampleConfig + "\"" } },
+        { { "--installall", exampleConfig }, { "Unknown: \"" + exampleConfig + "\"" } },
+        { { "--uninstall", "-guid", "x", "keepconfigs" },
+            { "Unknown: \"keepconfigs\"", "an option is written with \"-\" or \"--\" before it: --keepconfigs" } },
+        { { "" }, { "Unknown: \"\"" } },
+        // "password" without its dash: the word after it may be the password.
+        { { "--installall", "password", "Zq9secret" },
+            { "Unknown: \"password\"", "an option is written with \"-\" or \"--\" before it: --password",
+                "Unknown: \"***\"" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.empty() ? std::string() : c.words.back());
+        CApplicationFactory factory;
+        parse(factory, c.words);
+        std::vector<std::string> errors;
+        for (const CAtlString& error : factory.Context().errors)
+            errors.push_back(QString(error).toStdString());
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_EQ(factory.HasParameterErrors(), !c.errors.empty());
+    }
 }
 
 TEST(CApplicationFactoryTest, ConfigurationByFolderFileOrNothing)

@@ -4,6 +4,7 @@
 #include "CGalleryExtensionInfo.h"
 #include "CInstallationController.h"
 #include "Defaults.h"
+#include "Output.h"
 #include "Preferences.h"
 #include "UninstallWindows.h"
 #include "WorkFlowTestSupport.h"
@@ -330,6 +331,24 @@ TEST_F(Maintenance, FailedUninstallRunKeepsTheRecords)
     EXPECT_TRUE(QFileInfo(destination + "/Uninstall").isDir());
     EXPECT_EQ(teamContentNames(), QStringList({ GalleryGuid, "deinclified" }));
     EXPECT_TRUE(QFile::exists(localCopy(GalleryGuid) + "/configuration.xml"));
+
+    // The chooser's Uninstall asks for boxes: the failure and its cause are
+    // shown, not only written where nobody at the window looks.
+    std::vector<AfxMessageBoxRequest> boxes;
+    const AfxMessageBoxPresenter previous = Output::SetPresenter([&](const AfxMessageBoxRequest& request) {
+        boxes.push_back(request);
+        return 0;
+    });
+    const auto wrapper = configuration();
+    const Console shown = run([&] {
+        return CWorkFlow::UninstallImpl(CWorkFlow::GallerySetFactory(unattended(), wrapper), nullptr, true) ? 0 : 1;
+    });
+    Output::SetPresenter(previous);
+    EXPECT_EQ(shown.code, 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].icon, AfxMessageBoxRequest::Critical);
+    EXPECT_TRUE(boxes[0].text.startsWith("Failed:\n   ")) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].text.toStdString() + "\n", shown.err);
 }
 
 TEST_F(Maintenance, UninstallAll)
@@ -382,12 +401,12 @@ TEST_F(Maintenance, UninstallAll)
     EXPECT_EQ(valuesPresent(), std::make_pair(false, false));
 
     // One set cannot be uninstalled: the other still goes, the
-    // configuration store stays, the exit code is 0.
+    // configuration store stays, and the exit code says it failed.
     install(first);
     install(second, false, other.wrapper(), other.source);
     const QString blocker = blockDestination();
     const Console partly = uninstallAll(unattended());
-    EXPECT_EQ(partly.code, 0);
+    EXPECT_EQ(partly.code, 1);
     EXPECT_EQ(partly.err, "You must have write permissions for the destination directory:\n" + blocker.toStdString() + "\n");
     EXPECT_EQ(partly.out, "Uninstall complete.\n");
     EXPECT_FALSE(QFileInfo::exists(second));
@@ -430,9 +449,9 @@ TEST_F(Maintenance, RegisterTeamContentAndMyContent)
             },
             1, "Could not load the configuration.\n" },
         { "teamcontent without destination", [] { return CWorkFlow::TeamContent(unattended(), nullptr); }, 1,
-            "--destination is not provided\n" },
+            "--destination is not provided\nGive the folder with -destination <path>.\n" },
         { "mycontent without destination", [] { return CWorkFlow::MyContent(unattended(), nullptr); }, 1,
-            "--destination is not provided\n" },
+            "--destination is not provided\nGive the folder with -destination <path>.\n" },
     };
     for (const Row& row : rows) {
         RecursivePreferenceDeleteAll();

@@ -64,7 +64,7 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
                 QFile::remove(configurationPath);
                 return code;
             },
-            1, "", "Could not copy the configuration files.\n" },
+            1, "", "Could not copy the configuration files.\n" + configurationPath.toStdString() + ": is not a folder\n" },
         { "destination not creatable, install",
             [&] {
                 CCmdLineContext context = unattended();
@@ -381,8 +381,9 @@ TEST_F(WorkFlow, ForcedUserSharesThroughOneGroupOnly)
     wrapper->SetDestination(COrvanDirectoryPath(wide(destination)));
     CCmdLineContext context = unattended();
     context.forceUser = true;
-    const Console console = run([&] { CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper); return 0; });
+    const Console console = run([&] { return CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper) ? 0 : 1; });
     EXPECT_EQ(console.err, "");
+    EXPECT_EQ(console.code, 0);
 
     struct Expect {
         const char* path;
@@ -401,8 +402,23 @@ TEST_F(WorkFlow, ForcedUserSharesThroughOneGroupOnly)
 
     // No group of that name: one report, nothing opened.
     WritePreferenceString(0, CWorkFlow::SharedGroupKey, CWorkFlow::SharedGroupValue, L"no-such-group-here", CAtlString());
-    const Console failed = run([&] { CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper); return 0; });
+    const Console failed = run([&] { return CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper) ? 0 : 1; });
     EXPECT_EQ(failed.err, "Failed to modify permissions\n" + destination.toStdString() + "\n");
+    EXPECT_EQ(failed.code, 1);
+
+    // The actions that share say so in their exit code, and an install
+    // says no "Done.".
+    CCmdLineContext install = unattended();
+    install.forceUser = true;
+    install.destination = wide(fresh("forced-install"));
+    install.source = wide(ExampleSource);
+    const Console installed = run([&] { return CWorkFlow::InstallAll(install, configuration()); });
+    EXPECT_EQ(installed.code, 1) << installed.err;
+    EXPECT_EQ(installed.out.find("Done."), std::string::npos) << installed.out;
+    EXPECT_NE(installed.err.find("Failed to modify permissions\n"), std::string::npos) << installed.err;
+    install.destination = wide(fresh("forced-register"));
+    const Console registered = run([&] { return CWorkFlow::Register(install, configuration()); });
+    EXPECT_EQ(registered.code, 1) << registered.err;
 }
 
 TEST_F(WorkFlow, PrintUnrecognizedPrintsNothingForNoErrors)

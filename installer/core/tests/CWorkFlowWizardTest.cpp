@@ -421,12 +421,21 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
                 QFile::remove(configurationStore);
                 return code;
             },
-            { { AfxMessageBoxRequest::Critical, Title, "Could not copy the configuration files." } }, {}, 1 },
+            { { AfxMessageBoxRequest::Critical, Title,
+                "Could not copy the configuration files.\n\n" + configurationStore.toStdString() + ": is not a folder" } },
+            {}, 1 },
         { "given source not found",
             [&] { return wizard(inFolder(fresh("dest"), fresh("empty")), configuration()); },
             { { AfxMessageBoxRequest::Critical, Title,
                 sourceNotFound + "\n\n" + (mosaiq::test::rootDir() + "/road/empty").toStdString()
                     + ": holds no \"gallery_categories.xml\"" } },
+            { "licence" }, 1 },
+        { "given source an address",
+            [&] { return wizard(inFolder(fresh("dest"), silent), configuration()); },
+            { { AfxMessageBoxRequest::Critical, Title,
+                sourceNotFound + "\n\n" + silent.toStdString()
+                    + ": is a server address, and -source names a folder here (the set's own server is used "
+                      "without -source, or with -allowdownload)" } },
             { "licence" }, 1 },
         { "no source, no server, no offline copy",
             [&] {

@@ -77,9 +77,11 @@ TEST_F(Record, FollowsInstallFailedInstallAndUninstall)
     writer.OnReadFinished(nullptr);
     EXPECT_FALSE(QFileInfo::exists(record()));
 
-    // The shapes collection is missing from the source: only maps counts.
+    // The shapes collection is missing from the source: the run failed
+    // (though the engine answers S_FALSE, no failure code), and only maps
+    // counts.
     QFile::remove(source + "/shapes.gallery");
-    ASSERT_TRUE(controller.RunInstallAll(nullptr));
+    ASSERT_FALSE(controller.RunInstallAll(nullptr));
     QByteArray xml = bytesOf(record());
     EXPECT_EQ(xml.count("<category "), 1) << xml.toStdString();
     EXPECT_TRUE(xml.contains("<category id=\"4b8e2d70-93c1-4f5a-a6d2-0e7c3f19b845\" version=\"1\" />"))

@@ -38,4 +38,6 @@ private:
     bool started = false;
     qint64 lastEmitted = 0;
     int lastKind = 0;
+    // Compared only, never followed: the category of the last report shown.
+    const CGalleryInstallationItem* lastItem = nullptr;
 };

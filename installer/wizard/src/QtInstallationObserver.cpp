@@ -43,9 +43,12 @@ void QtInstallationObserver::InstallationProgress(eGalleryInstallationProgress k
         started = true;
         lastEmitted = now;
     }
-    if (now - lastEmitted > 499 || int(kind) != lastKind) {
+    // A new category is shown at once too: a phase runs through its
+    // categories faster than the throttle, and the first would stay.
+    if (now - lastEmitted > 499 || int(kind) != lastKind || item != lastItem) {
         lastEmitted = now;
         lastKind = int(kind);
+        lastItem = item;
         const CAtlString title = item ? item->GetTitle(nullptr) : CAtlString();
         const CAtlString fileName = text ? CAtlString(text) : CAtlString();
         Q_EMIT ProgressSignal(kind, title, fileName, completeCurrent, completeAll);

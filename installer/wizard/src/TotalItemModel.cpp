@@ -40,7 +40,9 @@ void TotalItemModel::Refresh()
     uint64_t toRemove = 0;
     if (m_pState->controller) {
         const InstallationState& state = m_pState->controller->GetInstallationState();
-        toAdd = state.m_nInstallSize;
+        // The ticked language packs are fetched too, also for the installed
+        // categories their choice updates.
+        toAdd = state.m_nInstallSize + m_pState->controller->GetLanguagePackDownloadSize();
         toRemove = state.m_nUninstallSize;
     }
     m_pAddRow->SetData(1, Qt::DisplayRole, toQString(CGalleryInstallation::GetSizeString(toAdd)));

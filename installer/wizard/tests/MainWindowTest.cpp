@@ -96,6 +96,17 @@ void serveFolder(HttpTestServer& server, const QString& folder)
     }
 }
 
+// For a person to look at after a change: MOSAIQ_KEEP_SCREENSHOTS names the
+// folder; without it nothing is written.
+void keepShot(QWidget& widget, const QString& name)
+{
+    const QByteArray folder = qgetenv("MOSAIQ_KEEP_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QApplication::processEvents();
+    widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png", "PNG");
+}
+
 class MainWindowRun : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { s_source = makeSource("source"); }
@@ -227,15 +238,30 @@ TEST_F(MainWindowRun, FailedRunOffersTheFailureLog)
     }
     put(broken + "/maps.gallery", "this is no zip archive");
 
-    for (const bool wantLog : { true, false }) {
+    // The broken category alone, and before one that installs: the run
+    // failed either way, though the engine's code speaks of the last.
+    struct Row {
+        bool wantLog;
+        QStringList categories;
+    };
+    const Row rows[] = {
+        { true, { "Maps" } },
+        { false, { "Maps" } },
+        { true, { "Maps", "Shapes" } },
+    };
+    for (const Row& row : rows) {
+        const bool wantLog = row.wantLog;
         SCOPED_TRACE(wantLog);
+        SCOPED_TRACE(row.categories.join(' ').toStdString());
         Boxes boxes;
         boxes.answers = { wantLog ? 0 : 1 };
         ShownDialogs shown;
-        Wizard w(broken, fresh(wantLog ? "failed-yes" : "failed-no"));
+        const QString destination = fresh("failed-" + row.categories.join('-') + (wantLog ? "-yes" : "-no"));
+        Wizard w(broken, destination);
         ASSERT_TRUE(w.read());
         w.show();
-        w.click(w.category("Maps"));
+        for (const QString& category : row.categories)
+            w.click(w.category(category));
         ModalScript script;
         QString log;
         script.on([&](QDialog* dialog) {
@@ -243,6 +269,7 @@ TEST_F(MainWindowRun, FailedRunOffersTheFailureLog)
             if (!failures)
                 return false;
             log = failures->findChild<QTextEdit*>()->toPlainText();
+            keepShot(*failures, "FailLog-" + row.categories.join('-'));
             EXPECT_TRUE(failures->findChild<QTextEdit*>()->isReadOnly());
             EXPECT_EQ(failures->windowTitle(), "Mosaiq");
             failures->reject();
@@ -259,10 +286,50 @@ TEST_F(MainWindowRun, FailedRunOffersTheFailureLog)
         EXPECT_EQ(shown.count("FailLogUI"), wantLog ? 1 : 0);
         if (wantLog) {
             EXPECT_TRUE(log.contains("maps.gallery")) << log.toStdString();
+            EXPECT_FALSE(log.contains("shapes.gallery")) << log.toStdString();
         }
         EXPECT_EQ(shown.count("ProgressDlg"), 1);
         EXPECT_EQ(w.window->result(), int(QDialog::Accepted));
+        EXPECT_EQ(installedIn(destination).count(ShapesId), size_t(row.categories.contains("Shapes")));
     }
+}
+
+// "Total to add:" counts what the run fetches: the ticked category and the
+// language pack it brings along.
+TEST_F(MainWindowRun, TotalToAddCountsTheTickedLanguagePack)
+{
+    Boxes boxes;
+    boxes.answers = { 0, 0, 0 };
+    Wizard w(s_source, fresh("totals"));
+    ASSERT_TRUE(w.read());
+    w.show();
+    const QAbstractItemModel* totals = w.widget()->TotalsView()->model();
+    const auto toAdd = [&] { return totals->index(0, 1).data().toString(); };
+    EXPECT_EQ(toAdd(), "0 bytes");
+    w.click(w.category("Maps"));
+    const qint64 maps = QFileInfo(s_source + "/maps.gallery").size();
+    const qint64 pack = QFileInfo(s_source + "/mosaiq-example-de.zip").size();
+    ASSERT_GT(pack, 0);
+    EXPECT_EQ(toAdd(), QString(CGalleryInstallation::GetSizeString(uint64_t(maps))));
+
+    GSTreeView* languages = w.widget()->LanguagesView();
+    QModelIndex german;
+    std::function<void(const QModelIndex&)> find = [&](const QModelIndex& parent) {
+        for (int r = 0; r < languages->model()->rowCount(parent) && !german.isValid(); ++r) {
+            const QModelIndex row = languages->model()->index(r, 0, parent);
+            if (row.data().toString() == "German" || row.data().toString() == "Deutsch")
+                german = row;
+            find(row);
+        }
+    };
+    languages->expandAll();
+    find(QModelIndex());
+    ASSERT_TRUE(german.isValid());
+    languages->scrollTo(german);
+    QTest::mouseClick(languages->viewport(), Qt::LeftButton, Qt::NoModifier, languages->visualRect(german).center());
+    ASSERT_EQ(w.controller->GetAddedLanguages().size(), 1u);
+    EXPECT_EQ(toAdd(), QString(CGalleryInstallation::GetSizeString(uint64_t(maps + pack))));
+    keepShot(*w.window, "MainWindow-maps-and-german");
 }
 
 TEST_F(MainWindowRun, BrowseRestoresTheChoiceOnlyInAnEmptyFolder)

@@ -1,10 +1,12 @@
 #include "ProgressDlg.h"
 
+#include "CGalleryInstallationItem.h"
 #include "CInstallationController.h"
 #include "DialogPlacement.h"
 #include "QtInstallationObserver.h"
 #include "ReadProgressDlg.h"
 #include "DialogTestSupport.h"
+#include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,6 +21,8 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
+#include <tinyxml.h>
 #include <thread>
 #include <vector>
 
@@ -126,6 +130,62 @@ TEST(QtInstallationObserverTest, ThrottlesPerKindOnItsClockAndForwardsEverything
     }
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(next.kinds.size(), reports.size());
+}
+
+// A category of the given title, as a category list names it.
+std::unique_ptr<CGalleryInstallationItem, void (*)(CGalleryInstallationItem*)> titledCategory(const std::string& title)
+{
+    CGalleryInstallationItem* item = nullptr;
+    EXPECT_EQ(CGalleryInstallationItem::CreateInstance(&item), S_OK);
+    TiXmlDocument document;
+    document.Parse(("<category id=\"" + title + "\" version=\"1\"><title><string language=\"en\">" + title
+        + "</string></title><files><file id=\"m\" version=\"1\">" + title + ".gallery</file></files></category>")
+                       .c_str());
+    EXPECT_EQ(item->Load(document.RootElement(), CGalleryInstallationItem::InstalledLookup()), S_OK);
+    return { item, [](CGalleryInstallationItem* p) { CGalleryInstallationItem::DeleteInstance(&p); } };
+}
+
+// The reports of one kind are thinned out, but never a change of category:
+// the dialog names the category being worked on, not the first of a phase
+// (the packs of five categories are imported within a few milliseconds).
+TEST(ProgressDlgTest, TheCategoryShownFollowsTheRunThroughThePacks)
+{
+    std::vector<std::unique_ptr<CGalleryInstallationItem, void (*)(CGalleryInstallationItem*)>> categories;
+    for (int i = 0; i < 5; ++i)
+        categories.push_back(titledCategory("cat" + std::to_string(i)));
+    ProgressDlg dialog(boost::shared_ptr<CInstallationController>(), nullptr);
+    IGalleryInstallationObserver* observer = dialog.Observer();
+    qint64 now = 0;
+    static_cast<QtInstallationObserver*>(observer)->SetClock([&now] { return now; });
+    dialog.show();
+    for (int i = 0; i < 5; ++i) {
+        now += 5;
+        observer->InstallationProgress(
+            eGalleryInstallationProgressInstalling, categories[size_t(i)].get(), L"/src/x.gallery", 100, 20 * (i + 1));
+    }
+    for (int i = 0; i < 5; ++i) {
+        now += 5;
+        observer->InstallationProgress(
+            eGalleryInstallationProgressRetrievingLanguagePacks, categories[size_t(i)].get(), L"", 100, 100);
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(label(dialog, "labelCurrentItem"), "cat4");
+    EXPECT_EQ(label(dialog, "labelAction"), "Importing language packs...");
+    // Reports of one category are still thinned out.
+    std::vector<QString> shown;
+    QObject::connect(static_cast<QtInstallationObserver*>(observer), &QtInstallationObserver::ProgressSignal,
+        [&shown](eGalleryInstallationProgress, CAtlString, CAtlString file, int, int) { shown.push_back(file); });
+    for (const wchar_t* file : { L"/l/a.zip", L"/l/b.zip", L"/l/c.zip" }) {
+        now += 5;
+        observer->InstallationProgress(eGalleryInstallationProgressRetrievingLanguagePacks, categories[4].get(), file, 50, 100);
+    }
+    EXPECT_TRUE(shown.empty());
+    // The labels' new sizes are laid out on the next pass.
+    QApplication::processEvents();
+    const QPixmap shot = dialog.grab();
+    EXPECT_TRUE(shot.save(mosaiq::test::tempDir() + "/progress-packs.png", "PNG"));
+    if (const char* keep = std::getenv("MOSAIQ_KEEP_SCREENSHOTS"))
+        shot.save(QString::fromLocal8Bit(keep) + "/progress-packs.png", "PNG");
 }
 
 TEST(QtInstallationObserverTest, NullItemAndTextGiveEmptyStrings)

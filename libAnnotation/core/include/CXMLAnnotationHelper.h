@@ -48,6 +48,11 @@ public:
     // MaxLoadDepth, rather than writing a page that would read back cut
     // (the HRESULT of the Win32 ERROR_NESTING_NOT_ALLOWED).
     static constexpr HRESULT NestedTooDeep = static_cast<HRESULT>(0x800700D7u);
+    // What saving answers for an object that lacks what its element needs
+    // to be read again (a question without its parts, an address object
+    // without its address): nothing is written for it (the HRESULT of the
+    // Win32 ERROR_INVALID_DATA).
+    static constexpr HRESULT IncompleteObject = static_cast<HRESULT>(0x8007000Du);
     // Coordinates and extents read from a page are held within
     // -MaxCoordinate to MaxCoordinate page units: far beyond any page, yet
     // small enough that sums, doubled centres and integer rectangles made
@@ -120,6 +125,9 @@ public:
     // MaxCoordinate (infinities held at the limits); false for a value that
     // is not a number.
     static bool ClampCoordinate(double value, float& coordinate);
+    // An angle from a page in degrees: one that is not finite is 0, one of
+    // more than a turn is brought within one (keeping its sign).
+    static float AngleWithinOneTurn(double angle);
 
     // "x,y" pairs separated by spaces; pieces without a comma are skipped.
     static HRESULT GetPointsAttributeFromNode(TiXmlElement* element, CAtlArray<PointF>& points);

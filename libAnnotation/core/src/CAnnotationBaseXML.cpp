@@ -65,12 +65,14 @@ double Hundredths(float value)
 }
 
 // Whole units of a centre for the mirroring translation, in 64 bits: a
-// centre far out must not overflow when doubled.
+// centre far out must not overflow when doubled. Taken from the centre as
+// written beside it (to hundredths): float noise left by a read must not
+// move it to the next unit.
 long long WholeUnits(float value)
 {
     if (!std::isfinite(value))
         return 0;
-    return (long long)std::clamp(double(value), -1e15, 1e15);
+    return (long long)std::clamp(Hundredths(value), -1e15, 1e15);
 }
 
 // One character UTF-8 cannot carry must not empty a whole attribute.

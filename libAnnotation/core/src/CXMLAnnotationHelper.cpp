@@ -393,6 +393,17 @@ HRESULT CXMLAnnotationHelper::GetPositionFromNode(TiXmlElement* element, float (
     return S_OK;
 }
 
+float CXMLAnnotationHelper::AngleWithinOneTurn(double angle)
+{
+    // No angle that is not finite may reach an object, and none of many
+    // turns: it would be written back with dozens of digits.
+    if (!std::isfinite(float(angle)))
+        return 0;
+    if (std::fabs(angle) > 360)
+        angle = std::fmod(angle, 360.0);
+    return float(angle);
+}
+
 bool CXMLAnnotationHelper::ClampCoordinate(double value, float& coordinate)
 {
     if (std::isnan(value))
@@ -453,15 +464,9 @@ HRESULT CXMLAnnotationHelper::GetTransformAttributeFromNode(
     if (const char* at = std::strstr(begin, "rotate(")) {
         const char* number = at + 7;
         const char* comma = static_cast<const char*>(std::memchr(number, ',', size_t(end - number)));
-        double angle = parseDouble(number, comma ? comma : end);
-        // No angle that is not finite may reach an object, and none of
-        // many turns: it would be written back with dozens of digits.
-        if (!std::isfinite(float(angle)))
-            angle = 0;
-        else if (std::fabs(angle) > 360)
-            angle = std::fmod(angle, 360.0);
+        const float angle = AngleWithinOneTurn(parseDouble(number, comma ? comma : end));
         if (rotation)
-            *rotation = float(angle);
+            *rotation = angle;
     }
     if (const char* at = std::strstr(begin, "scale(")) {
         // Factors are read as integers, so "-1.0" counts as -1.

@@ -90,7 +90,9 @@ HRESULT groupClassType(TiXmlElement* element, ANNOTATION_TYPE* type)
     }
     if (equalsNoCase(cls, "group") && !element->FirstChildElement())
         return E_INVALIDARG;
-    *type = ANNOTATION_COLLECTION;
+    // A 3-D model writes itself as a group holding its model and picture.
+    *type = equalsNoCase(cls, "group") && element->FirstChildElement("object3d") ? ANNOTATION_3D
+                                                                                : ANNOTATION_COLLECTION;
     return S_OK;
 }
 
@@ -103,6 +105,8 @@ HRESULT makeAndRead(TiXmlElement* element, ANNOTATION_TYPE type, ITempFileManage
     // its saved picture.
     if (!made && type == ANNOTATION_2DGRAPH)
         made = CreateAnnotationObject(ANNOTATION_RASTERIMAGE, workingSet);
+    if (!made && type == ANNOTATION_3D)
+        return makeAndRead(element, ANNOTATION_COLLECTION, workingSet, object, infoOnly);
     if (!made)
         return E_FAIL;
     HRESULT read;
@@ -112,6 +116,9 @@ HRESULT makeAndRead(TiXmlElement* element, ANNOTATION_TYPE type, ITempFileManage
             return E_FAIL;
         read = infoOnly ? made->ParseInfoFromXML(element) : made->LoadFromXML(element);
     }
+    // So is a model without a 3-D engine to show it: the group of its picture.
+    if (FAILED(read) && type == ANNOTATION_3D)
+        return makeAndRead(element, ANNOTATION_COLLECTION, workingSet, object, infoOnly);
     if (FAILED(read)) {
         *object = nullptr;
         return E_FAIL;

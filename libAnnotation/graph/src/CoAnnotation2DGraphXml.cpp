@@ -526,7 +526,12 @@ HRESULT CoAnnotation2DGraph::LoadFromXML(TiXmlElement* element)
         || position[3] < 0)
         return E_FAIL;
     const float x = position[0], y = position[1];
+    // Placing the box moves the rotation point with it: one the page gave
+    // stays, or every read would shift it by the graph's place.
+    const PointF rotationPoint = GetAnnotationRotationPoint();
     put_RawPosition(x, y, x + position[2], y + position[3], true);
+    if (element->Attribute("RotationPoint"))
+        PutAnnotationRotationPoint(rotationPoint);
 
     const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine();
     if (engine)

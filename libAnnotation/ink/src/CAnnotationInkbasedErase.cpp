@@ -175,17 +175,16 @@ void CAnnotationInkbased::SplitSegment(int index, PointF p1, PointF p2)
 
 void CAnnotationInkbased::PurgeEraserStrokes()
 {
-    while (!m_Points.IsEmpty() && !m_Points[0].connected)
-        m_Points.RemoveAt(0);
-    size_t i = 1;
-    while (i < m_Points.GetCount()) {
-        if (!m_Points[i].connected && !m_Points[i - 1].connected)
-            m_Points.RemoveAt(i);
-        else
-            ++i;
+    // One compaction pass: leading unconnected points go, then each
+    // unconnected point after another unconnected one (the last kept).
+    const size_t count = m_Points.GetCount();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const bool alone = !m_Points[i].connected && (kept == 0 || !m_Points[kept - 1].connected);
+        if (!alone)
+            m_Points[kept++] = m_Points[i];
     }
-    if (m_Points.GetCount() == 1)
-        m_Points.RemoveAll();
+    m_Points.SetCount(kept == 1 ? 0 : kept);
 }
 
 HRESULT CAnnotationInkbased::EraseRegion(GXRegion& region, CRect* changed)

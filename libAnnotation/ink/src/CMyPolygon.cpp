@@ -13,14 +13,18 @@ bool MyPolygonSamePoint(const PointF& a, const PointF& b)
 
 void CMyPolygon::RemoveDuplicates()
 {
-    if (m_Points.GetCount() <= 1)
+    const size_t count = m_Points.GetCount();
+    if (count <= 1)
         return;
-    // The pass moves on after a removal too, so A, A, A, B keeps two A.
-    for (size_t i = 0; i + 1 < m_Points.GetCount(); ++i) {
-        if (MyPolygonSamePoint(m_Points[i], m_Points[i + 1]))
-            m_Points.RemoveAt(i + 1);
+    // One compaction pass rather than a removal (and a shift of the rest)
+    // per repeat. A point kept is compared with the next one only; after a
+    // removal the pass moves on, so A, A, A, B keeps two A.
+    size_t kept = 0;
+    for (size_t i = 0; i < count;) {
+        m_Points[kept++] = m_Points[i];
+        i += i + 1 < count && MyPolygonSamePoint(m_Points[i], m_Points[i + 1]) ? 2 : 1;
     }
-    const size_t n = m_Points.GetCount();
-    if (n > 1 && MyPolygonSamePoint(m_Points[n - 1], m_Points[0]))
-        m_Points.RemoveAt(n - 1);
+    if (kept > 1 && MyPolygonSamePoint(m_Points[kept - 1], m_Points[0]))
+        --kept;
+    m_Points.SetCount(kept);
 }

@@ -19,6 +19,17 @@ bool TableRecognizerMeet(const CTableRecognizer::CVLine& v, const CTableRecogniz
     return IsIntersected(v.x, h.x1, h.x2) && IsIntersected(h.y, v.y1, v.y2);
 }
 
+// The lines keep() holds, in their order, in one pass.
+template <class Line, class Keep> void TableRecognizerKeep(CAtlArray<boost::shared_ptr<Line>>& lines, Keep keep)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < lines.GetCount(); ++i) {
+        if (keep(*lines[i]))
+            lines[kept++] = lines[i];
+    }
+    lines.SetCount(kept);
+}
+
 template <class Line, class Compare> void TableRecognizerSort(CAtlArray<boost::shared_ptr<Line>>& lines, Compare compare)
 {
     std::vector<boost::shared_ptr<Line>> sorted;
@@ -223,16 +234,8 @@ bool CTableRecognizer::RemoveOutBoundaryLines()
     float left = 0, top = 0, right = 0, bottom = 0;
     if (!GetBoundingBox(left, top, right, bottom))
         return false;
-    for (size_t i = m_HLines.GetCount(); i-- > 0;) {
-        const CHLine& h = *m_HLines[i];
-        if (h.x1 >= right || h.x2 <= left)
-            m_HLines.RemoveAt(i);
-    }
-    for (size_t i = m_VLines.GetCount(); i-- > 0;) {
-        const CVLine& v = *m_VLines[i];
-        if (v.y1 >= bottom || v.y2 <= top)
-            m_VLines.RemoveAt(i);
-    }
+    TableRecognizerKeep(m_HLines, [left, right](const CHLine& h) { return !(h.x1 >= right || h.x2 <= left); });
+    TableRecognizerKeep(m_VLines, [top, bottom](const CVLine& v) { return !(v.y1 >= bottom || v.y2 <= top); });
     return true;
 }
 

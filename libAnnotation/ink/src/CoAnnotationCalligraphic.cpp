@@ -201,20 +201,17 @@ HRESULT CoAnnotationCalligraphic::OnCreateButtonUp(const Context& context, float
     }
 
     // Points closer than half a unit to the last one kept add nothing but
-    // kinks to the outline.
+    // kinks to the outline; they go in one compaction pass rather than a
+    // removal (and a shift of the rest) each.
     if (m_Points.GetCount() > 2) {
         size_t kept = 0;
-        size_t i = 1;
-        while (i < m_Points.GetCount()) {
+        for (size_t i = 1; i < m_Points.GetCount(); ++i) {
             const float dx = m_Points[i].x - m_Points[kept].x;
             const float dy = m_Points[i].y - m_Points[kept].y;
-            if (dx * dx + dy * dy < 0.25f) {
-                m_Points.RemoveAt(i);
-            } else {
-                kept = i;
-                ++i;
-            }
+            if (!(dx * dx + dy * dy < 0.25f))
+                m_Points[++kept] = m_Points[i];
         }
+        m_Points.SetCount(kept + 1);
     }
     SmoothPoints(m_Points);
     m_bBeingCreated = false;

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <new>
 #include <tinyxml.h>
 #include <vector>
 
@@ -458,18 +459,26 @@ void CoAnnotationFancyPen::RemovePointForErase(int index, CRect* rect)
 
 void CoAnnotationFancyPen::CleanUpPoints()
 {
-    size_t i = 0;
-    while (i < m_Points.GetCount()) {
-        const bool lone = !m_Points[i].connected && (i == 0 || !m_Points[i - 1].connected);
-        if (lone) {
-            tagPenPointF copy = m_Points[i];
-            copy.connected = 1;
-            m_Points.InsertAt(i, copy);
-            i += 2;
-        } else {
-            ++i;
+    // Into a new array in one pass rather than an insertion (and a shift
+    // of the rest) per lone point.
+    const size_t count = m_Points.GetCount();
+    size_t lone = 0;
+    for (size_t i = 0; i < count; ++i)
+        lone += !m_Points[i].connected && (i == 0 || !m_Points[i - 1].connected);
+    if (lone == 0)
+        return;
+    CAtlArray<tagPenPointF> points;
+    if (!points.SetCount(count + lone))
+        throw std::bad_alloc();
+    size_t at = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!m_Points[i].connected && (i == 0 || !m_Points[i - 1].connected)) {
+            points[at] = m_Points[i];
+            points[at++].connected = 1;
         }
+        points[at++] = m_Points[i];
     }
+    m_Points.Copy(points);
 }
 
 HRESULT CoAnnotationFancyPen::EraseRegion(GXRegion& region, CRect* changed)

@@ -137,13 +137,16 @@ bool CoAnnotationShape::ParsePolyPolygon(const CAtlStringA& text)
             continue;
         current->m_Points.Add(PointF(fx, fy));
     }
-    // Outlines whose every point was left out are dropped.
-    for (size_t i = m_Polygons.GetCount(); i > before; --i) {
-        if (m_Polygons[i - 1]->m_Points.IsEmpty()) {
-            delete m_Polygons[i - 1];
-            m_Polygons.RemoveAt(i - 1);
-        }
+    // Outlines whose every point was left out are dropped, in one
+    // compaction pass (a path may hold a "M" for every point).
+    size_t kept = before;
+    for (size_t i = before; i < m_Polygons.GetCount(); ++i) {
+        if (m_Polygons[i]->m_Points.IsEmpty())
+            delete m_Polygons[i];
+        else
+            m_Polygons[kept++] = m_Polygons[i];
     }
+    m_Polygons.SetCount(kept);
     for (size_t i = before; i < m_Polygons.GetCount(); ++i) {
         m_Polygons[i]->RemoveDuplicates();
         CheckAndSetClockwisePolygonPoints(m_Polygons[i]->m_Points);
@@ -204,6 +207,15 @@ HRESULT CoAnnotationShape::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lon
 {
     if (!writer)
         return E_INVALIDARG;
+    // A polygon without corners writes a path of no points, which no read
+    // takes back.
+    if (m_nKind == KindPolygon) {
+        bool corners = false;
+        for (int o = 0; o < GetOutlineCount() && !corners; ++o)
+            corners = GetOutlinePointCount(o) > 0;
+        if (!corners)
+            return CXMLAnnotationHelper::IncompleteObject;
+    }
     if (NeedsLegacySave(flavour))
         return SaveLegacyAnnotation(writer);
     const int type = m_FillStyle.GetActiveBrushType();
@@ -313,10 +325,11 @@ HRESULT CoAnnotationShape::LoadFromXML(TiXmlElement* element)
     // Fill.
     unsigned int colour = 0;
     if (SUCCEEDED(CXMLElementReader::GetColorAttributeFromNode(element, "fill", &colour, XMLDescriptionFillColor))) {
+        // No fill keeps the opacity read with the common attributes: the
+        // outline is drawn in it.
         if (colour == 0xFFFFFFFFu) {
             m_FillStyle.m_BrushType = GXBrushConfigure::Transparent;
             m_FillStyle.m_SolidBrush.m_Color = Color(0xFFFFFFFFu);
-            m_nOpacity = 255;
         } else {
             m_FillStyle.m_BrushType = GXBrushConfigure::Solid;
             m_FillStyle.m_SolidBrush.m_Color = Color(

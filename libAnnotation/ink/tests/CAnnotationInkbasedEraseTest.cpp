@@ -38,6 +38,12 @@ public:
         return p;
     }
     using CAnnotationInkbased::PointSpaceToPage;
+    // Each point's connected flag, as erasing leaves them.
+    void Join(const std::vector<int>& connected)
+    {
+        for (size_t i = 0; i < connected.size() && i < m_Points.GetCount(); ++i)
+            m_Points[i].connected = connected[i];
+    }
     std::vector<std::pair<bool, bool>> flags;
 };
 
@@ -479,6 +485,38 @@ TEST(CAnnotationInkbasedEraseTest, Helpers)
     CAnnotationArray pieces;
     ASSERT_EQ(S_OK, stroke->RestoreFromErasing(&restored, pieces));
     EXPECT_EQ(4, pen->GetNumberOfPoints());
+}
+
+// Lone points left by erasing go: those before the first joined one, and
+// each unconnected point after an unconnected one; a single point left is
+// no stroke.
+TEST(CAnnotationInkbasedEraseTest, PurgingDropsTheLonePoints)
+{
+    const struct {
+        const char* name;
+        std::vector<int> connected;
+        std::vector<float> kept;
+    } cases[] = {
+        { "leading", { 0, 0, 1, 0 }, { 2, 3 } },
+        { "a run inside", { 1, 0, 0, 0, 1, 0 }, { 0, 1, 4, 5 } },
+        { "after the last piece", { 1, 0, 0 }, { 0, 1 } },
+        { "one point left", { 0, 1 }, {} },
+        { "none joined", { 0, 0, 0 }, {} },
+        { "nothing lone", { 1, 1, 0, 1, 0 }, { 0, 1, 2, 3, 4 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PointF> points;
+        for (size_t i = 0; i < c.connected.size(); ++i)
+            points.emplace_back(float(i), 0.0f);
+        CComPtr<IAnnotation4Base> stroke = EraseInkStroke(points, false);
+        PieceRecordingPen* pen = AsRecordingPen(stroke);
+        pen->Join(c.connected);
+        pen->PurgeEraserStrokes();
+        ASSERT_EQ(int(c.kept.size()), pen->GetNumberOfPoints());
+        for (size_t i = 0; i < c.kept.size(); ++i)
+            EXPECT_EQ(c.kept[i], pen->GetPoint(int(i)).X) << i;
+    }
 }
 
 } // namespace

@@ -216,13 +216,14 @@ TEST_F(CoAnnotationShapeXMLTest, EdgeCases)
                 ASSERT_EQ(1, s->GetOutlineCount());
                 EXPECT_EQ(4, s->GetOutlinePointCount(0));
             } },
-        { "fill none resets the opacity and saves none with its id",
+        { "fill none keeps the opacity written and saves none with its id",
             "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" stroke=\"#000000\" opacity=\"0.5\" "
             "fill=\"none\" st_id=\"40\"/>",
             [](CoAnnotationShape* s, const std::string& saved) {
                 CLongProp opacity(PROPERTYID(4), 0);
                 EXPECT_EQ(S_OK, s->GetProperty(&opacity));
-                EXPECT_EQ(255, opacity.m_Value);
+                EXPECT_EQ(127, opacity.m_Value);
+                EXPECT_EQ("0.50", inktest::AttributeOf(inktest::ParsedElements(saved).First(), "opacity"));
                 EXPECT_EQ(GXBrushConfigure::Transparent, s->GetFillStyle().GetActiveBrushType());
                 inktest::ParsedElements e(saved);
                 EXPECT_EQ("none", inktest::AttributeOf(e.First(), "fill"));

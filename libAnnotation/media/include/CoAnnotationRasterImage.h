@@ -17,6 +17,7 @@
 #include "IFileBasedAnnotation.h"
 
 #include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
 #include <vector>
 
 class GXImage;
@@ -113,6 +114,12 @@ protected:
     bool m_bTimerStopped = true;
 
 private:
+    // This object's reader of the working set's shared animation.
+    boost::shared_ptr<GXImage> OwnAnimation(const boost::shared_ptr<GXImage>& shared);
+
+    boost::shared_ptr<GXImage> m_pAnimation;
+    boost::weak_ptr<GXImage> m_AnimationSource;
+
     // The animated form of the web export: one "set" element per frame.
     HRESULT SaveAnimatedFramesToXML(IORVANXMLWriter* writer);
 };

@@ -232,16 +232,19 @@ bool CoAnnotation3D::GetPathList(std::vector<CAtlString>& folders, std::vector<C
     std::vector<CAtlString> allFiles;
     if (!m_pObject3D || !m_pObject3D->GetPathList(allFolders, allFiles))
         return false;
-    // Only the files the model may bring along: in the folder of the model
-    // the engine was given (links followed), under a relative folder. The
-    // engine's list cannot choose that folder. Whoever copies the model's
-    // files (loading, packing a lesson) copies nothing else.
+    // Only the files the model may bring along: named by a plain file name
+    // (not "." or ".." that a working set would join into a folder above)
+    // and no folder (the model's own among them), in the folder of the
+    // model the engine was given (links followed), under a relative
+    // folder. The engine's list cannot choose that folder. Whoever copies
+    // the model's files (loading, packing a lesson) copies nothing else.
     const COrvanDirectoryPath modelFolder
         = m_ModelFile.IsEmptyPath() ? COrvanDirectoryPath() : m_ModelFile.GetDirectoryPath();
     const size_t count = std::min(allFolders.size(), allFiles.size());
     for (size_t i = 0; i < count; ++i) {
+        const COrvanFilePath file(allFiles[i]);
         if (modelFolder.IsEmptyPath() || !Annotation3DIsRelativeFolder(allFolders[i])
-            || !modelFolder.ContainsRealPath(COrvanFilePath(allFiles[i])))
+            || !IsPlainFileName(file.GetFileName()) || file.IsDirectory() || !modelFolder.ContainsRealPath(file))
             continue;
         folders.push_back(allFolders[i]);
         files.push_back(allFiles[i]);

@@ -184,6 +184,9 @@ HRESULT CoAnnotationBrowser::LoadBrowserFromXML(TiXmlElement* element)
     const HRESULT hr = CXMLAnnotationHelper::GetPositionFromNode(element, values);
     if (hr != S_OK)
         return hr;
+    // A negative size is no box, as for a graph.
+    if (values[2] < 0 || values[3] < 0)
+        return E_FAIL;
     put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
     if (TiXmlElement* image = element->FirstChildElement("image"))
         TakeBackwardsCompatiblePicture(image);

@@ -1,6 +1,7 @@
 #include "CoAnnotationFlash.h"
 
 #include "CFileManipulator.h"
+#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "FlashHeader.h"
 #include "GXBitmap.h"
@@ -48,8 +49,12 @@ HRESULT CoAnnotationFlash::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lon
 {
     if (!writer)
         return E_INVALIDARG;
+    const bool asPicture = flavour == XSAVE_LEGACY2 || flavour == XSAVE_WEBEXPORT;
+    // A movie element naming no movie is refused by every read.
+    if (!asPicture && m_type != ANNOTATION_VIDEO && m_strFileToken.IsEmpty())
+        return CXMLAnnotationHelper::IncompleteObject;
     WriteStartLinkTagIfNeeded(flavour, writer, index);
-    if (flavour == XSAVE_LEGACY2 || flavour == XSAVE_WEBEXPORT) {
+    if (asPicture) {
         const HRESULT hr = SaveToXMLAsStaticImage(flavour, writer);
         WriteEndLinkTagIfNeeded(flavour, writer, index);
         return hr;

@@ -144,6 +144,9 @@ HRESULT CoAnnotationLearningObject::LoadFromXML(TiXmlElement* element)
     const HRESULT hr = CXMLAnnotationHelper::GetPositionFromNode(element, values);
     if (hr != S_OK)
         return hr;
+    // A negative size is no box, as for an address object.
+    if (values[2] < 0 || values[3] < 0)
+        return E_FAIL;
     put_RawPosition(values[0], values[1], values[0] + values[2], values[1] + values[3], true);
 
     CAtlStringA reference;

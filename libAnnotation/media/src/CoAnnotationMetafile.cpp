@@ -62,14 +62,21 @@ HRESULT CoAnnotationMetafile::LoadFromXML(TiXmlElement* element)
     const HRESULT hr = CCompoundAnnotation::LoadFromXML(element);
     if (FAILED(hr))
         return hr;
-    for (size_t i = m_Annotations.GetCount(); i-- > 0;) {
+    // Children of no extent go, in one compaction pass rather than a
+    // removal (and a shift of the rest) each.
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         IAnnotation4Base* child = m_Annotations[i];
         float left = 0, top = 0, right = 0, bottom = 0;
         if (!child
             || (SUCCEEDED(child->get_RawPosition(&left, &top, &right, &bottom)) && left == right
                 && top == bottom))
-            m_Annotations.RemoveAt(i, 1);
+            continue;
+        if (kept != i)
+            m_Annotations[kept] = m_Annotations[i];
+        ++kept;
     }
+    m_Annotations.SetCount(kept);
     UpdateCache();
     return RecalculateBoundingRect(true);
 }

@@ -290,6 +290,8 @@ HRESULT CoAnnotationRasterImage::DrawAnnotation(const Context& context, RectF up
         image = m_pTempFileManager->GetImage(m_FileToken);
         if (!image)
             return E_UNEXPECTED;
+        if (m_ImageType == ImageTypeAnimatedGif)
+            image = OwnAnimation(image);
         image = GetPreScaledImage(image, destination);
     } else {
         image = m_pImage;
@@ -307,6 +309,18 @@ HRESULT CoAnnotationRasterImage::DrawAnnotation(const Context& context, RectF up
         DrawTransparentImage(context, image, 255 - m_nOpacity, destination);
     }
     return S_OK;
+}
+
+boost::shared_ptr<GXImage> CoAnnotationRasterImage::OwnAnimation(const boost::shared_ptr<GXImage>& shared)
+{
+    // Objects showing one file share its decoded picture; each plays the
+    // animation on a reader of its own, so that it reads its frames in order
+    // whatever frame the others show.
+    if (!m_pAnimation || m_AnimationSource.lock() != shared) {
+        m_pAnimation = shared->WithOwnReader();
+        m_AnimationSource = shared;
+    }
+    return m_pAnimation;
 }
 
 boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetPreScaledImage(

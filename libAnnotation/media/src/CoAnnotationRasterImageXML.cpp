@@ -101,6 +101,10 @@ HRESULT CoAnnotationRasterImage::SaveToXML(XSAVE flavour, IORVANXMLWriter* write
 {
     if (!writer)
         return E_INVALIDARG;
+    // Without a picture the element would name none, and no read takes it
+    // (a web page is not read back).
+    if (flavour != XSAVE_WEBEXPORT && (m_pTempFileManager ? m_FileToken.IsEmpty() : m_InternalFile.IsEmptyPath()))
+        return CXMLAnnotationHelper::IncompleteObject;
     if (NeedsLegacySave(flavour))
         return SaveLegacyAnnotation(writer);
     WriteStartLinkTagIfNeeded(flavour, writer, index);

@@ -2,6 +2,7 @@
 
 #include "BrowserAddress.h"
 #include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "IORVANXMLWriter.h"
 #include "PathNameFunctions.h"
@@ -50,7 +51,10 @@ HRESULT CoAnnotationUrl::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return E_INVALIDARG;
-    LoadBrowserFromXML(element);
+    // A box the reader refuses refuses the object; a missing one leaves it
+    // where it was made.
+    if (LoadBrowserFromXML(element) == E_FAIL)
+        return E_FAIL;
     CAtlStringA home;
     if (CXMLElementReader::GetTextAttributeFromNode(element, "homeurl", home, CAtlString()) != S_OK
         || home.IsEmpty())
@@ -69,6 +73,9 @@ HRESULT CoAnnotationUrl::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long 
 {
     if (!writer)
         return E_INVALIDARG;
+    // An address object without its address is refused by every read.
+    if (homeUrl.IsEmpty())
+        return CXMLAnnotationHelper::IncompleteObject;
     if (NeedsLegacySave(flavour))
         return SaveLegacyAnnotation(writer);
     WriteStartLinkTagIfNeeded(flavour, writer, index);

@@ -3,6 +3,7 @@
 #include "CAnnotationManipulator.h"
 #include "CStringProp.h"
 #include "CWidgetRedirectHandler.h"
+#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "COrvanDirectoryPath.h"
 #include "IORVANXMLWriter.h"
@@ -58,7 +59,8 @@ HRESULT CoAnnotationWidget::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return E_INVALIDARG;
-    LoadBrowserFromXML(element);
+    if (LoadBrowserFromXML(element) == E_FAIL)
+        return E_FAIL;
     CAtlStringA reference;
     if (CXMLElementReader::GetTextAttributeFromNode(element, "xlink:href", reference, CAtlString()) != S_OK)
         return E_FAIL;
@@ -76,6 +78,9 @@ HRESULT CoAnnotationWidget::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lo
 {
     if (!writer)
         return E_INVALIDARG;
+    // Without its folder a widget is nothing a read would take back.
+    if (m_WidgetToken.IsEmpty())
+        return CXMLAnnotationHelper::IncompleteObject;
     if (NeedsLegacySave(flavour))
         return SaveLegacyAnnotation(writer);
     WriteStartLinkTagIfNeeded(flavour, writer, index);

@@ -160,6 +160,10 @@ TEST_F(CoAnnotation3DTest, CopyRuleSkipsWhatLeadsOut)
         { L"", secret, "<id>/id_rsa" },
         { L"F", secret, "<id>/F/id_rsa" },
         { L"", linked, "<id>/linked.png" },
+        // Names that are no file: the model's folder itself, or above it.
+        { L"", source.path() + "/model/sub/..", "" },
+        { L"F", source.path() + "/model/.", "" },
+        { L"F", source.path() + "/model/", "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Narrow(c.folder).toStdString() + " " + c.file.toStdString());
@@ -183,6 +187,9 @@ TEST_F(CoAnnotation3DTest, CopyRuleSkipsWhatLeadsOut)
         COrvanFilePathArray files;
         model->Query3DResourceFiles(files);
         EXPECT_EQ(1u, files.GetCount());
+        const COrvanDirectoryPath home(Wide(work + "/collada/" + id));
+        for (size_t i = 0; i < files.GetCount(); ++i)
+            EXPECT_TRUE(home.ContainsRealPath(files[i])) << Narrow(files[i].GetFilePathString()).toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(source.path() + "/x"));
     EXPECT_FALSE(QFileInfo::exists("/abs"));

@@ -6,6 +6,7 @@
 #include "CLabel.h"
 #include "IORVANXMLWriter.h"
 #include "CStringArrayProp.h"
+#include "CXMLAnnotationHelper.h"
 #include "RecordingGPURenderContext.h"
 #include "RecordingObject3D.h"
 #include "RecordingObject3DPool.h"
@@ -119,6 +120,27 @@ TEST_F(CoAnnotation3DXMLTest, GoldenModelAndImage)
                   "width=\"200.00\" height=\"150.00\""))
         << text;
     EXPECT_EQ(std::string::npos, text.find("labels"));
+}
+
+// A page reads a model back as a model through the factory; without a 3-D
+// engine (no pool, or a model the engine cannot build) it is still the
+// group of its picture.
+TEST_F(CoAnnotation3DXMLTest, ThePageReadsAModelBackAsAModel)
+{
+    RegisterAnnotation3D();
+    Ready(object, L"T");
+    HRESULT result = E_FAIL;
+    const std::string text = Annotation3DSaved(object, &result);
+    ASSERT_EQ(S_OK, result);
+    CComPtr<IAnnotation4Base> read;
+    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &working, &read.p, false));
+    EXPECT_EQ(ANNOTATION_3D, read->GetAnnotationType());
+    read.Release();
+
+    AttachObject3DFactoryToAnnotation3D(nullptr);
+    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &working, &read.p, false));
+    EXPECT_EQ(ANNOTATION_COLLECTION, read->GetAnnotationType());
+    AttachObject3DFactoryToAnnotation3D(&pool);
 }
 
 TEST_F(CoAnnotation3DXMLTest, GoldenLabels)

@@ -25,6 +25,7 @@
 
 #include <boost/make_shared.hpp>
 #include <atomic>
+#include <csignal>
 #include <chrono>
 #include <cmath>
 #include <fcntl.h>
@@ -589,6 +590,12 @@ TEST(CoAnnotationBrowserDrawTest, APreviewThatIsNoRegularFileIsNotRead)
     const QByteArray png = BrowserPngBytes(40, 40);
     std::atomic<bool> done { false };
     std::thread writer([&] {
+        // The reader may close the pipe between the open and the write: the
+        // write then fails, rather than the program dying of SIGPIPE.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
         while (!done) {
             const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {

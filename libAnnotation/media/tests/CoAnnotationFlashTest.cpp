@@ -509,6 +509,12 @@ const FlashResourceCase kFlashResourceCases[] = {
         L"<resource id=\"p\" type=\"image\" xlink:href=\"resources/pic.png\"/>", { "Pic.PNG" } },
     { "markup_in_ids_escaped", {}, nullptr, L"<resource id=\"&lt;b&gt;&amp;\" type=\"a&quot;b\" xlink:href=\"resources/x.png\"/>",
         L"<resource id=\"&lt;b&gt;&amp;\" type=\"a&quot;b\" xlink:href=\"resources/x.png\"/>", {} },
+    // What XML cannot carry is U+FFFD already when read, as once written:
+    // two ids told apart by nothing else are one entry both times.
+    { "ids_xml_cannot_carry_as_written", { "a.png", "b.png" }, nullptr,
+        L"<resource id=\"n\x01\" type=\"t\x02\" xlink:href=\"resources/a.png\"/>"
+        L"<resource id=\"n\x03\" type=\"t\" xlink:href=\"resources/b.png\"/>",
+        L"<resource id=\"n\uFFFD\" type=\"t\" xlink:href=\"resources/b.png\"/>", { "b.png" } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoAnnotationFlashResources, ::testing::ValuesIn(kFlashResourceCases),

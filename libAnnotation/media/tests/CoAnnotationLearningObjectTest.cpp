@@ -173,6 +173,8 @@ TEST_F(CoAnnotationLearningObjectTest, References)
             0 },
         { "x not a number", "x=\"nan\" y=\"1\" width=\"2\" height=\"3\"", E_FAIL, nullptr, 0 },
         { "height empty", "x=\"0\" y=\"1\" width=\"2\" height=\"\"", E_FAIL, nullptr, 0 },
+        { "width negative", "x=\"0\" y=\"1\" width=\"-2\" height=\"3\"", E_FAIL, nullptr, 0 },
+        { "height negative", "x=\"0\" y=\"1\" width=\"2\" height=\"-3\"", E_FAIL, nullptr, 0 },
     };
     for (const auto& c : cases) {
         TestWorkingSet workingSet;

@@ -26,6 +26,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace {
@@ -253,6 +254,58 @@ protected:
     }
     TestWorkingSet workingSet;
 };
+
+// Keeps one decoded picture per token, as the lesson's working set does.
+class SharingWorkingSet : public TestWorkingSet {
+public:
+    boost::shared_ptr<GXImage> GetImage(const CAtlString& token) override
+    {
+        boost::shared_ptr<GXImage>& kept = m_images[std::wstring(token.GetString())];
+        if (!kept)
+            kept = TestWorkingSet::GetImage(token);
+        return kept;
+    }
+
+private:
+    std::map<std::wstring, boost::shared_ptr<GXImage>> m_images;
+};
+
+// Two objects showing one animation, which the working set decodes once:
+// each draws its own frame, whatever the other shows, and the working set's
+// picture stays at the frame it was loaded with.
+TEST(CoAnnotationRasterImageSharedAnimationTest, EachObjectPlaysItsOwnFrames)
+{
+    SharingWorkingSet workingSet;
+    ASSERT_TRUE(workingSet.AddFile(
+        L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#00ff00", "#0000ff" }, { 100, 100, 100 })));
+    MediaTestRedraws redraws;
+    ProbePtr first = MakeProbe(&workingSet);
+    ProbePtr second = MakeProbe(&workingSet);
+    for (RasterImageProbe* image : { first.get(), second.get() }) {
+        ASSERT_EQ(S_OK,
+            LoadFromText(image, "<image x=\"0\" y=\"0\" width=\"8\" height=\"6\" xlink:href=\"imagesanim.gif\"/>"));
+        image->RegisterAppRequest(&redraws);
+    }
+    const auto shown = [](RasterImageProbe* image) {
+        mosaiq::test::GXTestCanvas canvas(8, 6);
+        EXPECT_EQ(S_OK, image->DrawAnnotation(canvas.gc, RectF(0, 0, 8, 6), false, 1.0f));
+        return canvas.finish().pixel(4, 3);
+    };
+    const QRgb red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
+    second->OnTimer();
+    second->OnTimer();
+    EXPECT_EQ(blue, shown(second.get()));
+    EXPECT_EQ(red, shown(first.get()));
+    first->OnTimer();
+    EXPECT_EQ(green, shown(first.get()));
+    EXPECT_EQ(blue, shown(second.get()));
+    second->OnTimer();
+    EXPECT_EQ(red, shown(second.get()));
+    EXPECT_EQ(green, shown(first.get()));
+    EXPECT_EQ(red, workingSet.GetImage(L"imagesanim.gif")->GetRawImage()->toImage().pixel(4, 3));
+    first->RegisterAppRequest(nullptr);
+    second->RegisterAppRequest(nullptr);
+}
 
 TEST_F(CoAnnotationRasterImageAnimationTest, ShortDelaysPlayAHundredMilliseconds)
 {

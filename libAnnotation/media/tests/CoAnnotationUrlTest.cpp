@@ -242,6 +242,8 @@ TEST(CoAnnotationUrlTest, PositionAttributes)
         { "y=\"2\" width=\"3\" height=\"4\"", E_INVALIDARG },
         { "x=\"nan\" y=\"2\" width=\"3\" height=\"4\"", E_FAIL },
         { "x=\"1\" y=\"2\" width=\"\" height=\"4\"", E_FAIL },
+        { "x=\"1\" y=\"2\" width=\"-3\" height=\"4\"", E_FAIL },
+        { "x=\"1\" y=\"2\" width=\"3\" height=\"-4\"", E_FAIL },
     };
     for (const auto& c : cases) {
         UrlTestPtr url = UrlTestMake(nullptr);
@@ -254,6 +256,19 @@ TEST(CoAnnotationUrlTest, PositionAttributes)
         if (c.result != S_OK) {
             EXPECT_EQ(rect.X, 5) << c.place;
         }
+    }
+}
+
+// A box the reader refuses (negative, not a number) refuses the object, as
+// for every kind; one that is missing keeps the object where it was made.
+TEST(CoAnnotationUrlTest, ARefusedBoxRefusesTheObject)
+{
+    for (const char* place : { "x=\"1\" y=\"2\" width=\"-3\" height=\"4\"", "x=\"1\" y=\"2\" width=\"3\" height=\"-4\"",
+             "x=\"nan\" y=\"2\" width=\"3\" height=\"4\"" }) {
+        UrlTestPtr url = UrlTestMake(nullptr);
+        EXPECT_EQ(E_FAIL,
+            UrlTestLoad(url.get(), std::string("<g class=\"url\" homeurl=\"https://orvan.example/\" ") + place + "/>"))
+            << place;
     }
 }
 

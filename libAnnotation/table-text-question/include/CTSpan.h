@@ -53,10 +53,9 @@ public:
     // The size the span is drawn in: the script size when there is one.
     float GetDrawingSize() const;
 
-    // One "tspan" element. "x" and "y" are written only where a reader
-    // cannot place the span after previous.
-    HRESULT GenerateSVG(
-        IORVANXMLWriter* writer, const CTSpan* previous, bool outOfOrder, bool vertical) const;
+    // One "tspan" element, with "x" and "y" when placed (a reader puts a
+    // span without them right after the one before).
+    HRESULT GenerateSVG(IORVANXMLWriter* writer, bool placed, bool vertical) const;
     // Never fails: every attribute has a default.
     HRESULT FromXML(TiXmlElement* element, bool vertical);
 

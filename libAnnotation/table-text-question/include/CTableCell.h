@@ -61,8 +61,10 @@ public:
     // The cell takes a reference; the content is fitted by the caller.
     void SetContent(IAnnotation4Base* content) { m_Content = content; }
 
-    // Scales the content to fill the cell as far as its proportions allow,
-    // centred.
+    // The content's box scaled to fill the cell as far as its proportions
+    // allow, centred; empty without content.
+    RectF ContentBoxInCell() const;
+    // Puts the content into that box.
     void AdjustContentPosition();
     void AdjustWidthIfInkBased(float& width) const;
     // Font (text content only, when asked) and the fill's opacity.

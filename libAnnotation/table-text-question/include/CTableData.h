@@ -169,7 +169,14 @@ public:
     // Before the first lower one; appended when there is none.
     void InsertNewSeperator(boost::shared_ptr<CHorizontalSeperator> seperator);
 
-    // Saved form: cell elements, brush definitions, "st_tableset" attributes.
+    // A position as the saved form holds it: whole hundredths.
+    static double SavedPosition(double position);
+    // Every line moved to the position a read of the saved form gives it,
+    // the contents laid out again when one moved: the model is then the
+    // one a reopen makes, and its saved form reads back to the same text.
+    void HoldToSavedPositions();
+    // Saved form: cell elements, brush definitions, "st_tableset"
+    // attributes. The lines are held to the saved positions first.
     HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer);
     void SaveBrushToXML(IORVANXMLWriter* writer) const;
     void SavePropertyToXML(IORVANXMLWriter* writer) const;
@@ -354,6 +361,9 @@ public:
     int m_DropFeedbackCell = -1;
 
 private:
+    // RewrapCellContent without the layout: true when the cell's row grew,
+    // so that every content must be fitted again.
+    bool RewrapAndGrow(int index, bool* rowHeightChanged);
     void TakeContentFont(int index);
     void AttachContent(IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window);
     void DropInto(int index, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo,

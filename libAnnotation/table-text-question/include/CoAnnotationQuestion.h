@@ -61,6 +61,10 @@ public:
     {
         return CCompoundAnnotation::RecalculateBoundingRect(moveAnimationOrigin);
     }
+    // The parts are scaled into the box, then the box taken in to them (a
+    // text keeps the height of its lines), as a read gives it.
+    using CCompoundAnnotation::put_RawPosition;
+    HRESULT put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin) override;
     bool HasAnnotation(ANNOTATION_ID) override { return false; }
 
     // Builds the two parts: the label in labelWidth, the text (a space when

@@ -9,6 +9,7 @@
 #include "CQuestionUtilities.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
+#include "CXMLAnnotationHelper.h"
 #include "ChoiceElementAttributes.h"
 #include "GXImage.h"
 #include "IAnnotationResource.h"
@@ -191,6 +192,9 @@ HRESULT CJuniorQuestionChoiceDecorator::LoadFromXML(TiXmlElement* element)
 
 HRESULT CJuniorQuestionChoiceDecorator::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
 {
+    // A read takes a junior choice of its label, body and symbol only.
+    if (m_Annotations.GetCount() != 3)
+        return CXMLAnnotationHelper::IncompleteObject;
     return SaveChoiceToXML("juniorquestionchoice", flavour, writer, index);
 }
 

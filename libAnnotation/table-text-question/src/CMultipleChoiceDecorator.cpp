@@ -16,6 +16,7 @@
 #include "ChoiceElementAttributes.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
+#include "QuestionRecordCheck.h"
 #include "IORVANXMLWriter.h"
 #include "Voxtal/SuiteFeatures.h"
 #include "tinyxml.h"
@@ -518,6 +519,9 @@ HRESULT CMultipleChoiceDecorator::PutProperty(const CAnnProp& property)
 
 HRESULT CMultipleChoiceDecorator::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
 {
+    // A choice without its parts reads back as another object.
+    if (m_Annotations.IsEmpty())
+        return CXMLAnnotationHelper::IncompleteObject;
     return SaveChoiceToXML("questionchoice", flavour, writer, index);
 }
 
@@ -535,11 +539,7 @@ HRESULT CMultipleChoiceDecorator::SaveChoiceToXML(
     writer->WriteTextAttribute("labelwidth", width.GetString());
     writer->WriteBOOLAttribute("language_direction", m_bLanguageDirection);
     AddAttributes(flavour, writer);
-    if (!m_strVoteMetadata.IsEmpty()) {
-        writer->startElement("votemetadata");
-        writer->WriteElementContents(m_strVoteMetadata.GetString());
-        writer->endElement("votemetadata");
-    }
+    WriteQuestionRecord(writer, m_strVoteMetadata);
     const HRESULT parts = SaveSubAnnotationsToXML(flavour, writer);
     writer->endElement("g");
     WriteEndLinkTagIfNeeded(flavour, writer, index);

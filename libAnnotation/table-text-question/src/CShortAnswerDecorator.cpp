@@ -10,6 +10,7 @@
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
+#include "CXMLElementReader.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
 #include "IORVANXMLWriter.h"
@@ -368,6 +369,14 @@ HRESULT CShortAnswerDecorator::LoadFromXML(TiXmlElement* element)
         m_Annotations.RemoveAt(1);
     m_Annotations.Add(box);
     m_bLanguageDirection = ShortAnswerDecoratorReadDirection(element);
+    // The identifier written with the box, kept as every object keeps its
+    // own: a new one at each read would change the page at every save.
+    CAtlString id;
+    if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNodeW(element, "xml:id", id, CAtlString()))) {
+        m_strLoadedId = id;
+        if (!isNewGuidNeeded() && !id.IsEmpty())
+            m_strId = id;
+    }
     // A box in a shape is read from the whole element; a plain text box
     // (style 0) from its own, which the text reader would not look for.
     TiXmlElement* inner = element->FirstChildElement();

@@ -8,10 +8,22 @@
 #include "OwnedArray.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <memory>
 
 namespace {
+
+// A number as the page gets it back: written to two places, then read.
+float SpanLinesAsRead(float value)
+{
+    char text[64];
+    const std::to_chars_result written
+        = std::to_chars(text, text + sizeof text, double(value), std::chars_format::fixed, 2);
+    float read = 0;
+    std::from_chars(text, written.ptr, read);
+    return read;
+}
 
 // "&", "<" and ">" as entities: span text from a page file must not become
 // markup in the HTML handed to other programs.
@@ -152,8 +164,23 @@ HRESULT CSpanLines::GenerateSVG(IORVANXMLWriter* writer, bool vertical) const
         return E_INVALIDARG;
     writer->startElement("tspan");
     const bool outOfOrder = HasOutOfOrderSpans();
-    for (size_t i = 0; i < m_Spans.GetCount(); ++i)
-        m_Spans[i]->GenerateSVG(writer, i == 0 ? nullptr : m_Spans[i - 1], outOfOrder, vertical);
+    // Where the reader puts a span written without "x" and "y": right
+    // after the one before, as that one reads back. Only a span standing
+    // exactly there leaves its place out, so that a read gives it back.
+    PointF running;
+    for (size_t i = 0; i < m_Spans.GetCount(); ++i) {
+        const CTSpan& span = *m_Spans[i];
+        const CTSpan* previous = i == 0 ? nullptr : m_Spans[i - 1];
+        const PointF written(SpanLinesAsRead(span.m_X), SpanLinesAsRead(span.m_Y));
+        const bool placed = !previous || outOfOrder || previous->IsAllTabs() || previous->IsBulletChar()
+            || written.X != SpanLinesAsRead(running.X) || written.Y != SpanLinesAsRead(running.Y);
+        span.GenerateSVG(writer, placed, vertical);
+        PointF read = placed ? written : running;
+        if (previous && read.X == 0 && read.Y == 0)
+            read = running;
+        running = vertical ? PointF(read.X, read.Y + SpanLinesAsRead(span.m_VerticalLength))
+                           : PointF(read.X + SpanLinesAsRead(span.m_Width), read.Y);
+    }
     writer->endElement("tspan");
     return S_OK;
 }

@@ -11,11 +11,13 @@
 #include "IORVANXMLWriter.h"
 #include "PathNameFunctions.h"
 #include "RichTextReading.h"
+#include "XmlEscape.h"
 
 #include <QFontMetricsF>
 #include <QRectF>
 #include <QString>
 #include <cmath>
+#include <cstdint>
 #include <cwctype>
 #include <limits>
 
@@ -42,6 +44,24 @@ const float PixelsPerPoint = 1.3333334f;
 uint32_t RgbOf(unsigned int colorRef)
 {
     return (colorRef & 0xFFu) << 16 | (colorRef & 0xFF00u) | (colorRef >> 16 & 0xFFu);
+}
+
+// Characters XML cannot carry (read from a file that holds them anyway)
+// as U+FFFD, as every writer writes them: the text read is then the text
+// a save and a reopen give back, and lays out the same. A UTF-16 pair
+// that reached wide text whole stays.
+void TSpanAsXmlCarries(CAtlString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const uint32_t c = uint32_t(text[i]);
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.GetLength() && uint32_t(text[i + 1]) >= 0xDC00
+            && uint32_t(text[i + 1]) <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        if (!IsXmlCharacter(c))
+            text.SetAt(i, wchar_t(0xFFFD));
+    }
 }
 
 // Not empty, and nothing but the characters XML parsers count as white
@@ -170,15 +190,12 @@ void CTSpan::UpdateFontMetrics()
     m_Descent = -static_cast<float>(metrics.descent());
 }
 
-HRESULT CTSpan::GenerateSVG(
-    IORVANXMLWriter* writer, const CTSpan* previous, bool outOfOrder, bool vertical) const
+HRESULT CTSpan::GenerateSVG(IORVANXMLWriter* writer, bool placed, bool vertical) const
 {
     if (!writer)
         return E_INVALIDARG;
     writer->startElement("tspan");
-    // A reader puts a span without "x" and "y" right after the one before;
-    // after tabs or a bullet that place is not where the span is.
-    if (!previous || outOfOrder || previous->IsAllTabs() || previous->IsBulletChar()) {
+    if (placed) {
         writer->WriteFloatAttribute("x", m_X);
         writer->WriteFloatAttribute("y", m_Y);
     }
@@ -213,13 +230,14 @@ HRESULT CTSpan::FromXML(TiXmlElement* element, bool vertical)
 {
     // Every reader below leaves its default when the attribute is missing,
     // empty or (for numbers) not finite.
-    ReadFiniteFloatAttribute(element, "x", &m_X, XMLdescriptionX);
-    ReadFiniteFloatAttribute(element, "y", &m_Y, XMLdescriptionY);
+    ReadCoordinateAttribute(element, "x", &m_X, XMLdescriptionX);
+    ReadCoordinateAttribute(element, "y", &m_Y, XMLdescriptionY);
     ResetHitBox();
-    ReadFiniteFloatAttribute(
+    ReadCoordinateAttribute(
         element, "textLength", vertical ? &m_VerticalLength : &m_Width, XMLdescriptionSpanHeight);
     CXMLElementReader::GetTextAttributeFromNodeW(
         element, "font-family", m_Font.m_Face, XMLdescriptionFontInfo);
+    TSpanAsXmlCarries(m_Font.m_Face);
 
     float pixels = 0;
     ReadFiniteFloatAttribute(element, "font-size", &pixels, XMLdescriptionFontSize);
@@ -257,6 +275,7 @@ HRESULT CTSpan::FromXML(TiXmlElement* element, bool vertical)
     CXMLElementReader::GetColorAttributeFromNode(element, "fill", &m_Font.m_Color, XMLdescriptionColor);
 
     CXMLElementReader::GetElementValueW(element, m_Text);
+    TSpanAsXmlCarries(m_Text);
     m_Font.m_Mask = FIM_ALL;
     return S_OK;
 }

@@ -209,10 +209,10 @@ int CTableCell::GetCellContentType() const
     return m_Content ? int(m_Content->GetAnnotationType()) : -1;
 }
 
-void CTableCell::AdjustContentPosition()
+RectF CTableCell::ContentBoxInCell() const
 {
     if (!m_Content)
-        return;
+        return RectF();
     float cx, cy, cw, ch;
     QueryBoundingBox(cx, cy, cw, ch);
 
@@ -249,10 +249,24 @@ void CTableCell::AdjustContentPosition()
         sy = h == 0 ? 1.0f : ch / std::max(h, pen);
     }
     const float s = GetMinF(sx, sy);
-    const float width = w * s;
-    const float height = h * s;
-    m_Content->put_RawPosition(
-        RectF(cx + cw * 0.5f - width * 0.5f, cy + ch * 0.5f - height * 0.5f, width, height));
+    float width = w * s;
+    float height = h * s;
+    // The side that fills the cell takes the cell's extent as it is, not
+    // w * (cw / w): the same cell then gives the same box whatever size
+    // the content had before, after an edit as after a reopen.
+    if (pen == 0 && w > 0 && h > 0) {
+        if (s == sx)
+            width = cw;
+        else
+            height = ch;
+    }
+    return RectF(cx + cw * 0.5f - width * 0.5f, cy + ch * 0.5f - height * 0.5f, width, height);
+}
+
+void CTableCell::AdjustContentPosition()
+{
+    if (m_Content)
+        m_Content->put_RawPosition(ContentBoxInCell());
 }
 
 void CTableCell::AdjustWidthIfInkBased(float& width) const

@@ -19,6 +19,8 @@
 #include "IAnnotation4List.h"
 #include "IFlashAnnotation.h"
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -197,11 +199,10 @@ void CTableData::DropInto(int index, CAnnotationArray& objects, CAtlArray<CTable
             TakeContentFont(index);
             if (refitOthers) {
                 for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
-                    if (int(i) == index || !m_Cells[i]->GetContent())
-                        continue;
-                    RewrapCellContent(int(i), nullptr);
-                    m_Cells[i]->AdjustContentPosition();
+                    if (int(i) != index && m_Cells[i]->GetContent())
+                        RewrapAndGrow(int(i), nullptr);
                 }
+                AdjustCellContent();
             }
         } else {
             cell.AdjustContentPosition();
@@ -225,51 +226,63 @@ int CTableData::ReplaceAnnotation(CComPtr<IAnnotation4Base> oldContent, CComPtr<
     return -1;
 }
 
-void CTableData::RewrapCellContent(int index, bool* rowHeightChanged)
+bool CTableData::RewrapAndGrow(int index, bool* rowHeightChanged)
 {
-    if (index < 0 || size_t(index) >= m_Cells.GetCount())
-        return;
     CTableCell& cell = *m_Cells[size_t(index)];
     IAnnotation4Base* content = cell.GetContent();
-    if (!content || !TableContentIsText(content)) {
-        cell.AdjustContentPosition();
-        return;
-    }
+    if (!content || !TableContentIsText(content))
+        return false;
     const float t = cell.m_BottomSeperator ? cell.m_BottomSeperator->m_Thickness : 0.0f;
     const RectF r = GetCellRect(index);
     std::unique_ptr<CTextProperties> text = TableContentRichText(content);
-    if (!text) {
-        cell.AdjustContentPosition();
-        return;
-    }
+    if (!text)
+        return false;
     std::unique_ptr<CTextProperties> wrapped(CTextHelper::Rewrap(text.get(), r.Width - 6, false));
-    if (!wrapped) {
-        cell.AdjustContentPosition();
-        return;
-    }
+    if (!wrapped)
+        return false;
     content->PutProperty(CTextPropertiesPtr(wrapped.get()));
     const float need = wrapped->GetControlHeight() + 0.5f * wrapped->m_CachedFont.m_Size;
     if (rowHeightChanged && int(need) != int(r.Height - t))
         *rowHeightChanged = true;
-    // Rows only grow here.
-    if (need > r.Height && cell.m_BottomSeperator) {
-        ShiftDown(cell.m_BottomSeperator, need - r.Height);
-        for (size_t i = size_t(index); i < m_Cells.GetCount(); ++i) {
-            if (m_Cells[i]->GetContent())
-                m_Cells[i]->AdjustContentPosition();
-        }
-    }
-    cell.AdjustContentPosition();
+    // Rows only grow here, and not for a shortfall within single
+    // precision's rounding: a row grown to its need may end a step short
+    // of it, and each later layout would move the grid by that step again.
+    const float rounding = 8 * FLT_EPSILON * (std::fabs(r.Y) + std::fabs(r.Height));
+    if (!(need - r.Height > rounding) || !cell.m_BottomSeperator)
+        return false;
+    ShiftDown(cell.m_BottomSeperator, need - r.Height);
+    return true;
+}
+
+void CTableData::RewrapCellContent(int index, bool* rowHeightChanged)
+{
+    if (index < 0 || size_t(index) >= m_Cells.GetCount())
+        return;
+    // A grown row moves lines that other cells end at, those before this
+    // one in the row and those reaching down into it included: every
+    // content is laid out again, as a reopen lays them out in their cells.
+    if (RewrapAndGrow(index, rowHeightChanged))
+        AdjustCellContent();
+    else
+        m_Cells[size_t(index)]->AdjustContentPosition();
 }
 
 void CTableData::MoveCellContents()
 {
+    // The contents are laid out once at the end when a row grew, not again
+    // for every row that grows; the cells are put in order again first (a
+    // row line in pieces moves only from the grown piece on).
+    bool grew = false;
     for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
         if (!m_Cells[i]->GetContent())
             continue;
-        RewrapCellContent(int(i), nullptr);
-        m_Cells[i]->AdjustContentPosition();
+        if (RewrapAndGrow(int(i), nullptr))
+            grew = true;
+        else if (!grew)
+            m_Cells[i]->AdjustContentPosition();
     }
+    if (grew)
+        AdjustCells();
 }
 
 void CTableData::GetMaxRowHeightByTextContent(unsigned index, float& height)

@@ -158,6 +158,9 @@ void CTableData::MoveSeperator(PointF from, PointF to)
             return;
         }
         RecalculateCellHeightsAfterSeperatorMove(line);
+        // Rows fitted to their text move the cells below them: back in
+        // order before the contents follow.
+        Sort();
         MoveCellContents();
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "CTableData.h"
 
+#include "CCLocaleScope.h"
 #include "CHorizontalSeperator.h"
 #include "CTableCell.h"
 #include "CTableDataSaved.h"
@@ -20,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -53,21 +55,27 @@ bool TableDataXMLIsCell(TiXmlElement* element)
 
 // The four rectangle values must all be finite: a NaN position would break
 // every order and tolerance test of the rebuild. Each is read once and held
-// within the page's coordinate range as any object's box is.
+// within the page's coordinate range as any object's box is. The far edges
+// are summed before they are rounded to single precision: a neighbour's
+// near edge, written as the same number, then reads as the same position.
 bool TableDataXMLReadRectangle(TiXmlElement* element, float& left, float& top, float& right, float& bottom)
 {
     static const char* const names[] = { "x", "y", "width", "height" };
-    float values[4] = {};
+    const double limit = double(CXMLAnnotationHelper::MaxCoordinate);
+    double values[4] = {};
     for (int i = 0; i < 4; ++i) {
-        float value = 0;
-        if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &value, CAtlString()))
-            || !std::isfinite(value) || !CXMLAnnotationHelper::ClampCoordinate(double(value), values[i]))
+        const char* text = element->Attribute(names[i]);
+        if (!text || !*text)
             return false;
+        const double value = strtod_l(text, nullptr, CCLocaleScope::CLocale());
+        if (!std::isfinite(float(value)))
+            return false;
+        values[i] = std::clamp(value, -limit, limit);
     }
-    left = values[0];
-    top = values[1];
-    right = values[0] + values[2];
-    bottom = values[1] + values[3];
+    left = float(values[0]);
+    top = float(values[1]);
+    right = float(values[0] + values[2]);
+    bottom = float(values[1] + values[3]);
     return true;
 }
 
@@ -249,8 +257,36 @@ bool TableDataXMLFits(const TableDataXMLSpan& line, float position, float from, 
 
 } // namespace
 
+double CTableData::SavedPosition(double position)
+{
+    // A float times 100 is exact in double; ties go to even as the
+    // writer's two decimals do.
+    return std::nearbyint(position * 100) / 100;
+}
+
+void CTableData::HoldToSavedPositions()
+{
+    bool moved = false;
+    const auto hold = [&moved](CSeperator& line) {
+        const float held = float(SavedPosition(line.m_Position));
+        // NaN and infinities stay as they are.
+        if (held == line.m_Position || !std::isfinite(held))
+            return;
+        line.m_Position = held;
+        moved = true;
+    };
+    for (size_t i = 0; i < m_VerticalSeperators.GetCount(); ++i)
+        hold(*m_VerticalSeperators[i]);
+    for (size_t i = 0; i < m_HorizontalSeperators.GetCount(); ++i)
+        hold(*m_HorizontalSeperators[i]);
+    if (moved)
+        AdjustCellContent();
+}
+
 HRESULT CTableData::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer)
 {
+    if (flavour != XSAVE_WEBEXPORT)
+        HoldToSavedPositions();
     HRESULT result = S_OK;
     for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
         if (!m_Cells[i])
@@ -372,6 +408,10 @@ HRESULT CTableData::LoadFromXML(TiXmlElement* table, ITempFileManager* workingSe
     m_Cells.SetCount(m_Cells.GetCount(), 0);
     m_BrushConfigs.SetCount(m_BrushConfigs.GetCount(), 0);
     m_Brushes.SetCount(m_Brushes.GetCount(), 0);
+    // Every cell element skipped: a table of no cells would be written as
+    // an element no read takes, and the object lost at the next save.
+    if (verticals.empty())
+        return E_INVALIDARG;
 
     const HRESULT rebuilt = RebuildSeperatorsFromRecords(verticals, horizontals, true);
     if (FAILED(rebuilt))

@@ -76,14 +76,14 @@ HRESULT CTextProperties::GenerateSVG(IORVANXMLWriter* writer) const
 
 HRESULT CTextProperties::LoadFromSVG(TiXmlElement* textElement)
 {
-    ReadFiniteFloatAttribute(textElement, "editheight", &m_ControlHeight, XMLdescriptionEditHeight);
+    ReadCoordinateAttribute(textElement, "editheight", &m_ControlHeight, XMLdescriptionEditHeight);
     CXMLElementReader::GetBOOLAttributeFromNode(
         textElement, "forcewidth", &m_ForceWidth, XMLdescriptionForceWidth);
     CXMLElementReader::GetBOOLAttributeFromNode(
         textElement, "textdirection", &m_Vertical, XMLdescriptionTextDirection);
     // The width places every line: without it the text cannot be laid out.
     const HRESULT width
-        = ReadFiniteFloatAttribute(textElement, "editwidth", &m_ControlWidth, XMLdescriptionEditWidth);
+        = ReadCoordinateAttribute(textElement, "editwidth", &m_ControlWidth, XMLdescriptionEditWidth);
     if (FAILED(width))
         return width;
 
@@ -102,9 +102,14 @@ HRESULT CTextProperties::LoadFromSVG(TiXmlElement* textElement)
     // Text written without its control size gets one measured from the
     // spans.
     if (m_ControlWidth == 0 || m_ControlHeight == 0) {
+        const float written = m_ControlWidth;
         m_ControlWidth = 800;
         TrimControlWidth();
         CalculateControlHeight();
+        // Nothing to measure (an empty label): the width written stays, or
+        // every read would change the text's scale.
+        if (m_ControlHeight == 0 && written != 0)
+            m_ControlWidth = written;
     }
     GenerateCachedFontInfo();
     return S_OK;

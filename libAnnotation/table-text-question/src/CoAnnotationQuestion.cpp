@@ -2,6 +2,7 @@
 
 #include "QuestionRecordCheck.h"
 
+#include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
@@ -279,10 +280,21 @@ HRESULT CoAnnotationQuestion::SwitchQuestionAnnotationSubPos(bool leftToRight)
     return S_OK;
 }
 
+HRESULT CoAnnotationQuestion::put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin)
+{
+    const HRESULT placed = CCompoundAnnotation::put_RawPosition(left, top, right, bottom, moveOrigin);
+    if (FAILED(placed) || m_Annotations.IsEmpty())
+        return placed;
+    return RecalculateBoundingRect(moveOrigin);
+}
+
 HRESULT CoAnnotationQuestion::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index)
 {
     if (!writer)
         return E_INVALIDARG;
+    // A read takes a question of its label and text (and a third part) only.
+    if (m_Annotations.GetCount() != 2 && m_Annotations.GetCount() != 3)
+        return CXMLAnnotationHelper::IncompleteObject;
     if (NeedsLegacySave(flavour))
         return SaveLegacyAnnotation(writer);
     WriteStartLinkTagIfNeeded(flavour, writer, index);
@@ -293,12 +305,8 @@ HRESULT CoAnnotationQuestion::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, 
     writer->WriteTextAttribute("labelwidth", number);
     writer->WriteBOOLAttribute("language_direction", m_bLanguageDirection);
     AddAttributes(flavour, writer);
-    if (!m_strRecord.IsEmpty()) {
-        // Checked as one element when it was put.
-        writer->startElement("votemetadata");
-        writer->WriteElementContents(m_strRecord);
-        writer->endElement("votemetadata");
-    }
+    // Checked as one element when it was put.
+    WriteQuestionRecord(writer, m_strRecord);
     const HRESULT children = SaveSubAnnotationsToXML(flavour, writer);
     writer->endElement("g");
     WriteEndLinkTagIfNeeded(flavour, writer, index);
@@ -339,7 +347,10 @@ HRESULT CoAnnotationQuestion::LoadFromXML(TiXmlElement* element)
     CCompoundAnnotation::RemoveAll();
     CCompoundAnnotation::LoadFromXML(element);
     const size_t count = m_Annotations.GetCount();
-    if (count == 2 || count == 3)
-        return RecalculateBoundingRect(true);
-    return E_INVALIDARG;
+    if (count != 2 && count != 3)
+        return E_INVALIDARG;
+    // The parts were written turned with the question; they are held as
+    // they stand unturned, or each save would turn them once more.
+    CAnnotationManipulator::FixGroupRotations(this, m_Annotations, get_Rotation());
+    return S_OK;
 }

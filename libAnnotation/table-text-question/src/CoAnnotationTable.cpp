@@ -180,6 +180,12 @@ HRESULT CoAnnotationTable::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lon
     if (NeedsLegacySave(flavour))
         return SaveLegacyAnnotation(writer);
     WriteStartLinkTagIfNeeded(flavour, writer, index);
+    // The turning centre and the fills are written from the lines as a
+    // reopen reads them.
+    if (m_pTableData && flavour != XSAVE_WEBEXPORT) {
+        m_pTableData->HoldToSavedPositions();
+        SyncBoundingRect();
+    }
     if (m_pTableData)
         m_pTableData->SaveBrushToXML(writer);
     writer->startElement("g");

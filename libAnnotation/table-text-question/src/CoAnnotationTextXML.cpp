@@ -36,7 +36,8 @@ namespace {
 
 // The seven numbers of "translate(tx,ty) rotate(a,cx,cy) scale(sx,sy)", read
 // in the C locale: under a decimal-comma locale "102,164" would otherwise
-// read as one number. Numbers not found or not finite keep their defaults.
+// read as one number. Numbers not found or not finite keep their defaults;
+// the place and centre are held to the page range, the angle to one turn.
 void TextXMLParseTransform(const char* text, float (&values)[7])
 {
     if (!text)
@@ -49,9 +50,14 @@ void TextXMLParseTransform(const char* text, float (&values)[7])
             &read[2], &read[3], &read[4], &read[5], &read[6]);
     }
     for (int i = 0; i < count && i < 7; ++i) {
-        const float value = float(read[i]);
-        if (std::isfinite(value))
-            values[i] = value;
+        if (!std::isfinite(float(read[i])))
+            continue;
+        if (i == 2)
+            values[i] = CXMLAnnotationHelper::AngleWithinOneTurn(read[i]);
+        else if (i < 5)
+            CXMLAnnotationHelper::ClampCoordinate(read[i], values[i]);
+        else
+            values[i] = float(read[i]);
     }
 }
 
@@ -244,10 +250,12 @@ HRESULT CoAnnotationText::LoadFromXML(TiXmlElement* element)
         cy = -cy;
         ty += 2 * -cy;
     }
-    float width = 2 * cx;
-    ReadFiniteFloatAttribute(textElement, "width", &width, XMLDescriptionWidth);
-    float height = 2 * cy;
-    ReadFiniteFloatAttribute(textElement, "height", &height, XMLDescriptionHeight);
+    float width = 0;
+    CXMLAnnotationHelper::ClampCoordinate(2.0 * cx, width);
+    ReadCoordinateAttribute(textElement, "width", &width, XMLDescriptionWidth);
+    float height = 0;
+    CXMLAnnotationHelper::ClampCoordinate(2.0 * cy, height);
+    ReadCoordinateAttribute(textElement, "height", &height, XMLDescriptionHeight);
     bool theme = false;
     if (FAILED(R::GetBOOLAttributeFromNode(textElement, "theme_anno_style", &theme, XMLDescriptionTheme)))
         theme = false;

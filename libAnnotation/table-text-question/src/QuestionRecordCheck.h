@@ -5,6 +5,7 @@
 
 #include "CAtlStringA.h"
 #include "CTiXmlParseGuard.h"
+#include "IORVANXMLWriter.h"
 #include "tinyxml.h"
 
 // Whether the text is one well-formed element and nothing else: the record
@@ -24,4 +25,25 @@ inline bool QuestionRecordIsOneElement(const CAtlStringA& text)
         return false;
     const TiXmlNode* record = wrapper->FirstChild();
     return record && !record->NextSibling() && record->ToElement();
+}
+
+// "votemetadata" holding the record as a reader takes it back (the element
+// copied through the writer, as the readers copy it), so that a page read
+// and written again holds the same text. Nothing for an empty record.
+inline void WriteQuestionRecord(IORVANXMLWriter* writer, const CAtlStringA& record)
+{
+    if (record.IsEmpty())
+        return;
+    TiXmlDocument document;
+    bool parsed = false;
+    {
+        CTiXmlParseGuard guard(false);
+        parsed = guard.Parse(document, record) && document.RootElement();
+    }
+    writer->startElement("votemetadata");
+    if (parsed)
+        writer->CopyElementToXMLWriter(document.RootElement());
+    else
+        writer->WriteElementContents(record);
+    writer->endElement("votemetadata");
 }

@@ -5,6 +5,7 @@
 // would poison every measure and drawing transform computed from it.
 
 #include "CAtlString.h"
+#include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 
 #include <cmath>
@@ -22,6 +23,18 @@ inline HRESULT ReadFiniteFloatAttribute(
         return E_INVALIDARG;
     *value = read;
     return S_OK;
+}
+
+// The same for a coordinate or extent: held within the page-object range
+// (CXMLAnnotationHelper::ClampCoordinate), as every object's geometry is.
+inline HRESULT ReadCoordinateAttribute(
+    TiXmlElement* element, const char* name, float* value, const CAtlString& description)
+{
+    float read = 0;
+    const HRESULT hr = ReadFiniteFloatAttribute(element, name, &read, description);
+    if (SUCCEEDED(hr))
+        CXMLAnnotationHelper::ClampCoordinate(double(read), *value);
+    return hr;
 }
 
 // Points from the pixels (96 per inch) the page file writes. Worked in

@@ -247,6 +247,47 @@ TEST(CTableDataContentTest, RowsNeverShrinkWhenRewrapped)
     EXPECT_FLOAT_EQ(300, table.GetBoundingRect().Height);
 }
 
+// A row grown for a text lays out again every content its lines bound:
+// the text before it in the row sits where a reopen would put it.
+TEST(CTableDataContentTest, ARowGrownForATextLaysOutTheWholeRow)
+{
+    CTableData table(nullptr, 200, 60, 2, 2);
+    CComPtr<IAnnotation4Base> before = TableProbeText(L"a", 12);
+    table.SetCellContent(0, before, nullptr, nullptr);
+    const float height = table.GetCellRect(0).Height;
+    table.SetCellContent(1, TableProbeText(kCTableDataContentTestLong, 12), nullptr, nullptr);
+    ASSERT_GT(table.GetCellRect(0).Height, height);
+    float left, top, right, bottom;
+    before->get_RawPosition(&left, &top, &right, &bottom);
+    const float placed = top;
+    table.GetCell(0)->AdjustContentPosition();
+    before->get_RawPosition(&left, &top, &right, &bottom);
+    EXPECT_EQ(top, placed);
+}
+
+// A second pass over settled contents changes nothing (a restored undo
+// snapshot lays its contents out again): a row grown for its text is tall
+// enough for it, though single precision may end it a step short.
+TEST(CTableDataContentTest, SettledContentsStayWhereTheyAre)
+{
+    for (const float y : { 0.0371f, 0.1484f, 0.5565f, 1.5953f, 10.1654f, 100.3f, 123456.78f }) {
+        SCOPED_TRACE(y);
+        CTableData table(nullptr, 200, 60, 2, 1);
+        table.SetBoundingRect(10, y, 210, y + 41.07f);
+        table.GetCell(0)->SetContent(TableProbeText(L"a b c d e f g h", 12));
+        table.GetCell(1)->SetContent(TableProbeText(kCTableDataContentTestLong, 13));
+        table.MoveCellContents();
+        const RectF settled[] = { table.GetCellRect(0), table.GetCellRect(1) };
+        ASSERT_GT(settled[1].Height, 40.0f);
+        table.MoveCellContents();
+        for (int c = 0; c < 2; ++c) {
+            const RectF r = table.GetCellRect(c);
+            EXPECT_TRUE(r.Y == settled[c].Y && r.Height == settled[c].Height)
+                << c << ": " << r.Y << " " << r.Height << " was " << settled[c].Y << " " << settled[c].Height;
+        }
+    }
+}
+
 TEST(CTableDataContentTest, RowHeightByTextOnlyFromTheSameRowLine)
 {
     for (const float offset : { 0.0f, 0.001f }) {
@@ -334,3 +375,4 @@ TEST(CTableDataContentTest, FlashStateAndCommandsOfShownFlashCells)
     EXPECT_EQ(std::vector<int> { 2 }, flash->commands);
     EXPECT_TRUE(shaded->commands.empty());
 }
+

@@ -282,7 +282,12 @@ TEST(CTableDataXMLTest, RefusalsAndSkips)
         { "a line without both bounds", CTableDataXMLTestCell(0, 0, 100, 0), E_INVALIDARG, 1 },
         { "a cell short of a side", CTableDataXMLTestCell(0, 0, 100, 40) + CTableDataXMLTestCell(0, 0, 0.005f, 40),
             E_INVALIDARG, 2 },
-        { "every cell element skipped", "<svg class=\"cell\" x=\"1\"/><svg class=\"row\"/>", S_OK, 0 },
+        // A table of no cells writes what no read takes: refused here.
+        { "every cell element skipped", "<svg class=\"cell\" x=\"1\"/><svg class=\"row\"/>", E_INVALIDARG, 0 },
+        { "no rectangle readable",
+            "<svg class=\"cell\" x=\"nan\" y=\"0\" width=\"10\" height=\"10\"/>"
+            "<svg class=\"cell\" x=\"0\" y=\"0\" width=\"inf\" height=\"10\"/>",
+            E_INVALIDARG, 0 },
         { "not finite",
             CTableDataXMLTestCell(0, 0, 100, 40)
                 + "<svg class=\"cell\" x=\"nan\" y=\"0\" width=\"100\" height=\"40\"/>"

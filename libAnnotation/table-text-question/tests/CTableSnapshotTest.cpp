@@ -10,13 +10,16 @@
 #include "CTableData.h"
 #include "CTextHelper.h"
 #include "CVerticalSeperator.h"
+#include "CXMLAnnotationHelper.h"
 #include "CoAnnotationText.h"
 #include "GXBrush.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 
 #include <boost/weak_ptr.hpp>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +273,40 @@ TEST(CTableSnapshotTest, InterfaceAndReferenceCount)
     EXPECT_EQ(0u, snapshot->Release());
     // The last release deleted the snapshot and its lines.
     EXPECT_TRUE(line.expired());
+}
+
+// A text read with characters XML cannot carry holds U+FFFD for them, as
+// its saved form (and so a snapshot's copy) does: a restore lays it out as
+// it was, not wrapped anew around other characters.
+TEST(CTableSnapshotTest, ATextWithCharactersXmlCannotCarryRestoresAsItWas)
+{
+    CAtlStringA text;
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(
+            CTableSnapshotTestText(L"one#### two#### three#### four#### five#### six#### seven####", 1), text,
+            XSAVE_DEFAULT));
+    std::string content(text.GetString());
+    std::replace(content.begin(), content.end(), '#', '\x01');
+    const std::string xml = "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"90\" height=\"20\">"
+                            "<st_cellset/>"
+        + content + "</svg></g>";
+    TiXmlDocument document;
+    document.Parse(xml.c_str());
+    ASSERT_TRUE(document.RootElement());
+    CTableData table(nullptr, 0, 0, 0, 0);
+    ASSERT_EQ(S_OK, table.LoadFromXML(document.RootElement(), nullptr));
+    const std::wstring plain = CTableSnapshotTestPlainText(table.GetCell(0)->GetContent());
+    EXPECT_EQ(std::wstring::npos, plain.find(L'\x01'));
+    EXPECT_NE(std::wstring::npos, plain.find(L'\xFFFD'));
+
+    table.MoveCellContents();
+    const RectF settled = table.GetCellRect(0);
+    ASSERT_GT(settled.Height, 20.0f);
+    CTableSnapshot* snapshot = table.GetTableSnapshot();
+    table.RestoreTableSnapshot(snapshot);
+    snapshot->Release();
+    EXPECT_EQ(settled, table.GetCellRect(0));
+    EXPECT_EQ(plain, CTableSnapshotTestPlainText(table.GetCell(0)->GetContent()));
 }
 
 } // namespace

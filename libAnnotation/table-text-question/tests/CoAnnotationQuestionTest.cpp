@@ -258,8 +258,10 @@ TEST_F(CoAnnotationQuestionFixture, SavedForm)
     const std::string xml = Saved(question);
     const std::string head = "<g class=\"question\" labelwidth=\"60\" language_direction=\"1\"";
     EXPECT_EQ(head, xml.substr(0, head.size())) << xml;
-    const std::string meta = "><votemetadata><questiontext format='choice' labelstyle='upper-alpha' correct='2' "
-                             "points='1' tags='' explanation='' mathgradingoption=''/></votemetadata><text";
+    // The record as a read gives it back.
+    const std::string meta = "><votemetadata><questiontext format=\"choice\" labelstyle=\"upper-alpha\" "
+                             "correct=\"2\" points=\"1\" tags=\"\" explanation=\"\" mathgradingoption=\"\"/>"
+                             "</votemetadata><text";
     EXPECT_NE(std::string::npos, xml.find(meta)) << xml;
     const size_t first = xml.find("<text");
     EXPECT_NE(std::string::npos, xml.find("<text", first + 1));
@@ -377,3 +379,27 @@ TEST_F(CoAnnotationQuestionFixture, WholeCharactersSurviveSaveAndLoad)
 }
 
 } // namespace
+
+// A question resized or turned is where its parts are, and reopened it
+// stays there: its box is not one the parts do not fill, and the parts are
+// not turned once more at each reading.
+TEST_F(CoAnnotationQuestionFixture, AResizedOrTurnedQuestionReopensWhereItWas)
+{
+    CComPtr<IAnnotation4Base> question = Made();
+    question->put_RawPosition(120.5f, 80.25f, 320.5f, 230.75f, true);
+    question->put_Rotation(37, nullptr);
+    for (int reopening = 0; reopening < 3; ++reopening) {
+        const RectF before = Raw(question);
+        CoAnnotationQuestion* read = new CoAnnotationQuestion(ANNOTATION_QUESTION, nullptr);
+        CComPtr<IAnnotation4Base> held;
+        held.Attach(static_cast<IAnnotation4Base*>(read));
+        ASSERT_EQ(S_OK, Load(*read, Saved(question)));
+        EXPECT_NEAR(before.X, Raw(held).X, 0.01) << reopening;
+        EXPECT_NEAR(before.Height, Raw(held).Height, 0.01) << reopening;
+        EXPECT_FLOAT_EQ(37, held->get_Rotation());
+        EXPECT_NEAR(Q(question)->GetSubAnnotationByIndex(1)->get_Rotation(),
+            read->GetSubAnnotationByIndex(1)->get_Rotation(), 0.01)
+            << reopening;
+        question = held;
+    }
+}

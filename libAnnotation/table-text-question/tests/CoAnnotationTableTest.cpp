@@ -18,6 +18,7 @@
 #include "CTableRecognizer.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXTestCanvas.h"
+#include "GermanProcessLocale.h"
 #include "IAnnotationConnectionEndPoint.h"
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
@@ -378,6 +379,9 @@ TEST_F(CoAnnotationTableFixture, BrokenTableLoadedOverAGoodOneLeavesIt)
     const char* broken[] = {
         "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"0\"/></g>",
         "<g class=\"table\"><st_tableset stroke-width=\"9\"/></g>",
+        // Cells whose rectangles are all unreadable: no table at all.
+        "<g class=\"table\"><svg class=\"cell\" x=\"nan\" y=\"0\" width=\"100\" height=\"30\"/>"
+        "<svg class=\"cell\" x=\"0\" y=\"0\" height=\"30\"/></g>",
         "<g class=\"chart\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"30\"/></g>",
         // Two cells overlapping by half.
         "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"100\" height=\"30\"/>"
@@ -676,3 +680,34 @@ TEST_F(CoAnnotationTableFixture, CellTextKeepsWholeCharacters)
 }
 
 } // namespace
+
+// A table of six texts whose edges no hundredth holds (thirds, sevenths,
+// positions at a half hundredth): saved, reopened and saved again, it writes
+// what it read: no cell edge, extent or turning centre a hundredth off.
+TEST_F(CoAnnotationTableFixture, AReopenedTableWritesWhatItRead)
+{
+    // Under a decimal comma too, where one is installed.
+    GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    const float widths[] = { 200, 133.33f, 100, 333.333f, 400.01f, 77.777f, 1000.0f / 7, 12345.678f };
+    for (const float width : widths) {
+        for (const float at : { 0.0f, 10.005f, 33.333f }) {
+            SCOPED_TRACE(std::to_string(width) + " at " + std::to_string(at));
+            CComPtr<IAnnotation4Base> table = CoAnnotationTableTestMake(2, 3);
+            CComPtr<IAnnotation4Table> face = CAnnotationManipulator::MakeTable(table);
+            for (int c = 0; c < 6; ++c)
+                face->SetCellContent(c, TableProbeText(L"Six"));
+            table->put_RawPosition(RectF(at, at, width, width / 3));
+            const std::string saved = CoAnnotationTableTestSave(table, XSAVE_DEFAULT);
+            CComPtr<IAnnotation4Base> reopened = CoAnnotationTableTestMake(1, 1);
+            ASSERT_EQ(S_OK, CoAnnotationTableTestLoad(reopened, saved));
+            EXPECT_EQ(saved, CoAnnotationTableTestSave(reopened, XSAVE_DEFAULT));
+            // Saving held the table to what the page holds: it moved by
+            // less than the hundredths it is written in.
+            const RectF held = CoAnnotationTableTestRect(table);
+            EXPECT_NEAR(at, held.X, 0.0051f);
+            EXPECT_NEAR(at + width, held.GetRight(), 0.0051f + width * 1e-6f);
+            EXPECT_EQ(held.X, CoAnnotationTableTestRect(reopened).X);
+            EXPECT_EQ(held.Width, CoAnnotationTableTestRect(reopened).Width);
+        }
+    }
+}

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <locale>
 #include <gtest/gtest.h>
 #include <memory>
@@ -402,6 +403,27 @@ TEST(CoAnnotationTextXml, ReadingEdges)
                     EXPECT_EQ(std::wstring(L"Wide"), object->getPlainText().GetString());
                     EXPECT_TRUE(std::isfinite(AsText(object)->GetTextProperties()->GetControlWidth()));
                 }
+            } },
+        { "huge coordinates are held to the page range and read back as written",
+            [] {
+                const std::string element = "<text transform=\"translate(1e38,-1e38) rotate(1e38,1e38,5) "
+                                            "scale(1,1)\" width=\"1e38\" editwidth=\"1e38\" editheight=\"-1e38\">"
+                                            "<tspan><tspan><tspan x=\"1e38\" y=\"-1e38\" textLength=\"1e38\">"
+                                            "Weit</tspan></tspan></tspan></text>";
+                CComPtr<IAnnotation4Base> object = FromXml(element);
+                ASSERT_TRUE(object);
+                const float limit = CXMLAnnotationHelper::MaxCoordinate;
+                EXPECT_LE(std::fabs(Box(object).X), limit);
+                EXPECT_LE(std::fabs(Box(object).Y), limit);
+                EXPECT_LE(std::fabs(Box(object).Width), limit);
+                EXPECT_LE(std::fabs(AsText(object)->GetTextProperties()->GetControlWidth()), limit);
+                EXPECT_LE(std::fabs(object->get_Rotation()), 360);
+                const std::string saved = AsText(object)->SaveToXMLString().GetString();
+                // No number of more than eight digits before the point.
+                EXPECT_FALSE(std::regex_search(saved, std::regex("[0-9]{9}"))) << saved;
+                CComPtr<IAnnotation4Base> back = FromXml(saved);
+                ASSERT_TRUE(back);
+                EXPECT_EQ(saved, std::string(AsText(back)->SaveToXMLString().GetString()));
             } },
         { "values not found or not finite keep their defaults",
             [] {

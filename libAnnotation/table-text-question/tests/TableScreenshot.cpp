@@ -2,7 +2,8 @@
 // in colour, German text wrapped in its cells, a shaded cell with its mark,
 // a selection, a drop target, a gradient and a hatch fill, under plain,
 // thick blue and dashed grid lines. Zoom 1 and 2, and the same page under
-// de_DE.UTF-8 as the C++ global locale.
+// de_DE.UTF-8 as the C++ global locale. An edited table beside its
+// reopened form.
 
 #include "CBrushConfigureProp.h"
 #include "CColorProp.h"
@@ -16,6 +17,7 @@
 #include "CoAnnotationTable.h"
 #include "IAnnotation4Table.h"
 #include "CTextHelper.h"
+#include "CXMLAnnotationHelper.h"
 #include "GXTestCanvas.h"
 #include "GermanProcessLocale.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -220,4 +223,55 @@ TEST(TableScreenshot, TableObjectWithDroppedContents)
             = QString(MOSAIQ_SCREENSHOT_DIR) + (mirrored ? "/table-object-mirrored.png" : "/table-object.png");
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
+}
+
+// A table of six texts, one of them replaced by a longer text (its row
+// grows), as edited and as saved and reopened: the two pictures match.
+TEST(TableScreenshot, EditedTableAndItsReopenedForm)
+{
+    RegisterTextTableQuestionAnnotations();
+    CComPtr<IAnnotation4Base> edited = CoAnnotationTable::CreateSizedInstance(nullptr, 2, 3);
+    edited->put_RawPosition(RectF(0, 0, 500, 100));
+    CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(edited);
+    CFontInfo font(CAtlString(L"Arial"), 0, 16, false, false, false, 0x00203080u);
+    const wchar_t* const words[] = { L"Eins", L"Zwei", L"Drei", L"Vier", L"Fünf", L"Sechs" };
+    for (int c = 0; c < 6; ++c) {
+        CAtlString text(words[c]);
+        table->SetCellContent(c, CTextHelper::CreateTextAnnotation(text, &font, nullptr, 0, 1000, false));
+    }
+    CAtlString longer(L"Ein längerer Text, der in seiner Zelle über mehrere Zeilen läuft.");
+    table->SetCellContent(1, CTextHelper::CreateTextAnnotation(longer, &font, nullptr, 0, 1000, false));
+    const auto draw = [](IAnnotation4Base* object, const char* name) {
+        float left, top, right, bottom;
+        object->get_RawPosition(&left, &top, &right, &bottom);
+        mosaiq::test::GXTestCanvas canvas(540, 300);
+        canvas.painter->setRenderHint(QPainter::Antialiasing);
+        canvas.painter->setRenderHint(QPainter::TextAntialiasing);
+        canvas.gc->TranslateTransform(20, 20);
+        EXPECT_EQ(S_OK, object->DrawAnnotation(canvas.gc, RectF(left, top, right - left, bottom - top), false, 1));
+        const QImage picture = canvas.finish();
+        QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
+        const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/" + name;
+        EXPECT_TRUE(picture.save(path)) << path.toStdString();
+        return picture;
+    };
+    // Drawn before the save: saving lays the table out again.
+    QImage pictures[2];
+    pictures[0] = draw(edited, "table-edited.png");
+    CAtlStringA saved;
+    ASSERT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(edited, saved, XSAVE_DEFAULT));
+    CComPtr<IAnnotation4Base> reopened;
+    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &reopened, false));
+    pictures[1] = draw(reopened, "table-edited-reopened.png");
+    // The same picture but for antialiasing at a hundredth of a pixel: no
+    // text a line lower.
+    int differing = 0;
+    for (int y = 0; y < pictures[0].height(); ++y) {
+        for (int x = 0; x < pictures[0].width(); ++x) {
+            const QRgb a = pictures[0].pixel(x, y);
+            const QRgb b = pictures[1].pixel(x, y);
+            differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
+        }
+    }
+    EXPECT_LT(differing, 20);
 }

@@ -91,6 +91,8 @@ public:
     virtual UINT GetFrameCount(const GUID* dimension);
     // Makes frame index the picture. An index past the frame count gives
     // E_INVALIDARG; a frame that cannot be read leaves the picture as it was.
+    // The frame shown now costs nothing to select again; the next one costs
+    // one frame's decoding, an earlier one a reading from the start.
     virtual HRESULT SelectActiveFrame(const GUID* dimension, unsigned int index);
     // 24 for the frame delays, 0 for anything else.
     virtual UINT GetPropertyItemSize(unsigned int id);
@@ -116,6 +118,10 @@ public:
     // A copy mirrored left to right, made on the first call and kept: later
     // calls return the same object even when this image changed since.
     boost::shared_ptr<GXImage> GetFlipImage();
+    // The same picture with a reader of its own on the same file (frames,
+    // delays and the frame shown taken over, no file owned): for a second
+    // user of one animation, who selects frames without moving this one's.
+    boost::shared_ptr<GXImage> WithOwnReader() const;
 
 private:
     // Sets the frame count and delays as SetFrameCount does, reading from
@@ -131,4 +137,6 @@ private:
     boost::shared_ptr<GXImage> m_flipImage;
     // The file the reader reads, to start it again.
     CAtlString m_path;
+    // The frame in the pixmap; -1 when that is not known.
+    int m_shownFrame = -1;
 };

@@ -27,8 +27,10 @@ GXImage::GXImage(const CAtlString& path, bool ownsFile)
     {
         GXImageFileReader reader(path);
         const QImage first = ReadCountingFrames(reader, path);
-        if (!first.isNull())
+        if (!first.isNull()) {
             *m_pixmap = QPixmap::fromImage(first);
+            m_shownFrame = 0;
+        }
     }
     // Only animations keep a file open: a gallery holds many pictures, and
     // each open reader takes a file descriptor.
@@ -165,6 +167,10 @@ HRESULT GXImage::SelectActiveFrame(const GUID*, unsigned int index)
         return S_OK;
 
     const int wanted = static_cast<int>(index);
+    // A redraw asks for the frame it shows: decoding it again would read the
+    // file from its start.
+    if (wanted == m_shownFrame && m_pixmap && !m_pixmap->isNull())
+        return S_OK;
     // A new reader stands before the first frame.
     bool fresh = false;
     if (!m_reader || wanted == 0) {
@@ -185,8 +191,10 @@ HRESULT GXImage::SelectActiveFrame(const GUID*, unsigned int index)
         }
     }
     const QImage frame = m_reader->read();
-    if (!frame.isNull())
+    if (!frame.isNull()) {
         m_pixmap.reset(new QPixmap(QPixmap::fromImage(frame)));
+        m_shownFrame = wanted;
+    }
     return S_OK;
 }
 
@@ -210,9 +218,13 @@ HRESULT GXImage::GetPropertyItem(unsigned int id, unsigned int, GXPropertyItem* 
 
 HRESULT GXImage::RotateFlip(eGXRotateFlipType type)
 {
-    if (m_pixmap)
+    if (m_pixmap) {
         *m_pixmap
             = m_pixmap->transformed(GXRotateFlipTransform(type, m_pixmap->width()), Qt::FastTransformation);
+        // No longer the frame as decoded: selecting it again reads it anew.
+        if (type >= 1 && type <= 7)
+            m_shownFrame = -1;
+    }
     return S_OK;
 }
 
@@ -234,6 +246,17 @@ HRESULT GXImage::GetPalette(GXColorPalette* palette, int)
 boost::shared_ptr<GXImage> GXImage::Clone() const
 {
     return boost::shared_ptr<GXImage>(new GXImage(m_pixmap ? m_pixmap->copy() : QPixmap()));
+}
+
+boost::shared_ptr<GXImage> GXImage::WithOwnReader() const
+{
+    boost::shared_ptr<GXImage> copy(new GXImage(m_pixmap ? *m_pixmap : QPixmap()));
+    copy->m_path = m_path;
+    copy->m_frameCount = m_frameCount;
+    copy->m_frameDelays = m_frameDelays;
+    copy->m_shownFrame = m_shownFrame;
+    // Its reader is opened at its first selection.
+    return copy;
 }
 
 QPixmap* GXImage::GetRawImage() const

@@ -19,13 +19,15 @@
 
 namespace {
 
-// Five frames of 4 x 3 pixels in distinct colours, 70 ms each, made by
-// Pillow from Debian's own interpreter (not whatever python3 is first on
+// Five frames of 4 x 3 pixels in distinct colours (in reverse order with a
+// second argument), 70 ms each, made by Pillow from Debian's own interpreter (not whatever python3 is first on
 // the path).
 const char kMakeGif[] = R"(
 import sys
 from PIL import Image
 colours = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (0, 255, 255)]
+if len(sys.argv) > 2:
+    colours.reverse()
 frames = [Image.new('RGB', (4, 3), c) for c in colours]
 frames[0].save(sys.argv[1], save_all=True, append_images=frames[1:], duration=70, loop=0, disposal=1)
 )";
@@ -73,10 +75,13 @@ protected:
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
-    QString makeGif(const QString& name) const
+    QString makeGif(const QString& name, bool reversed = false) const
     {
         const QString target = path(name);
-        const int rc = QProcess::execute("/usr/bin/python3", { "-I", "-c", kMakeGif, target });
+        QStringList arguments { "-I", "-c", kMakeGif, target };
+        if (reversed)
+            arguments << "reversed";
+        const int rc = QProcess::execute("/usr/bin/python3", arguments);
         EXPECT_EQ(rc, 0) << "python3-pil is needed to make the test GIF";
         return target;
     }
@@ -134,6 +139,50 @@ TEST_F(GXImageTest, AnimatedGifFramesAndDelays)
     EXPECT_EQ(image.SelectActiveFrame(nullptr, 6), E_INVALIDARG);
     EXPECT_EQ(image.SelectActiveFrame(nullptr, 5), S_OK);
     EXPECT_EQ(firstPixel(image), kFrameColours[4]);
+}
+
+// A redraw asks for the frame it shows at every paint: it is not read
+// again, which would start the file over (shown by the file changed
+// underneath). A frame behind is read from the start of the file as it is.
+TEST_F(GXImageTest, TheFrameShownIsNotReadAgain)
+{
+    const QString gif = makeGif("anim.gif");
+    GXImage image(CAtlString(gif), false);
+    ASSERT_EQ(image.SelectActiveFrame(nullptr, 3), S_OK);
+    ASSERT_EQ(firstPixel(image), kFrameColours[3]);
+    writeFile("anim.gif", fileStart(makeGif("reversed.gif", true), 1 << 20));
+    EXPECT_EQ(image.SelectActiveFrame(nullptr, 3), S_OK);
+    EXPECT_EQ(firstPixel(image), kFrameColours[3]);
+    EXPECT_EQ(image.SelectActiveFrame(nullptr, 1), S_OK);
+    EXPECT_EQ(firstPixel(image), kFrameColours[3]);
+    EXPECT_EQ(image.SelectActiveFrame(nullptr, 0), S_OK);
+    EXPECT_EQ(firstPixel(image), kFrameColours[4]);
+}
+
+// A second user of one animation reads it on a reader of its own: neither
+// moves the other's frame.
+TEST_F(GXImageTest, OwnReaderSelectsApart)
+{
+    const QString gif = makeGif("anim.gif");
+    GXImage image(CAtlString(gif), false);
+    ASSERT_EQ(image.SelectActiveFrame(nullptr, 2), S_OK);
+    const boost::shared_ptr<GXImage> other = image.WithOwnReader();
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->GetFrameCount(nullptr), 5u);
+    EXPECT_EQ(firstPixel(*other), kFrameColours[2]);
+    GXPropertyItem item;
+    ASSERT_EQ(other->GetPropertyItem(GXPropertyTagFrameDelay, 24, &item), S_OK);
+    delete[] static_cast<int64_t*>(item.value);
+    for (unsigned int step : { 4u, 0u, 1u, 3u }) {
+        EXPECT_EQ(other->SelectActiveFrame(nullptr, step), S_OK);
+        EXPECT_EQ(image.SelectActiveFrame(nullptr, 4 - step), S_OK);
+        EXPECT_EQ(firstPixel(*other), kFrameColours[step]) << step;
+        EXPECT_EQ(firstPixel(image), kFrameColours[4 - step]) << step;
+    }
+    // It owns no file: the file stays when it goes.
+    const boost::shared_ptr<GXImage> owner(new GXImage(CAtlString(makeGif("owned.gif")), true));
+    owner->WithOwnReader().reset();
+    EXPECT_TRUE(QFile::exists(path("owned.gif")));
 }
 
 // An animation cut inside its fourth frame keeps the three whole frames.

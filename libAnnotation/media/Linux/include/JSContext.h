@@ -7,7 +7,10 @@
 // error; the engine stays usable) and texts above 1 MiB are refused. Runs
 // nest when content calls the host and the host runs content again: a
 // nested run ends when its own limit or any enclosing one has passed, and
-// the enclosing run stops too. There is no heap cap.
+// the enclosing run stops too. Runs also stop, all those under way, once
+// the process has grown by more than the memory limit since they began
+// (read every few milliseconds, so a single allocation may overshoot it);
+// the engine then lets go of what they held.
 //
 // The engine lives on the thread that made the context, and every run is
 // made on that thread; a watchdog thread of the context only interrupts a
@@ -17,6 +20,7 @@
 #include <QJSValue>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -27,6 +31,7 @@ class JSContext {
 public:
     static constexpr int MaximumScriptBytes = 1 << 20;
     static constexpr int DefaultTimeoutMilliseconds = 2000;
+    static constexpr size_t DefaultMemoryLimitBytes = size_t(256) << 20;
 
     JSContext();
     ~JSContext();
@@ -60,6 +65,9 @@ public:
     bool CallFunctionName(JSObject* object, const QString& name, const QJSValue* arguments, int count,
         QJSValue* result);
 
+    // The growth runs may cause; 0 sets no limit.
+    void SetMemoryLimitBytes(size_t bytes);
+    size_t MemoryLimitBytes() const;
     void SetTimeoutMilliseconds(int milliseconds);
     int TimeoutMilliseconds() const;
 

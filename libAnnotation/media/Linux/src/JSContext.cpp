@@ -7,7 +7,12 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -97,6 +102,25 @@ constexpr int JSContextMaximumCachedNames = 4096;
 
 using JSContextClock = std::chrono::steady_clock;
 
+// How often the watchdog reads the process's size while content runs.
+constexpr std::chrono::milliseconds JSContextMemoryPeriod(5);
+
+// The process's resident bytes, read from the statm file kept open; 0 when
+// it cannot be read.
+size_t JSContextResidentBytes(int statm)
+{
+    char text[128];
+    const ssize_t count = statm >= 0 ? ::pread(statm, text, sizeof text - 1, 0) : -1;
+    if (count <= 0)
+        return 0;
+    text[count] = 0;
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (std::sscanf(text, "%llu %llu", &size, &resident) != 2)
+        return 0;
+    return size_t(resident) * size_t(::sysconf(_SC_PAGESIZE));
+}
+
 } // namespace
 
 class JSContext::Private {
@@ -142,6 +166,7 @@ public:
     QHash<QString, QJSValueList> names;
     QJSValueList uncachedName; // a name beyond the cache, for one run
     int timeout = JSContext::DefaultTimeoutMilliseconds;
+    std::atomic<size_t> memoryLimit { JSContext::DefaultMemoryLimitBytes }; // read by the watchdog
     void* contextPrivate = nullptr;
     void* globalPrivate = nullptr;
     std::function<void(const QString&)> reporter;
@@ -152,20 +177,29 @@ private:
     // One watchdog for the context's life: runs nest (content calls the
     // host, whose callback runs content again), and each has a deadline.
     // The engine's interruption is raised when any deadline has passed and
-    // stays raised until every run whose deadline passed has ended. A run
-    // wakes the watchdog only when it sleeps past the run's deadline (after
-    // a quiet spell, or an interruption), not at every call.
+    // stays raised until every run whose deadline passed has ended. While
+    // runs are under way it also reads the process's size: grown past the
+    // memory limit since runs began, every run under way stops as if its
+    // deadline had passed, and the engine collects its garbage once the
+    // outermost has ended. A run wakes the watchdog only when it sleeps past
+    // the run's deadline (after a quiet spell, or an interruption), not at
+    // every call.
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<JSContextClock::time_point> deadlines; // the runs under way, outermost first
     JSContextClock::time_point watchedUntil = JSContextClock::time_point::max(); // max: asleep
     bool raised = false; // the interruption is the watchdog's
+    bool overgrown = false; // past the memory limit: every run under way stops
+    bool sized = false; // the size runs began at is known
+    size_t sizeAtStart = 0;
+    int statm = -1;
     bool stopping = false;
     std::thread watchdog;
 };
 
 JSContext::Private::Private()
-    : watchdog([this] { Watch(); })
+    : statm(::open("/proc/self/statm", O_RDONLY | O_CLOEXEC))
+    , watchdog([this] { Watch(); })
 {
 }
 
@@ -177,6 +211,8 @@ JSContext::Private::~Private()
     }
     wake.notify_one();
     watchdog.join();
+    if (statm >= 0)
+        ::close(statm);
 }
 
 void JSContext::Private::Watch()
@@ -185,12 +221,26 @@ void JSContext::Private::Watch()
     while (!stopping) {
         const JSContextClock::time_point now = JSContextClock::now();
         JSContextClock::time_point next = JSContextClock::time_point::max();
-        bool passed = false;
+        bool passed = overgrown;
         for (const JSContextClock::time_point& deadline : deadlines) {
             if (deadline <= now)
                 passed = true;
             else
                 next = std::min(next, deadline);
+        }
+        const size_t limit = memoryLimit;
+        if (!deadlines.empty() && limit > 0 && !passed) {
+            const size_t size = JSContextResidentBytes(statm);
+            if (!sized) {
+                sizeAtStart = size;
+                sized = true;
+            } else if (size > sizeAtStart && size - sizeAtStart > limit) {
+                overgrown = true;
+                passed = true;
+            }
+            next = std::min(next, now + JSContextMemoryPeriod);
+        } else if (deadlines.empty()) {
+            sized = false;
         }
         if (passed && !raised) {
             engine.setInterrupted(true);
@@ -217,6 +267,7 @@ bool JSContext::Private::Run(
     }
     QJSValue answer = instance ? helper.callWithInstance(*instance, arguments) : helper.call(arguments);
     bool interrupted = false;
+    bool collect = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         deadlines.pop_back();
@@ -226,8 +277,13 @@ bool JSContext::Private::Run(
         bool enclosingPassed = false;
         if (!deadlines.empty()) {
             const JSContextClock::time_point now = JSContextClock::now();
-            enclosingPassed = std::any_of(deadlines.begin(), deadlines.end(),
-                [&now](const JSContextClock::time_point& enclosing) { return enclosing <= now; });
+            enclosingPassed = overgrown
+                || std::any_of(deadlines.begin(), deadlines.end(),
+                    [&now](const JSContextClock::time_point& enclosing) { return enclosing <= now; });
+        } else if (overgrown) {
+            overgrown = false;
+            sized = false;
+            collect = true;
         }
         if (enclosingPassed) {
             // An enclosing run is out of time: it must stop too, whatever
@@ -242,6 +298,14 @@ bool JSContext::Private::Run(
             if (!deadlines.empty())
                 wake.notify_one(); // watch the enclosing runs again
         }
+    }
+    if (collect) {
+        // The runs grew past the limit: a failure, whatever they answered.
+        // What they held goes now, back to the system too.
+        answer = QJSValue();
+        engine.collectGarbage();
+        ::malloc_trim(0);
+        return false;
     }
     if (interrupted || answer.isError())
         return false;
@@ -437,6 +501,16 @@ bool JSContext::CallFunctionName(
 {
     return object && (arguments || count == 0) && count >= 0 && d->OnEngineThread()
         && d->Call(object, name, arguments, count, result);
+}
+
+void JSContext::SetMemoryLimitBytes(size_t bytes)
+{
+    d->memoryLimit = bytes;
+}
+
+size_t JSContext::MemoryLimitBytes() const
+{
+    return d->memoryLimit;
 }
 
 void JSContext::SetTimeoutMilliseconds(int milliseconds)

@@ -1,5 +1,8 @@
 #include "JSContext.h"
+#include "HeapInUse.h"
 #include "JSObject.h"
+#include "PeakResident.h"
+#include "Sanitized.h"
 
 #include <QElapsedTimer>
 #include <QJSEngine>
@@ -7,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +22,71 @@ namespace {
 bool JSContextTestRun(JSContext& context, const std::string& text, QJSValue* result)
 {
     return context.EvaluateScript(context.GlobalObject(), text.data(), text.size(), QStringLiteral("script"), 1, result);
+}
+
+// The process's resident size in MiB.
+long JSContextTestResidentMiB()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "re");
+    long size = 0;
+    long resident = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+// Scripts that allocate without end stop at the memory limit within their
+// time, as a run past its time does: the run fails, the engine stays
+// usable, and what the run held is let go; only what content keeps in its
+// global variables stays, about the limit (read every few milliseconds).
+TEST(JSContextLimits, RunsPastTheMemoryLimitStop)
+{
+    const struct {
+        const char* script;
+        long keptMiB; // what may stay after the run
+    } cases[] = {
+        { "var s = 'x'; while (true) s = s + s;", 2 * 64 + 16 },
+        { "var b = []; while (true) b.push(new ArrayBuffer(1e7));", 2 * 64 + 16 },
+        { "(function () { var s = 'x'; while (true) s = s + s; })()", 16 },
+        { "(function () { var b = []; while (true) b.push(new ArrayBuffer(1e7)); })()", 16 },
+        { "(function () { var a = []; while (true) a.push({ n: a.length, t: 'item ' + a.length }); })()", 16 },
+    };
+    JSContext context;
+    context.SetTimeoutMilliseconds(20000);
+    const size_t limit = size_t(64) << 20;
+    context.SetMemoryLimitBytes(limit);
+    EXPECT_EQ(context.MemoryLimitBytes(), limit);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        QJSValue result;
+        ASSERT_TRUE(JSContextTestRun(context, "s = b = a = undefined; 0", &result));
+        context.Engine().collectGarbage();
+        const long before = JSContextTestResidentMiB();
+        const size_t heapBefore = mosaiq::test::heapInUse();
+        mosaiq::test::resetPeakResident();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(JSContextTestRun(context, c.script, &result));
+        // Stopped by its size, well before its time, with at most a few
+        // doublings past the limit.
+        EXPECT_LT(clock.elapsed(), 15000);
+        EXPECT_LT(mosaiq::test::peakResidentKiB() / 1024 - before, 6 * 64 * mosaiq::test::kSanitizedMemoryFactor);
+        ASSERT_TRUE(JSContextTestRun(context, "6 * 7", &result));
+        EXPECT_EQ(result.toInt(), 42);
+        // What the heap holds: a sanitizer's quarantine keeps freed blocks
+        // resident.
+        const size_t heapAfter = mosaiq::test::heapInUse();
+        EXPECT_LT(heapAfter > heapBefore ? long((heapAfter - heapBefore) >> 20) : 0L, c.keptMiB)
+            << "held after the run";
+    }
+    // Without a limit a run that grows a little is left alone.
+    context.SetMemoryLimitBytes(0);
+    QJSValue result;
+    ASSERT_TRUE(JSContextTestRun(context, "var k = []; for (var i = 0; i < 100; ++i) k.push(new ArrayBuffer(1e6)); k.length", &result));
+    EXPECT_EQ(result.toInt(), 100);
 }
 
 TEST(JSContextLimits, EndlessLoopStopsAndTheEngineStaysUsable)
@@ -70,6 +141,75 @@ TEST(JSContextLimits, NestedRunsKeepTheOuterLimit)
         ASSERT_TRUE(JSContextTestRun(context, "1+1", &result));
         EXPECT_EQ(result.toInt(), 2);
     }
+}
+
+// The process's address space in bytes.
+size_t JSContextTestVirtualBytes()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "re");
+    long size = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%ld", &size) != 1)
+            size = 0;
+        std::fclose(statm);
+    }
+    return size_t(size) * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+// Under an address-space limit 1 GiB above what the program maps, the
+// default memory limit stops the runs before an allocation fails: the host
+// lives on.
+TEST(JSContextLimits, TheHostLivesUnderAnAddressSpaceLimit)
+{
+    if (mosaiq::test::kSanitized)
+        GTEST_SKIP() << "the sanitizers map address space of their own";
+    EXPECT_EXIT(
+        {
+            rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = JSContextTestVirtualBytes() + (size_t(1) << 30);
+            if (::setrlimit(RLIMIT_AS, &limit) != 0)
+                ::_exit(2);
+            JSContext context;
+            QJSValue result;
+            const bool doubled = JSContextTestRun(context, "var s = 'x'; while (true) s = s + s;", &result);
+            const bool buffers
+                = JSContextTestRun(context, "var b = []; while (true) b.push(new ArrayBuffer(1e7));", &result);
+            const bool after = JSContextTestRun(context, "1+1", &result) && result.toInt() == 2;
+            ::_exit(!doubled && !buffers && after ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A nested run that outgrows the limit stops every run under way, the
+// outer one included, which would otherwise go on calling the host.
+TEST(JSContextLimits, NestedRunPastTheMemoryLimitStopsTheOuterToo)
+{
+    QObject owner;
+    QObject hook(&owner);
+    JSContext context;
+    context.SetTimeoutMilliseconds(20000);
+    context.SetMemoryLimitBytes(size_t(64) << 20);
+    context.Engine().globalObject().setProperty(QStringLiteral("hook"), context.Engine().newQObject(&hook));
+    QElapsedTimer clock;
+    int nested = 0;
+    bool nestedAnswered = true;
+    QObject::connect(&hook, &QObject::objectNameChanged, [&] {
+        if (clock.elapsed() > 15000) {
+            context.Engine().setInterrupted(true);
+            return;
+        }
+        ++nested;
+        nestedAnswered = JSContextTestRun(context,
+            "(function () { var b = []; while (true) b.push(new ArrayBuffer(1e6)); })()", nullptr);
+    });
+    clock.start();
+    QJSValue result;
+    EXPECT_FALSE(JSContextTestRun(context, "for (var i = 0;; ++i) hook.objectName = 'o' + i;", &result));
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_EQ(nested, 1);
+    EXPECT_FALSE(nestedAnswered);
+    ASSERT_TRUE(JSContextTestRun(context, "1+1", &result));
+    EXPECT_EQ(result.toInt(), 2);
 }
 
 // One handle per object, whatever the object is or its content does: plain,

@@ -19,6 +19,7 @@
 #include "IAnnotation4Table.h"
 #include "IAnnotationConnection.h"
 #include "IAnnotationConnectionEndPoint.h"
+#include "IORVANXMLWriter.h"
 #include "IUndoRedoManager.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
@@ -39,6 +40,7 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -1091,6 +1093,72 @@ TEST_F(PageTablesTest, HeldTableAnswersForTheSelection)
     tables["t"]->GetProperty(&lock);
     EXPECT_EQ(2, lock.m_Value);
     EXPECT_EQ(TableLines({ "property t 5 3" }), Changes());
+}
+
+// A table laid out after an edit is the table a reopen gives: the other
+// cells' texts where the read puts them, and the page read back unchanged
+// writes what it read.
+TEST_F(PageTablesTest, AnEditedTableReopensAsItWasLaidOut)
+{
+    PlaceTable("t", 2, 3);
+    // Columns a third of a whole width: edges that no hundredth holds.
+    tables["t"]->put_RawPosition(RectF(10.5f, 20.25f, 500, 100));
+    const wchar_t* const words[] = { L"One", L"Two", L"Three", L"Four", L"Five", L"Six" };
+    for (int c = 0; c < 6; ++c)
+        Put("t", c, Text(words[c]), "text" + std::to_string(c));
+    const ANNOTATION_ID longer
+        = Register(Text(L"A longer text that takes several lines in its cell once wrapped"), "longer");
+    ASSERT_EQ(S_OK, controller->ReplaceTableContent(Id("t"), longer, 1, false, POINTER_ID(0)));
+
+    const auto layout = [](IAnnotation4Base* table) {
+        std::vector<RectF> rects;
+        RectF r;
+        table->get_RawPosition(&r);
+        rects.push_back(r);
+        CComPtr<IAnnotation4Table> face = CAnnotationManipulator::MakeTable(table);
+        for (int c = 0; c < face->GetCellCount(); ++c) {
+            IAnnotation4Base* content = nullptr;
+            face->GetCellContent(c, &content);
+            RectF box;
+            if (content)
+                content->get_RawPosition(&box);
+            rects.push_back(box);
+        }
+        return rects;
+    };
+    const auto write = [this] {
+        CComPtr<IORVANXMLWriter> writer;
+        IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer);
+        EXPECT_EQ(0, model->WritePageToXML(writer, XSAVE_DEFAULT, 1));
+        const CAtlStringA text = writer->get_output();
+        return std::string(text.GetString(), size_t(text.GetLength()));
+    };
+    const auto reopen = [this](const std::string& saved) {
+        NewPage();
+        TiXmlDocument xml;
+        xml.Parse(saved.c_str());
+        EXPECT_EQ(S_OK, controller->ReadPageFromXML(xml.RootElement()));
+        EXPECT_EQ(1u, model->GetForegroundAnnotationCount());
+        return model->GetForegroundAnnotationByIndex(0);
+    };
+    const std::vector<RectF> edited = layout(tables["t"]);
+    const std::string saved = write();
+    CComPtr<IAnnotation4Base> table = reopen(saved);
+    ASSERT_TRUE(CAnnotationManipulator::MakeTable(table));
+    const std::vector<RectF> reopened = layout(table);
+    ASSERT_EQ(edited.size(), reopened.size());
+    // Positions are written to hundredths.
+    for (size_t i = 0; i < edited.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(edited[i].X, reopened[i].X, 0.01f);
+        EXPECT_NEAR(edited[i].Y, reopened[i].Y, 0.01f);
+        EXPECT_NEAR(edited[i].Width, reopened[i].Width, 0.01f);
+        EXPECT_NEAR(edited[i].Height, reopened[i].Height, 0.01f);
+    }
+    EXPECT_EQ(saved, write());
+    const std::string again = write();
+    reopen(again);
+    EXPECT_EQ(again, write());
 }
 
 } // namespace

@@ -114,10 +114,12 @@ HRESULT CAttachmentsController::DeleteAttachment(tagATTACHMENT_ID id)
     const HRESULT result = m_model->DeleteAttachment(id);
     if (FAILED(result))
         return result;
+    // The file is kept for undo under its backup name. A rename in its own
+    // folder needs no room, where a copy on a full disc would keep only
+    // part of it; a file that cannot be renamed stays where it is.
     const COrvanFilePath file = FileOf(id);
-    COrvanFilePath backup(file.GetFilePathString() + CAtlString(L".backup"));
-    CFileManipulator::CopyFile(file, backup, false);
-    CFileManipulator::DeleteFile(file);
+    const COrvanFilePath backup(file.GetFilePathString() + CAtlString(L".backup"));
+    CFileManipulator::MoveFileTo(file, backup);
     if (m_document && m_document->GetNotifier())
         m_document->GetNotifier()->AttachmentDeleted(id, POINTER_ID());
     return S_OK;
@@ -128,8 +130,7 @@ void CAttachmentsController::RestoreAttachmentID(tagATTACHMENT_ID id)
     m_model->RestoreAttachmentID(id);
     const COrvanFilePath file = FileOf(id);
     const COrvanFilePath backup(file.GetFilePathString() + CAtlString(L".backup"));
-    if (CFileManipulator::CopyFile(backup, file, false))
-        CFileManipulator::DeleteFile(backup);
+    CFileManipulator::MoveFileTo(backup, file);
     FireAdded(id, AttachmentsControllerActivePointer());
 }
 

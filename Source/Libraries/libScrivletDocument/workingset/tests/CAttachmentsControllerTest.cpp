@@ -23,8 +23,12 @@
 #include <QRegularExpression>
 #include <QUuid>
 #include <boost/make_shared.hpp>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -266,6 +270,33 @@ TEST_F(CAttachmentsControllerFixture, DeleteThenRestoreKeepsTheBytes)
     EXPECT_EQ(Read(InFolder("a.bin")), bytes);
     EXPECT_FALSE(QFile::exists(InFolder("a.bin.backup")));
     EXPECT_EQ(added.back().pointer, 7u);
+}
+
+// Deleting keeps the file by renaming it, which needs no room: on a full
+// disc (a file-size limit, SIGXFSZ ignored) an attachment of 1 MiB is
+// deleted and comes back whole on undo.
+TEST_F(CAttachmentsControllerFixture, DeleteAndRestoreNeedNoRoomOnTheDisc)
+{
+    QByteArray bytes(1 << 20, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 131 + (i >> 9));
+    const tagATTACHMENT_ID id = controller->AddThisPath(PathOf(Write("big.bin", bytes)), false);
+    ASSERT_FALSE(id.IsEmpty());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 64 * 1024, RLIM_INFINITY };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        if (controller->DeleteAttachment(id) != S_OK || QFile::exists(InFolder("big.bin")))
+            ::_exit(1);
+        controller->RestoreAttachmentID(id);
+        ::_exit(Read(InFolder("big.bin")) == bytes && !QFile::exists(InFolder("big.bin.backup")) ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(CAttachmentsControllerFixture, ADeletedAttachmentCanBeAddedAgainFromItsBackup)

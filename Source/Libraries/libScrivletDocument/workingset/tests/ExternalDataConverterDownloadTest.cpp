@@ -1,6 +1,7 @@
 // Gallery-item links placed in a lesson: placeholders, the downloads behind
 // them, their events, and what replaces the placeholders in the end.
 
+#include "TestEnvironment.h"
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CDocumentGalleryDownload.h"
@@ -134,7 +135,8 @@ protected:
         }
         QSslConfiguration::setDefaultConfiguration(savedTls);
         CGalleryThreadBase::SetTiming(nullptr, nullptr);
-        QDir(certs.folder()).removeRecursively();
+        // A set-up that failed leaves no folder: never the current one.
+        mosaiq::test::removeTree(certs.folder());
         QDir(sources).removeRecursively();
     }
 

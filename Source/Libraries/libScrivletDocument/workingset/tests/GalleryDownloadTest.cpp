@@ -130,7 +130,8 @@ protected:
         EXPECT_TRUE(folder.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
         QSslConfiguration::setDefaultConfiguration(savedTls);
         CGalleryThreadBase::SetTiming(nullptr, nullptr);
-        QDir(certs.folder()).removeRecursively();
+        // A set-up that failed leaves no folder: never the current one.
+        mosaiq::test::removeTree(certs.folder());
     }
 
     // A plain-mode link (values unescaped, not encoded).
