@@ -46,8 +46,13 @@ public:
     // What the uninstall copies of the gallery at destination claim and the
     // gallery lacks, one "<identifier>: <href>" per missing item. S_OK when
     // the gallery is whole, S_FALSE when something is missing, a failure
-    // when its manifest cannot be read.
+    // when its manifest cannot be read or is no whole manifest document.
     static HRESULT GetMissingItems(const COrvanDirectoryPath& destination, CAtlArray<CAtlString>& missing);
+    // The gallery a category list names: the "id" of its "categories"
+    // element, else the host of its first category's "id". False, with why
+    // (when given) saying so, for a file that does not read, is beyond
+    // MaxCategoriesFileSize or names none.
+    static bool GetCategoriesGallery(const COrvanFilePath& file, CAtlString& gallery, CAtlString* why = nullptr);
     // Reads a local categories file as Reopen does, against the given
     // installed collections in place of the destination's.
     HRESULT ReadCategoriesFile(

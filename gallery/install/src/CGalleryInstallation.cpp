@@ -12,6 +12,8 @@
 #include "CGalleryManifestCollection.h"
 #include "CStreamFactory.h"
 #include "GalleryScratchFolder.h"
+#include "ORVANSax.h"
+#include "ORVANSaxContentHandler.h"
 #include "QtGalleryDownload.h"
 #include "QtGalleryDownloadHttpPost.h"
 #include "TiXmlHelper.h"
@@ -93,6 +95,46 @@ void ForEachMissingItem(CGalleryManifest& destination, const CGalleryInstalledMa
         copy->Dispose();
         CGalleryManifest::DeleteInstance(&copy);
     }
+}
+
+// Notes the document's first element; the whole document is still read, so
+// that a cut one fails.
+class FirstElement : public ORVANSaxContentHandler {
+public:
+    int32_t startElement(const ORVANSaxString&, const ORVANSaxString&, const ORVANSaxString& qualifiedName,
+        const ORVANSaxAttributes&, const ORVANSaxString&, unsigned long, unsigned long) override
+    {
+        if (!m_seen) {
+            m_seen = true;
+            const CAtlStringA name = qualifiedName.text();
+            const int colon = name.ReverseFind(':');
+            m_name = colon >= 0 ? name.Mid(colon + 1) : name;
+        }
+        return 0;
+    }
+    bool IsManifest() const { return m_seen && m_name == "manifest"; }
+
+private:
+    bool m_seen = false;
+    CAtlStringA m_name;
+};
+
+// The manifest reader passes over text without elements and reads it as an
+// empty gallery: a gallery's file must be a whole "manifest" document.
+bool ReadsAsManifest(const COrvanFilePath& file)
+{
+    FirstElement first;
+    return ORVANSax::ReadXmlFile(file, &first) == S_OK && first.IsManifest();
+}
+
+// Whether two category lists name two different galleries: the kept list
+// of one is never replaced by another's.
+bool NameOtherGalleries(const COrvanFilePath& kept, const COrvanFilePath& fetched)
+{
+    CAtlString keptGallery;
+    CAtlString fetchedGallery;
+    return kept.FileExists() && CGalleryInstallation::GetCategoriesGallery(kept, keptGallery)
+        && CGalleryInstallation::GetCategoriesGallery(fetched, fetchedGallery) && keptGallery != fetchedGallery;
 }
 
 AuthenticationSettings& Authentication()
@@ -315,8 +357,10 @@ HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath& destination, const
         if (SUCCEEDED(hr)) {
             CDirectoryManipulator::CreateDirectory(uninstall);
             bool copied = true;
+            // Another set's list stays: that set's uninstall reads it.
             if (CGallery::StandardizePath(fetchedPath) != CGallery::StandardizePath(m_categoriesFile))
-                copied = CopyFileCommitted(fetchedPath, m_categoriesFile);
+                copied = !NameOtherGalleries(m_categoriesFile, fetchedPath)
+                    && CopyFileCommitted(fetchedPath, m_categoriesFile);
             // A failed copy keeps the old one on disk, but the fetched list
             // is the current one and is read in its place.
             if (!copied || !m_categoriesFile.FileExists())
@@ -340,8 +384,9 @@ HRESULT CGalleryInstallation::GetMissingItems(const COrvanDirectoryPath& destina
     HRESULT hr = CGalleryManifest::CreateInstance(&manifest);
     if (FAILED(hr))
         return hr;
-    const CAtlString path = destination.CreateFilePath(CGallery::ImsManifestXml).GetFilePathString();
-    hr = manifest->Open(path.GetString(), nullptr, false);
+    const COrvanFilePath file = destination.CreateFilePath(CGallery::ImsManifestXml);
+    const CAtlString path = file.GetFilePathString();
+    hr = file.FileExists() && !ReadsAsManifest(file) ? E_FAIL : manifest->Open(path.GetString(), nullptr, false);
     if (SUCCEEDED(hr)) {
         CGalleryInstalledManifestMap installed;
         manifest->GetInstalledManifests(installed);
@@ -353,6 +398,41 @@ HRESULT CGalleryInstallation::GetMissingItems(const COrvanDirectoryPath& destina
     manifest->Dispose();
     CGalleryManifest::DeleteInstance(&manifest);
     return hr;
+}
+
+bool CGalleryInstallation::GetCategoriesGallery(const COrvanFilePath& file, CAtlString& gallery, CAtlString* why)
+{
+    const auto fail = [why](const wchar_t* reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    gallery.Empty();
+    // Outside input: no list beyond this size is read.
+    const uint32_t size = file.GetFileSize();
+    if (size != 0xFFFFFFFFu && size > MaxCategoriesFileSize)
+        return fail(L"is too large for a category list");
+    auto document = boost::make_shared<TiXmlDocument>();
+    if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromFile(document, file)))
+        return fail(L"does not parse");
+    const TiXmlElement* root = document->RootElement();
+    const TiXmlElement* categories = root ? root->FirstChildElement("categories") : nullptr;
+    if (!categories)
+        return fail(L"has no \"categories\" element");
+    const char* id = categories->Attribute("id");
+    if (id && *id) {
+        gallery = CAtlString(id);
+        return true;
+    }
+    const TiXmlElement* category = categories->FirstChildElement("category");
+    const char* categoryId = category ? category->Attribute("id") : nullptr;
+    if (!categoryId)
+        return fail(L"names no gallery: no \"id\" on \"categories\" or its first \"category\"");
+    if (FAILED(CGalleryExtensionInfo::GetDomainFromIdentifier(CAtlString(categoryId).GetString(), gallery))) {
+        gallery.Empty();
+        return fail(L"names no gallery: the first category's \"id\" is not an address");
+    }
+    return true;
 }
 
 bool CGalleryInstallation::IsSafeRelativeName(const CAtlString& name)

@@ -149,10 +149,11 @@ private:
     void FetchFirst();
     void Uninstall(CGalleryInstallationItem* category);
     void Install(CGalleryInstallationItem* category);
-    HRESULT InstallFile(CGalleryInstallationItem* category, const wchar_t* name);
+    HRESULT InstallFile(CGalleryInstallationItem* category, const wchar_t* name, CAtlString& why);
     void FetchLanguagePacks();
     void ApplyOverlays();
     void SaveDestination();
+    void WriteMissingGzipCopy();
     HRESULT CancelPath();
     void DeleteLeftovers();
     void BeforeChange();
@@ -240,10 +241,11 @@ void CGalleryInstallationRun::Removals()
             m_engine.m_removals[i].GetString(), destination->GetContentDirectoryPath());
         if (copy.IsEmptyPath() || !copy.FileExists())
             continue;
-        // Without the rebuild the record's items would stay named.
-        if (!OweRepair())
+        // Without the rebuild the record's items would stay named; the
+        // rebuild takes out what the superseded record names.
+        if (!OweRepair()
+            || destination->SupersedeUninstallCopy(m_engine.m_removals[i].GetString(), false) != S_OK)
             continue;
-        CFileManipulator::DeleteFile(copy);
         GalleryGzipCopy::Remove(copy);
     }
 }
@@ -314,8 +316,13 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                         // changed it in memory only.
                         if (FAILED(hr)) {
                             m_engine.m_manifest->SetUpdated(true);
-                            category->SetFailure(pathText + L": its items could not be removed from the gallery, or "
-                                                            L"the record itself");
+                            const CAtlString why = CGalleryManifest::TakeLastWriteFailure();
+                            if (!why.IsEmpty())
+                                display += L": " + why;
+                            category->SetFailure(pathText + L": "
+                                + (why.IsEmpty() ? CAtlString(L"its items could not be removed from the gallery, or "
+                                                              L"the record itself")
+                                                 : why));
                         }
                         // Its gzip copy must not outlive it.
                         if (SUCCEEDED(hr))
@@ -335,7 +342,7 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
     }
 }
 
-HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name)
+HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name, CAtlString& why)
 {
     category->SetFailure(CAtlString());
     COrvanFilePath local;
@@ -370,20 +377,38 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
         } else {
             Notify(eGalleryInstallationProgressInstalling, category, name, 0);
             hr = CGalleryManifest::CreateInstance(&collection);
+            // What an earlier step noted is not this file's failure.
+            CGalleryManifest::TakeLastWriteFailure();
             if (SUCCEEDED(hr))
                 hr = Cancelled() ? E_ABORT : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
-            if (FAILED(hr) && hr != E_ABORT)
-                category->SetFailure(UnreadableReason(local));
+            if (FAILED(hr)) {
+                // A write that failed while unpacking, else a file that
+                // does not read.
+                why = CGalleryManifest::TakeLastWriteFailure();
+                if (hr != E_ABORT)
+                    category->SetFailure(why.IsEmpty() ? UnreadableReason(local) : why);
+            }
             // S_FALSE: no manifest in it, which Install refuses.
             if (SUCCEEDED(hr) && Cancelled())
                 hr = E_ABORT;
             else if (SUCCEEDED(hr)) {
                 BeforeChange();
+                // An update: what the copy it replaces named, and the new one
+                // does not, leaves the gallery with the rebuild at the end.
+                const wchar_t* identifier = collection->GetIdentifier();
+                const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(
+                    identifier, m_engine.m_manifest->GetContentDirectoryPath());
+                if (!copy.IsEmptyPath() && copy.FileExists() && OweRepair())
+                    m_engine.m_manifest->SupersedeUninstallCopy(identifier, true);
                 hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
                 if (hr == 4)
                     OweRepair();
-                if (FAILED(hr))
+                if (FAILED(hr)) {
                     m_engine.m_manifest->SetUpdated(true);
+                    why = CGalleryManifest::TakeLastWriteFailure();
+                    if (!why.IsEmpty())
+                        category->SetFailure(why);
+                }
             }
         }
     }
@@ -401,10 +426,13 @@ void CGalleryInstallationRun::Install(CGalleryInstallationItem* category)
     category->GetFileNames(names, category->GetAction() == eGalleryInstallationActionUpdate);
     for (size_t i = 0; i < names.GetCount() && !Cancelled(); ++i) {
         Notify(eGalleryInstallationProgressDownloading, category, names[i], 0);
-        const HRESULT hr = InstallFile(category, names[i]);
+        CAtlString why;
+        const HRESULT hr = InstallFile(category, names[i], why);
         ++m_done;
         if (FAILED(hr)) {
-            Notify(eGalleryInstallationProgressFailed, category, names[i], 100);
+            // The failure names its file, and why when that is known.
+            const CAtlString failedName = why.IsEmpty() ? CAtlString(names[i]) : CAtlString(names[i]) + L": " + why;
+            Notify(eGalleryInstallationProgressFailed, category, failedName.GetString(), 100);
             m_anyFailed = true;
         } else {
             Notify(eGalleryInstallationProgressInstalling, category, names[i], 100);
@@ -503,6 +531,18 @@ void CGalleryInstallationRun::SaveDestination()
         destination->SetUpdated(false);
 }
 
+// The manifest was saved by every install and uninstall, rebuilt, or (a
+// save that failed) left as it was: once the run changed anything, the copy
+// of what the file now holds goes beside it.
+void CGalleryInstallationRun::WriteMissingGzipCopy()
+{
+    if (!m_engine.m_manifest || !m_changing)
+        return;
+    const COrvanFilePath xml(CAtlString(m_engine.m_manifest->GetXmlPath()));
+    if (!GalleryGzipCopy::PathOf(xml).FileExists())
+        GalleryGzipCopy::Write(xml);
+}
+
 void CGalleryInstallationRun::DeleteLeftovers()
 {
     // What was fetched first and never used; in download-only mode it is
@@ -518,8 +558,7 @@ HRESULT CGalleryInstallationRun::CancelPath()
 {
     if (m_engine.m_manifest && m_engine.m_manifest->GetUpdated())
         SaveDestination();
-    else if (m_engine.m_manifest && m_changing)
-        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(m_engine.m_manifest->GetXmlPath())));
+    WriteMissingGzipCopy();
     for (size_t i = 0; i < m_engine.m_categories.GetCount(); ++i) {
         CGalleryInstallationItem* category = m_engine.m_categories[i];
         if (category->GetAction() != eGalleryInstallationActionNone && !category->GetFinished()) {
@@ -594,7 +633,7 @@ HRESULT CGalleryInstallationRun::Run()
         if (destination->GetUpdated() && !xml.IsEmptyPath() && !xml.FileExists())
             destination->SaveAs(xml.GetFilePathString().GetString(), false);
         GalleryGzipCopy::Remove(xml);
-        if (SUCCEEDED(destination->Repair())) {
+        if (SUCCEEDED(destination->RepairKeepingUnrecorded())) {
             destination->SetUpdated(false);
             CFileManipulator::DeleteFile(RepairPendingFile());
         } else if (destination->GetUpdated()) {
@@ -602,11 +641,8 @@ HRESULT CGalleryInstallationRun::Run()
         }
     } else if (destination->GetUpdated()) {
         SaveDestination();
-    } else if (m_changing) {
-        // Saved by every install and uninstall already: only its gzip copy
-        // is still to be written.
-        GalleryGzipCopy::Write(COrvanFilePath(CAtlString(destination->GetXmlPath())));
     }
+    WriteMissingGzipCopy();
     DeleteLeftovers();
 
     if (m_anyFailed)

@@ -40,6 +40,9 @@ class CGalleryRepository;
 class IGalleryManifestOpenObserver;
 
 class CGallerySerializationStream;
+namespace GalleryStagedCopy {
+struct Staged;
+}
 
 #pragma pack(push, 4)
 class CGalleryManifest {
@@ -162,15 +165,22 @@ public:
     // was replaced. A failure leaves the collection to the caller.
     //
     // Order on disc: a pending record of the collection ("Uninstall/
-    // install-pending.xml", a copy of its XML file), the item files (each
-    // staged beside its name and renamed over it, the file system synced
-    // once), then this manifest saved to its own XML file, then the
-    // uninstall copy, then the pending record goes. A failure after the
+    // install-pending.xml", a copy of its XML file), the item files (all
+    // staged beside their names first, then the new names put in place, the
+    // file system synced once), then this manifest saved to its own XML
+    // file, then the files that replace older ones, then the uninstall
+    // copy, then the pending record goes: a failure before the manifest is
+    // saved leaves every older file as it was. A failure after the
     // pending record is written is returned once the install is undone
     // (see RollBackInterruptedInstall): this manifest takes back the tree
     // its file holds, and the copied files no item names go. An earlier
     // install left unfinished is rolled back first.
     HRESULT Install(CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
+    // Why the last Install, Uninstall or Open of an archive of this thread
+    // could not write or remove what it had to, "could not write <path>:
+    // <reason>" (or "remove"); empty when it did everything it tried.
+    // Cleared by the reading.
+    static CAtlString TakeLastWriteFailure();
     // Whether an install of a collection began here and never finished (a
     // process killed, an undo that could not save): its pending record is
     // in "Uninstall".
@@ -193,7 +203,9 @@ public:
     // collection no item uses), then the uninstall copy, and disposes and
     // deletes the collection. E_FAIL, with nothing changed and the collection
     // kept, when the copy cannot go; a failed save is returned with nothing
-    // deleted.
+    // deleted; a file of the collection that cannot be deleted gives E_FAIL
+    // with the copy kept, for a later uninstall to finish (the failure is
+    // TakeLastWriteFailure's).
     HRESULT Uninstall(CGalleryManifest** collection);
     // Removes the collection's items, and folders left empty, from this
     // manifest, saves it when it has an XML file, then deletes the files no
@@ -218,8 +230,26 @@ public:
     // with nothing changed, when the content folder holds no
     // "imsmanifest.xml"; a failed merge also changes nothing and is
     // returned, and so does a failed save, which deletes nothing and leaves
-    // the old tree in place.
+    // the old tree in place. Superseded records (SupersedeUninstallCopy)
+    // add nothing but what they name: their items are not rebuilt, and once
+    // the rebuilt manifest is saved the files they named that it does not
+    // name go wherever below the folder they lie (with the folders left
+    // empty), then the records.
     HRESULT Repair();
+    // Repair for a gallery that may hold more than its records: what this
+    // manifest's file holds that no uninstall copy and no superseded record
+    // names (items put there by hand or by another program, with the
+    // folders and organizations holding them) stays as it is, and only what
+    // the records name is rebuilt from them.
+    HRESULT RepairKeepingUnrecorded();
+    // Before the uninstall copy of a collection is replaced (keep: a copy of
+    // it stays) or removed (renamed): it becomes a superseded record
+    // ("Uninstall/superseded<n>-<copy's name>"), which the next Repair
+    // consumes: the items only it named leave the gallery, the files it
+    // named that nothing names any more go, and then the record. S_FALSE
+    // when the collection has no copy, E_FAIL when the record cannot be
+    // made (the copy is then as it was).
+    HRESULT SupersedeUninstallCopy(const wchar_t* identifier, bool keep);
 
     // Creates (create) or opens "imsmanifest.xml" in folder and adds it to
     // the repository, or, without one, records it as team content in the
@@ -282,8 +312,9 @@ private:
     // Takes the collection's items out of the tree into removed; no file is
     // touched.
     HRESULT UnMergeTree(const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed);
-    // Deletes the files of hrefs that no item of the tree uses.
-    void DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs);
+    // Deletes the files of hrefs that no item of the tree uses; false (the
+    // first failure noted) when one of them could not be deleted.
+    bool DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs);
     // "install-pending.xml" in "Uninstall"; empty without a content folder.
     COrvanFilePath GetPendingInstallFilePath() const;
     // RollBackInterruptedInstall for the pending record, with the hrefs the
@@ -293,10 +324,18 @@ private:
     // Replaces the tree with the one this manifest's XML file holds; false,
     // with the tree unchanged, when the file is missing or does not read.
     bool TakeTreeFromFile();
+    HRESULT RepairImpl(bool keepUnrecorded);
+    // SaveAs of the XML file, a failure noted for TakeLastWriteFailure.
+    HRESULT SaveNoting(const wchar_t* path);
     // CopyFiles; with takeScratch, a manifest read from an unpacked archive
     // (its own scratch folder) gives its files away: each is renamed into
     // place where it can be, and is gone from the scratch folder after.
-    HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch);
+    // With replacing, the files that replace others stay staged there for
+    // the caller to put in place (or drop).
+    HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
+        std::vector<GalleryStagedCopy::Staged>* replacing);
+    HRESULT MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder,
+        std::vector<GalleryStagedCopy::Staged>* replacing);
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

@@ -24,6 +24,7 @@
 #include "IGalleryObserver.h"
 
 #include <boost/make_shared.hpp>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -395,10 +396,11 @@ bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) cons
 
 HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
 {
-    return PlaceFiles(target, false);
+    return PlaceFiles(target, false, nullptr);
 }
 
-HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch)
+HRESULT CGalleryManifest::PlaceFiles(
+    const COrvanDirectoryPath& target, bool takeScratch, std::vector<GalleryStagedCopy::Staged>* replacing)
 {
     const bool move = takeScratch && m_bTemporary;
     const COrvanDirectoryPath source = GetContentDirectoryPath();
@@ -427,11 +429,22 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
             return E_FAIL;
         copies.emplace_back(file, copy);
     }
+    // A file that replaces an older one is staged beside it, and none is put
+    // in place before all are staged: a full disc (or any failure) leaves
+    // every old file as it was. A new name has nothing to keep and is
+    // placed at once.
+    std::vector<GalleryStagedCopy::Staged> staged;
+    const auto dropAll = [&staged] {
+        for (const GalleryStagedCopy::Staged& file : staged)
+            GalleryStagedCopy::Drop(file);
+        return E_FAIL;
+    };
     // Items share few folders: each is made (or found) once.
     std::set<std::wstring> folders;
-    // A file moved already, by where it went: two items sharing it get it
-    // from there.
-    std::map<std::wstring, COrvanFilePath> moved;
+    // Where the bytes of a source file moved already lie, by its path: two
+    // items sharing it get it from there. One target is placed once.
+    std::map<std::wstring, std::string> moved;
+    std::set<std::wstring> targets;
     // Target folders where a moved file would not get what a new one gets.
     std::set<std::wstring> copyOnly;
     for (const auto& copy : copies) {
@@ -439,32 +452,61 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
         const CAtlString& folderText = folder.GetDirectoryPathString();
         std::wstring key(folderText.GetString(), static_cast<size_t>(folderText.GetLength()));
         if (!folders.count(key)) {
-            if (!CDirectoryManipulator::CreateDirectory(folder))
-                return E_FAIL;
+            if (!CDirectoryManipulator::CreateDirectory(folder)) {
+                GalleryStagedCopy::NoteFailure(std::string(folder.GetDirectoryPathStringA_UTF8().GetString()), errno);
+                return dropAll();
+            }
             if (move && !GalleryStagedCopy::MayMoveInto(folder))
                 copyOnly.insert(key);
             folders.insert(key);
         }
-        // Staged and renamed over the old file: a process killed here
-        // leaves the old item or the new one whole, and a link laid at the
-        // target is replaced, never written through.
-        if (!move || copyOnly.count(key)) {
-            if (!GalleryStagedCopy::Copy(copy.first, copy.second))
-                return E_FAIL;
+        const CAtlString standard = CGallery::StandardizePath(copy.second);
+        if (!targets.insert(std::wstring(standard.GetString(), static_cast<size_t>(standard.GetLength()))).second)
             continue;
-        }
+        // Each goes through a temporary file beside its name, renamed over
+        // it: a process killed here leaves the old item or the new one
+        // whole, and a link laid at the target is replaced, never written
+        // through.
+        const std::string targetBytes(copy.second.GetFilePathStringA_UTF8().GetString());
+        struct stat standing {};
+        const bool replaces = ::lstat(targetBytes.c_str(), &standing) == 0;
         const CAtlString& fromText = copy.first.GetFilePathString();
-        const std::wstring from(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
-        const auto done = moved.find(from);
-        if (done != moved.end()) {
-            if (CGallery::StandardizePath(done->second) != CGallery::StandardizePath(copy.second)
-                && !GalleryStagedCopy::Copy(done->second, copy.second))
-                return E_FAIL;
-            continue;
+        const std::wstring fromKey(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
+        const auto done = moved.find(fromKey);
+        const bool mayMove = move && !copyOnly.count(key) && done == moved.end();
+        GalleryStagedCopy::Staged file;
+        bool ok = false;
+        if (done != moved.end())
+            ok = GalleryStagedCopy::StageBytes(done->second, targetBytes, file);
+        else if (mayMove && replaces)
+            ok = GalleryStagedCopy::StageMove(copy.first, copy.second, file);
+        else if (mayMove)
+            ok = GalleryStagedCopy::Move(copy.first, copy.second);
+        else
+            ok = GalleryStagedCopy::Stage(copy.first, copy.second, file);
+        if (ok && !replaces && !file.temp.empty() && !GalleryStagedCopy::Publish(file)) {
+            GalleryStagedCopy::Drop(file);
+            ok = false;
         }
-        if (!GalleryStagedCopy::Move(copy.first, copy.second))
-            return E_FAIL;
-        moved.emplace(from, copy.second);
+        if (!ok)
+            return dropAll();
+        if (mayMove)
+            moved.emplace(fromKey, replaces ? file.temp : targetBytes);
+        if (replaces)
+            staged.push_back(file);
+    }
+    // What replaces an old file waits for the caller when asked to (the
+    // manifest naming the new files is saved before the old ones go).
+    if (replacing) {
+        replacing->insert(replacing->end(), staged.begin(), staged.end());
+    } else {
+        for (size_t i = 0; i < staged.size(); ++i) {
+            if (!GalleryStagedCopy::Publish(staged[i])) {
+                for (size_t j = i; j < staged.size(); ++j)
+                    GalleryStagedCopy::Drop(staged[j]);
+                return E_FAIL;
+            }
+        }
     }
     // Once per collection: the manifest that names these files is saved
     // next, and must never reach the disc before them.
@@ -474,6 +516,12 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
 
 HRESULT CGalleryManifest::Merge(
     CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder)
+{
+    return MergeImpl(collection, firstFolder, targetFolder, nullptr);
+}
+
+HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder,
+    CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing)
 {
     if (!collection || collection == this)
         return E_INVALIDARG;
@@ -489,7 +537,7 @@ HRESULT CGalleryManifest::Merge(
         return E_FAIL;
     // The collection gives its nodes away below: its unpacked files may go
     // too.
-    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true);
+    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true, replacing);
     if (FAILED(hr))
         return hr;
 
@@ -532,11 +580,26 @@ HRESULT CGalleryManifest::Merge(
     return S_OK;
 }
 
+HRESULT CGalleryManifest::SaveNoting(const wchar_t* path)
+{
+    errno = 0;
+    const HRESULT hr = SaveAs(path, false);
+    if (FAILED(hr))
+        GalleryStagedCopy::NoteFailure(std::string(COrvanFilePath(CAtlString(path)).GetFilePathStringA_UTF8().GetString()), errno);
+    return hr;
+}
+
+CAtlString CGalleryManifest::TakeLastWriteFailure()
+{
+    return CGallery::ConvertUTF8(GalleryStagedCopy::TakeLastFailure().c_str());
+}
+
 HRESULT CGalleryManifest::Install(
     CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder)
 {
     if (!collection || !*collection || *collection == this)
         return E_INVALIDARG;
+    GalleryStagedCopy::TakeLastFailure();
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     if (content.IsEmptyPath())
         return E_FAIL;
@@ -574,12 +637,23 @@ HRESULT CGalleryManifest::Install(
     // process killed between any two steps leaves a record that never
     // claims more than is on disc, and the next run undoes what the pending
     // one names and the manifest does not record.
-    HRESULT hr = Merge(*collection, firstFolder, targetFolder);
+    std::vector<GalleryStagedCopy::Staged> replacing;
+    HRESULT hr = MergeImpl(*collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing);
     if (targetFolder)
         return FAILED(hr) ? hr : finishInstall(collection, replaced);
     bool saved = false;
     if (SUCCEEDED(hr))
-        saved = SUCCEEDED(hr = SaveAs(GetXmlPath(), false));
+        saved = SUCCEEDED(hr = SaveNoting(GetXmlPath()));
+    // The files that replace older ones go in place once the manifest that
+    // names them is saved: a save that fails leaves every old file as it was.
+    for (const GalleryStagedCopy::Staged& file : replacing) {
+        if (SUCCEEDED(hr) && !GalleryStagedCopy::Publish(file))
+            hr = E_FAIL;
+        if (FAILED(hr))
+            GalleryStagedCopy::Drop(file);
+    }
+    if (SUCCEEDED(hr) && !replacing.empty())
+        GalleryStagedCopy::SyncFileSystem(content);
     // Beside the old copy and renamed over it: the old one stays until the
     // new one is whole, and a link in its place is replaced.
     if (SUCCEEDED(hr) && !GalleryStagedCopy::Copy(xml, copy))
@@ -631,16 +705,20 @@ HRESULT CGalleryManifest::Uninstall(CGalleryManifest** collection)
     // the files the collection brought even when no item names them any
     // more.
     const std::vector<CAtlString> hrefs = collectionHrefs((*collection)->GetOrganizations());
+    GalleryStagedCopy::TakeLastFailure();
     const RemovedList removed = boost::make_shared<CAtlList<CGalleryFile*>>(10);
     HRESULT hr = UnMergeTree(*collection, removed);
     if (SUCCEEDED(hr) && !CGallery::IsEmptyString(GetXmlPath()))
-        hr = SaveAs(GetXmlPath(), false);
+        hr = SaveNoting(GetXmlPath());
     if (FAILED(hr)) {
         disposeRemoved(removed);
         return hr;
     }
     DeleteUnreferencedFiles(removed, true);
-    DeleteUnusedHrefs(hrefs);
+    // The copy goes only once every file it names that nothing names any
+    // more is gone: otherwise the next uninstall finds it and tries again.
+    if (!DeleteUnusedHrefs(hrefs))
+        return E_FAIL;
     if (hasCopy && !CFileManipulator::DeleteFile(copy))
         return E_FAIL;
     (*collection)->Dispose();
@@ -691,22 +769,29 @@ HRESULT CGalleryManifest::UnMerge(CGalleryManifest* collection)
     return S_OK;
 }
 
-void CGalleryManifest::DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs)
+bool CGalleryManifest::DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs)
 {
     if (hrefs.empty())
-        return;
+        return true;
     std::unordered_set<std::wstring> used;
     for (unsigned long o = 0; m_pOrganizations && o < m_pOrganizations->GetCount(); ++o) {
         if (const CGalleryOrganization* organization = m_pOrganizations->GetAt(o))
             CheckForUnreferencedFiles(used, organization->GetActivities());
     }
     GalleryContentPath::Resolver content(GetContentDirectoryPath());
+    bool all = true;
     for (const CAtlString& href : hrefs) {
         COrvanFilePath file;
         if (used.find(GalleryContentPath::NormalizeHref(href.GetString()).GetString()) == used.end()
-            && content.Resolve(href.GetString(), file))
-            CFileManipulator::DeleteFile(file);
+            && content.Resolve(href.GetString(), file)) {
+            errno = 0;
+            if (!CFileManipulator::DeleteFile(file) && all) {
+                GalleryStagedCopy::NoteFailure(std::string(file.GetFilePathStringA_UTF8().GetString()), errno, "remove");
+                all = false;
+            }
+        }
     }
+    return all;
 }
 
 void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems)
@@ -877,9 +962,131 @@ void moveOrganizations(CGalleryOrganizationCollection* from, CGalleryOrganizatio
         from->RemoveAll();
 }
 
+const wchar_t SupersededPattern[] = L"superseded*.xml";
+
+// The identifiers of the organizations and items the records name.
+struct RecordedNames {
+    NameSet organizations;
+    NameSet items;
+};
+
+void collectRecorded(const CGalleryActivityCollection* folders, RecordedNames& names, unsigned depth = 0)
+{
+    if (!folders || depth > CGalleryActivity::MaxDepth)
+        return;
+    for (unsigned long i = 0; i < folders->GetCount(); ++i) {
+        const CGalleryActivity* folder = folders->GetAt(i);
+        if (!folder)
+            continue;
+        collectRecorded(folder->GetActivities(), names, depth + 1);
+        const CGalleryFileCollection* items = folder->GetFiles();
+        for (unsigned long j = 0; items && j < items->GetCount(); ++j)
+            if (const CGalleryFile* item = items->GetAt(j))
+                if (item->GetIdentifier())
+                    names.items.insert(item->GetIdentifier());
+    }
+}
+
+void collectRecorded(const CGalleryOrganizationCollection* organizations, RecordedNames& names)
+{
+    for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i) {
+        if (const CGalleryOrganization* organization = organizations->GetAt(i)) {
+            if (organization->GetIdentifier())
+                names.organizations.insert(organization->GetIdentifier());
+            collectRecorded(organization->GetActivities(), names);
+        }
+    }
+}
+
+bool named(const NameSet& names, const wchar_t* identifier)
+{
+    return identifier && names.count(identifier);
+}
+
+// Takes out the items the records name. The folders and organizations stay
+// where they stand, for the records to merge into: the ones left empty go
+// with the rebuild's clean-up.
+void pruneRecorded(CGalleryActivityCollection* folders, const RecordedNames& names, unsigned depth = 0)
+{
+    if (!folders || depth > CGalleryActivity::MaxDepth)
+        return;
+    for (unsigned long i = 0; i < folders->GetCount(); ++i) {
+        CGalleryActivity* folder = folders->GetAt(i);
+        if (!folder)
+            continue;
+        pruneRecorded(folder->GetActivities(), names, depth + 1);
+        CGalleryFileCollection* items = folder->GetFiles();
+        std::vector<bool> gone(items ? items->GetCount() : 0);
+        bool any = false;
+        for (unsigned long j = 0; items && j < items->GetCount(); ++j) {
+            CGalleryFile* item = items->GetAt(j);
+            if (item && !named(names.items, item->GetIdentifier()))
+                continue;
+            gone[j] = true;
+            any = true;
+            disposeItem(item);
+        }
+        if (any)
+            items->RemoveMarked(gone);
+    }
+}
+
+void pruneRecorded(CGalleryOrganizationCollection* organizations, const RecordedNames& names)
+{
+    for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
+        if (CGalleryOrganization* organization = organizations->GetAt(i))
+            pruneRecorded(organization->GetActivities(), names);
+}
+
+// The organizations a record names that were left without folders.
+void dropEmptiedOrganizations(CGalleryOrganizationCollection* organizations, const RecordedNames& names)
+{
+    if (!organizations)
+        return;
+    std::vector<bool> gone(organizations->GetCount());
+    bool any = false;
+    for (unsigned long i = 0; i < organizations->GetCount(); ++i) {
+        CGalleryOrganization* organization = organizations->GetAt(i);
+        if (!organization || (organization->GetActivities() && organization->GetActivities()->GetCount() > 0)
+            || !named(names.organizations, organization->GetIdentifier()))
+            continue;
+        gone[i] = true;
+        any = true;
+        organization->Dispose();
+        CGalleryOrganization::DeleteInstance(&organization);
+    }
+    if (any)
+        organizations->RemoveMarked(gone);
+}
+
+// Removes the folders below content that held a file of href and are left
+// empty, deepest first; never content itself, never through a link (rmdir
+// takes no link).
+void removeEmptiedFolders(const COrvanDirectoryPath& content, const CAtlString& href)
+{
+    CAtlString relative = GalleryContentPath::NormalizeHref(href.GetString());
+    for (int slash = relative.ReverseFind(L'/'); slash > 0; slash = relative.ReverseFind(L'/')) {
+        relative = relative.Left(slash);
+        COrvanDirectoryPath folder = content;
+        folder.AddDirectoryToPath(relative);
+        if (!content.ContainsRealPath(folder) || ::rmdir(folder.GetDirectoryPathStringA_UTF8().GetString()) != 0)
+            return;
+    }
+}
+
 } // namespace
 
 HRESULT CGalleryManifest::Repair()
+{
+    return RepairImpl(false);
+}
+
+HRESULT CGalleryManifest::RepairKeepingUnrecorded()
+{
+    return RepairImpl(true);
+}
+
+HRESULT CGalleryManifest::RepairImpl(bool keepUnrecorded)
 {
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     // Repair may run as root on folders users can write: a folder that is
@@ -895,26 +1102,72 @@ HRESULT CGalleryManifest::Repair()
     NameSet onceReferenced;
     collectOwnHrefs(m_pOrganizations, own, onceReferenced);
 
-    CGalleryManifest* rebuilt = nullptr;
-    HRESULT hr = CreateInstance(&rebuilt);
-    if (FAILED(hr))
-        return hr;
-    CAtlArray<COrvanFilePath> copies;
-    GetUninstallDirectoryPath().FindFilesInDirectory(L"imsmanifest*.xml", copies);
-    for (size_t c = 0; c < copies.GetCount(); ++c) {
-        CGalleryManifest* copy = nullptr;
-        if (FAILED(hr = CreateInstance(&copy))) {
-            disposeManifest(rebuilt);
+    // The records: the uninstall copies, each read once, and the superseded
+    // ones, which name what an update or a removal took from the gallery.
+    // A record that cannot be read adds nothing (not the part read before
+    // the reader stopped), and neither does one that names the gallery's
+    // own files.
+    RecordedNames recorded;
+    std::vector<CAtlString> supersededHrefs;
+    CAtlArray<COrvanFilePath> superseded;
+    GetUninstallDirectoryPath().FindFilesInDirectory(SupersededPattern, superseded);
+    std::vector<CGalleryManifest*> copies;
+    const auto release = [&copies] {
+        for (CGalleryManifest* copy : copies)
+            disposeManifest(copy);
+        copies.clear();
+    };
+    HRESULT hr = S_OK;
+    const auto readRecord = [&](const COrvanFilePath& path) -> CGalleryManifest* {
+        CGalleryManifest* record = nullptr;
+        if (FAILED(hr = CreateInstance(&record)))
+            return nullptr;
+        if (record->Open(path.GetFilePathString(), nullptr, false) != S_OK || record->NamesGalleryFiles(content)) {
+            disposeManifest(record);
+            return nullptr;
+        }
+        collectOwnHrefs(record->GetOrganizations(), own, onceReferenced);
+        collectRecorded(record->GetOrganizations(), recorded);
+        return record;
+    };
+    for (size_t r = 0; r < superseded.GetCount(); ++r) {
+        if (CGalleryManifest* record = readRecord(superseded[r])) {
+            const std::vector<CAtlString> hrefs = collectionHrefs(record->GetOrganizations());
+            supersededHrefs.insert(supersededHrefs.end(), hrefs.begin(), hrefs.end());
+            disposeManifest(record);
+        } else if (FAILED(hr)) {
             return hr;
         }
-        // A copy that cannot be read adds nothing (not the part read before
-        // the reader stopped), and neither does one that names the
-        // gallery's own files.
-        if (copy->Open(copies[c].GetFilePathString(), nullptr, false) != S_OK || copy->NamesGalleryFiles(content)) {
-            disposeManifest(copy);
-            continue;
+    }
+    CAtlArray<COrvanFilePath> copyPaths;
+    GetUninstallDirectoryPath().FindFilesInDirectory(L"imsmanifest*.xml", copyPaths);
+    for (size_t c = 0; c < copyPaths.GetCount(); ++c) {
+        if (CGalleryManifest* copy = readRecord(copyPaths[c])) {
+            copies.push_back(copy);
+        } else if (FAILED(hr)) {
+            release();
+            return hr;
         }
-        collectOwnHrefs(copy->GetOrganizations(), own, onceReferenced);
+    }
+
+    CGalleryManifest* rebuilt = nullptr;
+    if (FAILED(hr = CreateInstance(&rebuilt))) {
+        release();
+        return hr;
+    }
+    // What the file holds beyond the records comes first, as it stood; the
+    // records then merge into it as they would into an empty gallery.
+    if (keepUnrecorded) {
+        CGalleryManifest* file = nullptr;
+        if (SUCCEEDED(CreateInstance(&file))) {
+            if (file->Open(GetXmlPath(), nullptr, false) == S_OK && !file->NamesGalleryFiles(content)) {
+                pruneRecorded(file->GetOrganizations(), recorded);
+                moveOrganizations(file->GetOrganizations(), rebuilt->GetOrganizations(), rebuilt);
+            }
+            disposeManifest(file);
+        }
+    }
+    for (CGalleryManifest* copy : copies) {
         CGalleryOrganizationCollection* from = copy->GetOrganizations();
         CGalleryOrganizationCollection* into = rebuilt->GetOrganizations();
         unsigned long j = 0;
@@ -932,7 +1185,7 @@ HRESULT CGalleryManifest::Repair()
                     hr = MergeGalleryActivities(
                         found, nullptr, found->GetActivities(), organization->GetActivities());
                 if (FAILED(hr)) {
-                    disposeManifest(copy);
+                    release();
                     disposeManifest(rebuilt);
                     return hr;
                 }
@@ -940,15 +1193,15 @@ HRESULT CGalleryManifest::Repair()
                 continue;
             }
             if (FAILED(hr = into->Add(organization))) {
-                disposeManifest(copy);
+                release();
                 disposeManifest(rebuilt);
                 return hr;
             }
             from->RemoveAt(j);
             organization->SetManifest(rebuilt);
         }
-        disposeManifest(copy);
     }
+    release();
 
     // Item files resolve in this content folder.
     rebuilt->SetXmlPath(GetXmlPath());
@@ -956,6 +1209,8 @@ HRESULT CGalleryManifest::Repair()
     for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
         if (CGalleryOrganization* organization = organizations->GetAt(i))
             dropMissing(organization->GetActivities());
+    if (keepUnrecorded)
+        dropEmptiedOrganizations(organizations, recorded);
 
     CGalleryOrganizationCollection* old = nullptr;
     if (FAILED(hr = CGalleryOrganizationCollection::CreateInstance(&old))
@@ -1001,6 +1256,13 @@ HRESULT CGalleryManifest::Repair()
             continue;
         ::unlink(bytesPath);
     }
+    // What updates and removals took away, wherever below the folder it
+    // lies, then their records: each was needed only until now.
+    DeleteUnusedHrefs(supersededHrefs);
+    for (const CAtlString& href : supersededHrefs)
+        removeEmptiedFolders(content, href);
+    for (size_t r = 0; r < superseded.GetCount(); ++r)
+        CFileManipulator::DeleteFile(superseded[r]);
     lock.Release();
     CGallery::NotifyObservers(eGalleryNotificationObjectsChanged, GetGalleryObject());
 
@@ -1008,6 +1270,30 @@ HRESULT CGalleryManifest::Repair()
     old->Dispose();
     CGalleryOrganizationCollection::DeleteInstance(&old);
     return S_OK;
+}
+
+HRESULT CGalleryManifest::SupersedeUninstallCopy(const wchar_t* identifier, bool keep)
+{
+    const COrvanFilePath copy = GetUninstallFilePath(identifier, GetContentDirectoryPath());
+    struct stat info {};
+    if (copy.IsEmptyPath() || ::lstat(copy.GetFilePathStringA_UTF8().GetString(), &info) != 0
+        || !S_ISREG(info.st_mode))
+        return S_FALSE;
+    const std::wstring name = lastName(copy.GetFilePathString());
+    const COrvanDirectoryPath records = copy.GetDirectoryPath();
+    // A free name: an earlier record of the same copy may wait for its
+    // rebuild still.
+    for (unsigned n = 1; n <= 1000; ++n) {
+        const COrvanFilePath record = records.CreateFilePath(
+            CAtlString(L"superseded") + CAtlString(std::to_wstring(n).c_str()) + L"-" + CAtlString(name.c_str()));
+        const CAtlStringA target = record.GetFilePathStringA_UTF8();
+        if (::lstat(target.GetString(), &info) == 0 || errno != ENOENT)
+            continue;
+        const bool made = keep ? GalleryStagedCopy::Copy(copy, record)
+                               : ::rename(copy.GetFilePathStringA_UTF8().GetString(), target.GetString()) == 0;
+        return made ? S_OK : E_FAIL;
+    }
+    return E_FAIL;
 }
 
 COrvanFilePath CGalleryManifest::GetPendingInstallFilePath() const

@@ -12,10 +12,12 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 #include "CGalleryZipArchiveOEMCPHelper.h"
+#include "CZipException.h"
 #include "CZipHelper.h"
 #include "GalleryManifestXmlWriter.h"
 #include "GalleryScopedLock.h"
 #include "GalleryScratchFolder.h"
+#include "GalleryStagedCopy.h"
 #include "IORVANXMLWriter.h"
 #include "ORVANSax.h"
 #include "ORVANSaxOpenXmlHandler.h"
@@ -124,8 +126,16 @@ HRESULT CGalleryManifest::Open(const wchar_t* path, IGalleryManifestOpenObserver
             return E_FAIL;
         {
             CGalleryZipArchiveOEMCPHelper names(file);
-            if (!CZipHelper::UnzipToFolder(file, unpacked.GetPath(), kGalleryPackageLimits))
+            int cause = 0;
+            if (!CZipHelper::UnzipToFolder(file, unpacked.GetPath(), kGalleryPackageLimits, &cause)) {
+                // A disc that fills while unpacking says so; other failures
+                // are the archive's.
+                if (cause == CZipException::writeError)
+                    GalleryStagedCopy::NoteFailure(
+                        std::string(unpacked.GetPath().GetDirectoryPathStringA_UTF8().GetString()), 0,
+                        "write the unpacked files into");
                 return E_FAIL;
+            }
         }
         const HRESULT hr = Open(unpacked.GetPath().GetDirectoryPathString().GetString(), observer, false);
         // Read: the manifest removes the folder when disposed. Otherwise it

@@ -5,6 +5,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -43,21 +46,80 @@ bool stagedCopyBytes(int in, int out)
     }
 }
 
+thread_local std::string lastFailure;
+
+// The folder part and the name of a target path; false for a path without
+// a name.
+bool stagedSplit(const std::string& target, std::string& folder, std::string& name)
+{
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= target.size())
+        return false;
+    folder = slash == 0 ? std::string("/") : target.substr(0, slash);
+    name = target.substr(slash + 1);
+    return true;
+}
+
+std::string stagedJoin(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Whether from is a plain file of this user, known by no other name, given
+// the mode and time a new file gets: what may be renamed into place.
+bool stagedMakeOwn(const std::string& source)
+{
+    // The scratch folder is the caller's own (mode 0700): nothing changes
+    // it meanwhile.
+    struct stat info {};
+    bool own = ::lstat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1
+        && info.st_uid == ::geteuid();
+    // What the archive said of mode and time does not come along.
+    const mode_t mode = NewFileMode();
+    if (own && (info.st_mode & 07777) != mode)
+        own = ::chmod(source.c_str(), mode) == 0;
+    const struct timespec now[2] = { { 0, UTIME_NOW }, { 0, UTIME_NOW } };
+    return own && ::utimensat(AT_FDCWD, source.c_str(), now, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 } // namespace
 
 namespace GalleryStagedCopy {
 
-bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)
+void NoteFailure(const std::string& path, int error, const char* what)
 {
+    // The first failure is the cause; what fails after it follows from it.
+    if (!lastFailure.empty())
+        return;
+    // In English, as every other line of the installer's log.
+    static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const char* reason = !error ? nullptr : (english ? ::strerror_l(error, english) : std::strerror(error));
+    lastFailure = std::string("could not ") + what + " " + path + (reason ? std::string(": ") + reason : std::string());
+}
+
+std::string TakeLastFailure()
+{
+    std::string taken;
+    taken.swap(lastFailure);
+    return taken;
+}
+
+bool Stage(const COrvanFilePath& from, const COrvanFilePath& to, Staged& staged)
+{
+    staged = Staged();
     if (from.IsEmptyPath() || to.IsEmptyPath())
         return false;
-    const std::string source(from.GetFilePathStringA_UTF8().GetString());
-    const std::string target(to.GetFilePathStringA_UTF8().GetString());
-    const size_t slash = target.rfind('/');
-    if (slash == std::string::npos || slash + 1 >= target.size())
+    return StageBytes(std::string(from.GetFilePathStringA_UTF8().GetString()),
+        std::string(to.GetFilePathStringA_UTF8().GetString()), staged);
+}
+
+bool StageBytes(const std::string& source, const std::string& target, Staged& staged)
+{
+    staged = Staged();
+    std::string folder;
+    std::string name;
+    if (!stagedSplit(target, folder, name))
         return false;
-    const std::string folder = slash == 0 ? std::string("/") : target.substr(0, slash);
-    const std::string name = target.substr(slash + 1);
 
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in < 0)
@@ -69,6 +131,7 @@ bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)
     }
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) {
+        NoteFailure(target, errno);
         ::close(in);
         return false;
     }
@@ -76,16 +139,90 @@ bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)
     // link: the name is replaced, never written through.
     std::string temp;
     const int out = CAtomicTemporary::Create(folderFd, name, O_WRONLY | O_NOFOLLOW, temp);
-    bool ok = out >= 0 && stagedCopyBytes(in, out);
-    if (out >= 0 && ::close(out) != 0)
+    if (out < 0) {
+        NoteFailure(target, errno);
+        ::close(in);
+        ::close(folderFd);
+        return false;
+    }
+    errno = 0;
+    bool ok = stagedCopyBytes(in, out);
+    int error = errno;
+    if (::close(out) != 0 && ok) {
+        error = errno;
         ok = false;
+    }
+    if (!ok)
+        NoteFailure(target, error);
     ::close(in);
-    if (ok)
-        ok = ::renameat(folderFd, temp.c_str(), folderFd, name.c_str()) == 0;
-    if (!ok && out >= 0)
+    if (!ok)
         ::unlinkat(folderFd, temp.c_str(), 0);
     ::close(folderFd);
+    if (ok) {
+        staged.target = target;
+        staged.temp = stagedJoin(folder, temp);
+    }
     return ok;
+}
+
+bool StageMove(const COrvanFilePath& from, const COrvanFilePath& to, Staged& staged)
+{
+    staged = Staged();
+    if (from.IsEmptyPath() || to.IsEmptyPath())
+        return false;
+    const std::string source(from.GetFilePathStringA_UTF8().GetString());
+    const std::string target(to.GetFilePathStringA_UTF8().GetString());
+    std::string folder;
+    std::string name;
+    if (!stagedSplit(target, folder, name))
+        return false;
+    if (stagedMakeOwn(source)) {
+        // A name of the temporary kind is taken first, then the file is
+        // renamed over it.
+        const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::string temp;
+        const int reserved = folderFd >= 0 ? CAtomicTemporary::Create(folderFd, name, O_WRONLY | O_NOFOLLOW, temp) : -1;
+        if (reserved >= 0)
+            ::close(reserved);
+        const bool moved = reserved >= 0 && ::renameat(AT_FDCWD, source.c_str(), folderFd, temp.c_str()) == 0;
+        if (reserved >= 0 && !moved)
+            ::unlinkat(folderFd, temp.c_str(), 0);
+        if (folderFd >= 0)
+            ::close(folderFd);
+        if (moved) {
+            staged.target = target;
+            staged.temp = stagedJoin(folder, temp);
+            return true;
+        }
+    }
+    return Stage(from, to, staged);
+}
+
+bool Publish(const Staged& staged)
+{
+    if (staged.temp.empty())
+        return false;
+    if (::rename(staged.temp.c_str(), staged.target.c_str()) == 0)
+        return true;
+    NoteFailure(staged.target, errno);
+    return false;
+}
+
+void Drop(const Staged& staged)
+{
+    if (!staged.temp.empty())
+        ::unlink(staged.temp.c_str());
+}
+
+bool Copy(const COrvanFilePath& from, const COrvanFilePath& to)
+{
+    Staged staged;
+    if (!Stage(from, to, staged))
+        return false;
+    if (Publish(staged))
+        return true;
+    Drop(staged);
+    return false;
 }
 
 bool Move(const COrvanFilePath& from, const COrvanFilePath& to)
@@ -94,18 +231,7 @@ bool Move(const COrvanFilePath& from, const COrvanFilePath& to)
         return false;
     const std::string source(from.GetFilePathStringA_UTF8().GetString());
     const std::string target(to.GetFilePathStringA_UTF8().GetString());
-    // Only a plain file of this user, known by no other name. The scratch
-    // folder is the caller's own (mode 0700): nothing changes it meanwhile.
-    struct stat info {};
-    bool own = ::lstat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1
-        && info.st_uid == ::geteuid();
-    // What the archive said of mode and time does not come along.
-    const mode_t mode = NewFileMode();
-    if (own && (info.st_mode & 07777) != mode)
-        own = ::chmod(source.c_str(), mode) == 0;
-    const struct timespec now[2] = { { 0, UTIME_NOW }, { 0, UTIME_NOW } };
-    own = own && ::utimensat(AT_FDCWD, source.c_str(), now, AT_SYMLINK_NOFOLLOW) == 0;
-    if (own && ::rename(source.c_str(), target.c_str()) == 0)
+    if (stagedMakeOwn(source) && ::rename(source.c_str(), target.c_str()) == 0)
         return true;
     return Copy(from, to);
 }

@@ -12,7 +12,38 @@
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 
+#include <string>
+#include <vector>
+
 namespace GalleryStagedCopy {
+
+// A whole new file under a temporary name beside its target, waiting to be
+// put in place (Publish) or dropped (Drop).
+struct Staged {
+    std::string target; // as the file system names it
+    std::string temp; // the temporary file, in the target's folder
+};
+
+// Copies from to a temporary file beside to. False, with nothing left
+// behind, on any failure (noted, see LastFailure).
+bool Stage(const COrvanFilePath& from, const COrvanFilePath& to, Staged& staged);
+// Stage for paths as the file system names them.
+bool StageBytes(const std::string& source, const std::string& target, Staged& staged);
+// For a file of the caller's own scratch folder (see Move): renamed to a
+// temporary name beside to, with the mode and time a copy would get; staged
+// as a copy where it cannot be renamed.
+bool StageMove(const COrvanFilePath& from, const COrvanFilePath& to, Staged& staged);
+// Renames the staged file over its target (a link there is replaced).
+bool Publish(const Staged& staged);
+// Removes the staged file.
+void Drop(const Staged& staged);
+
+// Why the first failed write, copy, rename or removal of this thread since
+// the last call (which clears it) failed, as "could not write <path>:
+// <reason>"; empty when none was noted.
+std::string TakeLastFailure();
+// Notes a failure to write (or what is done) path with the errno value error.
+void NoteFailure(const std::string& path, int error, const char* what = "write");
 
 // Copies from over to, replacing whatever stands at to. False, with to
 // unchanged and no temporary file left, on any failure.

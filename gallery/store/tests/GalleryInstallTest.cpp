@@ -335,6 +335,7 @@ struct FailedInstall {
     const char* name;
     bool update;       // coll-a again with one item more, else coll-b
     bool recordFails;  // the uninstall copy cannot be written, else the save
+    bool itemFails = false; // the new item's file is too large for the disc
 };
 
 class GalleryInstallFailure : public GalleryInstall, public testing::WithParamInterface<FailedInstall> { };
@@ -357,6 +358,11 @@ TEST_P(GalleryInstallFailure, TakesBackWhatItCopied)
     ASSERT_EQ(gallery->Install(a.slot(), nullptr, nullptr), S_OK);
     write(bytes(content) + "/mine.png", "the user's");
     const std::vector<std::string> before = namesBelow(content);
+    std::vector<std::pair<std::string, std::string>> filesBefore;
+    for (const std::string& name : before)
+        if (name.rfind("imsmanifest", 0) != 0 && name.rfind("Uninstall", 0) != 0
+            && std::filesystem::is_regular_file(bytes(content) + "/" + name))
+            filesBefore.emplace_back(name, read(bytes(content) + "/" + name));
 
     Tree next(c.update ? L"coll-a" : L"coll-b");
     if (c.update) {
@@ -379,15 +385,27 @@ TEST_P(GalleryInstallFailure, TakesBackWhatItCopied)
     // gallery's manifest, its title grown in memory, does not.
     const size_t collectionBytes = read(bytes(COrvanFilePath(CAtlString(next->GetXmlPath())))).size();
     const rlim_t limit = c.recordFails ? RLIM_INFINITY : collectionBytes + 2048;
+    const std::string tooLarge = bytes(content) + "/a4.png";
+    if (c.itemFails)
+        write(bytes(COrvanFilePath(CAtlString(next->GetXmlPath())).GetDirectoryPath()) + "/a4.png",
+            std::string(limit + 100, 'x'));
     gallery->GetMetadata()->GetTitle()->Add(L"en", std::wstring(collectionBytes + 4096, L'g').c_str());
     const int status = inChildWithFileLimit(limit, [&] {
         if (SUCCEEDED(gallery->Install(next.slot(), nullptr, nullptr)))
             return 10;
         if (ItemCount() != 3 || FindItem(L"a4") || FindItem(L"b1") || FindItem(L"b2") || !FindItem(L"a1"))
             return 11;
+        const std::string written
+            = c.recordFails ? record : (c.itemFails ? tooLarge : bytes(COrvanFilePath(CAtlString(gallery->GetXmlPath()))));
+        if (CGallery::ConvertUTF8(CGalleryManifest::TakeLastWriteFailure()).GetString() != "could not write " + written + (c.recordFails ? std::string(": Is a directory") : std::string(": File too large")))
+            return 12;
         return 0;
     });
-    EXPECT_EQ(status, 0) << "10: the install succeeded, 11: the tree in memory holds the collection";
+    EXPECT_EQ(status, 0) << "10: the install succeeded, 11: the tree in memory holds the collection, 12: the "
+                            "failure does not say what could not be written and why";
+    // Every item file as it was, the replaced ones too.
+    for (const auto& file : filesBefore)
+        EXPECT_EQ(read(bytes(content) + "/" + file.first), file.second) << file.first;
 
     std::vector<std::string> expected = before;
     if (c.recordFails)
@@ -412,6 +430,7 @@ TEST_P(GalleryInstallFailure, TakesBackWhatItCopied)
 INSTANTIATE_TEST_SUITE_P(Installs, GalleryInstallFailure,
     testing::Values(FailedInstall { "NewCollectionAtTheSave", false, false },
         FailedInstall { "UpdateAtTheSave", true, false },
+        FailedInstall { "UpdateAtAnItemFile", true, false, true },
         FailedInstall { "NewCollectionAtTheUninstallCopy", false, true }),
     [](const testing::TestParamInfo<FailedInstall>& info) { return std::string(info.param.name); });
 
@@ -435,6 +454,45 @@ TEST_F(GalleryInstall, UninstallCopyThatCannotGoChangesNothing)
     EXPECT_TRUE(exists(bytes(copy)));
     EXPECT_EQ(ItemCount(), 3);
     EXPECT_TRUE(InGallery("a1.png"));
+}
+
+// A file the uninstall cannot delete keeps the collection's copy, so that
+// the collection still counts as installed and a later uninstall, once the
+// file may go, finishes the work; the failure names the file and why.
+TEST_F(GalleryInstall, UninstallThatCannotDeleteAFileKeepsTheCopy)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root deletes from read-only folders";
+    Tree a(L"coll-a");
+    CGalleryActivity* folder = Tree::Folder(a.Organization(L"org"), nullptr, L"f");
+    Tree::Item(folder, L"a1", L"held/a1.png");
+    Tree::Item(folder, L"a2", L"a2.png");
+    Source(a, L"source-held", {});
+    const COrvanDirectoryPath source = COrvanFilePath(CAtlString(a->GetXmlPath())).GetDirectoryPath();
+    std::filesystem::create_directory(bytes(source) + "/held");
+    for (const char* name : { "held/a1.png", "a2.png" })
+        write(bytes(source) + "/" + name, name);
+    ASSERT_EQ(a->SaveAs(a->GetXmlPath(), false), S_OK);
+    ASSERT_EQ(gallery->Install(a.slot(), nullptr, nullptr), S_OK);
+    const COrvanFilePath copy = CGalleryManifest::GetUninstallFilePath(L"coll-a", content);
+    const std::string held = bytes(content) + "/held";
+    ASSERT_EQ(::chmod(held.c_str(), 0555), 0);
+
+    Tree first(L"coll-a");
+    ASSERT_EQ(first->Open(copy.GetFilePathString().GetString(), nullptr, false), S_OK);
+    EXPECT_EQ(gallery->Uninstall(first.slot()), E_FAIL);
+    EXPECT_EQ(std::string(CGallery::ConvertUTF8(CGalleryManifest::TakeLastWriteFailure()).GetString()),
+        "could not remove " + held + "/a1.png: Permission denied");
+    ::chmod(held.c_str(), 0755);
+    EXPECT_TRUE(exists(bytes(copy)));
+    EXPECT_TRUE(exists(held + "/a1.png"));
+    EXPECT_FALSE(InGallery("a2.png"));
+
+    Tree again(L"coll-a");
+    ASSERT_EQ(again->Open(copy.GetFilePathString().GetString(), nullptr, false), S_OK);
+    EXPECT_EQ(gallery->Uninstall(again.slot()), S_OK);
+    EXPECT_FALSE(exists(held + "/a1.png"));
+    EXPECT_FALSE(exists(bytes(copy)));
 }
 
 TEST_F(GalleryInstall, HostileHrefsCopyAndDeleteNothing)

@@ -197,3 +197,65 @@ TEST(GalleryRepairTest, AFailedSaveDeletesNothing)
     EXPECT_FALSE(exists(g.dir + "/old.png"));
     EXPECT_EQ(items(g.gallery.get()), std::vector<std::string> { "f/i1" });
 }
+
+// A copy an update replaced (kept) or a removal took away (renamed) waits
+// as a superseded record: the rebuild leaves out the items only it named,
+// then deletes the files it named that nothing names any more, wherever they
+// lie (a link goes as a link, never its target; nothing outside the folder)
+// with the folders left empty, and the record. With the unrecorded items
+// kept, what no record names stays in the gallery as it was.
+TEST(GalleryRepairTest, SupersededRecordsTakeWhatOnlyTheyNamed)
+{
+    for (const bool keepUnrecorded : { true, false }) {
+        SCOPED_TRACE(keepUnrecorded ? "keeping the unrecorded" : "from the records alone");
+        const COrvanDirectoryPath content = freshFolder(L"repair-superseded");
+        const COrvanDirectoryPath outside = freshFolder(L"repair-superseded-outside");
+        const std::string dir = bytes(content);
+        for (const char* folder : { "/old", "/new", "/mine" })
+            std::filesystem::create_directory(dir + folder);
+        for (const char* name : { "old/one.png", "old/two.png", "new/one.png", "mine/keep.png" })
+            write(dir + "/" + name, name);
+        write(bytes(outside) + "/target.png", "outside");
+        std::filesystem::create_symlink(dir + "/mine/keep.png", dir + "/old/inside.png");
+        std::filesystem::create_symlink(bytes(outside) + "/target.png", dir + "/new/outside.png");
+        const COrvanFilePath copyPath = CGalleryManifest::GetUninstallFilePath(L"coll", content);
+
+        // Version 1 named i1 at old/one.png, i2 (dropped since), and the two links.
+        Tree v1(L"coll");
+        CGalleryActivity* f1 = Tree::Folder(v1.Organization(L"org", L"Org"), nullptr, L"f", L"F");
+        Tree::Item(f1, L"i1", L"old/one.png");
+        Tree::Item(f1, L"i2", L"old/two.png");
+        Tree::Item(f1, L"i3", L"old/inside.png");
+        Tree::Item(f1, L"i4", L"new/outside.png");
+        ASSERT_EQ(v1->SaveAs(copyPath.GetFilePathString(), false), S_OK);
+
+        // The gallery as the merge of version 2 left it: i1 moved, i2 still
+        // there; and the school's own item, in a folder of its own.
+        Tree gallery(L"gallery");
+        CGalleryOrganization* organization = gallery.Organization(L"org", L"Org");
+        CGalleryActivity* f = Tree::Folder(organization, nullptr, L"f", L"F");
+        Tree::Item(f, L"i1", L"new/one.png");
+        Tree::Item(f, L"i2", L"old/two.png");
+        Tree::Item(Tree::Folder(organization, nullptr, L"mine", L"Mine"), L"own", L"mine/keep.png");
+        const COrvanFilePath xml = content.CreateFilePath(L"imsmanifest.xml");
+        gallery->SetXmlPath(xml.GetFilePathString());
+        ASSERT_EQ(gallery->SaveAs(xml.GetFilePathString(), false), S_OK);
+
+        EXPECT_EQ(gallery->SupersedeUninstallCopy(L"coll", true), S_OK);
+        EXPECT_EQ(gallery->SupersedeUninstallCopy(L"none", true), S_FALSE);
+        Tree v2(L"coll");
+        Tree::Item(Tree::Folder(v2.Organization(L"org", L"Org"), nullptr, L"f", L"F"), L"i1", L"new/one.png");
+        ASSERT_EQ(v2->SaveAs(copyPath.GetFilePathString(), false), S_OK);
+
+        EXPECT_EQ(keepUnrecorded ? gallery->RepairKeepingUnrecorded() : gallery->Repair(), S_OK);
+        EXPECT_EQ(items(gallery.get()),
+            keepUnrecorded ? (std::vector<std::string> { "f/i1", "mine/own" }) : (std::vector<std::string> { "f/i1" }));
+        EXPECT_TRUE(exists(dir + "/new/one.png"));
+        EXPECT_EQ(read(dir + "/mine/keep.png"), "mine/keep.png");
+        for (const char* gone : { "old/one.png", "old/two.png", "old/inside.png", "old" })
+            EXPECT_FALSE(exists(dir + "/" + gone)) << gone;
+        EXPECT_EQ(read(bytes(outside) + "/target.png"), "outside");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir + "/new/outside.png"));
+        EXPECT_EQ(entriesIn(gallery->GetUninstallDirectoryPath()), 1) << "the copy alone";
+    }
+}

@@ -2,11 +2,14 @@
 // settings, temporary folder and system root.
 
 #include "CApplicationFactory.h"
+#include "CZipHelper.h"
 #include "WorkFlowTestSupport.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +22,140 @@ struct Result {
     QString out;
     QString err;
 };
+
+// A process in which no file may grow beyond a limit, as on a full disc:
+// SIGXFSZ is ignored, so the write fails and the program goes on.
+class LimitedProcess : public QProcess {
+public:
+    explicit LimitedProcess(rlim_t limit)
+        : m_limit(limit)
+    {
+    }
+
+protected:
+    void setupChildProcess() override
+    {
+        if (m_limit == 0)
+            return;
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit files { m_limit, m_limit };
+        ::setrlimit(RLIMIT_FSIZE, &files);
+    }
+
+private:
+    rlim_t m_limit;
+};
+
+// A gallery set made for a test: "<folder>/config" and "<folder>/source"
+// with collections c0, c1, ... of one category each, whose items are
+// "<prefix><n>/item-<i>.png".
+struct GeneratedSet {
+    QString guid;
+    int collections = 2;
+    int items = 3;
+    QString version = QStringLiteral("1");
+    QString prefix = QStringLiteral("items");
+    // The first collection leaves out its last items.
+    int dropped = 0;
+
+    QString config;
+    QString source;
+
+    QString ItemBytes(int collection, int item) const
+    {
+        return QStringLiteral("version %1 of item %2 of collection %3\n").arg(version).arg(item).arg(collection);
+    }
+    QStringList Hrefs() const
+    {
+        QStringList hrefs;
+        for (int c = 0; c < collections; ++c)
+            for (int i = 0; i < items - (c == 0 ? dropped : 0); ++i)
+                hrefs << QStringLiteral("%1%2/item-%3.png").arg(prefix).arg(c).arg(i);
+        return hrefs;
+    }
+};
+
+QByteArray lomOf(const QString& identifier, const QString& title, const QString& version)
+{
+    return ("<metadata><lom:lom><lom:general><lom:identifier><lom:category>URI</lom:category><lom:entry>" + identifier
+        + "</lom:entry></lom:identifier><lom:title><lom:string language=\"en\">" + title
+        + "</lom:string></lom:title></lom:general><lom:lifeCycle><lom:version><lom:string language=\"en\">" + version
+        + "</lom:string></lom:version></lom:lifeCycle></lom:lom></metadata>")
+        .toUtf8();
+}
+
+// One collection's manifest naming the items, as an archive holds it.
+QByteArray collectionManifest(const QString& base, int number, const QStringList& hrefs, const QString& version)
+{
+    QByteArray items;
+    QByteArray resources;
+    for (int i = 0; i < hrefs.size(); ++i) {
+        items += "<item identifier=\"i" + QByteArray::number(i) + "\" identifierref=\"r" + QByteArray::number(i)
+            + "\"><title>Item " + QByteArray::number(i) + "</title>"
+            + lomOf(base + "/" + QFileInfo(hrefs[i]).baseName(), "Item " + QString::number(i), version) + "</item>";
+        resources += "<resource identifier=\"r" + QByteArray::number(i)
+            + "\" type=\"webcontent\" adlcp:scormType=\"asset\" href=\"" + hrefs[i].toUtf8() + "\"><file href=\""
+            + hrefs[i].toUtf8() + "\"/></resource>";
+    }
+    const QByteArray n = QByteArray::number(number);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest identifier=\"m\" version=\"2006-01\" "
+           "xmlns=\"http://www.imsglobal.org/xsd/imscp_v1p1\" xmlns:adlcp=\"http://www.adlnet.org/xsd/adlcp_v1p3\" "
+           "xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\" xmlns:orvangallery=\"http://orvan.example/2006-01/gallery\">"
+        + lomOf(base, "Collection " + n, version) + "<organizations default=\"o\"><organization identifier=\"o\">"
+        + "<title>Organization " + n + "</title><item identifier=\"f\"><title>Folder " + n + "</title>" + items
+        + lomOf(base + "/folder", "Folder " + n, version) + "</item>" + lomOf(base + "/organization", "Organization " + n, version)
+        + "</organization></organizations><resources>" + resources + "</resources></manifest>\n";
+}
+
+// Writes the set's configuration and its source below folder.
+void writeSet(GeneratedSet& set, const QString& folder)
+{
+    set.config = folder + "/config";
+    set.source = folder + "/source";
+    QDir().mkpath(set.source);
+    QByteArray categories;
+    QByteArray list;
+    for (int c = 0; c < set.collections; ++c) {
+        const QString base = QStringLiteral("http://%1/c%2").arg(set.guid).arg(c);
+        const QString category = QStringLiteral("http://%1/cat%2").arg(set.guid).arg(c);
+        const QString archive = QStringLiteral("c%1.gallery").arg(c);
+        QStringList hrefs;
+        const QString scratch = folder + "/unpacked-" + archive;
+        QDir(scratch).removeRecursively();
+        for (int i = 0; i < set.items - (c == 0 ? set.dropped : 0); ++i) {
+            hrefs << QStringLiteral("%1%2/item-%3.png").arg(set.prefix).arg(c).arg(i);
+            put(scratch + "/" + hrefs.last(), set.ItemBytes(c, i).toUtf8());
+        }
+        put(scratch + "/imsmanifest.xml", collectionManifest(base, c, hrefs, set.version));
+        ASSERT_TRUE(CZipHelper::ZipFolderToFile(COrvanDirectoryPath(wide(scratch)), COrvanFilePath(wide(set.source + "/" + archive))));
+        QDir(scratch).removeRecursively();
+        categories += "<Category ShortID=\"c" + QByteArray::number(c) + "\" GUID=\"" + category.toUtf8() + "\" />";
+        list += "<category id=\"" + category.toUtf8() + "\" version=\"" + set.version.toUtf8()
+            + "\"><title><string language=\"en\">Category " + QByteArray::number(c) + "</string></title><files><file id=\""
+            + base.toUtf8() + "\" version=\"" + set.version.toUtf8() + "\">" + archive.toUtf8() + "</file></files></category>";
+    }
+    put(set.source + "/gallery_categories.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gallery><categories id=\""
+            + set.guid.toUtf8() + "\">" + list + "</categories></gallery>\n");
+    put(set.config + "/configuration.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<CCSettings Version=\"1.0.0.0\"><Application>"
+        "<Title Value=\"Set " + set.guid.toUtf8() + "\" /><About Value=\"about.txt\" /></Application><Organization>"
+        "<Name Value=\"Orvan Technologies\" /><License Value=\"license.txt\" /></Organization><Gallery GUID=\""
+            + set.guid.toUtf8() + "\" DefaultSource=\"http://orvan.example/none\" Name=\"Set " + set.guid.toUtf8() + "\">"
+            + categories + "</Gallery></CCSettings>\n");
+    for (const char* name : { "about.txt", "license.txt", "metadata.xml" })
+        put(set.config + "/" + name, bytesOf(ExampleConfig + "/" + name).replace(GalleryGuid, set.guid.toUtf8()));
+}
+
+// Every file below folder, relative; the records and the manifest left out.
+QStringList itemFiles(const QString& folder)
+{
+    QStringList files;
+    for (const auto& entry : tree(folder))
+        if (!entry.first.startsWith("imsmanifest.xml"))
+            files << entry.first;
+    files.sort();
+    return files;
+}
 
 class Executable : public ::testing::Test {
 protected:
@@ -38,11 +175,14 @@ protected:
         environment.remove("XDG_RUNTIME_DIR");
     }
 
-    Result run(const QStringList& arguments, int timeoutMs = 60000)
+    Result run(const QStringList& arguments, int timeoutMs = 60000) { return runLimited(arguments, 0, timeoutMs); }
+
+    // With a limit (bytes) on the size of every file the run writes.
+    Result runLimited(const QStringList& arguments, rlim_t limit, int timeoutMs = 60000)
     {
-        QProcess process;
+        LimitedProcess process(limit);
         process.setProcessEnvironment(environment);
-        process.start(QStringLiteral(MOSAIQ_EXECUTABLE), arguments);
+        process.start(program, prefix + arguments);
         Result result;
         if (!process.waitForFinished(timeoutMs)) {
             process.kill();
@@ -113,9 +253,73 @@ protected:
         return result;
     }
 
+    // Runs pass once as the user running the test and, when that is root,
+    // once more as uid 1000; each pass in fresh folders of its own (home,
+    // settings, temporary folder, system root) below the folder it gets.
+    void asEachUser(const std::function<void(const QString& folder)>& pass)
+    {
+        const std::vector<bool> normal = ::geteuid() == 0 && !QStandardPaths::findExecutable("setpriv").isEmpty()
+            ? std::vector<bool> { false, true }
+            : std::vector<bool> { false };
+        for (const bool asUser : normal) {
+            SCOPED_TRACE(asUser ? "as uid 1000" : (::geteuid() == 0 ? "as root" : "as the test's user"));
+            const QString folder = sandbox + (asUser ? "/user" : "/self");
+            for (const char* part : { "home", "config", "tmp", "root" })
+                QDir().mkpath(folder + "/" + part);
+            environment.insert("HOME", folder + "/home");
+            environment.insert("XDG_CONFIG_HOME", folder + "/config");
+            environment.insert("TMPDIR", folder + "/tmp");
+            environment.insert("MOSAIQ_SYSTEM_ROOT", folder + "/root");
+            program = QStringLiteral(MOSAIQ_EXECUTABLE);
+            prefix.clear();
+            if (asUser) {
+                QProcess::execute("chown", { "-R", "1000:1000", folder });
+                QProcess::execute("chmod", { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow", sandbox });
+                prefix = QStringList { "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
+                program = QStandardPaths::findExecutable("setpriv");
+            }
+            pass(folder);
+            program = QStringLiteral(MOSAIQ_EXECUTABLE);
+            prefix.clear();
+        }
+    }
+
+    // The set's files below a pass's folder, made by the user the program
+    // runs as, so that it may write what a user writes.
+    GeneratedSet makeSet(const QString& folder, const QString& guid, const QString& version = QStringLiteral("1"),
+        const QString& itemPrefix = QStringLiteral("items"), int dropped = 0, int items = 3)
+    {
+        GeneratedSet set;
+        set.guid = guid;
+        set.version = version;
+        set.prefix = itemPrefix;
+        set.dropped = dropped;
+        set.items = items;
+        writeSet(set, folder + "/sets/" + guid + "-" + version + "-" + itemPrefix);
+        if (!prefix.isEmpty())
+            QProcess::execute("chown", { "-R", "1000:1000", folder + "/sets" });
+        return set;
+    }
+
+    // What is left of the installer's own traces in a pass's system root:
+    // configuration copies and records (settings files left out).
+    static QStringList configurationsIn(const QString& folder)
+    {
+        QStringList left;
+        QDirIterator it(folder + "/root/opt", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            left << it.next();
+        return left;
+    }
+
     QString sandbox;
     QProcessEnvironment environment;
+    QString program = QStringLiteral(MOSAIQ_EXECUTABLE);
+    QStringList prefix;
 };
+
+const char SetA[] = "a0a0a0a0-0000-4000-8000-00000000000a";
+const char SetB[] = "b0b0b0b0-0000-4000-8000-00000000000b";
 
 } // namespace
 
@@ -290,11 +494,15 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
     const Result fromDownload = run({ "-installall", "-configuration", config, "-source", sandbox + "/download",
         "-destination", sandbox + "/a" });
     EXPECT_EQ(fromDownload.code, 0) << fromDownload.err.toStdString();
+    const auto downloaded = tree(sandbox + "/a");
+    // One set lives in one folder: the second install follows an uninstall.
+    EXPECT_EQ(run({ "-uninstall", "-configuration", config }).code, 0);
     const Result fromSource = run({ "-installall", "-configuration", config, "-source", source, "-destination",
         sandbox + "/b", "-forcedest" });
     EXPECT_EQ(fromSource.code, 0) << fromSource.err.toStdString();
-    EXPECT_FALSE(tree(sandbox + "/a").empty());
-    EXPECT_TRUE(tree(sandbox + "/a") == tree(sandbox + "/b"));
+    EXPECT_FALSE(downloaded.empty());
+    EXPECT_TRUE(downloaded == tree(sandbox + "/b"));
+    EXPECT_EQ(run({ "-uninstall", "-configuration", config }).code, 0);
 
     // A server that serves the list but none of its collections.
     HttpTestServer dropping;
@@ -709,6 +917,9 @@ TEST_F(Executable, LocalSourceServesAnotherUserAndNamesWhatItCannotRead)
     const Result other = runAs(program, prefix, install + QStringList { sandbox + "/dest" });
     EXPECT_EQ(other.code, 0) << other.err.toStdString();
     EXPECT_TRUE(QFile::exists(sandbox + "/dest/example-maps/grid.galleryitem"));
+    // A set lives in one folder: out of this one before the next.
+    const Result removed = runAs(program, prefix, { "-uninstall", "-guid", GalleryGuid });
+    EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
 
     // One file the installing user may not read.
     ASSERT_TRUE(QFile::setPermissions(download + "/maps.gallery", root ? QFile::ReadOwner : QFileDevice::Permissions()));
@@ -925,4 +1136,264 @@ TEST_F(Executable, UninstallFailuresNameTheRecord)
     const Result removed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
     EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dest + "/example-maps/grid.galleryitem"));
+}
+
+// A folder holds one set's gallery and a set lives in one folder: a second
+// set's install into it, or the same set's into a second folder, is refused
+// before anything is written; each uninstall then removes exactly its own.
+TEST_F(Executable, TwoSetsNeverShareAFolder)
+{
+    asEachUser([&](const QString& folder) {
+        const GeneratedSet a = makeSet(folder, SetA);
+        const GeneratedSet b = makeSet(folder, SetB);
+        const QString gallery = folder + "/gallery";
+        const auto install = [&](const GeneratedSet& set, const QString& destination) {
+            return run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
+                destination });
+        };
+        ASSERT_EQ(install(a, gallery).code, 0);
+        const auto installed = tree(gallery);
+        const QStringList records = configurationsIn(folder);
+
+        const Result second = install(b, gallery);
+        EXPECT_EQ(second.code, 1);
+        EXPECT_TRUE(second.err.startsWith("The destination cannot be used for this gallery.\n" + gallery
+            + ": holds the gallery of another set"))
+            << second.err.toStdString();
+        EXPECT_FALSE(second.out.contains("Done.")) << second.out.toStdString();
+        const Result elsewhere = install(a, folder + "/elsewhere");
+        EXPECT_EQ(elsewhere.code, 1);
+        EXPECT_TRUE(elsewhere.err.contains(folder + "/elsewhere: the gallery is installed in " + gallery))
+            << elsewhere.err.toStdString();
+        const Result registered = run({ "--register", "-configuration", a.config, "-destination",
+            folder + "/elsewhere", "-forcedest" });
+        EXPECT_EQ(registered.code, 1);
+        EXPECT_TRUE(tree(gallery) == installed);
+        EXPECT_EQ(configurationsIn(folder), records);
+        EXPECT_FALSE(QFileInfo::exists(folder + "/elsewhere"));
+
+        // Each uninstall removes its own set only, in either order.
+        EXPECT_EQ(run({ "--uninstall", "-configuration", a.config }).code, 0);
+        EXPECT_FALSE(QFileInfo::exists(gallery));
+        ASSERT_EQ(install(b, gallery).code, 0);
+        EXPECT_EQ(itemFiles(gallery), b.Hrefs());
+        const Result removed = run({ "--uninstall", "-configuration", b.config });
+        EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(gallery));
+        EXPECT_EQ(configurationsIn(folder), QStringList());
+
+        // A folder an older installer let a second set take over: the first
+        // set's uninstall would take the second set's content, and refuses.
+        ASSERT_EQ(install(a, gallery).code, 0);
+        QFile::remove(gallery + "/Uninstall/gallery_categories.xml");
+        put(gallery + "/Uninstall/gallery_categories.xml", bytesOf(b.source + "/gallery_categories.xml"));
+        const auto taken = tree(gallery);
+        const Result refused = run({ "--uninstall", "-configuration", a.config });
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains("lists the categories of another gallery; nothing was removed"))
+            << refused.err.toStdString();
+        EXPECT_FALSE(refused.out.contains("Uninstall complete.")) << refused.out.toStdString();
+        EXPECT_TRUE(tree(gallery) == taken);
+    });
+}
+
+// A set installed into a folder that holds the school's own gallery: its
+// updates (which rebuild the manifest) and its uninstall leave the school's
+// item listed and its file in place.
+TEST_F(Executable, AGalleryThereBeforeKeepsItsItems)
+{
+    asEachUser([&](const QString& folder) {
+        const GeneratedSet v1 = makeSet(folder, SetA);
+        const GeneratedSet v2 = makeSet(folder, SetA, "2");
+        const QString gallery = folder + "/gallery";
+        put(gallery + "/imsmanifest.xml",
+            collectionManifest("http://school.example/own", 9, { "timetable.png" }, "1"));
+        put(gallery + "/timetable.png", "the school's own");
+        if (!prefix.isEmpty())
+            QProcess::execute("chown", { "-R", "1000:1000", gallery });
+        for (const GeneratedSet* set : { &v1, &v2 }) {
+            const Result installed = run({ "--installall", "-configuration", set->config, "-source", set->source,
+                "-destination", gallery });
+            ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
+            EXPECT_TRUE(bytesOf(gallery + "/imsmanifest.xml").contains("href=\"timetable.png\"")) << set->version.toStdString();
+            EXPECT_EQ(bytesOf(gallery + "/timetable.png"), "the school's own");
+        }
+        const Result removed = run({ "--uninstall", "-configuration", v1.config });
+        EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+        const QByteArray manifest = bytesOf(gallery + "/imsmanifest.xml");
+        EXPECT_TRUE(manifest.contains("href=\"timetable.png\"")) << manifest.toStdString();
+        EXPECT_FALSE(manifest.contains("items0/")) << manifest.toStdString();
+        EXPECT_EQ(itemFiles(gallery), QStringList { "timetable.png" });
+        EXPECT_FALSE(QFileInfo::exists(gallery + "/Uninstall"));
+    });
+}
+
+// An update whose item paths changed and which dropped an item leaves
+// exactly its own files; the uninstall after it leaves none.
+TEST_F(Executable, AnUpdateThatMovesItemsLeavesOnlyItsOwnFiles)
+{
+    asEachUser([&](const QString& folder) {
+        const GeneratedSet v1 = makeSet(folder, SetA, "1", "old");
+        const GeneratedSet v2 = makeSet(folder, SetA, "2", "new", 1);
+        const QString gallery = folder + "/gallery";
+        for (const GeneratedSet* set : { &v1, &v2 }) {
+            const Result installed = run({ "--installall", "-configuration", set->config, "-source", set->source,
+                "-destination", gallery });
+            ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
+            EXPECT_EQ(itemFiles(gallery), set->Hrefs());
+        }
+        EXPECT_EQ(QDir(gallery).entryList({ "old*" }, QDir::AllEntries), QStringList());
+        const Result removed = run({ "--uninstall", "-configuration", v2.config });
+        EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+        EXPECT_TRUE(removed.out.contains("Uninstall complete."));
+        EXPECT_FALSE(QFileInfo::exists(gallery)) << itemFiles(gallery).join(' ').toStdString();
+    });
+}
+
+// An update on a disc too full for the gallery's manifest: the run fails
+// and says what it could not write and why, the gallery and its records
+// stay those of the old version, byte for byte, the uninstall removes it
+// all (here a set of 1,000 items), and a run with room after a failed one
+// installs the update.
+TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
+{
+    asEachUser([&](const QString& folder) {
+        for (const int items : { 500, 20 }) {
+            SCOPED_TRACE(items * 2);
+            const QString prefix = QStringLiteral("items%1-").arg(items);
+            const GeneratedSet v1 = makeSet(folder, SetA, "1", prefix, 0, items);
+            const GeneratedSet v2 = makeSet(folder, SetA, "2", prefix, 0, items);
+            // A name beyond ASCII, under a German desktop: the line stays
+            // English and names the folder as the file system does.
+            const QString gallery = folder + QStringLiteral("/Galerie J\u00fcrgen");
+            const QString records = gallery + "/Uninstall";
+            const QStringList install { "--installall", "-configuration", v2.config, "-source", v2.source,
+                "-destination", gallery };
+            ASSERT_EQ(run({ "--installall", "-configuration", v1.config, "-source", v1.source, "-destination", gallery },
+                          120000)
+                          .code,
+                0);
+            const auto before = tree(gallery);
+            // Room for every file but the gallery's manifest.
+            const rlim_t limit = rlim_t(QFileInfo(gallery + "/imsmanifest.xml").size() * 3 / 4);
+            rlim_t largestRecord = 0;
+            for (const QString& record : QDir(records).entryList(QDir::Files)) {
+                largestRecord = std::max(largestRecord, rlim_t(QFileInfo(records + "/" + record).size()));
+                ASSERT_GT(limit, largestRecord) << record.toStdString();
+            }
+
+            environment.insert("LC_ALL", "de_DE.UTF-8");
+            const Result full = runLimited(install, limit, 120000);
+            environment.insert("LC_ALL", "C.UTF-8");
+            EXPECT_EQ(full.code, 1);
+            EXPECT_TRUE(full.err.contains("c0.gallery: could not write " + gallery + "/imsmanifest.xml: File too large"))
+                << full.err.toStdString();
+            EXPECT_FALSE(full.out.contains("Done.")) << full.out.toStdString();
+            EXPECT_TRUE(tree(gallery) == before);
+            EXPECT_EQ(bytesOf(gallery + "/" + prefix + "0/item-7.png"), v1.ItemBytes(0, 7).toUtf8());
+            for (const char* record : { "imsmanifest.xml.gz", "Uninstall/gallery_categories.xml", "Uninstall/updateinfo.xml" })
+                EXPECT_TRUE(QFile::exists(gallery + "/" + record)) << record;
+            const QByteArray state = bytesOf(records + "/updateinfo.xml");
+            EXPECT_EQ(state.count("version=\"1\""), 2) << state.toStdString();
+            EXPECT_FALSE(state.contains("version=\"2\"")) << state.toStdString();
+
+            if (items == 20) {
+                const Result mended = run(install);
+                EXPECT_EQ(mended.code, 0) << mended.err.toStdString();
+                EXPECT_EQ(bytesOf(gallery + "/" + prefix + "0/item-7.png"), v2.ItemBytes(0, 7).toUtf8());
+                EXPECT_EQ(bytesOf(records + "/updateinfo.xml").count("version=\"2\""), 2);
+                EXPECT_EQ(QDir(records).entryList({ "superseded*", "repair-pending" }, QDir::Files), QStringList());
+            }
+            const Result removed = run({ "--uninstall", "-configuration", v1.config }, 120000);
+            EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(gallery)) << itemFiles(gallery).size();
+
+            // Too little room to unpack a collection (its manifest is as
+            // large as its record): that is said too.
+            if (items == 500) {
+                const Result unpack = runLimited({ "--installall", "-configuration", v1.config, "-source", v1.source,
+                                                     "-destination", gallery },
+                    largestRecord / 2, 120000);
+                EXPECT_EQ(unpack.code, 1);
+                EXPECT_TRUE(unpack.err.contains("c0.gallery: could not write the unpacked files into "))
+                    << unpack.err.toStdString();
+                EXPECT_EQ(run({ "--uninstall", "-configuration", v1.config }).code, 0);
+                EXPECT_FALSE(QFileInfo::exists(gallery));
+            }
+        }
+    });
+}
+
+// Repair over a manifest that is there but damaged: never "Verified.", the
+// set's data files are cleaned up, and the set installs again. With a
+// system root of the caller's, repair runs as the caller: root and a
+// normal user alike.
+TEST_F(Executable, RepairOfADamagedManifestDoesNotVerifyIt)
+{
+    asEachUser([&](const QString& folder) {
+        const GeneratedSet set = makeSet(folder, SetA);
+        const QString gallery = folder + "/gallery";
+        const QStringList install { "--installall", "-configuration", set.config, "-source", set.source,
+            "-destination", gallery };
+        struct Damage {
+            const char* name;
+            std::function<QByteArray(const QByteArray&)> change;
+        } damages[] = {
+            { "not XML", [](const QByteArray&) { return QByteArray("not a manifest at all\n"); } },
+            { "cut short", [](const QByteArray& xml) { return xml.left(xml.size() / 2); } },
+            { "another gallery's", [](const QByteArray& xml) { return QByteArray(xml).replace("items", "other"); } },
+        };
+        for (const Damage& damage : damages) {
+            SCOPED_TRACE(damage.name);
+            ASSERT_EQ(run(install).code, 0);
+            const QByteArray xml = bytesOf(gallery + "/imsmanifest.xml");
+            QFile::remove(gallery + "/imsmanifest.xml");
+            QFile::remove(gallery + "/imsmanifest.xml.gz");
+            put(gallery + "/imsmanifest.xml", damage.change(xml));
+            const Result repaired = run({ "--repair", "-configuration", set.config, "-allowcleanup" });
+            EXPECT_EQ(repaired.code, 0);
+            EXPECT_FALSE(repaired.out.contains("Verified.")) << repaired.out.toStdString();
+            EXPECT_TRUE(repaired.err.contains("\tFailed to read gallery.\n")) << repaired.err.toStdString();
+            EXPECT_TRUE(repaired.out.contains("\tCleanup complete. Try installing the gallery again.\n"))
+                << repaired.out.toStdString();
+            EXPECT_EQ(QDir(gallery + "/Uninstall").entryList({ "*.xml" }, QDir::Files), QStringList());
+            const Result again = run(install);
+            EXPECT_EQ(again.code, 0) << again.err.toStdString();
+            EXPECT_EQ(run({ "--repair" }).out.count("\tVerified.\n"), 1);
+            ASSERT_EQ(run({ "--uninstall", "-configuration", set.config }).code, 0);
+        }
+    });
+}
+
+// An uninstall that cannot remove a file of the set fails, names the file
+// and why, and keeps the set's records, so that it can be tried again once
+// the file may go. Root removes from any folder: a normal user's runs only.
+TEST_F(Executable, AnUninstallThatCannotRemoveAFileFailsAndCanBeTriedAgain)
+{
+    asEachUser([&](const QString& folder) {
+        if (::geteuid() == 0 && prefix.isEmpty())
+            return;
+        const GeneratedSet set = makeSet(folder, SetA);
+        const QString gallery = folder + "/gallery";
+        ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination", gallery })
+                      .code,
+            0);
+        const QString held = gallery + "/items0";
+        ASSERT_TRUE(QFile::setPermissions(held, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+            | QFileDevice::ExeOther));
+        const Result refused = run({ "--uninstall", "-configuration", set.config });
+        QFile::setPermissions(held, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+            | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains("could not remove " + held + "/item-0.png: Permission denied"))
+            << refused.err.toStdString();
+        EXPECT_FALSE(refused.out.contains("Uninstall complete.")) << refused.out.toStdString();
+        EXPECT_FALSE(configurationsIn(folder).isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(held + "/item-0.png"));
+
+        const Result again = run({ "--uninstall", "-configuration", set.config });
+        EXPECT_EQ(again.code, 0) << again.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(gallery)) << itemFiles(gallery).join(' ').toStdString();
+        EXPECT_EQ(configurationsIn(folder), QStringList());
+    });
 }

@@ -68,6 +68,19 @@ public:
     // Whether a category list belongs to the gallery guid names; why not
     // in why when given.
     static bool CheckSource(const COrvanFilePath& file, const CAtlString& guid, CAtlString* why = nullptr);
+    // Whether folder holds the gallery guid names: its "Uninstall" folder,
+    // inside it as the file system sees both, holds that gallery's category
+    // list, or an installed-state record.
+    static bool HoldsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid);
+    // When folder's category list is another gallery's than guid's (one
+    // list per folder: a second set's replaced the first one's), "<list>
+    // lists the categories of another gallery"; otherwise empty.
+    static CAtlString ForeignCategoryList(const COrvanDirectoryPath& folder, const CAtlString& guid);
+    // Why the set may not keep its gallery in destination, as one line
+    // naming the folders: another set's gallery is there, or the set's own
+    // is installed in another folder (its one record would move and leave
+    // that gallery where nothing removes it). Empty when it may.
+    CAtlString DestinationConflict(const COrvanDirectoryPath& destination) const;
     bool IsOnCD();
     bool CanWorkOffline();
     bool IsWorkingOffline();
@@ -91,6 +104,8 @@ public:
     bool SetNewAction(CGalleryInstallationItem* item, eGalleryInstallationAction action);
 
     // A cancelled run counts as done (true); the observers tell it apart.
+    // An installation into a folder of DestinationConflict fails before
+    // anything is done, its reason reported to observer as a failure.
     bool Run(IGalleryInstallationObserver* observer);
     bool RunEverything(IGalleryInstallationObserver* observer);
     // The unattended recipes: each reads, selects, runs and lets the engine go.

@@ -89,6 +89,10 @@ public:
     // "Could not copy the configuration files." and the line naming the
     // folder that refused and why.
     static void ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox);
+    // When the set may not keep its gallery in destination
+    // (CInstallationController::DestinationConflict): a fixed line, then one
+    // naming the folders and why, and true.
+    static bool ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox);
     // Lets the forced user's group work in the destination; see the source.
     // False, said on standard error, when that failed.
     static bool FixUpPermissionsForForcedUser(

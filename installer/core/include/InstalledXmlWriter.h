@@ -11,7 +11,8 @@ namespace NGallerySet {
 
 // Keeps "updateinfo.xml" in the destination's "Uninstall" folder in step
 // with the gallery: after every read and every run end it lists the
-// installed categories with their versions, or is deleted when none is.
+// installed categories with their versions, or is deleted when none is. A
+// category the run did not complete is listed as it was before the run.
 class InstalledXmlWriter : public IInstallationObserver {
 public:
     InstalledXmlWriter() = default;

@@ -10,17 +10,30 @@
 #include "ConfigurationWrapper.h"
 #include "IInstallationObserver.h"
 #include "QThreadWithLoop.h"
-#include "TiXmlHelper.h"
 
 #include <QThread>
-#include <boost/make_shared.hpp>
 #include <map>
-#include <tinyxml.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const wchar_t UninstallFolder[] = L"Uninstall";
+const wchar_t InstalledRecord[] = L"updateinfo.xml";
+const wchar_t OtherGalleryList[] = L"lists the categories of another gallery";
+
+bool isRegularFileEntry(const COrvanFilePath& file)
+{
+    struct stat st;
+    return ::lstat(file.GetFilePathStringA_UTF8(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+COrvanDirectoryPath uninstallFolderIn(const COrvanDirectoryPath& folder)
+{
+    COrvanDirectoryPath uninstall = folder;
+    uninstall.AddDirectoryToPath(UninstallFolder);
+    return uninstall;
+}
 
 // Runs work on a thread with its own event loop and waits for it while the
 // calling thread keeps processing its events; the work's result.
@@ -155,27 +168,62 @@ bool CInstallationController::CheckSource(const COrvanFilePath& file, const CAtl
             return fail(L"is too large for a category list");
         if (::access(file.GetFilePathStringA_UTF8(), R_OK) != 0)
             return fail(L"is not readable");
-        auto document = boost::make_shared<TiXmlDocument>();
-        if (FAILED(TiXmlHelper::InitializeTiXmlDocumentFromFile(document, file)))
-            return fail(L"does not parse");
-        const TiXmlElement* root = document->RootElement();
-        const TiXmlElement* categories = root ? root->FirstChildElement("categories") : nullptr;
-        if (!categories)
-            return fail(L"has no \"categories\" element");
-        const char* id = categories->Attribute("id");
-        if (id && *id)
-            return CAtlString(id) == guid || fail(L"lists the categories of another gallery");
-        const TiXmlElement* category = categories->FirstChildElement("category");
-        const char* categoryId = category ? category->Attribute("id") : nullptr;
-        if (!categoryId)
-            return fail(L"names no gallery: no \"id\" on \"categories\" or its first \"category\"");
-        CAtlString host;
-        if (FAILED(CGalleryExtensionInfo::GetDomainFromIdentifier(CAtlString(categoryId).GetString(), host)))
-            return fail(L"names no gallery: the first category's \"id\" is not an address");
-        return host == guid || fail(L"lists the categories of another gallery");
+        CAtlString gallery;
+        if (!CGalleryInstallation::GetCategoriesGallery(file, gallery, why))
+            return false;
+        return gallery == guid || fail(OtherGalleryList);
     } catch (...) {
         return fail(L"does not read");
     }
+}
+
+bool CInstallationController::HoldsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid)
+{
+    const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
+    struct stat st;
+    if (!folder.DirectoryExists() || ::lstat(uninstall.GetDirectoryPathStringA_UTF8(), &st) != 0
+        || !S_ISDIR(st.st_mode) || !folder.ContainsRealPath(uninstall))
+        return false;
+    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    if (!guid.IsEmpty() && isRegularFileEntry(list) && CheckSource(list, guid))
+        return true;
+    return isRegularFileEntry(uninstall.CreateFilePath(CAtlString(InstalledRecord)));
+}
+
+CAtlString CInstallationController::ForeignCategoryList(const COrvanDirectoryPath& folder, const CAtlString& guid)
+{
+    const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
+    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    CAtlString why;
+    if (guid.IsEmpty() || folder.IsEmptyPath() || !isRegularFileEntry(list) || !folder.ContainsRealPath(uninstall)
+        || CheckSource(list, guid, &why) || why != OtherGalleryList)
+        return CAtlString();
+    return list.GetFilePathString() + L" " + why;
+}
+
+CAtlString CInstallationController::DestinationConflict(const COrvanDirectoryPath& destination) const
+{
+    const CAtlString guid = GetGuid();
+    if (guid.IsEmpty() || destination.IsEmptyPath())
+        return CAtlString();
+    const CAtlString place = destination.GetDirectoryPathString();
+    // One category list per folder: a second set's would replace the first
+    // one's, whose uninstall would then take the second set's content.
+    const CAtlString foreign = ForeignCategoryList(destination, guid);
+    if (!foreign.IsEmpty())
+        return place + L": holds the gallery of another set (" + foreign + L"); choose another -destination";
+    CAtlArray<CGalleryExtensionInfo> records;
+    CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
+    for (size_t i = 0; i < records.GetCount(); ++i) {
+        if (records[i].m_name != guid)
+            continue;
+        const COrvanDirectoryPath installed = COrvanFilePath(records[i].m_manifestPath).GetDirectoryPath();
+        const bool same = destination.ContainsRealPath(installed) && installed.ContainsRealPath(destination);
+        if (!installed.IsEmptyPath() && !same && HoldsGalleryOf(installed, guid))
+            return place + L": the gallery is installed in " + installed.GetDirectoryPathString()
+                + L"; uninstall it there first (--uninstall -guid " + guid + L") or install into that folder";
+    }
+    return CAtlString();
 }
 
 CAtlString CInstallationController::SourceProblem(const CAtlString& source)
@@ -387,6 +435,15 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
         return false;
     }
     m_pInstallation->SetObserver(observer);
+    if (!m_pInstallation->GetIsDownloadOnly()) {
+        const CAtlString conflict = DestinationConflict(GetDestination());
+        if (!conflict.IsEmpty()) {
+            if (observer)
+                observer->InstallationProgress(eGalleryInstallationProgressFailed, nullptr, conflict, 100, 0);
+            NotifyObservers(EventRunFailed);
+            return false;
+        }
+    }
 
     CAtlArray<CAtlString> codes;
     for (const LanguageXml::Language& language : m_InstalledLanguages)

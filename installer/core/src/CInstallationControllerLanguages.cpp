@@ -164,7 +164,10 @@ COrvanFilePath CInstallationController::GetKnownLanguagesFilePath() const
 bool CInstallationController::SaveKnownLanguages()
 {
     const COrvanFilePath file = GetKnownLanguagesFilePath();
-    if (file.IsEmptyPath())
+    // Another set's folder keeps that set's languages.
+    if (file.IsEmptyPath()
+        || (m_pConfiguration
+            && !ForeignCategoryList(m_pConfiguration->GetDestination(), m_pConfiguration->GetGuid()).IsEmpty()))
         return false;
     // Written whole or not at all: the old file stays until Commit succeeds.
     IORVANXMLWriter* writer = nullptr;

@@ -8,6 +8,8 @@
 #include "CGallery.h"
 #include "CGalleryExtensionInfo.h"
 #include "CGalleryInstallation.h"
+#include "CGalleryManifest.h"
+#include "CGalleryOrganizationCollection.h"
 #include "CInstallationController.h"
 #include "CLIProgress.h"
 #include "ConfigurationWrapper.h"
@@ -151,6 +153,11 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     }
     if (!configuration->ReadGalleryPreferences())
         configuration->InitializeDefaultGalleryPreferences();
+    // Settled before anything is written, as the source is.
+    const COrvanDirectoryPath wanted
+        = context.destination.IsEmpty() ? configuration->GetDestination() : COrvanDirectoryPath(context.destination);
+    if (CWorkFlow::ReportDestinationConflict(set, wanted, context.ui))
+        return 1;
     if (!configuration->Install(context.remote, context.forceUser)) {
         CWorkFlow::ReportConfigurationNotCopied(*configuration, context.ui);
         return 1;
@@ -256,8 +263,9 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
     const std::vector<CAtlString> failures = collector.GetLog();
     if (!failures.empty() || outcome.failed) {
         std::string text = "Failed:\n";
+        // A failure may name a path and why: as the file system names it.
         for (const CAtlString& name : failures)
-            text += "   " + bytes(name) + "\n";
+            text += "   " + QString::fromWCharArray(name.GetString(), name.GetLength()).toUtf8().toStdString() + "\n";
         if (failures.empty())
             text += "   " + (outcome.cause.empty() ? std::string("the run did not complete") : outcome.cause) + "\n";
         if (showBox) {
@@ -495,6 +503,18 @@ void CWorkFlow::ReportConfigurationNotCopied(const ConfigurationWrapper& configu
     Output::ErrorWithDetail(Output::ConfigurationNotCopied, configuration.InstallFailure(), showBox);
 }
 
+bool CWorkFlow::ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox)
+{
+    const CAtlString conflict = set.get<Controller>()->DestinationConflict(destination);
+    if (conflict.IsEmpty())
+        return false;
+    static const char first[] = "The destination cannot be used for this gallery.";
+    const QString reason = QString::fromWCharArray(conflict.GetString(), conflict.GetLength());
+    Output::Error(QCoreApplication::translate("QObject", first) + QLatin1Char('\n') + reason,
+        CAtlStringA((std::string(first) + "\n" + reason.toUtf8().toStdString()).c_str()), showBox);
+    return true;
+}
+
 void CWorkFlow::PrintUnrecognized(const std::vector<CAtlString>& errors)
 {
     if (errors.empty())
@@ -656,7 +676,6 @@ namespace {
 const wchar_t* const kUninstallFolder = L"Uninstall";
 // Follows the fixed line: the option as the usage text writes it.
 const char* const kDestinationHint = "Give the folder with -destination <path>.\n";
-const wchar_t* const kInstalledRecord = L"updateinfo.xml";
 
 UninstallWindows& registeredWindows()
 {
@@ -716,12 +735,6 @@ COrvanDirectoryPath uninstallFolderOf(const COrvanDirectoryPath& folder)
     return uninstall;
 }
 
-bool isPlainFile(const COrvanFilePath& file)
-{
-    struct stat st;
-    return ::lstat(file.GetFilePathStringA_UTF8(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // The folder's own name with every link resolved; empty when it has none.
 std::string realFolder(const std::string& path)
 {
@@ -748,20 +761,44 @@ bool removeInside(const COrvanDirectoryPath& root, const COrvanFilePath& file)
     return ::unlink(path) == 0 || errno == ENOENT;
 }
 
-// What the engine's uninstall run leaves of a gallery: its manifest and the
-// leftovers of its "Uninstall" folder.
+// Whether the manifest names nothing any more; one that does not read is
+// not taken for empty.
+bool namesNothing(const COrvanFilePath& manifest)
+{
+    CGalleryManifest* gallery = nullptr;
+    if (FAILED(CGalleryManifest::CreateInstance(&gallery)))
+        return false;
+    const HRESULT hr = gallery->Open(manifest.GetFilePathString().GetString(), nullptr, false);
+    const bool empty
+        = SUCCEEDED(hr) && (!gallery->GetOrganizations() || gallery->GetOrganizations()->GetCount() == 0);
+    gallery->Dispose();
+    CGalleryManifest::DeleteInstance(&gallery);
+    return empty;
+}
+
+// What the engine's uninstall run leaves of a gallery: its manifest, once it
+// names nothing (a folder that held a gallery before keeps it, saved
+// without the set's entries), and the set's leftovers in its "Uninstall"
+// folder; the records of collections still there stay.
 void removeManifestAndLeftovers(const COrvanDirectoryPath& folder)
 {
     const COrvanFilePath manifest = folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml));
-    removeInside(folder, manifest);
-    removeInside(folder, COrvanFilePath(manifest.GetFilePathString() + L".gz"));
+    if (namesNothing(manifest)) {
+        removeInside(folder, manifest);
+        removeInside(folder, COrvanFilePath(manifest.GetFilePathString() + L".gz"));
+    }
     const COrvanDirectoryPath uninstall = uninstallFolderOf(folder);
     if (!folder.ContainsRealPath(uninstall))
         return;
     CAtlArray<COrvanFilePath> copies;
     uninstall.FindFilesInDirectory(CAtlString(L"imsmanifest*.xml.gz"), copies);
-    for (size_t i = 0; i < copies.GetCount(); ++i)
-        removeInside(folder, copies[i]);
+    for (size_t i = 0; i < copies.GetCount(); ++i) {
+        const CAtlString gz = copies[i].GetFilePathString();
+        const COrvanFilePath xml(gz.Left(gz.GetLength() - 3));
+        struct stat st;
+        if (::lstat(xml.GetFilePathStringA_UTF8(), &st) != 0)
+            removeInside(folder, copies[i]);
+    }
     removeInside(folder, uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml)));
     removeInside(folder, uninstall.CreateFilePath(Defaults::KNOWN_LANGUAGES_FILE));
 }
@@ -869,6 +906,12 @@ bool holdsNoGallery(const COrvanDirectoryPath& folder)
     return empty;
 }
 
+bool isPlainFile(const COrvanFilePath& file)
+{
+    struct stat st;
+    return ::lstat(file.GetFilePathStringA_UTF8(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Why an uninstall whose run named no item failed: the gallery's records
 // did not read.
 std::string unreadGallery(const COrvanDirectoryPath& folder)
@@ -882,28 +925,12 @@ std::string unreadGallery(const COrvanDirectoryPath& folder)
         + " does not read";
 }
 
-// Whether folder holds the set's installed gallery: its "Uninstall" folder,
-// inside it as the file system sees both, holds the set's category list or
-// the installed-state record.
-bool holdsGalleryOf(const COrvanDirectoryPath& folder, const CAtlString& guid)
-{
-    const COrvanDirectoryPath uninstall = uninstallFolderOf(folder);
-    struct stat st;
-    if (!folder.DirectoryExists() || ::lstat(uninstall.GetDirectoryPathStringA_UTF8(), &st) != 0
-        || !S_ISDIR(st.st_mode) || !folder.ContainsRealPath(uninstall))
-        return false;
-    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
-    if (!guid.IsEmpty() && isPlainFile(list) && CInstallationController::CheckSource(list, guid))
-        return true;
-    return isPlainFile(uninstall.CreateFilePath(CAtlString(kInstalledRecord)));
-}
-
 // The clean-up of a broken set; deletes only with allowCleanup, and only in
 // a folder that is proven to be the set's.
 void cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
 {
     const COrvanDirectoryPath destination = configuration.GetDestination();
-    if (!holdsGalleryOf(destination, configuration.GetGuid())) {
+    if (!CInstallationController::HoldsGalleryOf(destination, configuration.GetGuid())) {
         err("\tFolder not recognised as this gallery's, nothing removed.\n");
         return;
     }
@@ -957,6 +984,14 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
         if (destination.DirectoryExists() && !holdsNoGallery(destination)) {
             if (!destination.CanDirectoryBeWrittenTo()) {
                 Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), showBox);
+                return false;
+            }
+            // A folder another set's install took over: its list names that
+            // set's categories, which this uninstall would remove.
+            const CAtlString foreign
+                = CInstallationController::ForeignCategoryList(destination, configuration->GetGuid());
+            if (!foreign.IsEmpty()) {
+                err("Failed:\n   " + utf8(foreign) + "; nothing was removed\n");
                 return false;
             }
             StatusCollector collector;
@@ -1056,8 +1091,11 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
     }
     if (!configuration->ReadGalleryPreferences())
         configuration->InitializeDefaultGalleryPreferences();
-    if (context.forceDest && !context.destination.IsEmpty())
+    if (context.forceDest && !context.destination.IsEmpty()) {
+        if (ReportDestinationConflict(set, COrvanDirectoryPath(context.destination), context.ui))
+            return 1;
         configuration->SetDestination(context.destination);
+    }
     if (!configuration->Install(context.remote, context.forceUser)) {
         ReportConfigurationNotCopied(*configuration, context.ui);
         return 1;
@@ -1126,7 +1164,11 @@ int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<Configur
         const bool exists = COrvanFilePath(record.m_manifestPath).FileExists();
         CInstallationController controller;
         controller.m_pConfiguration = configuration;
-        if (exists && controller.ReadGalleryState(nullptr)) {
+        // What reads is not yet whole: text that is no manifest, a cut one or
+        // another gallery's lacks what the set's records name.
+        CAtlArray<CAtlString> missing;
+        if (exists && controller.ReadGalleryState(nullptr)
+            && CGalleryInstallation::GetMissingItems(configuration->GetDestination(), missing) == S_OK) {
             out("\tVerified.\n");
         } else {
             err("\tFailed to read gallery.\n");

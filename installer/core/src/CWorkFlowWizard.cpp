@@ -310,8 +310,11 @@ int CWorkFlow::NormalImpl(GallerySet set)
     const bool firstRun = !configuration->ReadGalleryPreferences();
     if (firstRun)
         configuration->InitializeDefaultGalleryPreferences();
-    if (!context.destination.IsEmpty())
+    if (!context.destination.IsEmpty()) {
+        if (ReportDestinationConflict(set, COrvanDirectoryPath(context.destination), true))
+            return 1;
         configuration->SetDestination(context.destination);
+    }
     const WorkFlowWindows windows = WorkFlowWindows::Get();
     if (firstRun && !configuration->GetLicense().trimmed().isEmpty()) {
         // Nothing is installed without an accepted licence.

@@ -3,6 +3,7 @@
 #include "CFileManipulator.h"
 #include "CGalleryInstallation.h"
 #include "CGalleryInstallationItem.h"
+#include "CInstallationController.h"
 #include "COrvanDirectoryPath.h"
 #include "CWritableFileStream.h"
 #include "ConfigurationWrapper.h"
@@ -48,11 +49,14 @@ COrvanFilePath InstalledXmlWriter::GetRecordPath() const
 
 void InstalledXmlWriter::WriteInstalledXml(CGalleryInstallation* engine)
 {
-    // A download folder is a source, not an installed gallery.
+    // A download folder is a source, not an installed gallery; a folder
+    // another set's gallery holds keeps that set's record.
     if (!engine || engine->GetIsDownloadOnly())
         return;
     const COrvanFilePath path = GetRecordPath();
-    if (path.IsEmptyPath())
+    if (path.IsEmptyPath()
+        || !CInstallationController::ForeignCategoryList(m_configuration->GetDestination(), m_configuration->GetGuid())
+                .IsEmpty())
         return;
 
     TiXmlDocument document;
@@ -63,25 +67,26 @@ void InstalledXmlWriter::WriteInstalledXml(CGalleryInstallation* engine)
         const CGalleryInstallationItem* category = engine->GetAt(i);
         if (!category)
             continue;
+        // What is on disc: a category whose install or uninstall did not
+        // complete (failed, cancelled, never reached) is as it was before
+        // the run; a failed update keeps the old version.
+        const int action = int(category->GetAction());
+        const bool finished = category->GetFinished();
+        const int status = category->GetStatus();
+        bool done = false;
+        if (action == 1 || action == 2)
+            done = finished && SUCCEEDED(status) && status != S_FALSE;
+        else if (action == 3)
+            done = !(finished && FAILED(status));
+        else if (action > 3)
+            done = finished && SUCCEEDED(status);
         CAtlString version;
-        switch (int(category->GetAction())) {
-        case 0:
-            if (!category->GetIsInstalled())
-                continue;
+        if (done && action <= 3)
+            version = category->GetUpdateVersion();
+        else if (!done && category->GetIsInstalled())
             version = category->GetInstalledVersion();
-            break;
-        case 1:
-            if (category->GetStatus() != 0)
-                continue;
-            version = category->GetUpdateVersion();
-            break;
-        case 2:
-        case 3:
-            version = category->GetUpdateVersion();
-            break;
-        default:
+        else
             continue;
-        }
         TiXmlElement* element = new TiXmlElement("category");
         element->SetAttribute("id", utf8(category->GetIdentifier()));
         element->SetAttribute("version", lowBytes(version));

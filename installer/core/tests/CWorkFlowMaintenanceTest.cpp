@@ -518,6 +518,24 @@ TEST_F(Maintenance, Repair)
     const auto matches = [](const QString& folder) {
         return QDir(folder).entryList({ "*.xml", "*.galleryitem" }, QDir::Files | QDir::System).size();
     };
+    // The installed manifest replaced by what change makes of it, without
+    // the compressed copy, which a reader would take in its place.
+    const auto damaged = [&](std::function<QByteArray(QByteArray&)> change) {
+        return [&destination, change] {
+            install(destination);
+            QByteArray xml = bytesOf(destination + "/imsmanifest.xml");
+            const QByteArray replaced = change(xml);
+            QFile::remove(destination + "/imsmanifest.xml");
+            QFile::remove(destination + "/imsmanifest.xml.gz");
+            put(destination + "/imsmanifest.xml", replaced);
+        };
+    };
+    const std::string cleanedOut = header(destination) + announced("Removing", destination)
+        + "\tCleanup complete. Try installing the gallery again.\n\n";
+    const auto cleaned = [&] {
+        EXPECT_EQ(matches(destination + "/Uninstall"), 0);
+        EXPECT_EQ(matches(destination), 0);
+    };
 
     struct Row {
         const char* name;
@@ -545,6 +563,14 @@ TEST_F(Maintenance, Repair)
                 EXPECT_EQ(matches(destination + "/Uninstall"), 0);
                 EXPECT_EQ(matches(destination), 0);
             } },
+        // A manifest that is there but damaged is as broken as a missing one.
+        { "not XML", damaged([](QByteArray&) { return QByteArray("these are not the records you are looking for\n"); }),
+            true, cleanedOut, "\tFailed to read gallery.\n", cleaned },
+        { "cut short", damaged([](QByteArray& xml) { return xml.left(xml.size() / 2); }), true, cleanedOut,
+            "\tFailed to read gallery.\n", cleaned },
+        { "another gallery's",
+            damaged([](QByteArray& xml) { return QByteArray(xml).replace("example-", "another-"); }), true,
+            cleanedOut, "\tFailed to read gallery.\n", cleaned },
         { "links in the destination go as links",
             [&] {
                 broken();

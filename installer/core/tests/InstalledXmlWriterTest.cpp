@@ -93,3 +93,42 @@ TEST_F(Record, FollowsInstallFailedInstallAndUninstall)
     EXPECT_FALSE(QFileInfo::exists(record()));
     EXPECT_FALSE(writer.HasFailed());
 }
+
+// The record says what is on disc: an update that failed leaves the old
+// version listed; a folder whose category list is another gallery's keeps
+// that gallery's list, record and languages.
+TEST_F(Record, FailedUpdateKeepsTheOldVersionAndAnotherGallerysRecordStays)
+{
+    ASSERT_TRUE(controller.RunInstallAll(nullptr));
+    QByteArray list = bytesOf(source + "/gallery_categories.xml");
+    list.replace("version=\"1\" size=\"6146\"", "version=\"2\" size=\"6146\"")
+        .replace("maps\" version=\"1\"", "maps\" version=\"2\"");
+    ASSERT_TRUE(list.contains("maps\" version=\"2\"")) << list.toStdString();
+    QFile::remove(source + "/gallery_categories.xml");
+    put(source + "/gallery_categories.xml", list);
+    QFile::remove(source + "/maps.gallery");
+    controller.RunInstallAll(nullptr);
+    const QByteArray xml = bytesOf(record());
+    EXPECT_TRUE(xml.contains("<category id=\"4b8e2d70-93c1-4f5a-a6d2-0e7c3f19b845\" version=\"1\" />"))
+        << xml.toStdString();
+    EXPECT_EQ(xml.count("<category "), 2) << xml.toStdString();
+
+    QByteArray foreign = list;
+    foreign.replace("7d3c5a1e-2b9f-4c60-8e41-5a0f9b2d6c13", "0f6b1c2d-3e4a-4b5c-9d8e-7f6a5b4c3d21");
+    QFile::remove(destination + "/Uninstall/gallery_categories.xml");
+    put(destination + "/Uninstall/gallery_categories.xml", foreign);
+    QFile::remove(record());
+    put(record(), "another set's");
+    const QString languages = destination + "/Uninstall/knownlanguages.xml";
+    QFile::remove(languages);
+    put(languages, "another set's languages");
+    // Read with and without the source's list, as the wizard reads a folder
+    // it was pointed at: that set's files stay as they are.
+    for (const bool fetch : { false, true }) {
+        controller.ReadGalleryState(COrvanDirectoryPath(wide(destination)), wide(source), nullptr, false, fetch);
+        EXPECT_EQ(bytesOf(record()), "another set's");
+        EXPECT_EQ(bytesOf(destination + "/Uninstall/gallery_categories.xml"), foreign);
+        EXPECT_FALSE(controller.SaveKnownLanguages());
+        EXPECT_EQ(bytesOf(languages), "another set's languages");
+    }
+}
