@@ -277,27 +277,31 @@ HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgres
 
 HRESULT CScrivletDocument::Load95ZipFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
 {
-    // The lock taken by the opening stays held throughout: letting it go
-    // while unpacking would let another program take the file meanwhile.
-    const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
-    char signature[2] = { 0, 0 };
-    bool read = false;
-    if (m_writeLock && m_writeLock->GetLength() >= 2)
-        read = m_writeLock->Read(signature, 2) == 2;
-    if (!read)
-        read = DocumentOpenReadSignature(file, signature);
-    if (!read || signature[0] != 'P' || signature[1] != 'K')
-        return E_INVALIDARG;
-
-    // Built and ended under the zip lock: the lookup it swaps is shared by
-    // every thread.
-    const CScrivletZipArchiveOEMCPHelper codePage(file);
     const COrvanDirectoryPath folder = m_workingDirectory;
-    // Missing entries are reported by what they break; a container over the
-    // limits unpacks nothing at all, and one the folder could not take in
-    // full opens not at all: a lesson built without what did not fit would
-    // save without it.
-    const HRESULT unpacked = DocumentOpenUnpack(file, folder);
+    HRESULT unpacked = E_FAIL;
+    {
+        // Held from the signature to the last entry unpacked, and no longer:
+        // reading the folder loads themes, whose gallery items unpack under
+        // this lock themselves.
+        const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
+        char signature[2] = { 0, 0 };
+        bool read = false;
+        if (m_writeLock && m_writeLock->GetLength() >= 2)
+            read = m_writeLock->Read(signature, 2) == 2;
+        if (!read)
+            read = DocumentOpenReadSignature(file, signature);
+        if (!read || signature[0] != 'P' || signature[1] != 'K')
+            return E_INVALIDARG;
+
+        // Built and ended under the zip lock: the lookup it swaps is shared
+        // by every thread.
+        const CScrivletZipArchiveOEMCPHelper codePage(file);
+        // Missing entries are reported by what they break; a container over
+        // the limits unpacks nothing at all, and one the folder could not
+        // take in full opens not at all: a lesson built without what did
+        // not fit would save without it.
+        unpacked = DocumentOpenUnpack(file, folder);
+    }
     if (FAILED(unpacked))
         return unpacked;
     m_unpackedContainerBytes = DocumentOpenFileBytes(file);
