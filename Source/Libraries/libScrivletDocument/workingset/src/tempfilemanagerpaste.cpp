@@ -137,18 +137,20 @@ CAtlString TempFileManagerPasteRealPath(const CAtlStringA& path)
     return text;
 }
 
+// Never destroyed, as the lock beside it: a lesson kept in a static
+// leaves the list at exit, after the list's own static would have gone.
 std::vector<CTempFileManager*>& TempFileManagerPasteOpenLessons()
 {
-    static std::vector<CTempFileManager*> lessons;
-    return lessons;
+    static std::vector<CTempFileManager*>* const lessons = new std::vector<CTempFileManager*>;
+    return *lessons;
 }
 
 } // namespace
 
 std::mutex& CTempFileManager::OpenLessonsLock()
 {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
 }
 
 void CTempFileManager::EnlistOpenLesson(CTempFileManager* lesson)
