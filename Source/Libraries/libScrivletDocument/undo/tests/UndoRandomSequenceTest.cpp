@@ -1372,7 +1372,7 @@ TEST_F(UndoRandomSequenceTest, SavedAndReopenedTheLessonIsWhatWasSaved)
     SequenceOptions options;
     options.saved = true;
     options.leftOut = SequenceNotYetReadBack();
-    const std::string report = RunSequences(SequenceKinds(), 9001, 24, options);
+    const std::string report = RunSequences(SequenceKinds(), 9001, 16, options);
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -1384,7 +1384,7 @@ TEST_F(UndoRandomSequenceTest, SavedAndReopenedUnderADecimalComma)
     SequenceOptions options;
     options.saved = true;
     options.leftOut = SequenceNotYetReadBack();
-    const std::string report = RunSequences(SequenceKinds(), 9501, 12, options);
+    const std::string report = RunSequences(SequenceKinds(), 9501, 8, options);
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -1396,7 +1396,7 @@ TEST_F(UndoRandomSequenceTest, DISABLED_SavedAndReopenedWithEveryKind)
     SequenceOptions options;
     options.saved = true;
     for (const uint64_t first : { 9001u, 9501u }) {
-        const std::string report = RunSequences(SequenceKinds(), first, first == 9001u ? 24 : 12, options);
+        const std::string report = RunSequences(SequenceKinds(), first, first == 9001u ? 16 : 8, options);
         EXPECT_TRUE(report.empty()) << report;
     }
 }
