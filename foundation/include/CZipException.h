@@ -37,6 +37,9 @@ public:
     // The error code and the file (or entry) it concerns.
     int m_iCause;
     CZipString m_szFileName;
+    // The errno of the file-system call that failed, 0 when the failure is
+    // not one (a damaged archive, a refused entry).
+    int m_iSystemError = 0;
 
     // A readable text of the error, with the underlying library's detail when known.
     CZipString GetErrorDescription() const;
@@ -45,6 +48,9 @@ public:
 
     [[noreturn]] static void Throw(
         int cause = genericError, const wchar_t* fileName = nullptr, const CZipString& detail = CZipString());
+    // The same for a failed file-system call, with its errno (its text as
+    // the detail).
+    [[noreturn]] static void ThrowSystem(int cause, int systemError, const wchar_t* fileName);
 
 private:
     CZipString m_detail;

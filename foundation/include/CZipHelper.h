@@ -55,9 +55,12 @@ public:
     // ZIP_MAX_ENTRY_SIZE_TO_FILE are refused (and do not count towards the
     // total). Goes on after a failed entry, but reports false when any entry
     // failed or the archive was refused; cause, when given, receives the
-    // CZipException code of the first failure (noError on success).
+    // CZipException code of the first failure (noError on success). A write
+    // the folder refuses (a full disc, a file-size limit, a read-only
+    // folder) ends the unpacking: systemError, when given, receives its
+    // errno, and 0 when there was none.
     static bool UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder,
-        const UnpackLimits& limits, int* cause = nullptr);
+        const UnpackLimits& limits, int* cause = nullptr, int* systemError = nullptr);
 
     // For tests: UnzipToFolder calls the hook after each entry with its
     // index, so that the folder can be changed between entries. Process-wide

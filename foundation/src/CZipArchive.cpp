@@ -97,6 +97,35 @@ private:
     int m_fd;
 };
 
+// Whether a failed call says that the target folder takes nothing more (a
+// full disc, a file-size limit, a read-only or unreachable folder, no
+// handles left) rather than that one entry's name or place is wrong.
+bool folderRefusesWrite(int error)
+{
+    switch (error) {
+    case 0:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case ENOTDIR:
+    case ENOTEMPTY:
+    case EEXIST:
+    case ELOOP:
+    case EINVAL:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A failed write into the target folder, with its errno when the folder is
+// to blame.
+[[noreturn]] void throwFolderFailure(int cause, int error, const std::string& shown)
+{
+    if (folderRefusesWrite(error))
+        CZipException::ThrowSystem(cause, error, fromUtf8(shown.c_str()));
+    CZipException::Throw(cause, fromUtf8(shown.c_str()));
+}
+
 // Opens, creating it when missing, one folder below parent, never through a
 // link: a link there refuses the entry whatever it points to, since it may
 // have been put there while the archive was being unpacked.
@@ -106,7 +135,7 @@ int openFolderBelow(int parent, const std::string& name, const CZipString& entry
     int fd = openat(parent, name.c_str(), flags);
     if (fd < 0 && errno == ENOENT) {
         if (mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST)
-            CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
+            throwFolderFailure(CZipException::cannotOpen, errno, shown);
         fd = openat(parent, name.c_str(), flags);
     }
     if (fd < 0) {
@@ -238,7 +267,7 @@ public:
     {
         m_fd = CAtomicTemporary::Create(folder, name, O_WRONLY | O_NOFOLLOW, m_name, 0600);
         if (m_fd < 0)
-            CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
+            throwFolderFailure(CZipException::cannotOpen, errno, shown);
     }
     ~PendingFile()
     {
@@ -256,8 +285,9 @@ public:
             ssize_t written = write(m_fd, data, size);
             if (written < 0 && errno == EINTR)
                 continue;
+            // A write that takes nothing has run out of room.
             if (written <= 0)
-                CZipException::Throw(CZipException::writeError, fromUtf8(m_shown.c_str()));
+                throwFolderFailure(CZipException::writeError, written < 0 ? errno : ENOSPC, m_shown);
             data += written;
             size -= size_t(written);
         }
@@ -276,7 +306,7 @@ public:
         int result = close(m_fd);
         m_fd = -1;
         if (result != 0 || renameat(m_folder, m_name.c_str(), m_folder, name.c_str()) != 0)
-            CZipException::Throw(CZipException::writeError, fromUtf8(m_shown.c_str()));
+            throwFolderFailure(CZipException::writeError, errno, m_shown);
         m_committed = true;
     }
 
@@ -949,10 +979,10 @@ int CZipArchive::OpenExtractionRoot(const CZipString& root)
     }
     CloseExtractionRoot();
     if (!ZipPlatform::ForceDirectory(root))
-        CZipException::Throw(CZipException::cannotOpen, root);
+        throwFolderFailure(CZipException::cannotOpen, errno, text);
     m_rootFd = open(text.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_rootFd < 0)
-        CZipException::Throw(CZipException::cannotOpen, root);
+        throwFolderFailure(CZipException::cannotOpen, errno, text);
     m_rootText = text;
     return m_rootFd;
 }

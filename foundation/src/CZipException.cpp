@@ -2,6 +2,8 @@
 
 #include "ZipUtf8.h"
 
+#include <cstring>
+
 namespace {
 
 const wchar_t* causeText(int cause)
@@ -76,4 +78,13 @@ const char* CZipException::what() const noexcept
 void CZipException::Throw(int cause, const wchar_t* fileName, const CZipString& detail)
 {
     throw CZipException(cause, fileName, detail);
+}
+
+void CZipException::ThrowSystem(int cause, int systemError, const wchar_t* fileName)
+{
+    char text[256] = "";
+    const char* reason = strerror_r(systemError, text, sizeof text);
+    CZipException error(cause, fileName, ZipInternal::fromUtf8(reason ? reason : text));
+    error.m_iSystemError = systemError;
+    throw error;
 }

@@ -263,13 +263,14 @@ bool CZipHelper::ReplaceFileInArchive(
     return true;
 }
 
-bool CZipHelper::UnzipToFolder(
-    const COrvanFilePath& archive, const COrvanDirectoryPath& folder, const UnpackLimits& limits, int* cause)
+bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder,
+    const UnpackLimits& limits, int* cause, int* systemError)
 {
     static const char* const operation = "CZipHelper::UnzipToFolder";
     const CAtlString archivePath = archive.GetFilePathString();
     const CAtlString folderPath = folder.GetDirectoryPathString();
     int firstCause = CZipException::noError;
+    int folderError = 0;
     const auto fail = [&firstCause](int code) {
         if (firstCause == CZipException::noError)
             firstCause = code;
@@ -282,7 +283,7 @@ bool CZipHelper::UnzipToFolder(
             zip.Close(CZipArchive::afterException, false);
             CZipException::Throw(refused, archivePath);
         }
-        for (ZIP_INDEX_TYPE i = 0; !zip.IsClosed() && i < zip.GetCount(); ++i) {
+        for (ZIP_INDEX_TYPE i = 0; !zip.IsClosed() && folderError == 0 && i < zip.GetCount(); ++i) {
             bool failed = false;
             try {
                 failed = !zip.ExtractFile(i, folderPath, true, nullptr, kBufferSize);
@@ -296,6 +297,8 @@ bool CZipHelper::UnzipToFolder(
                     folderPath.GetString());
                 failed = true;
                 fail(e.m_iCause);
+                // A folder that takes nothing more takes none of the rest.
+                folderError = e.m_iSystemError;
             } catch (...) {
                 ATLTRACE(
                     L"%S : unspecific exception caught while extracting file index <%d> from archive <%s> to "
@@ -329,6 +332,8 @@ bool CZipHelper::UnzipToFolder(
     }
     if (cause)
         *cause = firstCause;
+    if (systemError)
+        *systemError = folderError;
     return firstCause == CZipException::noError;
 }
 

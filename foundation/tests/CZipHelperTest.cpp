@@ -6,7 +6,11 @@
 
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using ziptest::CraftedEntry;
 using ziptest::readFile;
@@ -492,6 +496,46 @@ TEST_F(CZipHelperTest, OverlappingEntriesRefuseTheArchive)
     EXPECT_TRUE(CZipHelper::UnzipToFolder(filePath("one.zip"), folderPath("one"), kRoomy, &cause));
     EXPECT_EQ(cause, CZipException::noError);
     EXPECT_EQ(tree("one"), QStringList({ "b.txt=alone" }));
+}
+
+// A folder that takes no more (here the file-size limit, with SIGXFSZ
+// ignored, as a disc that fills) ends the unpacking with the errno of the
+// refused write; the file that did not fit is not left half written.
+TEST_F(CZipHelperTest, AWriteTheFolderRefusesEndsTheUnpackingWithItsReason)
+{
+    ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("full.zip"),
+        { { "a.txt", "small" }, { "big.bin", std::string(64 << 10, 'b') }, { "z.txt", "after" } }));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit { 16 << 10, 16 << 10 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int figures[3] = { -1, -1, -1 };
+        figures[0] = CZipHelper::UnzipToFolder(filePath("full.zip"), folderPath("out"), kRoomy, &figures[1], &figures[2]);
+        ::_exit(::write(report[1], figures, sizeof figures) == ssize_t(sizeof figures) ? 0 : 1);
+    }
+    ::close(report[1]);
+    int figures[3] = { -1, -1, -1 };
+    const bool received = ::read(report[0], figures, sizeof figures) == ssize_t(sizeof figures);
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(received && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(figures[0], 0);
+    EXPECT_EQ(figures[1], CZipException::writeError);
+    EXPECT_EQ(figures[2], EFBIG);
+    EXPECT_EQ(tree("out"), QStringList({ "a.txt=small" }));
+
+    // Unpacked with room, the errno is 0.
+    int cause = -1;
+    int error = -1;
+    EXPECT_TRUE(CZipHelper::UnzipToFolder(filePath("full.zip"), folderPath("out"), kRoomy, &cause, &error));
+    EXPECT_EQ(cause, CZipException::noError);
+    EXPECT_EQ(error, 0);
 }
 
 // The caller's caps on the whole archive: the declared sizes of its files

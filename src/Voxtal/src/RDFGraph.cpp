@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <random>
@@ -692,7 +693,151 @@ size_t ReplaceAll(std::string& text, const std::string& from, const std::string&
     return count;
 }
 
+// A node's text for a blank node's signature; a blank node by its colour.
+std::string GraphBlankTerm(librdf_node* node, const std::map<std::string, size_t>& colours)
+{
+    if (!node)
+        return "?";
+    if (librdf_node_is_blank(node)) {
+        const auto found = colours.find(reinterpret_cast<const char*>(librdf_node_get_blank_identifier(node)));
+        return "_" + std::to_string(found == colours.end() ? 0 : found->second);
+    }
+    if (librdf_node_is_resource(node)) {
+        librdf_uri* uri = librdf_node_get_uri(node);
+        return std::string("<") + (uri ? reinterpret_cast<const char*>(librdf_uri_as_string(uri)) : "") + ">";
+    }
+    size_t length = 0;
+    const unsigned char* value = librdf_node_get_literal_value_as_counted_string(node, &length);
+    std::string term = "\"" + (value ? std::string(reinterpret_cast<const char*>(value), length) : std::string());
+    term += '\0';
+    if (const char* language = librdf_node_get_literal_value_language(node))
+        term += language;
+    term += '\0';
+    if (librdf_uri* type = librdf_node_get_literal_value_datatype_uri(node))
+        term += reinterpret_cast<const char*>(librdf_uri_as_string(type));
+    return term;
+}
+
+// Copies of the model's statements with every blank node under a label
+// taken from the graph itself rather than from the parser that read it:
+// its place among the others by what it says and what refers to it,
+// refined a few rounds by the places of its blank neighbours. So one graph
+// writes the same text after any number of reads and writes. False when the
+// model holds no blank node (out stays empty) or a copy cannot be made.
+bool GraphBlankRelabelled(librdf_model* model, StatementList& out, bool& failed)
+{
+    failed = false;
+    StatementList all;
+    std::map<std::string, size_t> colours;
+    ForEach(librdf_model_as_stream(model), [&](librdf_statement* s) {
+        librdf_statement* copy = librdf_new_statement_from_statement(s);
+        if (!copy) {
+            failed = true;
+            return;
+        }
+        all.items.push_back(copy);
+        for (librdf_node* node : { librdf_statement_get_subject(s), librdf_statement_get_object(s) }) {
+            if (node && librdf_node_is_blank(node))
+                colours.emplace(reinterpret_cast<const char*>(librdf_node_get_blank_identifier(node)), 0);
+        }
+    });
+    if (failed || colours.empty())
+        return false;
+    // Colour refinement: a bounded number of rounds, each linear in the
+    // statements but for sorting.
+    size_t distinct = 1;
+    for (int round = 0; round < 4 && distinct < colours.size(); ++round) {
+        std::map<std::string, std::vector<std::string>> signatures;
+        for (librdf_statement* s : all.items) {
+            librdf_node* subject = librdf_statement_get_subject(s);
+            librdf_node* predicate = librdf_statement_get_predicate(s);
+            librdf_node* object = librdf_statement_get_object(s);
+            const std::string link = GraphBlankTerm(predicate, colours);
+            if (subject && librdf_node_is_blank(subject))
+                signatures[reinterpret_cast<const char*>(librdf_node_get_blank_identifier(subject))].push_back(
+                    "o" + link + '\1' + GraphBlankTerm(object, colours));
+            if (object && librdf_node_is_blank(object))
+                signatures[reinterpret_cast<const char*>(librdf_node_get_blank_identifier(object))].push_back(
+                    "i" + GraphBlankTerm(subject, colours) + '\1' + link);
+        }
+        std::map<std::string, std::string> joined;
+        for (auto& entry : signatures) {
+            std::sort(entry.second.begin(), entry.second.end());
+            std::string text = "_" + std::to_string(colours[entry.first]);
+            for (const std::string& part : entry.second)
+                text += '\2' + part;
+            joined[entry.first] = std::move(text);
+        }
+        std::map<std::string, size_t> ranks;
+        for (const auto& entry : joined)
+            ranks.emplace(entry.second, 0);
+        size_t rank = 0;
+        for (auto& entry : ranks)
+            entry.second = ++rank;
+        for (auto& entry : colours)
+            entry.second = ranks[joined[entry.first]];
+        if (ranks.size() == distinct)
+            break;
+        distinct = ranks.size();
+    }
+    // Nodes no round tells apart say the same thing: which gets which
+    // number does not change the text.
+    std::vector<std::pair<size_t, std::string>> order;
+    for (const auto& entry : colours)
+        order.emplace_back(entry.second, entry.first);
+    std::sort(order.begin(), order.end());
+    std::map<std::string, std::string> labels;
+    for (size_t i = 0; i < order.size(); ++i)
+        labels[order[i].second] = "b" + std::to_string(i + 1);
+    const auto relabel = [&](librdf_node* node) -> librdf_node* {
+        if (!node || !librdf_node_is_blank(node))
+            return node ? librdf_new_node_from_node(node) : nullptr;
+        const std::string& label = labels[reinterpret_cast<const char*>(librdf_node_get_blank_identifier(node))];
+        return librdf_new_node_from_blank_identifier(RDF::world, reinterpret_cast<const unsigned char*>(label.c_str()));
+    };
+    for (librdf_statement* s : all.items) {
+        librdf_node* subject = relabel(librdf_statement_get_subject(s));
+        librdf_node* predicate = subject ? librdf_new_node_from_node(librdf_statement_get_predicate(s)) : nullptr;
+        librdf_node* object = predicate ? relabel(librdf_statement_get_object(s)) : nullptr;
+        librdf_statement* copy = object ? librdf_new_statement_from_nodes(RDF::world, subject, predicate, object) : nullptr;
+        // A statement that is made takes its nodes, one that is not frees them.
+        if (!copy) {
+            if (!object && predicate)
+                librdf_free_node(predicate);
+            if (!object && subject)
+                librdf_free_node(subject);
+            failed = true;
+            return false;
+        }
+        out.items.push_back(copy);
+    }
+    return true;
+}
+
+std::string SerializeModelWithLabels(librdf_model* model, int format, const XPathVariables& bindings, bool& ok);
+
 std::string SerializeModel(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
+{
+    ok = false;
+    if (!model)
+        return {};
+    StatementList relabelled;
+    bool failed = false;
+    if (!GraphBlankRelabelled(model, relabelled, failed))
+        return failed ? std::string() : SerializeModelWithLabels(model, format, bindings, ok);
+    // A sorted store of its own: the order of the statements follows the
+    // new labels too. Freed on every way out, the model before its storage.
+    const std::unique_ptr<librdf_storage, void (*)(librdf_storage*)> storage(
+        librdf_new_storage(RDF::world, "trees", nullptr, nullptr), librdf_free_storage);
+    const std::unique_ptr<librdf_model, void (*)(librdf_model*)> copy(
+        storage ? librdf_new_model(RDF::world, storage.get(), nullptr) : nullptr, librdf_free_model);
+    if (!copy || !AddAll(copy.get(), relabelled))
+        return {};
+    return SerializeModelWithLabels(copy.get(), format, bindings, ok);
+}
+
+// The model written with the blank-node labels it holds.
+std::string SerializeModelWithLabels(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
 {
     ok = false;
     if (!model)

@@ -333,6 +333,51 @@ TEST(RDFGraphInputTest, ParsedBlankNodesCanBeFollowed)
     EXPECT_EQ(Count(graph), 1);
 }
 
+// A reader names the blank nodes it reads anew each time, and a graph's
+// own nodes have names of chance: the text written names them from what
+// they say and what points at them, so a graph read back and written
+// again gives the same bytes, in every store and format.
+TEST(RDFGraphInputTest, BlankNodesAreWrittenUnderLabelsOfTheGraph)
+{
+    void (*choices[])() = { Voxtal::UseDefaultRDFGraphStore, Voxtal::UseHashRDFGraphStore };
+    for (auto choose : choices) {
+        choose();
+        // Two answers that differ only a level down, and a shared part.
+        Graph::TripleList triples {
+            T(u"urn:q1", Types::Uri, u"voxtal:answer", u"x.9", Types::Blank),
+            T(u"urn:q2", Types::Uri, u"voxtal:answer", u"x.10", Types::Blank),
+            T(u"x.9", Types::Blank, u"voxtal:part", u"x.1", Types::Blank),
+            T(u"x.10", Types::Blank, u"voxtal:part", u"x.2", Types::Blank),
+            T(u"x.1", Types::Blank, u"voxtal:points", u"1", Types::Literal),
+            T(u"x.2", Types::Blank, u"voxtal:points", u"2", Types::Literal),
+            T(u"x.1", Types::Blank, u"voxtal:next", u"x.2", Types::Blank),
+        };
+        Graph graph(triples);
+        for (int format : { 0, 1 }) {
+            SCOPED_TRACE(format);
+            const std::u16string first = Text(graph.Serialize(format, Voxtal::Namespaces::Defaults));
+            ASSERT_FALSE(first.empty());
+            EXPECT_EQ(first.find(u"x."), std::u16string::npos) << std::string(first.begin(), first.end());
+            Graph back;
+            ASSERT_TRUE(back.Add(Voxtal::UTF16to8(graph.Serialize(0, Voxtal::Namespaces::Defaults))));
+            EXPECT_EQ(Count(back), 7);
+            EXPECT_EQ(Text(back.Serialize(format, Voxtal::Namespaces::Defaults)), first);
+            Graph again;
+            ASSERT_TRUE(again.Add(Voxtal::UTF16to8(back.Serialize(0, Voxtal::Namespaces::Defaults))));
+            EXPECT_EQ(Text(again.Serialize(format, Voxtal::Namespaces::Defaults)), first);
+            const boost::shared_ptr<Triple> points
+                = again.FindOneTripleViaIntermediateBlankNode(u"urn:q2", u"voxtal:answer", u"voxtal:part", Types::Uri);
+            ASSERT_TRUE(points);
+            Graph::TripleList found;
+            again.FindTriples(found, *(*points->ObjectNode)->Text, Types::Blank, u"voxtal:points", nullptr,
+                Types::Literal, nullptr);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(Text(*(*found[0]->ObjectNode)->Text), u"2");
+        }
+    }
+    Voxtal::UseDefaultRDFGraphStore();
+}
+
 // All Redland work is serialised by the world lock: two threads each
 // working their own graph do not trip over each other.
 // Triples of a large search come in shared blocks and their texts are read

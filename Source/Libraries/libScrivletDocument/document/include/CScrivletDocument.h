@@ -290,6 +290,9 @@ private:
     bool m_dirty = false;
     bool m_manifestDirty = false;
     bool m_loadedThroughConversion = false;
+    // The bytes of the container an open has just unpacked, which bound the
+    // markup its build may read (LessonXmlBudget); 0 for any other folder.
+    uint64_t m_unpackedContainerBytes = 0;
     bool m_recovered = false;
     bool m_hasBeenSaved = false;
     COrvanDirectoryPath m_workingDirectory;

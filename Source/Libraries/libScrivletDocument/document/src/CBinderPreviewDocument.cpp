@@ -8,6 +8,7 @@
 #include "GXBrushHelper.h"
 #include "IGroupModel.h"
 #include "ILoadSaveProgressNotify.h"
+#include "LessonXmlBudget.h"
 #include "UnpackedPagePath.h"
 #include "attachmentscontroller.h"
 #include "pagelistcontroller.h"
@@ -172,8 +173,7 @@ HRESULT CBinderPreviewDocument::OriginalProcessUnzippedFolder(
     CAtlMap<CAtlString, CAtlString> manifestPageThemes;
     const COrvanFilePath manifest = folder.CreateFilePath(L"imsmanifest.xml");
     // A manifest larger than any real one counts as unreadable.
-    const uint32_t size = manifest.GetFileSize();
-    const bool read = size != 0xFFFFFFFFu && size <= CGalleryItemFileHelper::MaxXmlEntrySize
+    const bool read = LessonXmlBudget::FileWithinBounds(manifest)
         && CGalleryItemFileHelper::ParseManifestXml(manifest, pages, attachments, descriptions, titles, groupPages,
             themes, manifestPageThemes, m_fileSource);
     if (!read) {

@@ -459,12 +459,17 @@ HRESULT CCrashRecovery::WriteOutFileManifest()
         return E_POINTER;
     }
 
+    // Groups are named in the file by their place: the ids of the lesson
+    // count groups deleted since, so a reopened lesson, numbering them
+    // anew, would write other names for the same groups.
     CAtlArray<CAtlString> groupIdentifiers, groupTitles;
     CAtlArray<boost::shared_ptr<CAtlArray<COrvanFilePath>>> groupPages;
     CAtlArray<tagGROUPID> groups;
     groupList->GetGroupIDs(groups);
+    CAtlMap<CAtlString, CAtlString> writtenIds;
     for (size_t i = 0; i < groups.GetCount(); ++i) {
-        groupIdentifiers.Add(groups[i].GetText());
+        groupIdentifiers.Add(CAtlString((L"group" + std::to_wstring(i)).c_str()));
+        writtenIds.SetAt(groups[i].GetText(), groupIdentifiers[i]);
         const boost::shared_ptr<IGroupModel> group = groupList->GetGroup(groups[i]);
         if (!group) {
             CrashRecoveryNote(__LINE__, E_POINTER, CAtlString());
@@ -484,8 +489,14 @@ HRESULT CCrashRecovery::WriteOutFileManifest()
     CAtlArray<COrvanFilePath> pages;
     for (size_t i = 0; i < pageIds.GetCount(); ++i)
         pages.Add(GetNameOfPageFile(pageIds[i]));
-    CAtlMap<CAtlString, CAtlString> groupThemes, pageThemes;
-    themes->GetThemeSaveInfoToWriteInManifest(groupThemes, pageThemes);
+    CAtlMap<CAtlString, CAtlString> themesById, groupThemes, pageThemes;
+    themes->GetThemeSaveInfoToWriteInManifest(themesById, pageThemes);
+    // Keyed by the names written above; the lesson's own entry stays.
+    for (POSITION at = themesById.GetStartPosition(); at;) {
+        const CAtlMap<CAtlString, CAtlString>::CPair* entry = themesById.GetNext(at);
+        CAtlString written;
+        groupThemes.SetAt(writtenIds.Lookup(entry->m_key, written) ? written : entry->m_key, entry->m_value);
+    }
 
     CAtlArray<CAtlString> links, descriptions;
     CAtlArray<tagATTACHMENT_ID> attachments;

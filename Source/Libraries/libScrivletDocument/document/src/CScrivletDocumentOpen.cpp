@@ -9,7 +9,6 @@
 #include "CScrivletZipArchiveOEMCPHelper.h"
 #include "CStringProp.h"
 #include "CTiXmlParseGuard.h"
-#include "CZipException.h"
 #include "CZipHelper.h"
 #include "CVoxtalPageAttr.h"
 #include "GroupHelper.h"
@@ -20,6 +19,8 @@
 #include "ILoadSaveProgressNotify.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
+#include "LessonContainerUnpack.h"
+#include "LessonXmlBudget.h"
 #include "SaveAttachment.h"
 #include "SetupTitlePageTemplate.h"
 #include "UnpackedPagePath.h"
@@ -84,6 +85,41 @@ CZipHelper::UnpackLimits DocumentOpenLimitsFor(const COrvanDirectoryPath& folder
     if (space > 0 && space - 1 < limits.maxTotalSize)
         limits.maxTotalSize = space - 1;
     return limits;
+}
+
+// Lies in the working folder while a container is unpacked into it: a
+// folder that a killed open left half unpacked is no lesson to recover.
+const wchar_t* const kDocumentOpenUnpackingMark = L".unpacking";
+
+HRESULT DocumentOpenMarkUnpacking(const COrvanDirectoryPath& folder)
+{
+    const CAtlStringA native = folder.CreateFilePath(kDocumentOpenUnpackingMark).GetFilePathStringA_UTF8();
+    const int fd = ::open(native.GetString(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return LessonUnpackWriteFailure(errno);
+    ::close(fd);
+    return S_OK;
+}
+
+// The size of a file, 0 when it cannot be had.
+uint64_t DocumentOpenFileBytes(const COrvanFilePath& file)
+{
+    struct stat st;
+    const CAtlStringA native = file.GetFilePathStringA_UTF8();
+    return ::stat(native.GetString(), &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+// Unpacks a container into the working folder under the mark; the mark
+// goes once the container is there in full.
+HRESULT DocumentOpenUnpack(const COrvanFilePath& container, const COrvanDirectoryPath& folder)
+{
+    const HRESULT marked = DocumentOpenMarkUnpacking(folder);
+    if (FAILED(marked))
+        return marked;
+    const HRESULT unpacked = UnpackLessonContainer(container, folder, DocumentOpenLimitsFor(folder));
+    if (SUCCEEDED(unpacked))
+        CFileManipulator::DeleteFile(folder.CreateFilePath(kDocumentOpenUnpackingMark));
+    return unpacked;
 }
 
 // A file of the unpacked folder that a reader may take whole: present and
@@ -241,29 +277,34 @@ HRESULT CScrivletDocument::OpenFile(const COrvanFilePath& file, ILoadSaveProgres
 
 HRESULT CScrivletDocument::Load95ZipFile(const COrvanFilePath& file, ILoadSaveProgressNotify* progress)
 {
-    // The lock taken by the opening stays held throughout: letting it go
-    // while unpacking would let another program take the file meanwhile.
-    const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
-    char signature[2] = { 0, 0 };
-    bool read = false;
-    if (m_writeLock && m_writeLock->GetLength() >= 2)
-        read = m_writeLock->Read(signature, 2) == 2;
-    if (!read)
-        read = DocumentOpenReadSignature(file, signature);
-    if (!read || signature[0] != 'P' || signature[1] != 'K')
-        return E_INVALIDARG;
-
-    // Built and ended under the zip lock: the lookup it swaps is shared by
-    // every thread.
-    const CScrivletZipArchiveOEMCPHelper codePage(file);
     const COrvanDirectoryPath folder = m_workingDirectory;
-    const CZipHelper::UnpackLimits limits = DocumentOpenLimitsFor(folder);
-    int cause = CZipException::noError;
-    CZipHelper::UnzipToFolder(file, folder, limits, &cause);
-    // Missing entries are reported by what they break; a container over the
-    // limits unpacks nothing at all.
-    if (cause == CZipException::tooManyEntries || cause == CZipException::tooLargeInTotal)
-        return E_INVALIDARG;
+    HRESULT unpacked = E_FAIL;
+    {
+        // Held from the signature to the last entry unpacked, and no longer:
+        // reading the folder loads themes, whose gallery items unpack under
+        // this lock themselves.
+        const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
+        char signature[2] = { 0, 0 };
+        bool read = false;
+        if (m_writeLock && m_writeLock->GetLength() >= 2)
+            read = m_writeLock->Read(signature, 2) == 2;
+        if (!read)
+            read = DocumentOpenReadSignature(file, signature);
+        if (!read || signature[0] != 'P' || signature[1] != 'K')
+            return E_INVALIDARG;
+
+        // Built and ended under the zip lock: the lookup it swaps is shared
+        // by every thread.
+        const CScrivletZipArchiveOEMCPHelper codePage(file);
+        // Missing entries are reported by what they break; a container over
+        // the limits unpacks nothing at all, and one the folder could not
+        // take in full opens not at all: a lesson built without what did
+        // not fit would save without it.
+        unpacked = DocumentOpenUnpack(file, folder);
+    }
+    if (FAILED(unpacked))
+        return unpacked;
+    m_unpackedContainerBytes = DocumentOpenFileBytes(file);
     return ProcessUnzippedFolder(folder, progress, nullptr);
 }
 
@@ -280,19 +321,18 @@ HRESULT CScrivletDocument::ConvertFileAndLoad(const COrvanFilePath& file, ILoadS
         CFileManipulator::DeleteFile(container);
         return E_INVALIDARG;
     }
-    int cause = CZipException::noError;
-    bool unpacked = false;
+    HRESULT unpacked = E_FAIL;
     {
         const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
         const CScrivletZipArchiveOEMCPHelper codePage(file);
-        const CZipHelper::UnpackLimits limits = DocumentOpenLimitsFor(m_workingDirectory);
-        unpacked = CZipHelper::UnzipToFolder(container, m_workingDirectory, limits, &cause);
+        unpacked = DocumentOpenUnpack(container, m_workingDirectory);
     }
+    const uint64_t containerBytes = DocumentOpenFileBytes(container);
     CFileManipulator::DeleteFile(container);
-    if (cause == CZipException::tooManyEntries || cause == CZipException::tooLargeInTotal)
-        return E_INVALIDARG;
-    // An archive that did not open at all gives a cause but no file.
-    if (!unpacked && !m_workingDirectory.CreateFilePath(L"imsmanifest.xml").FileExists()) {
+    if (FAILED(unpacked))
+        return unpacked;
+    // An archive that did not open at all gives no file.
+    if (unpacked != S_OK && !m_workingDirectory.CreateFilePath(L"imsmanifest.xml").FileExists()) {
         CAtlArray<CAtlString> pages;
         DocumentOpenFolderPages(m_workingDirectory, pages);
         if (pages.IsEmpty())
@@ -300,6 +340,7 @@ HRESULT CScrivletDocument::ConvertFileAndLoad(const COrvanFilePath& file, ILoadS
     }
     m_loadedThroughConversion = true;
     m_suggestedSaveAsName = file.GetBaseFileName() + L".scrivlet";
+    m_unpackedContainerBytes = containerBytes;
     return ProcessUnzippedFolder(m_workingDirectory, progress, nullptr);
 }
 
@@ -309,6 +350,10 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     // 1. The record's page list, when it has none.
     if (record && record->pageFiles.IsEmpty())
         DocumentOpenFolderPages(folder, record->pageFiles);
+    // Everything read into TinyXML below is held to what the container
+    // could carry.
+    LessonXmlBudget markup(m_unpackedContainerBytes);
+    m_unpackedContainerBytes = 0;
 
     // 2-3. Response metadata and gradebook.
     const COrvanFilePath rdfFile = folder.CreateFilePath(L"metadata.rdf");
@@ -328,7 +373,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     CAtlArray<CAtlString> themes;
     CAtlMap<CAtlString, CAtlString> manifestPageThemes;
     const COrvanFilePath manifest = folder.CreateFilePath(L"imsmanifest.xml");
-    const bool manifestRead = DocumentOpenReadableXml(manifest)
+    const bool manifestRead = markup.Take(manifest)
         && CGalleryItemFileHelper::ParseManifestXml(manifest, pages, attachments, descriptions, titles, groupPages,
             themes, manifestPageThemes, m_fileSource);
     if (!manifestRead) {
@@ -434,7 +479,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
             continue;
         pagesTaken.SetAt(id.GetText(), true);
         const boost::shared_ptr<CTemplateInfo> page = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
-        if (FAILED(page->ReadPageFromSVGFile(path, false))) {
+        if (!markup.Take(path) || FAILED(page->ReadPageFromSVGFile(path, false))) {
             // The stand-in keeps the page's file, which a save packs back
             // unchanged. It is neither marked changed nor written out: that
             // would put the empty page over the only copy of its bytes.
@@ -561,7 +606,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     if (settings.FileExists())
         m_autoExportData.LoadFromFile(settings);
     const COrvanFilePath metadata = folder.CreateFilePath(L"metadata.xml");
-    if (DocumentOpenReadableXml(metadata)) {
+    if (markup.Take(metadata)) {
         // A file that does not load keeps the new metadata document: one
         // without a root element could never be saved again.
         const boost::shared_ptr<TiXmlDocument> loaded = boost::make_shared<TiXmlDocument>();
@@ -592,6 +637,10 @@ boost::shared_ptr<CScrivletDocument> OpenCrashRecoveryDocument(const COrvanDirec
     const CAtlString& defaultName, IDocumentParent* host, const COrvanDirectoryPath& titlePageTemplateFolder,
     const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile)
 {
+    // Half unpacked by an open that was killed: the lesson file it came from
+    // is the one to open.
+    if (recoveryFolder.CreateFilePath(kDocumentOpenUnpackingMark).FileExists())
+        return nullptr;
     const boost::shared_ptr<CScrivletDocument> document = boost::make_shared<CScrivletDocument>(recoveryFolder,
         titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, -1);
     if (FAILED(document->ProcessUnzippedFolder(recoveryFolder, nullptr, nullptr))) {

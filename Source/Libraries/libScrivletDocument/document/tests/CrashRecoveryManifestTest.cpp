@@ -5,6 +5,7 @@
 #include "CGalleryItemFileHelper.h"
 #include "CGalleryTheme.h"
 #include "CGalleryThemeHelper.h"
+#include "CZipHelper.h"
 #include "CrashRecoveryTestLesson.h"
 #include "GermanProcessLocale.h"
 #include "IAttachmentsModel.h"
@@ -17,10 +18,12 @@
 #include "eThemeScope.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <csignal>
 #include <map>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sys/inotify.h>
@@ -61,7 +64,22 @@ protected:
         return out.open(QIODevice::WriteOnly) && out.write("x", 1) == 1;
     }
 
+    // A theme item made from a page of a lesson of its own.
+    COrvanFilePath item(const wchar_t* name)
+    {
+        if (!themeSource)
+            themeSource = mosaiq::test::MakeNewTestLesson();
+        CGalleryTheme theme;
+        theme.m_document = themeSource.get();
+        theme.m_pageId = Page(0);
+        theme.m_themeName = name;
+        const COrvanFilePath made = CGalleryThemeHelper::CreateNewGalleryThemeObject(theme);
+        EXPECT_FALSE(made.IsEmptyPath());
+        return made;
+    }
+
     std::unique_ptr<CCrashRecovery> recovery;
+    boost::shared_ptr<CScrivletDocument> themeSource;
 };
 
 // Every write past the limit fails as on a full disk (root too).
@@ -317,17 +335,6 @@ TEST_F(CrashRecoveryManifest, HtmlFoldersAndModelFiles)
 
 TEST_F(CrashRecoveryManifest, ThemesOfTheLessonAGroupAndAPage)
 {
-    // A theme item made from a page of a lesson of its own.
-    const boost::shared_ptr<CScrivletDocument> scratch = mosaiq::test::MakeNewTestLesson();
-    const auto item = [&](const wchar_t* name) {
-        CGalleryTheme theme;
-        theme.m_document = scratch.get();
-        theme.m_pageId = Page(0);
-        theme.m_themeName = name;
-        const COrvanFilePath made = CGalleryThemeHelper::CreateNewGalleryThemeObject(theme);
-        EXPECT_FALSE(made.IsEmptyPath());
-        return made;
-    };
     const PAGE_ID second = addPage();
     const tagGROUPID other = document->GetGroupListController()->AddGroup(CAtlString(L"Other"), 0xFFFFFFFFu);
     const PAGE_ID third = document->GetPageListController()->AddPageWithGroup(other, 0xFFFFFFFFu, false);
@@ -363,6 +370,43 @@ TEST_F(CrashRecoveryManifest, ThemesOfTheLessonAGroupAndAPage)
             << text;
     }
     EXPECT_FALSE(has("<resource identifier=\"theme2\"")) << text;
+}
+
+// Groups deleted before a save leave gaps in the lesson's numbering, which
+// a reopened lesson does not keep: the manifest names groups by their
+// place, so the reopened lesson writes it again as it was, the theme of a
+// group under the group's name.
+TEST_F(CrashRecoveryManifest, GroupNamesSurviveAReopenAfterGroupsWereDeleted)
+{
+    const boost::shared_ptr<IGroupListController> groups = document->GetGroupListController();
+    const tagGROUPID spare = groups->AddGroup(CAtlString(L"Spare"), 0xFFFFFFFFu);
+    const tagGROUPID other = groups->AddGroup(CAtlString(L"Other"), 0xFFFFFFFFu);
+    groups->DeleteGroup(spare);
+    const PAGE_ID page = document->GetPageListController()->AddPageWithGroup(other, 0xFFFFFFFFu, false);
+    document->GetDocUIState()->SetCurrentPage(page, true, false);
+    ASSERT_EQ(document->GetThemeController()->UseThemeFromGalleryFile(item(L"cool"), eThemeScopeGroup), 0);
+
+    QTemporaryDir saves;
+    const auto manifestOf = [&](CScrivletDocument& lesson, const QString& name) {
+        const COrvanFilePath file(CAtlString(saves.filePath(name).toUtf8().constData()));
+        EXPECT_EQ(S_OK, lesson.SaveToScrivletFile(file, nullptr, false, false, false));
+        void* block = nullptr;
+        unsigned long size = 0;
+        std::string text;
+        if (CZipHelper::UnzipToMemory(file, CAtlString(L"imsmanifest.xml"), &block, &size)) {
+            text.assign(static_cast<const char*>(block), size);
+            std::free(block);
+        }
+        return text;
+    };
+    const std::string first = manifestOf(*document, QStringLiteral("first.scrivlet"));
+    EXPECT_NE(first.find("<dependency identifierref=\"theme0\"/></resource>"), std::string::npos) << first;
+    const boost::shared_ptr<CScrivletDocument> reopened = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(),
+        COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+    ASSERT_EQ(S_OK,
+        reopened->OpenFile(COrvanFilePath(CAtlString(saves.filePath(QStringLiteral("first.scrivlet")).toUtf8().constData())),
+            nullptr, false));
+    EXPECT_EQ(first, manifestOf(*reopened, QStringLiteral("again.scrivlet")));
 }
 
 // How often a file of the folder is published (renamed into place) while

@@ -442,7 +442,9 @@ CScrivPageModel::CScrivPageModel(CScrivletDocument* document, PAGE_ID id, const 
     m_multiSizeThumbnailWidth = 0;
     m_multiSizeThumbnailHeight = 0;
     m_thumbnailWidth = 80;
-    m_thumbnailBitmap = boost::shared_ptr<GXBitmap>(new GXBitmap(80, 60));
+    // The bitmap is made when the thumbnail is first drawn: 19 KB a page
+    // held from the start would make a lesson of many pages cost hundreds
+    // of megabytes before any is shown.
     SynchronizeThumbnailBitmap();
     m_themeDesignPage = false;
     m_question.reset();

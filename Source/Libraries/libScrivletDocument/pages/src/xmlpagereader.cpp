@@ -14,6 +14,7 @@
 #include "GXBrushHelper.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
+#include "LessonXmlBudget.h"
 #include "ITempFileManager.h"
 #include "MixedRealityHotspot.h"
 #include "TiXmlHelper.h"
@@ -162,6 +163,9 @@ HRESULT CTemplateInfo::ReadPageFromSVGFile(const COrvanFilePath& file, bool info
     const uint32_t size = readable.GetFileSize();
     if (size == 0 || size == 0xFFFFFFFFu)
         return E_FAIL;
+    // Parsed whole, a page of repeated tags costs gigabytes.
+    if (!LessonXmlBudget::FileWithinBounds(readable))
+        return E_INVALIDARG;
 
     if (m_pTempFileManager
         && file.GetDirectoryPath().CreateFilePath(CAtlString(L"metadata.rdf")).FileExists())

@@ -86,6 +86,15 @@ std::string PageSvgReaderSaved(IAnnotation4Base* object)
     return std::string(xml.GetString(), size_t(xml.GetLength()));
 }
 
+std::string PageSvgReaderRepeated(const std::string& piece, size_t times)
+{
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
 class PageSvgReaderTest : public testing::Test {
 protected:
     PageSvgReaderTest() { GXBrushHelper::BeginDocument(); }
@@ -429,6 +438,9 @@ TEST_F(PageSvgReaderTest, BadPageFilesLeaveTheDescriptionAlone)
         { "broken.svg", "<svg height=\"300\"><g></svg>" },
         { "noroot.svg", "<?xml version=\"1.0\"?><!-- nothing -->" },
         { "deep.svg", "<svg height=\"300\"><g class=\"foreground\">" + deep },
+        // More tags than a page may hold: a few kilobytes packed, gigabytes
+        // parsed.
+        { "tags.svg", "<svg height=\"300\"><g class=\"foreground\">" + PageSvgReaderRepeated("<g/>", 600001) + "</g></svg>" },
     };
     for (const auto& c : cases) {
         const std::string path = c.name.empty()

@@ -4,7 +4,9 @@
 // lesson before the record's edit (or redo), a redo gives back the lesson
 // the edit left. Every sequence ends with undo all, redo all and undo all.
 // A failing sequence is shrunk to the shortest one that still fails and
-// printed with its seed, so that it can be replayed by hand.
+// printed with its seed, so that it can be replayed by hand. Sequences that
+// save also save at random points, reopen the file, compare the reopened
+// lesson with what was saved, save it again byte for byte and go on with it.
 
 #include "AnnotationFactory.h"
 #include "CAnnotationInkbased.h"
@@ -14,23 +16,40 @@
 #include "CLongProp.h"
 #include "CTextHelper.h"
 #include "CUndoBit.h"
+#include "CZipArchive.h"
+#include "CZipHelper.h"
+#include "CoAnnotation3D.h"
 #include "CoAnnotationPen.h"
 #include "GermanProcessLocale.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
+#include "IFlashPanel.h"
+#include "MakeTestLesson.h"
+#include "RecordingObject3DPool.h"
+#include "RegisterFlashAnnotations.h"
 #include "IScrivPageSelection.h"
 #include "QuizLessonFile.h"
 #include "RegisterInkAnnotations.h"
+#include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "UndoRoundTripLesson.h"
 #include "UndoTestObjects.h"
 #include "externaldataconverter.h"
+#include "tempfilemanager.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <boost/make_shared.hpp>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -70,23 +89,97 @@ private:
     uint64_t m_state;
 };
 
+// The 3-D engine of every sequence's models.
+mosaiq::test::RecordingObject3DPool& SequenceModels()
+{
+    static mosaiq::test::RecordingObject3DPool pool;
+    return pool;
+}
+
 // The lesson a sequence runs on: two groups of three and two pages, the
-// first two pages holding strokes, a text and a picture.
+// first two pages holding strokes, a text and a picture. A lesson that is
+// saved holds pictures of the working set, which read back, and on its
+// second page a Flash panel and a 3-D model too.
 class SequenceLesson : public GroupedLesson {
 public:
-    SequenceLesson()
+    explicit SequenceLesson(bool saved = false)
+        : saved(saved)
     {
         Place(0, undotest::Line(50, 100));
         Place(0, undotest::Line(80, 200, 0x0000FFu));
         Place(0, undotest::Text(*document, L"Brüche", 100, 300));
-        Place(0, undotest::Box(RectF(300, 120, 60, 40)));
+        Place(0, Picture(RectF(300, 120, 60, 40)));
         Place(0, undotest::Line(60, 420));
         Place(1, undotest::Line(100, 150));
         Place(1, undotest::Text(*document, L"Zähler", 150, 250));
+        if (saved) {
+            // Titled as the lesson's groups are: an untitled one reads back
+            // as " ".
+            for (size_t g = 0; g < groups.size(); ++g)
+                document->GetGroupListModel()->GetGroup(groups[g])->SetTitle(
+                    CAtlString((L"Kapitel " + std::to_wstring(g + 1)).c_str()));
+            CComPtr<IAnnotation4Base> panel;
+            CAnnotationManipulator::CreateVoteFeedbackAnnotation(document->GetTempFileManager(), &panel.p);
+            if (panel)
+                panel->put_RawPosition(RectF(420, 320, 200, 150));
+            Place(1, panel);
+            Place(1, Model());
+        }
         Manager().EmptyUndoRedoHistory(0);
     }
+
+    CTempFileManager* WorkingSet() { return dynamic_cast<CTempFileManager*>(document->GetTempFileManager().get()); }
+    // A picture at the bounds: of the working set when the lesson is saved,
+    // else a test box.
+    CComPtr<IAnnotation4Base> Picture(RectF bounds)
+    {
+        if (!saved)
+            return undotest::Box(bounds);
+        const QString file = Staged(QStringLiteral("picture%1.png").arg(++m_staged));
+        QImage pixels(6, 4, QImage::Format_RGB32);
+        pixels.fill(QColor(int(m_staged * 37 % 256), 90, 160));
+        CComPtr<IAnnotation4Base> picture;
+        if (pixels.save(file, "PNG"))
+            picture = WorkingSet()->HandleStagingAreaImage(COrvanFilePath(CAtlString(file.toUtf8().constData())));
+        if (picture)
+            picture->put_RawPosition(bounds);
+        return picture;
+    }
+    // A 3-D model of the working set.
+    CComPtr<IAnnotation4Base> Model()
+    {
+        const QString file = Staged(QStringLiteral("globe%1.dae").arg(++m_staged));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write("<COLLADA/>") != 10)
+            return {};
+        out.close();
+        mosaiq::test::RecordingObject3DPool::ModelSetup& next = SequenceModels().NextModel();
+        next.folders = { CAtlString() };
+        next.files = { CAtlString(file.toUtf8().constData()) };
+        CComPtr<IAnnotation4Base> model
+            = WorkingSet()->HandleOriginalColladaFiles(COrvanFilePath(CAtlString(file.toUtf8().constData())));
+        if (model)
+            model->put_RawPosition(RectF(100, 350, 160, 120));
+        return model;
+    }
+    // Goes on with the lesson reopened from a save: the host's session
+    // manager follows it, and nothing is left to undo.
+    void Reopened(const boost::shared_ptr<CScrivletDocument>& lesson)
+    {
+        document->SetSVVoxtalManager(nullptr);
+        document = lesson;
+        replacedTable = kSequenceTop;
+        replacedCell = -1;
+        document->SetSVVoxtalManager(&voting);
+        voting.SetDocument(document);
+    }
+
     void Place(size_t page, IAnnotation4Base* object)
     {
+        if (!object) {
+            ADD_FAILURE() << "no object to place";
+            return;
+        }
         const boost::shared_ptr<IScrivPageController> controller = Controller(page);
         controller->AddToForeground(
             controller->AddToMasterList(object, true), kSequenceTop, nullptr, POINTER_ID());
@@ -106,6 +199,22 @@ public:
             ids.push_back(list->GetGroupFromIndex(g));
         return ids;
     }
+
+    const bool saved;
+    // The table cell last given new content, which the next cell edit
+    // takes.
+    ANNOTATION_ID replacedTable = kSequenceTop;
+    int replacedCell = -1;
+
+private:
+    QString Staged(const QString& name)
+    {
+        const QString staging = QString(WorkingSet()->GetStagingAreaPath().GetDirectoryPathString());
+        QDir().mkpath(staging);
+        return staging + "/" + name;
+    }
+
+    int m_staged = 0;
 };
 
 // One step's view of the lesson: a page picked for it, its controller and
@@ -180,6 +289,19 @@ bool SequenceIsText(IAnnotation4Base* object)
     return CAnnotationManipulator::IsTextAnnotation(object);
 }
 
+bool SequenceIsModel(IAnnotation4Base* object)
+{
+    return object->GetAnnotationType() == ANNOTATION_3D;
+}
+
+CComPtr<IFlashPanel> SequencePanel(IAnnotation4Base* object)
+{
+    CComPtr<IFlashPanel> panel;
+    if (object)
+        object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p));
+    return panel;
+}
+
 std::string SequenceId(ANNOTATION_ID id)
 {
     return std::to_string(int(id));
@@ -213,6 +335,7 @@ struct SequenceKind {
     bool opensOwnCommand;
     bool lessonLevel; // an edit of pages or page groups
     std::function<std::string(SequenceStep&)> run;
+    bool savedOnly = false; // only in sequences that save (kinds added later)
 };
 
 using SequenceKindList = std::vector<SequenceKind>;
@@ -232,7 +355,7 @@ const SequenceKindList& SequenceKinds()
         { "add a picture below the others by a pen", UNDOREDO_PASTE, kSequencePen, false, false,
             [](Step& s) {
                 const RectF bounds(s.random.Between(0, 600), s.random.Between(0, 500), 40, 30);
-                const ANNOTATION_ID id = s.controller->AddToMasterList(undotest::Box(bounds), true);
+                const ANNOTATION_ID id = s.controller->AddToMasterList(s.lesson.Picture(bounds), true);
                 s.controller->AddToForeground(id, 0, nullptr, kSequencePen);
                 return "picture " + SequenceId(id);
             } },
@@ -240,7 +363,7 @@ const SequenceKindList& SequenceKinds()
             [](Step& s) {
                 const float top = float(s.model->GetPageHeight()) + s.random.Between(-20, 100);
                 const ANNOTATION_ID id
-                    = s.controller->AddToMasterList(undotest::Box(RectF(100, top, 50, 80)), true);
+                    = s.controller->AddToMasterList(s.lesson.Picture(RectF(100, top, 50, 80)), true);
                 s.controller->AddToForeground(id, kSequenceTop, nullptr, kSequenceEveryone);
                 return "picture " + SequenceId(id) + " at " + SequenceNumber(top);
             } },
@@ -476,7 +599,7 @@ const SequenceKindList& SequenceKinds()
                 if (id == kSequenceTop)
                     return std::string();
                 const ANNOTATION_ID other
-                    = s.controller->AddToMasterList(undotest::Box(RectF(20, 30, 40, 40)), true);
+                    = s.controller->AddToMasterList(s.lesson.Picture(RectF(20, 30, 40, 40)), true);
                 s.controller->ReplaceAnnotation(id, other, kSequenceTop, true, kSequenceEveryone);
                 return SequenceId(id) + " by " + SequenceId(other);
             } },
@@ -653,6 +776,77 @@ const SequenceKindList& SequenceKinds()
                 s.lesson.Groups().SetGroupTitle(CAtlString(L"Kapitel"), group);
                 return std::string(CAtlStringA(group.GetText()).GetString());
             } },
+        { "replace a table cell", UNDOREDO_PASTE, kSequenceEveryone, false, false,
+            [](Step& s) {
+                const ANNOTATION_ID id = s.Pick(CAnnotationManipulator::IsTableAnnotation);
+                CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(s.Find(id));
+                if (!table || table->GetCellCount() <= 0)
+                    return std::string();
+                const int cell = int(s.random.Below(size_t(table->GetCellCount())));
+                const ANNOTATION_ID text = s.controller->AddToMasterList(
+                    undotest::Text(*s.lesson.document, L"Zelle", 0, 0), true);
+                s.controller->ReplaceTableContent(id, text, cell, false, kSequenceEveryone);
+                s.lesson.replacedTable = id;
+                s.lesson.replacedCell = cell;
+                return SequenceId(id) + " cell " + std::to_string(cell) + " by " + SequenceId(text);
+            },
+            true },
+        { "colour a table cell's content", UNDOREDO_COLOR, kSequencePen, false, false,
+            [](Step& s) {
+                ANNOTATION_ID id = s.Pick(CAnnotationManipulator::IsTableAnnotation);
+                int cell = -1;
+                // The cell given new content last, once.
+                if (s.Find(s.lesson.replacedTable)) {
+                    id = s.lesson.replacedTable;
+                    cell = s.lesson.replacedCell;
+                    s.lesson.replacedTable = kSequenceTop;
+                }
+                CComPtr<IAnnotation4Table> table = CAnnotationManipulator::MakeTable(s.Find(id));
+                if (!table || table->GetCellCount() <= 0)
+                    return std::string();
+                if (cell < 0 || cell >= table->GetCellCount())
+                    cell = int(s.random.Below(size_t(table->GetCellCount())));
+                IAnnotation4Base* content = nullptr;
+                table->GetCellContent(cell, &content);
+                if (!content)
+                    return std::string();
+                const unsigned colour = s.Colour();
+                ANNOTATION_ID replacement = kSequenceTop;
+                s.controller->PutAnnotationPropertyInTable(table, GetAnnotationIDForAnn(content),
+                    CColorProp(PROPERTYID(1), colour), &replacement, kSequencePen);
+                return SequenceId(id) + " cell " + std::to_string(cell) + " " + std::to_string(colour);
+            },
+            true },
+        { "turn a 3-D model", UNDOREDO_3DROTATE, kSequenceEveryone, false, false,
+            [](Step& s) {
+                const ANNOTATION_ID id = s.Pick(SequenceIsModel);
+                if (id == kSequenceTop)
+                    return std::string();
+                // Quarter turns about each axis: matrices that text holds exactly.
+                static const char* const turns[] = { "0,1,0,-1,0,0,0,0,1", "1,0,0,0,0,1,0,-1,0",
+                    "0,0,-1,0,1,0,1,0,0", "-1,0,0,0,-1,0,0,0,1" };
+                const char* turn = turns[s.random.Below(4)];
+                s.controller->Put3DRotation(id, CAtlStringA(turn));
+                return SequenceId(id) + " " + turn;
+            },
+            true },
+        { "set a panel variable", UNDOREDO_PANELVARIABLECHANGE, kSequenceEveryone, false, false,
+            [](Step& s) {
+                const ANNOTATION_ID id = s.Pick([](IAnnotation4Base* object) { return !!SequencePanel(object); });
+                CComPtr<IFlashPanel> panel = SequencePanel(s.Find(id));
+                if (!panel)
+                    return std::string();
+                // The panel's content reports a change through the host. A
+                // variable the panel has: undone, one it lacked stays with
+                // an empty value.
+                const CAtlString name(L"anonymous");
+                const CAtlString value(s.random.Below(2) ? L"yes" : L"no");
+                const CAtlString old = panel->GetPanelVariable(name);
+                panel->SetPanelVariable(name, value);
+                s.lesson.document->GetNotifier()->PanelVariableChanged(s.page, id, name, old, value);
+                return SequenceId(id) + " " + QString(name).toStdString() + "=" + QString(value).toStdString();
+            },
+            true },
     };
     return kinds;
 }
@@ -660,7 +854,7 @@ const SequenceKindList& SequenceKinds()
 // What a sequence is made of: an edit of a kind, an undo or a redo, each
 // with the seed of its own choices.
 struct SequenceAction {
-    enum What { Edit, Undo, Redo } what = Edit;
+    enum What { Edit, Undo, Redo, SaveAndReopen } what = Edit;
     size_t kind = 0;
     uint64_t seed = 0;
 };
@@ -668,7 +862,24 @@ struct SequenceAction {
 struct SequenceOptions {
     bool lessonLevel = true; // page and group edits among the kinds
     size_t length = 30;
+    bool saved = false; // saves and reopens among the actions
+    std::set<std::string> leftOut; // kinds by name
 };
+
+// Kinds whose objects do not yet read back as they were written, each
+// with a sequence that shows it (seed, then the actions), left out of the
+// saving sequences that must pass until they do:
+// - a text's font size comes back smaller (9001: 23 pt reads as 22);
+// - a table cell given new content and then coloured reads back with the
+//   colour on the cell's own text style (SavedTableCellEditsComeBack);
+// - a panel and a 3-D model duplicated, the panel's copy replaced by a
+//   picture: the picture reads back above the model's copy, not below it
+//   (9033), and the copy's inner picture keeps the model's own id.
+const std::set<std::string>& SequenceNotYetReadBack()
+{
+    static const std::set<std::string> kinds { "font of a text", "colour a table cell's content", "duplicate" };
+    return kinds;
+}
 
 std::vector<SequenceAction> SequenceMake(
     const SequenceKindList& all, uint64_t seed, const SequenceOptions& options)
@@ -676,7 +887,8 @@ std::vector<SequenceAction> SequenceMake(
     SequenceRandom random(seed);
     std::vector<size_t> kinds;
     for (size_t k = 0; k < all.size(); ++k) {
-        if (options.lessonLevel || !all[k].lessonLevel)
+        if ((options.lessonLevel || !all[k].lessonLevel) && (options.saved || !all[k].savedOnly)
+            && !options.leftOut.count(all[k].name))
             kinds.push_back(k);
     }
     std::vector<SequenceAction> actions;
@@ -686,6 +898,8 @@ std::vector<SequenceAction> SequenceMake(
         action.what = roll < 7 ? SequenceAction::Edit
             : roll < 9         ? SequenceAction::Undo
                                : SequenceAction::Redo;
+        if (options.saved && roll == 6)
+            action.what = SequenceAction::SaveAndReopen;
         action.kind = kinds[random.Below(kinds.size())];
         action.seed = random.Next();
         actions.push_back(action);
@@ -735,13 +949,161 @@ std::string SequenceStructureFault(SequenceLesson& lesson)
     return std::string();
 }
 
+// A page's text without its response panels: the host's, written with
+// the page but never read back into it.
+std::string SequenceWithoutPanels(std::string text)
+{
+    for (size_t at = text.find("<flashpanel"); at != std::string::npos; at = text.find("<flashpanel", at)) {
+        const size_t close = text.find('>', at);
+        if (close == std::string::npos)
+            break;
+        size_t end = close + 1;
+        if (text[close - 1] != '/') {
+            const size_t closing = text.find("</flashpanel>", close);
+            end = closing == std::string::npos ? text.size() : closing + 13;
+        }
+        text.erase(at, end - at);
+    }
+    // A layer that held panels only is not written at all.
+    static const std::string emptied = "<g class=\"foreground\"></g>";
+    for (size_t at = text.find(emptied); at != std::string::npos; at = text.find(emptied, at))
+        text.erase(at, emptied.size());
+    return text;
+}
+
+bool SequenceEndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The lesson as its files hold it: the picture without the shown object
+// ids, which a reopened lesson numbers anew, and as a reopen gives it back,
+// without response panels or the place of a hidden shade.
+LessonPicture SequenceWritten(CScrivletDocument& document)
+{
+    LessonPicture picture = TakeLessonPicture(document);
+    std::vector<LessonPicture::Entry> kept;
+    for (LessonPicture::Entry& entry : picture.entries) {
+        // The gradebook is packed as it was unpacked, never written from
+        // the lesson: a reopen gives back the file's.
+        if (SequenceEndsWith(entry.first, " shown") || entry.first == "gradebook")
+            continue;
+        if (SequenceEndsWith(entry.first, " written"))
+            entry.second = SequenceWithoutPanels(entry.second);
+        if (SequenceEndsWith(entry.first, " panels"))
+            entry.second.clear();
+        // A hidden shade keeps no place in the file.
+        const size_t hidden = entry.second.find(" shade 0 ");
+        if (SequenceEndsWith(entry.first, " look") && hidden != std::string::npos)
+            entry.second = entry.second.substr(0, hidden) + " shade 0 hidden";
+        kept.push_back(std::move(entry));
+    }
+    picture.entries.swap(kept);
+    return picture;
+}
+
+// A turn by nothing, whatever its centre.
+std::string SequenceWithoutIdleCentres(std::string text)
+{
+    static const std::string idle = "rotate(0.00,";
+    for (size_t at = text.find(idle); at != std::string::npos; at = text.find(idle, at + 1)) {
+        const size_t close = text.find(')', at);
+        if (close == std::string::npos)
+            break;
+        text.erase(at + idle.size() - 1, close - (at + idle.size() - 1));
+    }
+    return text;
+}
+
+// Texts alike but for the last digits of their numbers (a reopened lesson
+// reads coordinates into floats, a step off what it wrote) and for the
+// centres of turns by nothing, which a reopened lesson takes anew.
+bool SequenceNear(const std::string& written, const std::string& read)
+{
+    const std::string one = SequenceWithoutIdleCentres(written);
+    const std::string other = SequenceWithoutIdleCentres(read);
+    const auto numberAt = [](const std::string& text, size_t at) {
+        size_t end = at;
+        if (end < text.size() && text[end] == '-')
+            ++end;
+        const size_t digits = end;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.'))
+            ++end;
+        return end > digits && std::isdigit(static_cast<unsigned char>(text[digits])) ? end : at;
+    };
+    size_t i = 0, j = 0;
+    while (i < one.size() && j < other.size()) {
+        const size_t endOne = numberAt(one, i), endOther = numberAt(other, j);
+        if (endOne != i && endOther != j) {
+            // Parsed the same under every locale.
+            const double a = QByteArray(one.data() + i, int(endOne - i)).toDouble();
+            const double b = QByteArray(other.data() + j, int(endOther - j)).toDouble();
+            if (std::fabs(a - b) > 1e-4 * std::max(1.0, std::fabs(a)))
+                return false;
+            i = endOne;
+            j = endOther;
+        } else if (one[i++] != other[j++]) {
+            return false;
+        }
+    }
+    return i == one.size() && j == other.size();
+}
+
+bool SequenceNear(const LessonPicture& one, const LessonPicture& other)
+{
+    if (one.entries.size() != other.entries.size())
+        return false;
+    for (size_t i = 0; i < one.entries.size(); ++i) {
+        if (one.entries[i].first != other.entries[i].first
+            || !SequenceNear(one.entries[i].second, other.entries[i].second))
+            return false;
+    }
+    return true;
+}
+
+COrvanFilePath SequencePath(const QString& path)
+{
+    return COrvanFilePath(CAtlString(path.toUtf8().constData()));
+}
+
+// Every entry of a container by name, with its bytes.
+std::map<std::string, std::string> SequenceEntries(const QString& container)
+{
+    std::map<std::string, std::string> entries;
+    CZipArchive zip;
+    try {
+        zip.Open(CZipString(container), CZipArchive::zipOpenReadOnly);
+        for (ZIP_INDEX_TYPE i = 0; i < zip.GetCount(); ++i) {
+            CZipFileHeader header;
+            zip.GetFileInfo(header, i);
+            if (!header.IsDirectory())
+                entries[QString(header.GetFileName()).toStdString()];
+        }
+        zip.Close();
+    } catch (...) {
+        entries["<unreadable>"];
+    }
+    for (auto& entry : entries) {
+        void* block = nullptr;
+        unsigned long size = 0;
+        if (CZipHelper::UnzipToMemory(SequencePath(container), CAtlString(entry.first.c_str()), &block, &size)) {
+            entry.second.assign(static_cast<const char*>(block), size);
+            std::free(block);
+        }
+    }
+    return entries;
+}
+
 // Runs the actions on a new lesson and answers the first fault found, ""
 // when none. `log` gets what each action did.
-std::string SequenceRun(
-    const SequenceKindList& kinds, const std::vector<SequenceAction>& actions, std::vector<std::string>* log)
+std::string SequenceRun(const SequenceKindList& kinds, const std::vector<SequenceAction>& actions,
+    std::vector<std::string>* log, bool saved = false)
 {
-    SequenceLesson lesson;
-    CUndoRedoManager& manager = lesson.Manager();
+    SequenceLesson lesson(saved);
+    // The lesson's, also after a reopen.
+    const auto manager = [&lesson]() -> CUndoRedoManager& { return lesson.Manager(); };
+    QTemporaryDir files;
+    int saves = 0;
     std::vector<SequenceEntry> undo;
     std::vector<SequenceEntry> redo;
     auto note = [&](const std::string& text) {
@@ -749,16 +1111,16 @@ std::string SequenceRun(
             log->push_back(text);
     };
     auto counts = [&]() -> std::string {
-        if (manager.GetUndoCount() != undo.size() || manager.GetRedoCount() != redo.size())
-            return "the manager holds " + std::to_string(manager.GetUndoCount()) + " undo and "
-                + std::to_string(manager.GetRedoCount()) + " redo records, expected "
+        if (manager().GetUndoCount() != undo.size() || manager().GetRedoCount() != redo.size())
+            return "the manager holds " + std::to_string(manager().GetUndoCount()) + " undo and "
+                + std::to_string(manager().GetRedoCount()) + " redo records, expected "
                 + std::to_string(undo.size()) + " and " + std::to_string(redo.size());
         return std::string();
     };
     auto undoOne = [&]() -> std::string {
         const SequenceEntry entry = undo.back();
         undo.pop_back();
-        manager.Undo();
+        manager().Undo();
         const LessonPicture now = TakeLessonPicture(*lesson.document);
         if (now != entry.before)
             return "after undo the lesson differs:\n" + entry.before.Diff(now);
@@ -769,11 +1131,81 @@ std::string SequenceRun(
         SequenceEntry entry = redo.back();
         redo.pop_back();
         const LessonPicture before = TakeLessonPicture(*lesson.document);
-        manager.Redo();
+        manager().Redo();
         const LessonPicture now = TakeLessonPicture(*lesson.document);
         if (entry.known && now != entry.after)
             return "after redo the lesson differs:\n" + entry.after.Diff(now);
         undo.push_back(SequenceEntry { before, now, true });
+        return std::string();
+    };
+    // Saved, reopened and compared with what was saved, then saved again:
+    // every entry as the first save wrote it, response panels aside (by
+    // design a reopen keeps none). The sequence goes on with the reopened
+    // lesson, which has nothing to undo.
+    auto saveAndReopen = [&]() -> std::string {
+        const QString first = files.filePath(QStringLiteral("saved%1.scrivlet").arg(++saves));
+        const QString again = files.filePath(QStringLiteral("again%1.scrivlet").arg(saves));
+        const LessonPicture before = SequenceWritten(*lesson.document);
+        const HRESULT written = lesson.document->SaveToScrivletFile(SequencePath(first), nullptr, false, false, false);
+        if (written != S_OK)
+            return "the save answered " + std::to_string(written);
+        const LessonPicture after = SequenceWritten(*lesson.document);
+        if (after != before)
+            return "the save changed the lesson:\n" + before.Diff(after);
+        const boost::shared_ptr<CScrivletDocument> reopened = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(),
+            COrvanDirectoryPath(), CAtlString(L"Untitled"), &lesson.host, COrvanFilePath(), COrvanFilePath(), 100);
+        const HRESULT opened = reopened->OpenFile(SequencePath(first), nullptr, false);
+        if (opened != S_OK)
+            return "the saved lesson opened with " + std::to_string(opened);
+        const LessonPicture back = SequenceWritten(*reopened);
+        if (!SequenceNear(back, before))
+            return "the reopened lesson differs from what was saved:\n" + before.Diff(back);
+        if (reopened->IsDirty())
+            return "the reopened lesson reads changed";
+        const HRESULT rewritten = reopened->SaveToScrivletFile(SequencePath(again), nullptr, false, false, false);
+        if (rewritten != S_OK)
+            return "the reopened lesson's save answered " + std::to_string(rewritten);
+        std::map<std::string, std::string> saved = SequenceEntries(first);
+        for (auto& entry : saved) {
+            if (SequenceEndsWith(entry.first, ".svg"))
+                entry.second = SequenceWithoutPanels(entry.second);
+        }
+        const QString third = files.filePath(QStringLiteral("third%1.scrivlet").arg(saves));
+        if (reopened->SaveToScrivletFile(SequencePath(third), nullptr, false, false, false) != S_OK)
+            return "the reopened lesson's second save failed";
+        const std::map<std::string, std::string> resaved = SequenceEntries(again);
+        const std::map<std::string, std::string> thrice = SequenceEntries(third);
+        // The first save against the reopened lesson's: pages near, the
+        // first preview aside; the reopened lesson's two saves byte for byte.
+        const auto compare = [](const std::map<std::string, std::string>& one,
+                                 const std::map<std::string, std::string>& other, bool whole) {
+            for (const auto& entry : one) {
+                const auto found = other.find(entry.first);
+                if (found == other.end())
+                    return "the lesson lacks " + entry.first;
+                const bool alike = found->second == entry.second
+                    || (!whole
+                        && (entry.first == "preview.png"
+                            || (SequenceEndsWith(entry.first, ".svg") && SequenceNear(entry.second, found->second))));
+                if (!alike)
+                    return entry.first + " differs:\n  first " + entry.second.substr(0, 2000) + "\n  again "
+                        + found->second.substr(0, 2000);
+            }
+            for (const auto& entry : other) {
+                if (!one.count(entry.first))
+                    return "the lesson has " + entry.first + " besides";
+            }
+            return std::string();
+        };
+        const std::string differs = compare(saved, resaved, false);
+        if (!differs.empty())
+            return "saved again, " + differs;
+        const std::string differsAgain = compare(resaved, thrice, true);
+        if (!differsAgain.empty())
+            return "the reopened lesson saved twice, " + differsAgain;
+        lesson.Reopened(reopened);
+        undo.clear();
+        redo.clear();
         return std::string();
     };
     auto checked = [&](const std::string& fault) -> std::string {
@@ -787,7 +1219,10 @@ std::string SequenceRun(
 
     for (const SequenceAction& action : actions) {
         std::string fault;
-        if (action.what == SequenceAction::Undo) {
+        if (action.what == SequenceAction::SaveAndReopen) {
+            note("save and reopen");
+            fault = checked(saveAndReopen());
+        } else if (action.what == SequenceAction::Undo) {
             if (undo.empty())
                 continue;
             note("undo");
@@ -809,35 +1244,35 @@ std::string SequenceRun(
             SequenceStep step { lesson, random, page, lesson.Pages().GetPageController(page),
                 dynamic_cast<CScrivPageModel*>(lesson.PageList().GetPageModel(page).get()) };
             const LessonPicture before = TakeLessonPicture(*lesson.document);
-            const unsigned records = manager.GetUndoCount();
+            const unsigned records = manager().GetUndoCount();
             const bool redoWaiting = !redo.empty();
             std::string what;
             if (kind.opensOwnCommand) {
                 what = kind.run(step);
             } else {
-                const int status = manager.StartCommand(kind.type, kind.pointer, 0, CAtlString());
+                const int status = manager().StartCommand(kind.type, kind.pointer, 0, CAtlString());
                 if (status != 5)
                     return "the command of " + std::string(kind.name) + " did not open";
                 what = kind.run(step);
-                manager.FinishCommand(status, kind.pointer);
+                manager().FinishCommand(status, kind.pointer);
             }
             const LessonPicture after = TakeLessonPicture(*lesson.document);
             if (what.empty())
                 what = "nothing to do";
             note(std::string(kind.name) + " (choices " + std::to_string(action.seed) + "): " + what);
-            if (manager.GetUndoCount() == records) {
+            if (manager().GetUndoCount() == records) {
                 if (after != before)
                     return "the edit changed the lesson without a record:\n" + before.Diff(after);
                 continue;
             }
-            if (manager.GetUndoCount() != records + 1)
-                return "the edit left " + std::to_string(manager.GetUndoCount() - records) + " records";
+            if (manager().GetUndoCount() != records + 1)
+                return "the edit left " + std::to_string(manager().GetUndoCount() - records) + " records";
             undo.push_back(SequenceEntry { before, after, true });
             // What a newer edit left waiting may still be redone, to an end
             // no picture foretells.
             if (redoWaiting)
                 redo.assign(
-                    manager.GetRedoCount(), SequenceEntry { LessonPicture(), LessonPicture(), false });
+                    manager().GetRedoCount(), SequenceEntry { LessonPicture(), LessonPicture(), false });
             fault = checked(std::string());
         }
         if (!fault.empty())
@@ -857,13 +1292,14 @@ std::string SequenceRun(
 
 // The shortest sequence still failing that taking out single actions or
 // runs of them finds.
-std::vector<SequenceAction> SequenceShrink(const SequenceKindList& kinds, std::vector<SequenceAction> actions)
+std::vector<SequenceAction> SequenceShrink(
+    const SequenceKindList& kinds, std::vector<SequenceAction> actions, bool saved = false)
 {
     for (size_t chunk = actions.size() / 2; chunk >= 1; chunk /= 2) {
         for (size_t at = 0; at + chunk <= actions.size();) {
             std::vector<SequenceAction> fewer(actions);
             fewer.erase(fewer.begin() + long(at), fewer.begin() + long(at + chunk));
-            if (!SequenceRun(kinds, fewer, nullptr).empty())
+            if (!SequenceRun(kinds, fewer, nullptr, saved).empty())
                 actions.swap(fewer);
             else
                 at += 1;
@@ -875,10 +1311,10 @@ std::vector<SequenceAction> SequenceShrink(const SequenceKindList& kinds, std::v
 }
 
 std::string SequenceReport(
-    const SequenceKindList& kinds, uint64_t seed, const std::vector<SequenceAction>& actions)
+    const SequenceKindList& kinds, uint64_t seed, const std::vector<SequenceAction>& actions, bool saved = false)
 {
     std::vector<std::string> log;
-    const std::string fault = SequenceRun(kinds, actions, &log);
+    const std::string fault = SequenceRun(kinds, actions, &log, saved);
     std::string text = "seed " + std::to_string(seed) + ", shortest failing sequence of "
         + std::to_string(actions.size()) + " actions:\n";
     for (size_t i = 0; i < log.size(); ++i)
@@ -892,7 +1328,12 @@ protected:
     {
         RegisterInkAnnotations();
         RegisterTextTableQuestionAnnotations();
+        RegisterMediaAnnotations();
+        RegisterFlashAnnotations();
+        RegisterAnnotation3D();
+        AttachObject3DFactoryToAnnotation3D(&SequenceModels());
     }
+    static void TearDownTestSuite() { AttachObject3DFactoryToAnnotation3D(nullptr); }
     // Runs `count` sequences from `first` on; the report of the first that
     // fails, "" when none does.
     static std::string RunSequences(
@@ -900,8 +1341,8 @@ protected:
     {
         for (uint64_t seed = first; seed < first + count; ++seed) {
             const std::vector<SequenceAction> actions = SequenceMake(kinds, seed, options);
-            if (!SequenceRun(kinds, actions, nullptr).empty())
-                return SequenceReport(kinds, seed, SequenceShrink(kinds, actions));
+            if (!SequenceRun(kinds, actions, nullptr, options.saved).empty())
+                return SequenceReport(kinds, seed, SequenceShrink(kinds, actions, options.saved), options.saved);
         }
         return std::string();
     }
@@ -921,6 +1362,106 @@ TEST_F(UndoRandomSequenceTest, UndoAllAndRedoAllGiveTheLessonBackUnderADecimalCo
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
     const std::string report = RunSequences(SequenceKinds(), 5001, 40, SequenceOptions());
     EXPECT_TRUE(report.empty()) << report;
+}
+
+// Saved and reopened at random points: the reopened lesson is what was
+// saved and saves again byte for byte, tables with cells replaced and then
+// edited, 3-D models turned and panel variables set among the edits.
+TEST_F(UndoRandomSequenceTest, SavedAndReopenedTheLessonIsWhatWasSaved)
+{
+    SequenceOptions options;
+    options.saved = true;
+    options.leftOut = SequenceNotYetReadBack();
+    const std::string report = RunSequences(SequenceKinds(), 9001, 16, options);
+    EXPECT_TRUE(report.empty()) << report;
+}
+
+TEST_F(UndoRandomSequenceTest, SavedAndReopenedUnderADecimalComma)
+{
+    const GermanProcessLocale german(GermanProcessLocale::CppGlobal);
+    if (!german.available())
+        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    SequenceOptions options;
+    options.saved = true;
+    options.leftOut = SequenceNotYetReadBack();
+    const std::string report = RunSequences(SequenceKinds(), 9501, 8, options);
+    EXPECT_TRUE(report.empty()) << report;
+}
+
+// Every kind, those not yet read back as written too: to be run (with
+// --gtest_also_run_disabled_tests) as their objects are mended, and
+// enabled once it passes.
+TEST_F(UndoRandomSequenceTest, DISABLED_SavedAndReopenedWithEveryKind)
+{
+    SequenceOptions options;
+    options.saved = true;
+    for (const uint64_t first : { 9001u, 9501u }) {
+        const std::string report = RunSequences(SequenceKinds(), first, first == 9001u ? 16 : 8, options);
+        EXPECT_TRUE(report.empty()) << report;
+    }
+}
+
+// Runs the named steps (null: save and reopen) on a lesson that saves,
+// each step's choices putting it on the second page, the model's and the
+// panel's; the fault, with what each step did.
+std::string SequenceSavedSteps(const std::vector<const char*>& steps, std::vector<std::string>& log)
+{
+    std::vector<SequenceAction> actions;
+    uint64_t seed = 11;
+    for (const char* step : steps) {
+        SequenceAction action;
+        while (SequenceRandom(seed).Below(2) != 1)
+            ++seed;
+        action.seed = seed++;
+        action.what = step ? SequenceAction::Edit : SequenceAction::SaveAndReopen;
+        for (size_t k = 0; step && k < SequenceKinds().size(); ++k) {
+            if (std::string(SequenceKinds()[k].name) == step)
+                action.kind = k;
+        }
+        if (step && std::string(SequenceKinds()[action.kind].name) != step)
+            return std::string("no kind ") + step;
+        actions.push_back(action);
+    }
+    const std::string fault = SequenceRun(SequenceKinds(), actions, &log, true);
+    std::string done;
+    for (const std::string& line : log)
+        done += "  " + line + "\n";
+    if (!fault.empty())
+        return done + fault;
+    if (done.find("nothing to do") != std::string::npos)
+        return "a step had nothing to do:\n" + done;
+    return std::string();
+}
+
+// A table cell given new content, a 3-D model turned and a panel variable
+// set, saved and reopened, edited again and saved again, then undone and
+// redone whole.
+TEST_F(UndoRandomSequenceTest, TablesModelsAndPanelsComeBackFromASave)
+{
+    // A reopen keeps no response panel: its variable is set before.
+    std::vector<std::string> log;
+    const std::string fault = SequenceSavedSteps({ "add a table", "replace a table cell", "set a panel variable",
+                                                     "turn a 3-D model", nullptr, "replace a table cell",
+                                                     "turn a 3-D model", nullptr },
+        log);
+    EXPECT_TRUE(fault.empty()) << fault;
+}
+
+// The same cell edited after it was given new content, then saved and
+// reopened. It reads back with the colour on the cell's own text style.
+TEST_F(UndoRandomSequenceTest, DISABLED_SavedTableCellEditsComeBack)
+{
+    std::vector<std::string> log;
+    const std::string fault = SequenceSavedSteps(
+        { "add a table", "replace a table cell", "colour a table cell's content", nullptr }, log);
+    EXPECT_TRUE(fault.empty()) << fault;
+    // The cell edited is the one just given new content.
+    const auto cellOf = [&](size_t at) {
+        const size_t what = at < log.size() ? log[at].find("): ") : std::string::npos;
+        const size_t cell = what == std::string::npos ? what : log[at].find(" cell ", what);
+        return cell == std::string::npos ? std::string("?") : log[at].substr(cell + 6, 1);
+    };
+    EXPECT_EQ(cellOf(1), cellOf(2));
 }
 
 // Sequences the check once found, each action by its kind and the seed of

@@ -16,6 +16,8 @@
 #include "CXMLAnnotationHelper.h"
 #include "CZipHelper.h"
 #include "IAnnotation4Base.h"
+#include "LessonContainerUnpack.h"
+#include "LessonXmlBudget.h"
 #include "SaveAttachment.h"
 #include "TiXmlHelper.h"
 #include "UnicodeConversion.h"
@@ -112,12 +114,18 @@ HRESULT CTempFileManager::UnzipAndMakeFixups(
     CDirectoryManipulator::CreateDirectory(m_fixupScratchFolder);
     {
         // Packages come from outside: guarded, capped extraction; a package
-        // that does not open leaves the folder empty. The code-page lookup
-        // is process-wide: helpers live only under the lesson zip lock.
+        // that does not open leaves the folder empty, one over the caps or
+        // one the folder cannot take in full is no import. The code-page
+        // lookup is process-wide: helpers live only under the lesson zip lock.
         const std::lock_guard<std::mutex> zipLock(fileAccess_mutex);
         CScrivletZipArchiveOEMCPHelper codePage(package);
-        CZipHelper::UnzipToFolder(package, m_fixupScratchFolder,
+        const HRESULT unpacked = UnpackLessonContainer(package, m_fixupScratchFolder,
             CZipHelper::UnpackLimits { MaxImportedPackageBytes, MaxImportedPackageEntries });
+        if (FAILED(unpacked)) {
+            CDirectoryManipulator::RemoveDirectoryAndContents(m_fixupScratchFolder);
+            CDirectoryManipulator::CreateDirectory(m_fixupScratchFolder);
+            return unpacked;
+        }
     }
 
     const auto folder = [this](const wchar_t* name) {
@@ -245,6 +253,8 @@ HRESULT CTempFileManager::OrvanGalleryFixup(TiXmlElement* element, CAtlMap<CAtlS
 HRESULT CTempFileManager::FixupPageInFixupFolder(const COrvanFilePath& pageFile,
     CAtlMap<CAtlString, CAtlString>& fixups, const boost::shared_ptr<TiXmlDocument>& document)
 {
+    if (!LessonXmlBudget::FileWithinBounds(pageFile))
+        return E_INVALIDARG;
     const HRESULT loaded = TiXmlHelper::InitializeTiXmlDocumentFromFile(document, pageFile);
     if (FAILED(loaded))
         return loaded;
@@ -259,7 +269,9 @@ HRESULT CTempFileManager::ProcessGalleryItemFile(
     const COrvanFilePath& file, CAnnotationArray& objects, bool is3D)
 {
     CAtlMap<CAtlString, CAtlString> fixups;
-    UnzipAndMakeFixups(file, fixups);
+    const HRESULT unpacked = UnzipAndMakeFixups(file, fixups);
+    if (FAILED(unpacked))
+        return unpacked;
     const COrvanFilePath pageFile = m_fixupScratchFolder.CreateFilePath(L"page0.svg");
     if (!pageFile.FileExists())
         return E_INVALIDARG;
@@ -385,8 +397,10 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
     CAtlArray<CAtlString> themes;
     CAtlMap<CAtlString, CAtlString> pageThemes;
     CAtlString fileSource;
-    if (!CGalleryItemFileHelper::ParseManifestXml(m_fixupScratchFolder.CreateFilePath(L"imsmanifest.xml"),
-            pageList, attachments, descriptions, groupNames, groupPages, themes, pageThemes, fileSource)) {
+    const COrvanFilePath manifest = m_fixupScratchFolder.CreateFilePath(L"imsmanifest.xml");
+    if (!LessonXmlBudget::FileWithinBounds(manifest)
+        || !CGalleryItemFileHelper::ParseManifestXml(
+            manifest, pageList, attachments, descriptions, groupNames, groupPages, themes, pageThemes, fileSource)) {
         CAtlArray<COrvanFilePath> files;
         m_fixupScratchFolder.FindFilesInDirectory(L"page*.svg", files);
         for (size_t i = 0; i < files.GetCount(); ++i)

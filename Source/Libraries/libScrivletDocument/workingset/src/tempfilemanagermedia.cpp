@@ -18,6 +18,7 @@
 #include "CZipFileHeader.h"
 #include "CZipHelper.h"
 #include "IAnnotation4Base.h"
+#include "LessonContainerUnpack.h"
 #include "IORVANXMLWriter.h"
 #include "PathNameFunctions.h"
 #include "UnicodeConversion.h"
@@ -295,9 +296,12 @@ HRESULT CTempFileManager::UnpackLearningObject(const COrvanFilePath& package, CA
         COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Orvan Scrivlet"), package.GetBaseFileName());
     if (folder.IsEmptyPath())
         return E_FAIL;
-    if (!CZipHelper::UnzipToFolder(package, folder, TempFileManagerMediaLearningObjectLimits)) {
+    // Any entry that does not unpack fails the package; a folder that took
+    // no more says why.
+    const HRESULT unpacked = UnpackLessonContainer(package, folder, TempFileManagerMediaLearningObjectLimits);
+    if (unpacked != S_OK) {
         CDirectoryManipulator::RemoveDirectoryAndContents(folder);
-        return E_FAIL;
+        return unpacked == E_INVALIDARG || SUCCEEDED(unpacked) ? E_FAIL : unpacked;
     }
     m_unpackedLearningObjects.push_back(folder);
     if (folder.CreateFilePath(L"imsmanifest.xml").FileExists())

@@ -6,6 +6,7 @@
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "CZipHelper.h"
+#include "FileSizeLimit.h"
 #include "IAnnotation4Base.h"
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -526,6 +527,13 @@ TEST_F(CTempFileManagerFixupsTest, HostilePackages)
         EXPECT_TRUE(read->pages[i]->m_arrAnnotations.IsEmpty());
     }
 
+    // A page of more tags than a page may hold gives an empty page.
+    read = Read({ Package("tags.scrivlet",
+        { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }) },
+            { "page0.svg", FixupsPage(FixupsImage("images/x.png").repeated(120000)) } }) });
+    ASSERT_EQ(1u, read->pages.GetCount());
+    EXPECT_TRUE(read->pages[0]->m_arrAnnotations.IsEmpty());
+
     // An entry that inflates beyond what it declares is not extracted.
     const QString lying = Package("lying.galleryitem", { { "images/big.png", QByteArray(100000, 'A') } });
     FixupsDeclareSize(lying, 0, 10);
@@ -577,6 +585,36 @@ TEST_F(CTempFileManagerFixupsTest, SecondLessonGermanLocaleAndWideNames)
     EXPECT_TRUE(QFileInfo::exists(lesson.InWork(wide)));
     EXPECT_EQ(QByteArray("other lesson"), WorkingSetTestLesson::ReadBytes(other.InWork("images/a.png")));
     EXPECT_FALSE(QFileInfo::exists(other.InWork("fixupscratch/page0.svg")));
+}
+
+// A lesson or gallery item the working folder cannot take in full (the
+// file-size limit, as a disc that fills, below its picture) is no import:
+// the disc is named as the reason, no page or object comes of it with its
+// picture missing, and nothing of it stays behind.
+TEST_F(CTempFileManagerFixupsTest, APackageTheFolderCannotTakeIsNoImport)
+{
+    QByteArray picture(64 << 10, '\0');
+    quint32 seed = 11;
+    for (char& byte : picture) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    const QByteArray page = FixupsPage(FixupsImage("images/p.png"));
+    const QString lessonFile = Package("lesson.scrivlet",
+        { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }) }, { "images/p.png", picture }, { "page0.svg", page } });
+    const QString item = Package("item.galleryitem", { { "images/p.png", picture }, { "page0.svg", page } });
+    const QStringList before = QDir(lesson.InWork("images")).entryList(QDir::Files);
+
+    const mosaiq::test::FileSizeLimit limit(16 << 10);
+    const HRESULT full = HRESULT(0x80070070);
+    CAtlMap<CAtlString, CAtlString> fixups;
+    EXPECT_EQ(full, lesson.set->UnzipAndMakeFixups(WorkingSetTestLesson::PathOf(lessonFile), fixups));
+    EXPECT_EQ(QStringList {}, QDir(lesson.InWork("fixupscratch")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(0u, Read({ lessonFile })->pages.GetCount());
+    EXPECT_TRUE(Objects(item, full).IsEmpty());
+    boost::shared_ptr<CTemplateInfo> read;
+    EXPECT_EQ(full, lesson.set->LoadPageFromGalleryItemFile(WorkingSetTestLesson::PathOf(item), read, false, false));
+    EXPECT_EQ(before, QDir(lesson.InWork("images")).entryList(QDir::Files));
 }
 
 TEST_F(CTempFileManagerFixupsTest, NotALessonAddsNothing)

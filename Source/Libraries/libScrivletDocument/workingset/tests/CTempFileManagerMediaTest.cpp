@@ -3,6 +3,7 @@
 
 #include "CAnnotationArray.h"
 #include "CTiXmlParseGuard.h"
+#include "FileSizeLimit.h"
 #include "IAnnotation4Base.h"
 #include "UnpackZWGToFolder.h"
 #include "Voxtal/XmlSchema.h"
@@ -269,6 +270,28 @@ TEST_F(CTempFileManagerMediaTest, UnpackedLearningObjectStartsInItsSubfolder)
     EXPECT_TRUE(QRegularExpression("/lesson-object-[^/]{6}/content/index\\.htm$").match(QString(uris[0])).hasMatch())
         << QString(uris[0]).toStdString();
     EXPECT_EQ(E_FAIL, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Write("bad.zip", "no archive")), uris));
+
+    // One the temporary folder cannot take (the file-size limit, as a disc
+    // that fills) names the disc and leaves no folder.
+    QByteArray noise(64 << 10, '\0');
+    quint32 seed = 5;
+    for (char& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    Write("big/content/imsmanifest.xml", "<manifest/>");
+    Write("big/content/index.htm", "x");
+    Write("big/content/film.bin", noise);
+    const QString package = Zip("big-object.zip", "big");
+    const QString unpacked = QString(COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Orvan Scrivlet").GetDirectoryPathString());
+    const QStringList before = QDir(unpacked).entryList(QStringList("big-object*"), QDir::AllEntries);
+    uris.RemoveAll();
+    {
+        const mosaiq::test::FileSizeLimit limit(16 << 10);
+        EXPECT_EQ(HRESULT(0x80070070), set->UnpackLearningObject(WorkingSetTestLesson::PathOf(package), uris));
+    }
+    EXPECT_EQ(0u, uris.GetCount());
+    EXPECT_EQ(before, QDir(unpacked).entryList(QStringList("big-object*"), QDir::AllEntries));
 }
 
 // Each unpacking has a folder of its own, so a second package of the same
