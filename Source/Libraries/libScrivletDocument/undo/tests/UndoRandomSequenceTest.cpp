@@ -32,6 +32,7 @@
 #include "RegisterInkAnnotations.h"
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
+#include "Sanitized.h"
 #include "TestBox.h"
 #include "UndoRoundTripLesson.h"
 #include "UndoTestObjects.h"
@@ -1334,6 +1335,12 @@ protected:
         AttachObject3DFactoryToAnnotation3D(&SequenceModels());
     }
     static void TearDownTestSuite() { AttachObject3DFactoryToAnnotation3D(nullptr); }
+    // A fifth of the sequences under a sanitizer, where each takes many
+    // times as long: the suite must end within its time there too.
+    static unsigned Sequences(unsigned count)
+    {
+        return mosaiq::test::kSanitized ? std::max(4u, count / 5) : count;
+    }
     // Runs `count` sequences from `first` on; the report of the first that
     // fails, "" when none does.
     static std::string RunSequences(
@@ -1350,7 +1357,7 @@ protected:
 
 TEST_F(UndoRandomSequenceTest, UndoAllAndRedoAllGiveTheLessonBack)
 {
-    const std::string report = RunSequences(SequenceKinds(), 1, 300, SequenceOptions());
+    const std::string report = RunSequences(SequenceKinds(), 1, Sequences(300), SequenceOptions());
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -1360,7 +1367,7 @@ TEST_F(UndoRandomSequenceTest, UndoAllAndRedoAllGiveTheLessonBackUnderADecimalCo
     const GermanProcessLocale german(GermanProcessLocale::CppGlobal);
     if (!german.available())
         GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-    const std::string report = RunSequences(SequenceKinds(), 5001, 40, SequenceOptions());
+    const std::string report = RunSequences(SequenceKinds(), 5001, Sequences(40), SequenceOptions());
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -1372,7 +1379,7 @@ TEST_F(UndoRandomSequenceTest, SavedAndReopenedTheLessonIsWhatWasSaved)
     SequenceOptions options;
     options.saved = true;
     options.leftOut = SequenceNotYetReadBack();
-    const std::string report = RunSequences(SequenceKinds(), 9001, 16, options);
+    const std::string report = RunSequences(SequenceKinds(), 9001, Sequences(16), options);
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -1384,7 +1391,7 @@ TEST_F(UndoRandomSequenceTest, SavedAndReopenedUnderADecimalComma)
     SequenceOptions options;
     options.saved = true;
     options.leftOut = SequenceNotYetReadBack();
-    const std::string report = RunSequences(SequenceKinds(), 9501, 8, options);
+    const std::string report = RunSequences(SequenceKinds(), 9501, Sequences(8), options);
     EXPECT_TRUE(report.empty()) << report;
 }
 
@@ -1396,7 +1403,7 @@ TEST_F(UndoRandomSequenceTest, DISABLED_SavedAndReopenedWithEveryKind)
     SequenceOptions options;
     options.saved = true;
     for (const uint64_t first : { 9001u, 9501u }) {
-        const std::string report = RunSequences(SequenceKinds(), first, first == 9001u ? 16 : 8, options);
+        const std::string report = RunSequences(SequenceKinds(), first, Sequences(first == 9001u ? 16 : 8), options);
         EXPECT_TRUE(report.empty()) << report;
     }
 }
