@@ -1397,3 +1397,37 @@ TEST_F(Executable, AnUninstallThatCannotRemoveAFileFailsAndCanBeTriedAgain)
         EXPECT_EQ(configurationsIn(folder), QStringList());
     });
 }
+
+// Settings that cannot be saved (the system's and the user's store are both
+// folders here) fail every action that writes them, with the file and why;
+// an install puts nothing into its destination without its record.
+TEST_F(Executable, SettingsThatCannotBeSavedFailTheAction)
+{
+    asEachUser([&](const QString& folder) {
+        const QString userStore = folder + "/config/Orvan Technologies/Orvan Scrivlet.conf";
+        for (const QString& store : { folder + "/root/etc/xdg/Orvan Technologies/Orvan Scrivlet.conf", userStore })
+            ASSERT_TRUE(QDir().mkpath(store));
+        if (!prefix.isEmpty())
+            QProcess::execute("chown", { "-R", "1000:1000", folder + "/config", folder + "/root" });
+        const QString gallery = folder + "/gallery";
+        const struct {
+            const char* name;
+            QStringList arguments;
+            int code;
+        } actions[] = {
+            { "install", { "--installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination",
+                             gallery }, 1 },
+            { "register", { "--register", "-configuration", ExampleConfig, "-destination", gallery }, 1 },
+            { "team content", { "--teamcontent", "-destination", gallery }, 1 },
+            { "my content", { "--mycontent", "-destination", gallery }, 2 },
+        };
+        for (const auto& action : actions) {
+            SCOPED_TRACE(action.name);
+            const Result result = run(action.arguments);
+            EXPECT_EQ(result.code, action.code);
+            EXPECT_EQ(result.err.toStdString(), ("Could not save preferences.\n" + userStore + ": is not a file\n").toStdString());
+            EXPECT_EQ(result.out.toStdString(), "");
+            EXPECT_EQ(itemFiles(gallery), QStringList());
+        }
+    });
+}

@@ -6,9 +6,11 @@
 #include "CGalleryInstallation.h"
 #include "CGalleryInstallationItem.h"
 #include "CGalleryInstallationMetaObserver.h"
+#include "CGalleryInstalledManifest.h"
 #include "CGalleryManifest.h"
 #include "ConfigurationWrapper.h"
 #include "IInstallationObserver.h"
+#include "Output.h"
 #include "QThreadWithLoop.h"
 
 #include <QThread>
@@ -452,8 +454,18 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
         codes.Add(CAtlString(language.Code));
     if (!m_pInstallation->GetIsDownloadOnly() && m_pConfiguration) {
         m_pConfiguration->SetLocaleList(codes);
-        m_pConfiguration->SaveGalleryPreferences(
-            m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser());
+        // The record names the languages the run installs: a run whose
+        // record stays behind would leave packs nothing knows of.
+        if (!m_pConfiguration->SaveGalleryPreferences(
+                m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser())) {
+            if (observer) {
+                const CAtlString line = Output::GetString(Output::PreferencesNotSaved) + CAtlString(L" ")
+                    + m_pConfiguration->SaveFailure();
+                observer->InstallationProgress(eGalleryInstallationProgressFailed, nullptr, line, 100, 0);
+            }
+            NotifyObservers(EventRunFailed);
+            return false;
+        }
     }
     CGalleryInstallationItem::SetTargetLanguageList(codes);
 

@@ -159,7 +159,7 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     if (CWorkFlow::ReportDestinationConflict(set, wanted, context.ui))
         return 1;
     if (!configuration->Install(context.remote, context.forceUser)) {
-        CWorkFlow::ReportConfigurationNotCopied(*configuration, context.ui);
+        CWorkFlow::ReportInstallFailure(*configuration, context.ui);
         return 1;
     }
     std::vector<std::string> made;
@@ -190,7 +190,13 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     }
     if (context.remote)
         configuration->SetInstalledPath(CAtlString());
-    configuration->SaveGalleryPreferences(context.remote, context.forceUser);
+    // The record must name the destination before anything goes there, or
+    // nothing would find the gallery to uninstall it.
+    if (!configuration->SaveGalleryPreferences(context.remote, context.forceUser)) {
+        CWorkFlow::ReportPreferencesNotSaved(*configuration, context.ui);
+        removeMadeFolders(made);
+        return 1;
+    }
     return 0;
 }
 
@@ -498,9 +504,17 @@ void CWorkFlow::ReportSourceNotFound(const CCmdLineContext& context, GallerySet 
     Output::ErrorWithDetail(Output::SourceNotFound, set.get<Controller>()->SourceProblem(given), showBox);
 }
 
-void CWorkFlow::ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox)
+void CWorkFlow::ReportInstallFailure(const ConfigurationWrapper& configuration, bool showBox)
 {
-    Output::ErrorWithDetail(Output::ConfigurationNotCopied, configuration.InstallFailure(), showBox);
+    if (configuration.InstallSavedNoPreferences())
+        ReportPreferencesNotSaved(configuration, showBox);
+    else
+        Output::ErrorWithDetail(Output::ConfigurationNotCopied, configuration.InstallFailure(), showBox);
+}
+
+void CWorkFlow::ReportPreferencesNotSaved(const ConfigurationWrapper& configuration, bool showBox)
+{
+    Output::ErrorWithDetail(Output::PreferencesNotSaved, configuration.SaveFailure(), showBox);
 }
 
 bool CWorkFlow::ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox)
@@ -1097,11 +1111,11 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
         configuration->SetDestination(context.destination);
     }
     if (!configuration->Install(context.remote, context.forceUser)) {
-        ReportConfigurationNotCopied(*configuration, context.ui);
+        ReportInstallFailure(*configuration, context.ui);
         return 1;
     }
     if (!configuration->SaveGalleryPreferences(context.remote, context.forceUser)) {
-        Output::Error(Output::PreferencesNotSaved, context.ui);
+        ReportPreferencesNotSaved(*configuration, context.ui);
         return 1;
     }
     CDirectoryManipulator::CreateDirectory(configuration->GetDestination());
@@ -1126,7 +1140,11 @@ int CWorkFlow::TeamContent(const CCmdLineContext& context, boost::shared_ptr<Con
     record.m_type = CGalleryExtensionInfo::TeamContentExtensionType;
     record.m_name = CGallery::NewGuid();
     record.m_manifestPath = manifest;
-    return int(record.SetPreferences());
+    if (record.SetPreferences() != S_OK) {
+        Output::ErrorWithDetail(Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
+        return 1;
+    }
+    return 0;
 }
 
 int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
@@ -1136,14 +1154,17 @@ int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<Confi
         err("--destination is not provided\n" + std::string(kDestinationHint));
         return 1;
     }
-    return int(WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),
-        context.destination + L"\\" + CAtlString(CGallery::ImsManifestXml), CGallery::PreferenceFile));
+    const LONG written = WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),
+        context.destination + L"\\" + CAtlString(CGallery::ImsManifestXml), CGallery::PreferenceFile);
+    if (written != 0)
+        Output::ErrorWithDetail(Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
+    return int(written);
 }
 
 int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
 {
     // Parameter errors are not printed here.
-    const int result = AutomaticRepair(context);
+    int result = AutomaticRepair(context);
     out("Detecting corrupted galleries...\n\n");
     CAtlArray<CGalleryExtensionInfo> records;
     CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
