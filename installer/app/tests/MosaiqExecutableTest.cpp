@@ -1431,3 +1431,44 @@ TEST_F(Executable, SettingsThatCannotBeSavedFailTheAction)
         }
     });
 }
+
+// A repair that leaves a set broken fails: a registered folder that holds
+// no gallery, and (for a normal user, whom a folder can refuse) a clean-up
+// that could not remove the set's files.
+TEST_F(Executable, ARepairThatLeavesASetBrokenFails)
+{
+    asEachUser([&](const QString& folder) {
+        const GeneratedSet set = makeSet(folder, SetA);
+        const QString empty = folder + "/home/Empty";
+        QDir().mkpath(empty);
+        if (!prefix.isEmpty())
+            QProcess::execute("chown", { "-R", "1000:1000", empty });
+        ASSERT_EQ(run({ "--register", "-configuration", set.config, "-destination", empty }).code, 0);
+        for (const QStringList& repair : { QStringList { "--repair" }, QStringList { "--repair", "-allowcleanup" } }) {
+            SCOPED_TRACE(repair.join(' ').toStdString());
+            const Result result = run(repair);
+            EXPECT_EQ(result.code, 1);
+            EXPECT_TRUE(result.err.contains("\tFailed to read gallery.\n")) << result.err.toStdString();
+        }
+        ASSERT_EQ(run({ "--uninstall", "-configuration", set.config }).code, 0);
+        if (prefix.isEmpty() && ::geteuid() == 0)
+            return;
+
+        const QString gallery = folder + "/gallery";
+        ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination", gallery })
+                      .code,
+            0);
+        QFile::remove(gallery + "/imsmanifest.xml");
+        QFile::remove(gallery + "/imsmanifest.xml.gz");
+        const QByteArray records = QFile::encodeName(gallery + "/Uninstall");
+        ASSERT_EQ(::chmod(records.constData(), 0555), 0);
+        const Result refused = run({ "--repair", "-allowcleanup" });
+        ::chmod(records.constData(), 0755);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains("\tCleanup failed. Try again or remove data files manually.\n"))
+            << refused.err.toStdString();
+        const Result mended = run({ "--repair", "-allowcleanup" });
+        EXPECT_EQ(mended.code, 0) << mended.err.toStdString();
+        EXPECT_TRUE(mended.out.contains("\tCleanup complete. Try installing the gallery again.\n"));
+    });
+}

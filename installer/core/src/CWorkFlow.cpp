@@ -940,13 +940,15 @@ std::string unreadGallery(const COrvanDirectoryPath& folder)
 }
 
 // The clean-up of a broken set; deletes only with allowCleanup, and only in
-// a folder that is proven to be the set's.
-void cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
+// a folder that is proven to be the set's. True only when the set's data
+// files are gone, so that it can be installed again: a set left broken (not
+// asked to clean, a folder not its own, a file that stayed) is false.
+bool cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
 {
     const COrvanDirectoryPath destination = configuration.GetDestination();
     if (!CInstallationController::HoldsGalleryOf(destination, configuration.GetGuid())) {
         err("\tFolder not recognised as this gallery's, nothing removed.\n");
-        return;
+        return false;
     }
     const bool inUninstall = Cleanup(uninstallFolderOf(destination), CAtlString(L"*.xml"), remove, destination);
     const bool xml = Cleanup(destination, CAtlString(L"*.xml"), remove, destination);
@@ -956,9 +958,11 @@ void cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
                    : "\tRun with --allowcleanup to fix, or remove data files manually.\n");
     } else if (remove) {
         err("\tCleanup failed. Try again or remove data files manually.\n");
+        return false;
     } else {
         out("\tRun with --allowcleanup to fix, or remove data files manually.\n");
     }
+    return remove;
 }
 
 } // namespace
@@ -1193,7 +1197,9 @@ int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<Configur
             out("\tVerified.\n");
         } else {
             err("\tFailed to read gallery.\n");
-            cleanUpBrokenSet(*configuration, context.allowCleanup);
+            // A set left broken fails the run: callers go by the exit code.
+            if (!cleanUpBrokenSet(*configuration, context.allowCleanup))
+                result = 1;
         }
         out("\n");
     }
