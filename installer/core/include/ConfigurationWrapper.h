@@ -69,6 +69,10 @@ public:
     bool InitializeDefaultGalleryPreferences();
     // An argument can only switch a stored flag on.
     bool SaveGalleryPreferences(bool remote, bool forceUser);
+    // Whether the set's record was set up (by Install, a read from the
+    // preferences or InitializeDefaultGalleryPreferences): only such a
+    // record is saved.
+    bool HasRecord() const;
     // After a failed SaveGalleryPreferences: the settings file and why, as
     // one line; else empty.
     CAtlString SaveFailure() const { return m_saveFailure; }

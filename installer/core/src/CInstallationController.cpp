@@ -456,8 +456,8 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
         m_pConfiguration->SetLocaleList(codes);
         // The record names the languages the run installs: a run whose
         // record stays behind would leave packs nothing knows of.
-        if (!m_pConfiguration->SaveGalleryPreferences(
-                m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser())) {
+        if (!m_pConfiguration->SaveGalleryPreferences(m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser())
+            && m_pConfiguration->HasRecord()) {
             if (observer) {
                 const CAtlString line = Output::GetString(Output::PreferencesNotSaved) + CAtlString(L" ")
                     + m_pConfiguration->SaveFailure();

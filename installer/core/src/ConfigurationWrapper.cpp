@@ -271,6 +271,11 @@ bool ConfigurationWrapper::InitializeDefaultGalleryPreferences()
     return m_configuration->InitializeDefaultGalleryPreferences();
 }
 
+bool ConfigurationWrapper::HasRecord() const
+{
+    return IsLoaded() && !m_configuration->m_teamContent.m_name.IsEmpty();
+}
+
 bool ConfigurationWrapper::SaveGalleryPreferences(bool remote, bool forceUser)
 {
     m_saveFailure.Empty();
