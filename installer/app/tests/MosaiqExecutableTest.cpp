@@ -998,7 +998,8 @@ TEST_F(Executable, UninstallsOfWhatWasNeverFullyInstalled)
     ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
     const QString list = dest + "/Uninstall/gallery_categories.xml";
     ASSERT_TRUE(QFile::remove(list));
-    const QString missing = "Failed:\n   " + list + " is missing: what the set installed is not known\n";
+    const QString missing
+        = "Failed:\n   " + list + " is missing: what the set installed is not known; nothing was removed\n";
     for (const char* action : { "--uninstall", "--uninstallall" }) {
         SCOPED_TRACE(action);
         const Result failed = runAs(program, prefix,
@@ -1470,5 +1471,66 @@ TEST_F(Executable, ARepairThatLeavesASetBrokenFails)
         const Result mended = run({ "--repair", "-allowcleanup" });
         EXPECT_EQ(mended.code, 0) << mended.err.toStdString();
         EXPECT_TRUE(mended.out.contains("\tCleanup complete. Try installing the gallery again.\n"));
+    });
+}
+
+// A damaged record of what a set installed: the uninstall refuses, names the
+// file, and removes nothing, the other records included, so that a repair
+// or a new install can still find the set's items.
+TEST_F(Executable, AnUninstallOverDamagedRecordsRemovesNothing)
+{
+    asEachUser([&](const QString& folder) {
+        const GeneratedSet set = makeSet(folder, SetA);
+        const QString gallery = folder + "/gallery";
+        const QString records = gallery + "/Uninstall";
+        const auto firstRecord = [&] {
+            return records + "/" + QDir(records).entryList({ "imsmanifest*.xml" }, QDir::Files).value(0);
+        };
+        const struct {
+            const char* name;
+            std::function<QString()> damage; // the file named
+        } cases[] = {
+            { "a collection's record not XML", [&] { const QString r = firstRecord(); put(r, "garbage\n"); return r; } },
+            { "a collection's record cut short",
+                [&] {
+                    const QString r = firstRecord();
+                    put(r, bytesOf(r).left(int(QFileInfo(r).size() / 2)));
+                    return r;
+                } },
+            { "the category list not XML",
+                [&] {
+                    put(records + "/gallery_categories.xml", "garbage\n");
+                    return records + "/gallery_categories.xml";
+                } },
+            { "the category list missing",
+                [&] {
+                    QFile::remove(records + "/gallery_categories.xml");
+                    return records + "/gallery_categories.xml";
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
+                              gallery })
+                          .code,
+                0);
+            const QString named = c.damage();
+            const auto before = tree(gallery);
+            const Result refused = run({ "--uninstall", "-configuration", set.config });
+            EXPECT_EQ(refused.code, 1);
+            EXPECT_TRUE(refused.err.startsWith("Failed:\n   " + named + " ")) << refused.err.toStdString();
+            EXPECT_TRUE(refused.err.endsWith("; nothing was removed\n")) << refused.err.toStdString();
+            EXPECT_FALSE(refused.out.contains("Uninstall complete.")) << refused.out.toStdString();
+            EXPECT_TRUE(tree(gallery) == before);
+            EXPECT_FALSE(configurationsIn(folder).isEmpty());
+            // Mended by installing again, the set then goes whole.
+            ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
+                              gallery })
+                          .code,
+                0);
+            const Result removed = run({ "--uninstall", "-configuration", set.config });
+            EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(gallery)) << itemFiles(gallery).join(' ').toStdString();
+        }
     });
 }

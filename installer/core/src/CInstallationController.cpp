@@ -203,6 +203,42 @@ CAtlString CInstallationController::ForeignCategoryList(const COrvanDirectoryPat
     return list.GetFilePathString() + L" " + why;
 }
 
+CAtlString CInstallationController::UnreadableRecord(const COrvanDirectoryPath& folder, const CAtlString& guid)
+{
+    const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
+    if (folder.IsEmptyPath() || !folder.ContainsRealPath(uninstall))
+        return CAtlString();
+    // The list names the set's categories: without it no record can be
+    // told to be the set's.
+    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    if (!isRegularFileEntry(list))
+        return list.GetFilePathString() + L" is missing: what the set installed is not known";
+    CAtlString why;
+    if (!guid.IsEmpty() && !CheckSource(list, guid, &why) && why != OtherGalleryList)
+        return list.GetFilePathString() + L" " + (why.IsEmpty() ? CAtlString(L"does not read") : why)
+            + L": what the set installed is not known";
+    CAtlArray<COrvanFilePath> records;
+    uninstall.FindFilesInDirectory(CAtlString(L"imsmanifest*.xml"), records);
+    // Each must name its collection and read whole, as the uninstall reads
+    // it: a record cut short may still name its collection, and text that
+    // is no XML reads as an empty manifest.
+    for (size_t i = 0; i < records.GetCount(); ++i) {
+        CGalleryInstalledManifest installed;
+        HRESULT hr = installed.Open(records[i]);
+        CGalleryManifest* record = nullptr;
+        if (SUCCEEDED(hr))
+            hr = CGalleryManifest::CreateInstance(&record);
+        if (SUCCEEDED(hr))
+            hr = record->Open(records[i].GetFilePathString().GetString(), nullptr, false);
+        if (record)
+            CGalleryManifest::DeleteInstance(&record);
+        if (FAILED(hr))
+            return records[i].GetFilePathString()
+                + L" does not read as the record of an installed collection: the items it names are not known";
+    }
+    return CAtlString();
+}
+
 CAtlString CInstallationController::DestinationConflict(const COrvanDirectoryPath& destination) const
 {
     const CAtlString guid = GetGuid();

@@ -1006,10 +1006,16 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
             }
             // A folder another set's install took over: its list names that
             // set's categories, which this uninstall would remove.
-            const CAtlString foreign
+            CAtlString refusal
                 = CInstallationController::ForeignCategoryList(destination, configuration->GetGuid());
-            if (!foreign.IsEmpty()) {
-                err("Failed:\n   " + utf8(foreign) + "; nothing was removed\n");
+            // A record that does not read would leave its collection's items
+            // where nothing removes them once the set is forgotten: nothing
+            // goes, and the set stays for a run after a new install.
+            if (refusal.IsEmpty())
+                refusal = CInstallationController::UnreadableRecord(destination, configuration->GetGuid());
+            if (!refusal.IsEmpty()) {
+                const std::string text = "Failed:\n   " + utf8(refusal) + "; nothing was removed";
+                Output::Error(QString::fromStdString(text), CAtlStringA(text.c_str()), showBox);
                 return false;
             }
             StatusCollector collector;
@@ -1193,7 +1199,9 @@ int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<Configur
         // another gallery's lacks what the set's records name.
         CAtlArray<CAtlString> missing;
         if (exists && controller.ReadGalleryState(nullptr)
-            && CGalleryInstallation::GetMissingItems(configuration->GetDestination(), missing) == S_OK) {
+            && CGalleryInstallation::GetMissingItems(configuration->GetDestination(), missing) == S_OK
+            && CInstallationController::UnreadableRecord(configuration->GetDestination(), configuration->GetGuid())
+                   .IsEmpty()) {
             out("\tVerified.\n");
         } else {
             err("\tFailed to read gallery.\n");
