@@ -3,7 +3,8 @@
 // undo command of its own as the host makes it; one page moved and one
 // deleted in lessons of 1,000 and 10,000 pages; a theme applied to every
 // page of lessons of 100 and 1,000; lessons of 1,000 and 10,000 pages pasted
-// whole into a new lesson. Each runs at n and 10n, the smaller run
+// whole into a new lesson, and dropped onto its page sorter and the drop
+// undone and redone (drop and redo timed). Each runs at n and 10n, the smaller run
 // the reference of the larger: while the work stays linear in the pages the
 // ratio is about 10 (100 would be quadratic). The seconds the 10,000 adds
 // take are printed too.
@@ -222,6 +223,46 @@ void BM_PasteLesson(benchmark::State& state)
     }
 }
 
+// A lesson file dropped onto the page sorter of a new lesson, as one undo
+// command, then undone and redone: the drop and the redo are timed.
+void BM_DropLesson(benchmark::State& state)
+{
+    const unsigned pages = unsigned(state.range(0));
+    const COrvanFilePath file = GrowthBenchLessonFile(pages);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto lesson = std::make_unique<GrowthBenchLesson>();
+        const tagGROUPID group = lesson->document->GetGroupListModel()->GetGroupFromIndex(0);
+        state.ResumeTiming();
+        HRESULT dropped = E_FAIL;
+        {
+            CExternalDataConverter converter(false, 0, 0);
+            CAtlArray<COrvanFilePath> files;
+            files.Add(file);
+            CAtlArray<CComPtr<IAnnotation4Base>> noPictures;
+            converter.InitializeToTempFileManager(
+                lesson->document->GetTempFileManager(), files, nullptr, nullptr, noPictures);
+            dropped = converter.AddExternalDataToSidePageSorter(
+                UNDOREDO_DROP, PointF(0, 0), lesson->document, group, 1, false, false);
+        }
+        state.PauseTiming();
+        bool whole = dropped == S_OK && lesson->Whole(pages);
+        IUndoRedoManager& undo = *lesson->document->GetUndoRedoManager();
+        undo.Undo();
+        whole = whole && lesson->Pages() == 1;
+        state.ResumeTiming();
+        undo.Redo();
+        state.PauseTiming();
+        whole = whole && lesson->Whole(pages);
+        lesson.reset();
+        if (!whole) {
+            state.SkipWithError("the dropped lesson did not end with every page listed and written");
+            break;
+        }
+        state.ResumeTiming();
+    }
+}
+
 // The theme item, made once from a page with a gradient background.
 COrvanFilePath GrowthBenchThemeItem()
 {
@@ -274,6 +315,7 @@ BENCHMARK(BM_MovePage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_DeletePage)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_ApplyTheme)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(2);
 BENCHMARK(BM_PasteLesson)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_DropLesson)->Arg(1000)->Arg(10000)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
 } // namespace
 
@@ -291,7 +333,8 @@ int main(int argc, char** argv)
                 { "BM_DeletePage/10000/iterations:5/repeats:3", "BM_DeletePage/1000/iterations:5/repeats:3" },
                 { "BM_ApplyTheme/1000/iterations:2/repeats:2", "BM_ApplyTheme/100/iterations:2/repeats:2" },
                 { "BM_PasteLesson/10000/iterations:1/repeats:1",
-                    "BM_PasteLesson/1000/iterations:1/repeats:1" } },
+                    "BM_PasteLesson/1000/iterations:1/repeats:1" },
+                { "BM_DropLesson/10000/iterations:1/repeats:1", "BM_DropLesson/1000/iterations:1/repeats:1" } },
             2);
         const auto added = reporter.seconds.find("BM_AddPages/10000/iterations:1/repeats:2");
         if (added != reporter.seconds.end())

@@ -1,6 +1,8 @@
 // The response system's HTTP stack against nginx and curl, same run, same
 // client:
 // - requests per second of wrk -t1 -c16 -d10s for a 13-byte body at "/",
+//   and of wrk -t1 -c50 -d5s -H "Connection: close" (a new connection for
+//   every request; goal: at least 0.8),
 //   five rounds in turns, the median of each side (VOXTAL_HTTP_BENCH_PIN:
 //   both servers pinned to one processor and wrk to another),
 //   from our server (one daemon) and from nginx (one worker) answering the
@@ -118,14 +120,15 @@ std::map<std::string, double>& results()
 }
 
 // Requests per second wrk reports; -1 when it failed or saw errors.
-double Wrk(const QString& url, std::string& body)
+// options: wrk's, before the URL.
+double Wrk(const QString& url, std::string& body, const QStringList& options = { "-t1", "-c16", "-d10s" })
 {
     QProcess check;
     check.start(QStandardPaths::findExecutable("curl"), { "-s", url });
     check.waitForFinished(20000);
     body = check.readAllStandardOutput().toStdString();
     QProcess wrk;
-    wrk.start(QStandardPaths::findExecutable("wrk"), { "-t1", "-c16", "-d10s", url });
+    wrk.start(QStandardPaths::findExecutable("wrk"), options + QStringList { url });
     if (!wrk.waitForFinished(60000) || wrk.exitCode() != 0)
         return -1;
     const QString out = QString::fromUtf8(wrk.readAllStandardOutput());
@@ -219,7 +222,8 @@ double VoxtalHttpMedian(std::vector<double> values)
 // within a minute, and a fixed order would give the drift to one side. The
 // median of each side gives the ratio; each round's figures, the median of
 // the rounds' own ratios and their range are printed, so the spread shows.
-void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
+// options: wrk's; key: the name of the figures.
+void RequestRounds(benchmark::State& state, const QStringList& options, const std::string& key)
 {
     Peers& p = peers();
     if (!p.error.isEmpty())
@@ -233,11 +237,11 @@ void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
             std::string ourBody, theirBody;
             double ourRate = 0, theirRate = 0;
             if (round % 2 == 0) {
-                ourRate = Wrk(p.ourUrl, ourBody);
-                theirRate = Wrk(p.nginx->url("/").toString(), theirBody);
+                ourRate = Wrk(p.ourUrl, ourBody, options);
+                theirRate = Wrk(p.nginx->url("/").toString(), theirBody, options);
             } else {
-                theirRate = Wrk(p.nginx->url("/").toString(), theirBody);
-                ourRate = Wrk(p.ourUrl, ourBody);
+                theirRate = Wrk(p.nginx->url("/").toString(), theirBody, options);
+                ourRate = Wrk(p.ourUrl, ourBody, options);
             }
             if (ourRate <= 0 || theirRate <= 0 || ourBody != Body13 || theirBody != Body13)
                 return state.SkipWithError(("wrk failed or a body differs: " + ourBody + " / " + theirBody).c_str());
@@ -258,8 +262,20 @@ void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
         *std::max_element(ratios.begin(), ratios.end()), loadBefore, VoxtalHttpLoad());
     state.counters["ours_requests_per_s"] = median[0];
     state.counters["nginx_requests_per_s"] = median[1];
-    results()["rps ours"] = median[0];
-    results()["rps nginx"] = median[1];
+    results()[key + " ours"] = median[0];
+    results()[key + " nginx"] = median[1];
+}
+
+void BM_Requests_VoxtalServerAndNginx(benchmark::State& state)
+{
+    RequestRounds(state, { "-t1", "-c16", "-d10s" }, "rps");
+}
+
+// A new connection for every request: 50 clients each asking once and
+// closing, so accepting and closing are what is timed.
+void BM_NewConnections_VoxtalServerAndNginx(benchmark::State& state)
+{
+    RequestRounds(state, { "-t1", "-c50", "-d5s", "-H", "Connection: close" }, "closing rps");
 }
 
 // One untimed fetch first, then the timed ones, each into a target removed
@@ -360,6 +376,7 @@ void BM_Download_VoxtalClient_File(benchmark::State& state) { Download(state, tr
 void BM_Download_Curl_File(benchmark::State& state) { Curl(state, true); }
 
 BENCHMARK(BM_Requests_VoxtalServerAndNginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_NewConnections_VoxtalServerAndNginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Download_VoxtalClient_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Download_Curl_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Download_VoxtalClient_File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -397,6 +414,8 @@ int main(int argc, char** argv)
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatio("requests per second, our server / nginx", "rps ours", "rps nginx", ">= 0.9");
+    PrintRatio("new connection per request, requests per second, our server / nginx", "closing rps ours",
+        "closing rps nginx", ">= 0.8");
     PrintRatio("download into memory MB/s, our client / libcurl", "BM_Download_VoxtalClient_Memory/iterations:5/real_time",
         "BM_Download_Curl_Memory/iterations:5/real_time", ">= 0.8");
     PrintRatio("download into a file MB/s, our client / libcurl", "BM_Download_VoxtalClient_File/iterations:5/real_time",

@@ -112,8 +112,12 @@ ServicePeers& Peers()
                 m->Response->Headers[u"Content-Type"] = u"text/xml";
             }));
         // The teacher's poll of the notifications queued since the last.
+        // The collection has no lock of its own, and past 30 connections
+        // the handlers run on two daemon threads at once: held under the
+        // server's lock, as Stop holds it to empty the collection.
         p->handlers.push_back(p->server->AddHandler(u"/notifications",
             [](boost::shared_ptr<Server>& server, boost::shared_ptr<Client>&, boost::shared_ptr<Message>& m) {
+                boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
                 server->Subscriptions.RespondWithXml(u"teacher", u"voxtal:notifications", m);
             }));
         p->server->Subscriptions.Add(Subscription(u"teacher", u"voxtal:notifications", u""));

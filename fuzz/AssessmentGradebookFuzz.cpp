@@ -151,7 +151,8 @@ void CheckCompactReading(const Voxtal::ByteBuffer& bytes, const XmlSchema::Doc& 
     if (!read.compact || !root)
         return;
     const XmlSchema::AttributeRank rank = Voxtal::XmlCompactDocument::DomRank(GradebookFuzzRank);
-    std::string reference = GradebookFuzzBytes(XmlSchema::PrintDocUTF8(dom, true));
+    // Xerces' own printing: PrintDoc always prints with it.
+    std::string reference = GradebookFuzzBytes(Voxtal::UTF16to8(XmlSchema::PrintDoc(dom, true)));
     if (!reference.empty())
         Voxtal::XmlPrintedAttributes::Reorder(dom->Document(), reference, rank);
     FUZZ_CHECK(GradebookFuzzBytes(read.compact->PrintUTF8(GradebookFuzzRank)) == reference);

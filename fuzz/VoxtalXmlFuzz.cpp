@@ -9,6 +9,7 @@
 #include "Voxtal/TextUtilities.h"
 #include "Voxtal/XmlSchema.h"
 
+#include <cstring>
 #include <xercesc/dom/DOMElement.hpp>
 
 using namespace Voxtal;
@@ -34,6 +35,13 @@ void CheckPrintsBack(const XmlSchema::Doc& doc)
     }
     const ByteBuffer utf8 = XmlSchema::PrintDocUTF8(doc, true);
     FUZZ_CHECK(*utf8.Length > 0);
+    // Whichever printer made them, the bytes are Xerces' own (PrintDoc
+    // prints with Xerces always).
+    const ByteBuffer xerces = UTF16to8(XmlSchema::PrintDoc(doc, true));
+    FUZZ_CHECK(*utf8.Length == *xerces.Length
+        && std::memcmp(static_cast<const unsigned char*>(utf8), static_cast<const unsigned char*>(xerces),
+               static_cast<size_t>(*utf8.Length))
+            == 0);
     const XmlSchema::Doc fromBytes = XmlSchema::NewDoc(utf8);
     FUZZ_CHECK(fromBytes && RootName(fromBytes) == RootName(doc));
 }

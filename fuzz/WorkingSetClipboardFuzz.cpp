@@ -1,10 +1,12 @@
 // Objects and pages pasted in the private clipboard format, and the manifest
 // of a learning object, from outside: the clipboard text is read as one
 // element into a working set (pasted Flash objects get folders of their
-// own), and the manifest's start pages are scanned. Every folder the working
-// set makes and every start page named lies inside its folder, and pasting
-// writes no more than a small multiple of the clipboard text, however many
-// elements name the lesson's pictures, attachments or movie.
+// own), again as pasted from another open lesson, and the manifest's start
+// pages are scanned. Every folder the working set makes and every start
+// page named lies inside its folder, and pasting writes no more than a small
+// multiple of the clipboard text (from another lesson: beside that lesson's
+// files, each once), however many elements name the lessons' pictures,
+// attachments or movie; the other lesson is never written.
 
 #include "CAnnotationArray.h"
 #include "CAtlString.h"
@@ -83,6 +85,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             set.LoadPageFromPrivateClipboardFormat(page.RootElement(), &read);
         }
         FUZZ_CHECK(mosaiq::fuzz::BytesBelow(work) - before <= kWorkingSetClipboardFactor * size);
+
+        // The same text pasted from another open lesson holding files of the
+        // same names: what comes is at most that lesson's files (each once)
+        // beside the text, all inside this lesson's folder, and the other
+        // lesson is left as it was.
+        const std::string other = fence + "/other";
+        std::filesystem::create_directories(other + "/flash/flash");
+        {
+            CTempFileManager source(nullptr, {}, COrvanDirectoryPath(CAtlString(other.c_str())), COrvanFilePath(),
+                COrvanFilePath(), COrvanDirectoryPath());
+            source.AddFlashFile(COrvanFilePath(CAtlString((mosaiq::fuzz::RunDir() + "/movie.swf").c_str())), token, true);
+            source.CopyFileToWorkingSet(COrvanFilePath(CAtlString(picture.c_str())), L"big", token);
+            std::filesystem::create_directories(other + "/attachments");
+            std::filesystem::copy_file(picture, other + "/attachments/report.pdf");
+            const uint64_t sourceBytes = mosaiq::fuzz::BytesBelow(other);
+            const uint64_t ours = mosaiq::fuzz::BytesBelow(work);
+            TiXmlDocument pasted;
+            if (WorkingSetClipboardParse(pasted, clipboard)) {
+                CAnnotationArray made;
+                set.LoadAnnotationsFromPrivateClipboardFormat(
+                    pasted.RootElement(), made, CAtlString(other.c_str()));
+            }
+            FUZZ_CHECK(mosaiq::fuzz::BytesBelow(work) - ours <= sourceBytes + kWorkingSetClipboardFactor * size);
+            FUZZ_CHECK(mosaiq::fuzz::BytesBelow(other) == sourceBytes);
+        }
         COrvanDirectoryPath flash = folder;
         flash.AddDirectoryToPath(L"flash");
         CAtlArray<COrvanDirectoryPath> made;

@@ -5,8 +5,9 @@
 // asks the working set for the decoded picture; without one it keeps a
 // private temporary copy, deleted with the object. Animated GIFs play on a
 // Qt timer while the host has registered its redraw advise. Large pictures
-// drawn much smaller are drawn from a pre-scaled copy per frame, all of an
-// object's copies within MaxCopyBytes.
+// drawn much smaller are drawn from a pre-scaled copy per frame; drawn on a
+// device smaller still, from that copy reduced once to the device pixels it
+// covers. All of an object's copies stay within MaxCopyBytes.
 //
 // The download placeholder and the document-camera object derive from it,
 // so its members are open to derived classes.
@@ -81,6 +82,12 @@ public:
         const boost::shared_ptr<GXImage>& source, const RectF& destination);
     // Drops other frames' copies until needed more bytes fit MaxCopyBytes.
     void DropCopiesForRoom(size_t needed);
+    // The pre-scaled copy reduced to the whole device pixels destination
+    // covers under the context's transform, made once per copy and size,
+    // with that pixel rectangle written to onDevice; null where the copy is
+    // drawn as it is (a turning transform, a device larger than the copy).
+    boost::shared_ptr<GXImage> GetDeviceCopy(const Context& context, const boost::shared_ptr<GXImage>& copy,
+        const RectF& destination, RectF* onDevice);
 
     void ResumeAnimatedGIFTimer();
     void CancelAnimatedGIFTimer();
@@ -107,6 +114,13 @@ protected:
     IRedrawAdvise* m_pRedrawAdvise = nullptr;
     std::vector<RectF> m_ScaledRects;
     std::vector<boost::shared_ptr<GXImage>> m_ScaledImages;
+    // Per frame, the copy painted pixel for pixel (a reduction per paint
+    // costs many times a plain drawing) and the copy it was made from.
+    struct DeviceCopy {
+        boost::weak_ptr<GXImage> from;
+        boost::shared_ptr<GXImage> copy;
+    };
+    std::vector<DeviceCopy> m_DeviceCopies;
     CAtlArray<long, CElementTraits<long>> m_FrameDelays;
     unsigned m_CurrentFrame = 0;
     _GUID m_FrameDimension {};

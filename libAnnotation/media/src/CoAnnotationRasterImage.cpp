@@ -11,14 +11,22 @@
 #include "GXGraphicsContext.h"
 #include "GXImage.h"
 #include "GXImageDrawing.h"
+#include "GXMatrix.h"
 #include "IRedrawAdvise.h"
 #include "ITempFileManager.h"
 #include "OrvanDrawImageHelper.h"
 
+#include <QImage>
+#include <QPaintDevice>
+#include <QPainter>
 #include <QPixmap>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -29,6 +37,53 @@ constexpr int kRasterImageMaxCopySide = 8192;
 size_t RasterImageCopyBytes(const boost::shared_ptr<GXImage>& copy)
 {
     return copy ? size_t(copy->GetWidth()) * copy->GetHeight() * 4 : 0;
+}
+
+// Rows below which a band of its own costs more than it saves.
+constexpr int kRasterImageBandRows = 64;
+
+// The picture drawn with best-quality settings into (0, 0, target) of a new
+// transparent width x height picture; null when that cannot be made. Bands
+// of rows are drawn on free threads of the pool, each the same pixels as
+// one drawing of the whole; a band no thread is free for is drawn here.
+QPixmap RasterImageReduced(const QPixmap& picture, int width, int height, const QSizeF& target)
+{
+    QImage reduced(width, height, QImage::Format_ARGB32_Premultiplied);
+    const QImage source = picture.toImage();
+    if (reduced.isNull() || source.isNull())
+        return QPixmap();
+    uchar* const bits = reduced.bits();
+    const qsizetype stride = reduced.bytesPerLine();
+    // Each band reads the picture through an instance of its own.
+    const auto drawRows = [bits, stride, width, &target](const QImage& from, int top, int rows) {
+        QImage band(bits + top * stride, width, rows, stride, QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::transparent);
+        QPainter painter(&band);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.translate(0, -top);
+        painter.drawImage(QRectF(QPointF(0, 0), target), from, QRectF(from.rect()));
+    };
+    QThreadPool* const pool = QThreadPool::globalInstance();
+    const int bands = std::clamp(std::min(pool->maxThreadCount(), height / kRasterImageBandRows), 1, 16);
+    QSemaphore finished;
+    int started = 0;
+    for (int band = 1; band < bands; ++band) {
+        const int top = int(qint64(height) * band / bands);
+        const int rows = int(qint64(height) * (band + 1) / bands) - top;
+        if (pool->tryStart([&drawRows, &finished, from = source, top, rows] {
+                drawRows(from, top, rows);
+                finished.release();
+            }))
+            ++started;
+        else
+            drawRows(source, top, rows);
+    }
+    drawRows(source, 0, height / bands);
+    finished.acquire(started);
+    // Handed over whole and as it is: a pixmap of a copy, or of an opaque
+    // picture, would convert all of it again.
+    return QPixmap::fromImage(std::move(reduced), Qt::NoOpaqueDetection);
 }
 
 } // namespace
@@ -43,6 +98,7 @@ CoAnnotationRasterImage::~CoAnnotationRasterImage()
     m_pImage.reset();
     m_ScaledImages.clear();
     m_ScaledRects.clear();
+    m_DeviceCopies.clear();
     if (!m_InternalFile.IsEmptyPath() && m_InternalFile.FileExists())
         CFileManipulator::DeleteFile(m_InternalFile);
     AnnotationTimer<CoAnnotationRasterImage>::Dispose(m_pTimer);
@@ -146,6 +202,7 @@ HRESULT CoAnnotationRasterImage::HandleImageInternallySinceNoTempFileManager(con
     m_pImage.reset();
     m_ScaledImages.clear();
     m_ScaledRects.clear();
+    m_DeviceCopies.clear();
 
     boost::shared_ptr<GXImage> image;
     if (FAILED(OrvanDrawImageHelper::OrvanDrawImageLoadfromFile(image, copy)) || !image
@@ -275,7 +332,7 @@ HRESULT CoAnnotationRasterImage::DrawAnnotation(const Context& context, RectF up
 
     CMatrixRestore restore(context);
     ApplyInteriorDrawingMatrix(context, &update);
-    const RectF destination(
+    RectF destination(
         centre.X - m_rcBounds.Width / 2, centre.Y - m_rcBounds.Height / 2, m_rcBounds.Width, m_rcBounds.Height);
 
     boost::shared_ptr<GXImage> image;
@@ -292,7 +349,17 @@ HRESULT CoAnnotationRasterImage::DrawAnnotation(const Context& context, RectF up
             return E_UNEXPECTED;
         if (m_ImageType == ImageTypeAnimatedGif)
             image = OwnAnimation(image);
-        image = GetPreScaledImage(image, destination);
+        const boost::shared_ptr<GXImage> copy = GetPreScaledImage(image, destination);
+        if (copy && copy != image) {
+            RectF onDevice;
+            image = GetDeviceCopy(context, copy, destination, &onDevice);
+            if (image && SUCCEEDED(context->ResetTransform()))
+                destination = onDevice;
+            else
+                image = copy;
+        } else {
+            image = copy;
+        }
     } else {
         image = m_pImage;
     }
@@ -358,41 +425,98 @@ boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetPreScaledImage(
         return m_ScaledImages[m_CurrentFrame];
 
     m_ScaledImages[m_CurrentFrame].reset();
+    if (m_CurrentFrame < m_DeviceCopies.size())
+        m_DeviceCopies[m_CurrentFrame] = DeviceCopy();
     DropCopiesForRoom(size_t(bitmapWidth) * size_t(bitmapHeight) * 4);
-    const boost::shared_ptr<GXBitmap> bitmap = boost::make_shared<GXBitmap>(bitmapWidth, bitmapHeight);
-    {
-        const boost::shared_ptr<GXGraphicsContext> gc = GXGraphicsContext::FromImage(bitmap);
-        if (!gc)
-            return source;
-        gc->ConfigureForBestQualityDrawing(0);
-        if (m_ImageType == ImageTypeAnimatedGif)
-            source->SelectActiveFrame(&m_FrameDimension, m_CurrentFrame);
-        if (FAILED(gc->DrawImage(source, RectF(0, 0, copyWidth, copyHeight))))
-            return source;
-    }
-    // Kept as a pixmap: a bitmap would be converted again at every paint.
-    const QPixmap* pixels = bitmap->GetRawImage();
-    if (!pixels || pixels->isNull())
+    if (m_ImageType == ImageTypeAnimatedGif)
+        source->SelectActiveFrame(&m_FrameDimension, m_CurrentFrame);
+    const QPixmap* picture = source->GetRawImage();
+    if (!picture || picture->isNull())
         return source;
-    const boost::shared_ptr<GXImage> copy(new GXImage(*pixels));
+    const QPixmap pixels = RasterImageReduced(*picture, bitmapWidth, bitmapHeight, QSizeF(copyWidth, copyHeight));
+    if (pixels.isNull())
+        return source;
+    const boost::shared_ptr<GXImage> copy(new GXImage(pixels));
     m_ScaledRects[m_CurrentFrame] = destination;
     m_ScaledImages[m_CurrentFrame] = copy;
     return copy;
 }
 
+boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetDeviceCopy(
+    const Context& context, const boost::shared_ptr<GXImage>& copy, const RectF& destination, RectF* onDevice)
+{
+    const boost::shared_ptr<GXMatrix> matrix = boost::make_shared<GXMatrix>();
+    float m[6];
+    if (FAILED(context->GetTransform(matrix)) || FAILED(matrix->GetElements(m, 6)))
+        return nullptr;
+    // Turned, sheared or mirrored, the copy is drawn through the transform;
+    // on a device of more pixels than units (a high-density screen) the
+    // transform does not tell its pixels.
+    if (m[1] != 0 || m[2] != 0 || !(m[0] > 0) || !(m[3] > 0))
+        return nullptr;
+    const QPaintDevice* const device = context->GetHDC();
+    if (!device || device->devicePixelRatioF() != 1)
+        return nullptr;
+    const float copyWidth = float(copy->GetWidth());
+    const float copyHeight = float(copy->GetHeight());
+    const double left = double(destination.X) * m[0] + m[4];
+    const double top = double(destination.Y) * m[3] + m[5];
+    const double right = left + double(destination.Width) * m[0];
+    const double bottom = top + double(destination.Height) * m[3];
+    // Also false for values that are not numbers.
+    const auto within = [](double value) { return value > -1e7 && value < 1e7; };
+    if (!within(left) || !within(top) || !within(right) || !within(bottom))
+        return nullptr;
+    // The whole pixels the destination covers: a copy of that size is
+    // painted pixel for pixel, where any other size is filtered again.
+    const int x = int(std::lround(left));
+    const int y = int(std::lround(top));
+    const int width = int(std::lround(right)) - x;
+    const int height = int(std::lround(bottom)) - y;
+    if (width < 1 || height < 1 || float(width) > copyWidth || float(height) > copyHeight)
+        return nullptr;
+    *onDevice = RectF(float(x), float(y), float(width), float(height));
+    if (float(width) == copyWidth && float(height) == copyHeight)
+        return copy;
+
+    if (m_DeviceCopies.size() <= m_CurrentFrame)
+        m_DeviceCopies.resize(m_CurrentFrame + 1);
+    DeviceCopy& kept = m_DeviceCopies[m_CurrentFrame];
+    if (kept.copy && kept.from.lock() == copy && int(kept.copy->GetWidth()) == width
+        && int(kept.copy->GetHeight()) == height)
+        return kept.copy;
+    kept = DeviceCopy();
+    DropCopiesForRoom(size_t(width) * size_t(height) * 4);
+    const QPixmap* picture = copy->GetRawImage();
+    if (!picture || picture->isNull())
+        return nullptr;
+    const QPixmap pixels = RasterImageReduced(*picture, width, height, QSizeF(width, height));
+    if (pixels.isNull())
+        return nullptr;
+    kept.from = copy;
+    kept.copy.reset(new GXImage(pixels));
+    return kept.copy;
+}
+
 void CoAnnotationRasterImage::DropCopiesForRoom(size_t needed)
 {
     const size_t count = m_ScaledImages.size();
+    // A frame's device copy counts with its copy and goes with it.
+    const auto deviceBytes = [this](size_t frame) {
+        return frame < m_DeviceCopies.size() ? RasterImageCopyBytes(m_DeviceCopies[frame].copy) : 0;
+    };
     size_t kept = 0;
-    for (const boost::shared_ptr<GXImage>& copy : m_ScaledImages)
-        kept += RasterImageCopyBytes(copy);
+    for (size_t frame = 0; frame < std::max(count, m_DeviceCopies.size()); ++frame)
+        kept += (frame < count ? RasterImageCopyBytes(m_ScaledImages[frame]) : 0) + deviceBytes(frame);
     // An animation comes round to the frames just shown last: theirs go
     // first, so the copies that stay serve every pass.
     for (size_t back = 1; back < count && kept + needed > MaxCopyBytes; ++back) {
         const size_t frame = (m_CurrentFrame + count - back) % count;
-        kept -= RasterImageCopyBytes(m_ScaledImages[frame]);
+        kept -= RasterImageCopyBytes(m_ScaledImages[frame]) + deviceBytes(frame);
         m_ScaledImages[frame].reset();
         m_ScaledRects[frame] = RectF(0, 0, 0, 0);
+        if (frame < m_DeviceCopies.size())
+            m_DeviceCopies[frame] = DeviceCopy();
     }
 }
 

@@ -82,6 +82,7 @@ HRESULT CoAnnotationRasterImage::LoadFromXML(TiXmlElement* element)
     // Copies made for an earlier picture must not stand for this one.
     m_ScaledImages.clear();
     m_ScaledRects.clear();
+    m_DeviceCopies.clear();
 
     if (!m_pTempFileManager)
         return S_OK;

@@ -16,9 +16,11 @@
 #include "TestEnvironment.h"
 #include "TestWorkingSet.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -38,6 +40,7 @@ class RasterImageProbe : public CoAnnotationRasterImage {
 public:
     using CoAnnotationRasterImage::CoAnnotationRasterImage;
     using CoAnnotationRasterImage::m_CurrentFrame;
+    using CoAnnotationRasterImage::m_DeviceCopies;
     using CoAnnotationRasterImage::m_FileToken;
     using CoAnnotationRasterImage::m_FrameDelays;
     using CoAnnotationRasterImage::m_ImageType;
@@ -169,13 +172,135 @@ TEST(CoAnnotationRasterImagePreScaleTest, MovingMakesANewCopyStayingReusesIt)
     EXPECT_EQ(mosaiq::test::pixelAt(picture, 250, 125), qRgb(0, 0, 255));
 }
 
-// The bytes of the pre-scaled copies an object keeps.
+namespace {
+
+// Stripes 40 pixels wide over a gradient: a drawing a pixel off, or
+// scaled a little wrong, differs from the right one in many pixels.
+QByteArray StripedPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = (x / 40) % 2 ? qRgb(255, (y * 255) / height, 0) : qRgb(0, (x * 255) / width, 255);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The mean difference of the channels of two pictures of one size, out of
+// 255.
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// A white canvas of 700 x 500 units, ratio pixels to the unit.
+struct DensityCanvas {
+    explicit DensityCanvas(qreal ratio)
+        : image(int(700 * ratio), int(500 * ratio), QImage::Format_ARGB32_Premultiplied)
+    {
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        painter.reset(new QPainter(&image));
+        gc.reset(new GXGraphicsContext(painter));
+    }
+    QImage finish()
+    {
+        gc.reset();
+        painter.reset();
+        return image;
+    }
+    QImage image;
+    boost::shared_ptr<QPainter> painter;
+    boost::shared_ptr<GXGraphicsContext> gc;
+};
+
+} // namespace
+
+// Under a transform that only scales and moves, the pre-scaled copy is
+// painted from its reduction to the device pixels it covers, made once:
+// the picture is the one the copy drawn through the transform gives (to
+// the filtering at stripe edges), clipped the same. A turned page, a device
+// as large as the copy and a high-density screen draw the copy itself.
+TEST(CoAnnotationRasterImagePreScaleTest, DeviceCopyPaintsWhatTheCopyWould)
+{
+    TestWorkingSet workingSet;
+    ASSERT_TRUE(workingSet.AddFile(L"imagesstripes.png", StripedPng(2000, 1000)));
+    const struct {
+        float scale;
+        float dx, dy;
+        float degrees;
+        bool clip;
+        qreal ratio;
+        int deviceWidth; // 0: no device copy
+        int deviceHeight;
+    } cases[] = {
+        { 1, 0, 0, 0, false, 1, 500, 250 },
+        { 0.5f, 13.3f, 7.6f, 0, true, 1, 250, 125 },
+        { 0.37f, 0.5f, 0.25f, 0, false, 1, 185, 92 },
+        { 2, -300, -100, 0, false, 1, 0, 0 },
+        { 1, 200, 0, 30, false, 1, 0, 0 },
+        { 0.5f, 0, 0, 0, false, 2, 0, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.degrees << " degrees, ratio " << c.ratio);
+        ProbePtr image = MakeProbe(&workingSet);
+        ASSERT_EQ(S_OK,
+            LoadFromText(image.get(),
+                "<image x=\"10\" y=\"20\" width=\"500\" height=\"250\" xlink:href=\"imagesstripes.png\"/>"));
+        const auto prepare = [&c](DensityCanvas& canvas) {
+            canvas.gc->TranslateTransform(c.dx, c.dy);
+            canvas.gc->ScaleTransform(c.scale, c.scale);
+            canvas.gc->RotateTransform(c.degrees);
+            if (c.clip)
+                canvas.gc->SetClip(RectF(100, 50, 300, 200));
+        };
+        DensityCanvas drawn(c.ratio);
+        prepare(drawn);
+        ASSERT_EQ(S_OK, image->DrawAnnotation(drawn.gc, RectF(0, 0, 2000, 2000), false, 1.0f));
+        ASSERT_EQ(image->m_ScaledImages.size(), 1u);
+        const boost::shared_ptr<GXImage> copy = image->m_ScaledImages[0];
+        ASSERT_TRUE(copy);
+        ASSERT_EQ(copy->GetWidth(), 1000u);
+        const boost::shared_ptr<GXImage> device
+            = image->m_DeviceCopies.empty() ? nullptr : image->m_DeviceCopies[0].copy;
+        if (c.deviceWidth == 0) {
+            EXPECT_FALSE(device);
+        } else {
+            ASSERT_TRUE(device);
+            EXPECT_EQ(int(device->GetWidth()), c.deviceWidth);
+            EXPECT_EQ(int(device->GetHeight()), c.deviceHeight);
+            ASSERT_EQ(S_OK, image->DrawAnnotation(drawn.gc, RectF(0, 0, 2000, 2000), false, 1.0f));
+            EXPECT_EQ(image->m_DeviceCopies[0].copy, device);
+        }
+
+        DensityCanvas reference(c.ratio);
+        prepare(reference);
+        ASSERT_EQ(S_OK, reference.gc->DrawImage(copy, RectF(10, 20, 500, 250)));
+        EXPECT_LT(MeanDifference(drawn.finish(), reference.finish()), 1.0);
+    }
+}
+
+// The bytes of the copies an object keeps, reductions to the device too.
 qint64 CopyBytes(const RasterImageProbe& image)
 {
     qint64 bytes = 0;
     for (const boost::shared_ptr<GXImage>& copy : image.m_ScaledImages)
         if (copy)
             bytes += qint64(copy->GetWidth()) * copy->GetHeight() * 4;
+    for (const auto& device : image.m_DeviceCopies)
+        if (device.copy)
+            bytes += qint64(device.copy->GetWidth()) * device.copy->GetHeight() * 4;
     return bytes;
 }
 

@@ -1,14 +1,22 @@
 #include "Voxtal/Address.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
 #include <cstring>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <mutex>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <set>
 #include <string>
 #include <string_view>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace Voxtal {
@@ -31,6 +39,138 @@ bool IsEmpty(const char16_t* text)
 bool IsLocalName(std::u16string_view host)
 {
     return host == u"localhost" || host == u"127.0.0.1" || host == u"*";
+}
+
+// The first IPv4 address of every interface that is up and reaches other
+// machines by broadcast and multicast, in the order the system lists them.
+std::vector<StringBuffer> QueryInterfaceAddresses()
+{
+    std::vector<StringBuffer> found;
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return found;
+    std::set<std::string> seen;
+    for (const ifaddrs* item = interfaces; item; item = item->ifa_next) {
+        if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET || !item->ifa_name)
+            continue;
+        if (!seen.insert(item->ifa_name).second)
+            continue;
+        const unsigned flags = item->ifa_flags;
+        if (!(flags & IFF_UP) || !(flags & IFF_BROADCAST) || !(flags & IFF_MULTICAST) || (flags & IFF_LOOPBACK)
+            || (flags & IFF_POINTOPOINT))
+            continue;
+        const StringBuffer dotted = Dotted(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr);
+        if (dotted.length() > 0 && std::find(found.begin(), found.end(), dotted) == found.end())
+            found.push_back(dotted);
+    }
+    ::freeifaddrs(interfaces);
+    return found;
+}
+
+// The interface list, asked of the kernel again only after it reported a
+// change of a link or an IPv4 address: every accepted loopback connection
+// builds two local addresses, and the query took a quarter of a server's
+// time. A forked process starts afresh. The network namespace is looked at
+// once a second (the look takes longer than the rest): a thread that moves
+// into another sees its interfaces within that second. Without /proc or a
+// netlink socket every call queries.
+class InterfaceAddressCache {
+public:
+    std::vector<StringBuffer> Current()
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        const pid_t pid = ::getpid();
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+        if (pid != m_pid || now.tv_sec != m_lookedAt) {
+            struct stat ns {};
+            const bool located = ::stat("/proc/thread-self/ns/net", &ns) == 0;
+            if (!located || pid != m_pid || ns.st_dev != m_namespace.st_dev || ns.st_ino != m_namespace.st_ino) {
+                Reset();
+                if (!located)
+                    return QueryInterfaceAddresses();
+                m_pid = pid;
+                m_namespace = ns;
+                m_watch = OpenWatch();
+            }
+            m_lookedAt = now.tv_sec;
+        }
+        if (m_watch < 0)
+            return QueryInterfaceAddresses();
+        if (Changed() || !m_valid) {
+            // Drained before the query: a change while it runs is seen by
+            // the next call.
+            m_list = QueryInterfaceAddresses();
+            m_valid = true;
+        }
+        return m_list;
+    }
+
+private:
+    static int OpenWatch()
+    {
+        const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+        if (fd < 0)
+            return -1;
+        sockaddr_nl local {};
+        local.nl_family = AF_NETLINK;
+        local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // True when the kernel sent anything since the last call, or lost some
+    // of it; a watch that fails is given up.
+    bool Changed()
+    {
+        bool changed = false;
+        for (;;) {
+            char block[4096];
+            const ssize_t n = ::recv(m_watch, block, sizeof block, MSG_DONTWAIT);
+            if (n > 0 || (n < 0 && (errno == ENOBUFS || errno == EINTR))) {
+                changed = true;
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return changed;
+            ::close(m_watch);
+            m_watch = -1;
+            return true;
+        }
+    }
+
+    void Reset()
+    {
+        // A descriptor inherited over fork is the parent's too: closing ours
+        // leaves it theirs.
+        if (m_watch >= 0)
+            ::close(m_watch);
+        m_watch = -1;
+        m_valid = false;
+        m_list.clear();
+        m_pid = 0;
+        m_namespace = {};
+        m_lookedAt = -1;
+    }
+
+    std::mutex m_mutex;
+    int m_watch = -1;
+    pid_t m_pid = 0;
+    struct stat m_namespace {};
+    time_t m_lookedAt = -1;
+    bool m_valid = false;
+    std::vector<StringBuffer> m_list;
+};
+
+std::vector<StringBuffer> MachineInterfaceAddresses()
+{
+    // Never destroyed: a daemon thread may build an address while the
+    // process exits.
+    static InterfaceAddressCache* const cache = new InterfaceAddressCache;
+    return cache->Current();
 }
 
 } // namespace
@@ -121,6 +261,12 @@ Address::Address(const Address& other)
 {
 }
 
+Address::Address(const Address& other, int port)
+    : Address(other)
+{
+    m_port = port;
+}
+
 Address& Address::operator=(const Address& other)
 {
     StringBuffer::operator=(other);
@@ -168,30 +314,8 @@ void Address::ResolveLocal(const char16_t* options)
         }
     }
 
-    // The first IPv4 address of every interface that is up and reaches other
-    // machines by broadcast and multicast.
-    ifaddrs* interfaces = nullptr;
-    if (::getifaddrs(&interfaces) == 0) {
-        std::set<std::string> seen;
-        for (const ifaddrs* item = interfaces; item; item = item->ifa_next) {
-            if (!item->ifa_addr || item->ifa_addr->sa_family != AF_INET || !item->ifa_name)
-                continue;
-            if (!seen.insert(item->ifa_name).second)
-                continue;
-            const unsigned flags = item->ifa_flags;
-            if (!(flags & IFF_UP) || !(flags & IFF_BROADCAST) || !(flags & IFF_MULTICAST)
-                || (flags & IFF_LOOPBACK) || (flags & IFF_POINTOPOINT))
-                continue;
-            const StringBuffer dotted
-                = Dotted(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr);
-            bool known = dotted.length() == 0;
-            for (int i = 0; i < m_addresses.Count && !known; ++i)
-                known = m_addresses[i] == static_cast<const icu::UnicodeString&>(dotted);
-            if (!known)
-                m_addresses.Add(dotted);
-        }
-        ::freeifaddrs(interfaces);
-    }
+    for (const StringBuffer& dotted : MachineInterfaceAddresses())
+        m_addresses.Add(dotted);
     m_addresses.Add(u"127.0.0.1");
     m_resolved = true;
 }

@@ -488,8 +488,11 @@ bool Client::Send(boost::shared_ptr<Message> message)
 int Client::BlockUntilCheck(ClientStates::Enumeration state) const
 {
     Lock lock(m_mutex);
+    // A TLS connection is Connected while its handshake runs, but connected
+    // for its waiters, as for StateChanged, only once the certificate has
+    // passed: a new connection's daemon gets there before its caller waits.
     if (m_state == state)
-        return 1;
+        return state == ClientStates::Connected && tls && !tls->HandshakeComplete() ? 0 : 1;
     return m_state == ClientStates::Disconnected ? -1 : 0;
 }
 

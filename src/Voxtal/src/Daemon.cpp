@@ -231,9 +231,11 @@ bool Daemon::Exclude(Client* client)
             continue;
         const int fd = sockets[i];
         if (fd != -1) {
-            const StringBuffer line = MessageFormat(u"closesock: threadPos = {0}", &kExcludeLine, 1);
-            if (!line.isBogus())
-                Server::Log::Write(Server::Log::Information, line);
+            if (serverlog::Writes(Server::Log::Information)) {
+                const StringBuffer line = MessageFormat(u"closesock: threadPos = {0}", &kExcludeLine, 1);
+                if (!line.isBogus())
+                    Server::Log::Write(Server::Log::Information, line);
+            }
             ::close(fd);
             if (perfmon)
                 perfmon->Decrement(NetworkPerformanceMonitor::Counters::OpenConnections);
@@ -532,8 +534,10 @@ void Daemon::ThreadProc()
         return;
     }
     servingDaemon = this;
+    // The first tick at once: it binds a starting server and connects a
+    // client, and a second's wait there was a second added to every new
+    // outgoing connection (and to every server start).
     boost::xtime due = GetCurrentTime();
-    AddSeconds(due, 1000000000LL);
 
     // No pause before serving: a daemon made for one new connection must
     // read it at once.

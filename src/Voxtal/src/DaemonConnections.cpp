@@ -1,3 +1,4 @@
+#include "ServerLogError.h"
 #include "Voxtal/Daemon.h"
 
 #include "Voxtal/Address.h"
@@ -75,6 +76,8 @@ private:
 // Written only when the pattern could be formatted; the step goes on anyway.
 void ConnectionsLogLine(Server::Log::Enumeration level, const char16_t* pattern, std::vector<icu::Formattable> arguments)
 {
+    if (!serverlog::Writes(level))
+        return;
     const StringBuffer text = MessageFormat(pattern, arguments.data(), static_cast<int>(arguments.size()));
     if (!text.isBogus())
         Server::Log::Write(level, text);
@@ -92,6 +95,17 @@ boost::shared_ptr<Address> AddressOf(const SocketAddress& address)
     StringBuffer host(text);
     return boost::shared_ptr<Address>(
         new Address(host.getTerminatedBuffer(), ntohs(address.sin_port), Address::NslookupOnlyIfNeeded));
+}
+
+// The address of the other end of a socket whose one end is known: the
+// same host is the same address at another port, built once (a loopback
+// connection's two ends both list the machine's interfaces).
+boost::shared_ptr<Address> AddressOf(const SocketAddress& address, const SocketAddress& known,
+    const boost::shared_ptr<Address>& knownAddress)
+{
+    if (knownAddress && address.sin_addr.s_addr == known.sin_addr.s_addr)
+        return boost::shared_ptr<Address>(new Address(*knownAddress, ntohs(address.sin_port)));
+    return AddressOf(address);
 }
 
 double SecondsSince(const boost::xtime& now, std::int64_t seconds, std::int64_t nanoseconds)
@@ -343,9 +357,17 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     if (listening == -1 || !server_ || !read.Contains(listening))
         return;
     Count(NetworkPerformanceMonitor::Counters::SocketEvents, 1);
+    // Those waiting in the backlog together, a few at a time: one a turn
+    // left each new connection to wait for the requests of all the others.
+    for (int accepted = 0; accepted < AcceptsPerTurn && AcceptOne(server_, listening); ++accepted) {
+    }
+}
+
+bool Daemon::AcceptOne(boost::shared_ptr<Server>& server_, int listening)
+{
     boost::unique_lock<boost::recursive_mutex> serverLock(server_->m_mutex);
     if (server_->socket != listening)
-        return;
+        return false;
     SocketAddress peer {};
     socklen_t size = sizeof peer;
     // Non-blocking and close-on-exec from the start: no program the process
@@ -353,14 +375,14 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     const int socket
         = ::accept4(listening, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (socket < 0)
-        return;
+        return false;
     if (server_->m_clients.Count >= server_->maxConnections) {
         // Accepted and closed at once, so the backlog does not fill with
         // connections nobody serves.
         ConnectionsLogLine(Server::Log::Warning, u"closesock: threadPos = {0}, connections = {1}",
             { Number(threadPos), Number(server_->m_clients.Count) });
         closesock(socket);
-        return;
+        return true;
     }
     // The addresses outside the server's lock: a loopback one lists the
     // machine's interfaces, and a serving thread closing or answering a
@@ -373,7 +395,7 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     boost::shared_ptr<Address> localAddress;
     if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) == 0)
         localAddress = AddressOf(local);
-    const boost::shared_ptr<Address> remoteAddress = AddressOf(peer);
+    const boost::shared_ptr<Address> remoteAddress = AddressOf(peer, local, localAddress);
     bool full;
     {
         Lock lock(mutex);
@@ -386,7 +408,7 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     // Stopped or detached meanwhile: the connection is nobody's.
     if (server_->socket != listening || server_->m_state != state) {
         closesock(socket);
-        return;
+        return false;
     }
     bool created = false;
     boost::shared_ptr<Daemon> target = ChooseNextAvailableDaemon(created);
@@ -412,7 +434,7 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
             // The client closes its socket as it goes.
             if (perfmon)
                 CountClose();
-            return;
+            return false;
         }
         target = ChooseNextAvailableDaemon(created);
         client->daemon = target;
@@ -434,6 +456,7 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
         target->spare = true;
         target->Start();
     }
+    return true;
 }
 
 bool Daemon::Quiet(const Client& client)
@@ -619,7 +642,7 @@ void Daemon::HandleConnectingClient(
     const bool havePeer = ::getpeername(client->socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
     const int error = errno;
     if (havePeer)
-        client->m_remoteAddress = AddressOf(peer);
+        client->m_remoteAddress = haveLocal ? AddressOf(peer, local, client->m_localAddress) : AddressOf(peer);
     if (!haveLocal || !havePeer) {
         CloseClient(cycleClients, index, clientLock, excepfromerrno(error));
         return;
@@ -846,7 +869,9 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
         data.inputClean = std::max(data.inputClean, data.dataEnd + static_cast<int>(n));
     if (n == 0) {
         ProcessIn(client, clientLock, true);
-        ConnectionsLogLine(Server::Log::Information, u"2 CloseCLient: threadPos = {0}, n = {1}, en = {2}",
+        // Every connection ends here: its line's arguments only when written.
+        if (serverlog::Writes(Server::Log::Information))
+            ConnectionsLogLine(Server::Log::Information, u"2 CloseCLient: threadPos = {0}, n = {1}, en = {2}",
             { Number(threadPos), Number(0), Number(0) });
         CloseClient(cycleClients, index, clientLock, SocketExceptions::NoMoreData);
         return false;

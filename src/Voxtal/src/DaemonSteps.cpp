@@ -18,7 +18,9 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <list>
+#include <netinet/in.h>
 #include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -68,30 +70,66 @@ const char* ReasonOf(HttpReader::Result result)
 
 // A Host field naming this machine's loopback interface: "localhost",
 // 127.x.x.x or [::1], without a port or with the one the request came to.
+// Read in place: every request of a loopback server asks.
 bool DaemonStepsLoopbackHost(const StringBuffer& field, int port)
 {
-    std::string text;
-    field.toUTF8String(text);
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    const size_t hostEnd = !text.empty() && text[0] == '[' ? text.find(']') : text.find(':');
-    if (!text.empty() && text[0] == '[' && hostEnd == std::string::npos)
+    // Only ASCII can name a loopback host and port; the longest is far
+    // shorter than the buffer.
+    char text[64];
+    const int length = field.length();
+    if (length >= static_cast<int>(sizeof text))
         return false;
-    const size_t colon = !text.empty() && text[0] == '[' ? hostEnd + 1 : hostEnd;
-    const std::string host = text.substr(0, std::min(colon, text.size()));
-    if (colon < text.size()) {
-        if (text[colon] != ':')
+    const char16_t* units = field.getBuffer();
+    for (int i = 0; i < length; ++i) {
+        const char16_t c = units[i];
+        if (c == 0 || c > 0x7e)
             return false;
-        const std::string digits = text.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos
-            || std::stoi(digits) != port)
+        text[i] = static_cast<char>(c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c);
+    }
+    text[length] = 0;
+    const std::string_view view(text, static_cast<size_t>(length));
+    const bool bracket = length > 0 && text[0] == '[';
+    const size_t hostEnd = bracket ? view.find(']') : view.find(':');
+    if (bracket && hostEnd == std::string_view::npos)
+        return false;
+    const size_t colon = std::min(bracket ? hostEnd + 1 : hostEnd, view.size());
+    const std::string_view host = view.substr(0, colon);
+    if (colon < view.size()) {
+        if (view[colon] != ':')
+            return false;
+        const std::string_view digits = view.substr(colon + 1);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return false;
+        int value = 0;
+        for (char d : digits)
+            value = value * 10 + (d - '0');
+        if (value != port)
             return false;
     }
     if (host == "localhost" || host == "[::1]")
         return true;
+    char dotted[INET_ADDRSTRLEN + 1];
+    if (host.size() >= sizeof dotted)
+        return false;
+    host.copy(dotted, host.size());
+    dotted[host.size()] = 0;
     in_addr address {};
-    return ::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+    return ::inet_pton(AF_INET, dotted, &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+// Field names are tokens, plain ASCII: compared without ICU's folding.
+bool DaemonStepsIsHost(const StringBuffer& name)
+{
+    if (name.length() != 4)
+        return false;
+    const char16_t* units = name.getBuffer();
+    static const char16_t lower[] = u"host";
+    for (int i = 0; i < 4; ++i) {
+        const char16_t c = units[i] >= u'A' && units[i] <= u'Z' ? units[i] - u'A' + u'a' : units[i];
+        if (c != lower[i])
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -236,7 +274,7 @@ bool Daemon::Misdirected(const Client& client, const boost::shared_ptr<Server>& 
     }
     const Header::Collection& headers = message.Request->Headers;
     for (int i = 0; i < *headers.Count; ++i)
-        if (headers(i).Name.caseCompare(u"Host", U_FOLD_CASE_DEFAULT) == 0)
+        if (DaemonStepsIsHost(headers(i).Name))
             return !DaemonStepsLoopbackHost(headers(i).Value, port);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Voxtal/IPC.h"
 #include "Voxtal/RDF.h"
+#include "XmlParserPool.h"
 
 #include <cstdio>
 #include <mutex>
@@ -40,6 +41,7 @@ void StartUp()
 // Failures of the shut-down calls are told and passed over.
 void ShutDown()
 {
+    XmlParserPool::Drain();
     Globals::rdf.reset();
     Globals::impl.reset();
     try {

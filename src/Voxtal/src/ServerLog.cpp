@@ -1,6 +1,8 @@
+#include "ServerLogError.h"
 #include "Voxtal/Formatting.h"
 #include "Voxtal/Server.h"
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <unicode/fmtable.h>
@@ -16,7 +18,8 @@ namespace {
 // one thread's source with another's level.
 struct LogState {
     std::mutex lock;
-    int level = Server::Log::None;
+    // Written under lock; read without it by the check before formatting.
+    std::atomic<int> level { Server::Log::None };
     StringBuffer source;
 };
 
@@ -70,6 +73,11 @@ void Server::Log::Start(const char16_t* source, Enumeration level)
 }
 
 void Server::Log::Stop() { }
+
+bool serverlog::Writes(Server::Log::Enumeration level)
+{
+    return static_cast<int>(level) <= LogStateOfProcess().level.load(std::memory_order_relaxed);
+}
 
 void Server::Log::Write(Enumeration level, const char16_t* text)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The server log's error line, shared by the daemon's files.
+// The server log's error line and level check, shared by the daemon's
+// files.
 
 #include "Voxtal/Server.h"
 #include "Voxtal/StringBuffer.h"
@@ -9,6 +10,10 @@
 
 namespace Voxtal {
 namespace serverlog {
+
+// Whether a line of level would be written now: a line that is not is
+// better not formatted at all.
+bool Writes(Server::Log::Enumeration level);
 
 inline void LogError(const std::string& text)
 {

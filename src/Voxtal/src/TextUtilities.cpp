@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unicode/fmtable.h>
 #include <unicode/regex.h>
@@ -293,10 +294,28 @@ uint32_t DJB2Hash(const char16_t* text)
     return hash;
 }
 
+namespace {
+
+// A random (version 4) UUID from the kernel's generator: libuuid's
+// uuid_generate makes the same kind of UUID but reseeds and cranks its own
+// generator on every call, which cost a server a tenth of a request. Its
+// answer stands in only when the kernel gives no bytes.
+void RandomUuid(uuid_t uuid)
+{
+    if (::getrandom(uuid, sizeof(uuid_t), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(uuid_t))) {
+        uuid_generate(uuid);
+        return;
+    }
+    uuid[6] = static_cast<unsigned char>((uuid[6] & 0x0F) | 0x40);
+    uuid[8] = static_cast<unsigned char>((uuid[8] & 0x3F) | 0x80);
+}
+
+} // namespace
+
 StringBuffer NewId(const char16_t* prefix)
 {
     uuid_t uuid;
-    uuid_generate(uuid);
+    RandomUuid(uuid);
     char16_t id[26];
     for (int i = 0; i < 25; ++i) {
         // Five bits from bit 5i on, the most significant bit of byte 0 first.

@@ -125,7 +125,9 @@ private:
 
 } // namespace
 
-bool Print(xercesc::DOMDocument* document, const XmlSchema::AttributeRank& rank, std::string& out)
+namespace {
+
+bool PrintWith(xercesc::DOMDocument* document, const XmlSchema::AttributeRank& rank, bool keepOrder, std::string& out)
 {
     out.clear();
     if (!document || !document->getDocumentElement())
@@ -133,6 +135,8 @@ bool Print(xercesc::DOMDocument* document, const XmlSchema::AttributeRank& rank,
     try {
         out.reserve(1 << 16);
         XmlPrettyWriter writer(out);
+        if (keepOrder)
+            writer.KeepAttributeOrder();
         writer.Declaration(document->getXmlVersion(), document->getXmlStandalone());
         DirectPrinterWalk walk(writer, rank);
         for (xercesc::DOMNode* child = document->getFirstChild(); child; child = child->getNextSibling())
@@ -143,6 +147,18 @@ bool Print(xercesc::DOMDocument* document, const XmlSchema::AttributeRank& rank,
         out.clear();
         return false;
     }
+}
+
+} // namespace
+
+bool Print(xercesc::DOMDocument* document, const XmlSchema::AttributeRank& rank, std::string& out)
+{
+    return PrintWith(document, rank, false, out);
+}
+
+bool PrintInDomOrder(xercesc::DOMDocument* document, std::string& out)
+{
+    return PrintWith(document, XmlSchema::AttributeRank(), true, out);
 }
 
 } // namespace XmlDirectPrinter

@@ -1,5 +1,7 @@
 #include "Voxtal/XmlDocument.h"
 
+#include "XmlParserPool.h"
+
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMLSParser.hpp>
 
@@ -17,7 +19,7 @@ XmlDocument::~XmlDocument()
     if (!m_owns)
         return;
     if (m_parser)
-        m_parser->release();
+        XmlParserPool::Give(m_parser);
     else if (m_document)
         m_document->release();
 }

@@ -249,8 +249,9 @@ int XmlPrettyWriter::StartTag(int level, const char16_t* qname, std::u16string_v
 
 void XmlPrettyWriter::EndStartTag(bool children)
 {
-    std::stable_sort(
-        m_printed.begin(), m_printed.end(), [](const Printed& a, const Printed& b) { return a.rank < b.rank; });
+    if (!m_keepOrder)
+        std::stable_sort(
+            m_printed.begin(), m_printed.end(), [](const Printed& a, const Printed& b) { return a.rank < b.rank; });
     for (const Printed& printed : m_printed) {
         m_out += ' ';
         m_out.append(m_scratch, printed.start, printed.end - printed.start);

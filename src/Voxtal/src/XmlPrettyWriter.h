@@ -25,6 +25,10 @@ public:
 
     explicit XmlPrettyWriter(std::string& out);
 
+    // Attributes as they come, declarations among them, as Xerces prints
+    // them; ranks are then not asked.
+    void KeepAttributeOrder() { m_keepOrder = true; }
+
     void Declaration(const char16_t* version, bool standalone);
     void Finish() { NewLine(); }
 
@@ -57,7 +61,7 @@ public:
         const std::u16string_view name = View(qname);
         declaration = declaration || name == u"xmlns" || name.substr(0, 6) == u"xmlns:";
         int order = -1;
-        if (!declaration) {
+        if (!declaration && !m_keepOrder) {
             order = rank();
             if (order < 0)
                 order = INT_MAX;
@@ -115,6 +119,7 @@ private:
     std::vector<bool> m_pushed; // per open element: whether it owns m_scopes.back()
     std::string m_scratch;
     std::vector<Printed> m_printed;
+    bool m_keepOrder = false;
 };
 
 } // namespace Voxtal

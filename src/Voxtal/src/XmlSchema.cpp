@@ -7,6 +7,7 @@
 #include "Voxtal/TextUtilities.h"
 #include "EntityExpansion.h"
 #include "XmlDirectPrinter.h"
+#include "XmlParserPool.h"
 #include "XmlPrintedAttributes.h"
 #include "XmlSchemaParse.h"
 #include "XmlText.h"
@@ -60,9 +61,6 @@ public:
     bool failed = false;
 };
 
-struct ReleaseParser {
-    void operator()(DOMLSParser* parser) const { parser->release(); }
-};
 struct ReleaseSerializer {
     void operator()(DOMLSSerializer* serializer) const { serializer->release(); }
 };
@@ -76,29 +74,28 @@ XmlSchema::Doc Parse(Globals& globals, const InputSource& source)
     if (!impl)
         return {};
     ParseErrors errors;
-    std::unique_ptr<DOMLSParser, ReleaseParser> parser;
+    DOMLSParser* parser = nullptr;
     try {
-        parser.reset(impl->createLSParser(DOMImplementationLS::MODE_SYNCHRONOUS, nullptr));
+        parser = XmlParserPool::Take(impl);
+        if (!parser)
+            return {};
         DOMConfiguration* config = parser->getDomConfig();
-        config->setParameter(XMLUni::fgDOMNamespaces, true);
-        // No schema is ever loaded: the scanner for DTDs only (the internal
-        // subset's entities) builds the DOM without schema bookkeeping.
-        config->setParameter(XMLUni::fgXercesSchema, false);
-        config->setParameter(XMLUni::fgXercesScannerName, static_cast<const void*>(XMLUni::fgDGXMLScanner));
-        // Nothing outside the input is ever read: no external DTD, no
-        // external entity (a reference to one fails the parse).
-        config->setParameter(XMLUni::fgXercesLoadExternalDTD, false);
-        config->setParameter(XMLUni::fgXercesDisableDefaultEntityResolution, true);
-        config->setParameter(XMLUni::fgXercesSecurityManager, static_cast<const void*>(&Security()));
         config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<const void*>(&errors));
         Wrapper4InputSource input(const_cast<InputSource*>(&source), false);
         DOMDocument* document = parser->parse(&input);
         // The handler dies with this call; the parser lives on in the handle.
         config->setParameter(XMLUni::fgDOMErrorHandler, static_cast<const void*>(nullptr));
-        if (!document || errors.failed || !document->getDocumentElement())
+        if (!document || errors.failed || !document->getDocumentElement()) {
+            XmlParserPool::Discard(parser);
             return {};
-        return XmlSchema::Doc(new XmlDocument(document, parser.release(), true));
+        }
+        // Its handle gives the parser back to the pool, and so frees the
+        // document; from here on the handle has it.
+        XmlDocument* handle = new XmlDocument(document, parser, true);
+        parser = nullptr;
+        return XmlSchema::Doc(handle);
     } catch (...) {
+        XmlParserPool::Discard(parser);
         return {};
     }
 }
@@ -347,7 +344,11 @@ ByteBuffer XmlSchema::PrintDocUTF8(const Doc& doc, bool declaration)
         return ByteBuffer();
     Prepare(doc->Document());
     std::string bytes;
-    if (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty())
+    // Straight from the DOM when it can, attributes in the DOM's order: the
+    // bytes Xerces' printer makes, without its set-up for every document
+    // (a server prints one for nearly every answer).
+    if (!XmlDirectPrinter::PrintInDomOrder(doc->Document(), bytes)
+        && (!PrintToMemory(doc->Document(), declaration, bytes) || bytes.empty()))
         return ByteBuffer();
     return ByteBuffer(
         reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));

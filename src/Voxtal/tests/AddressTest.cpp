@@ -1,5 +1,6 @@
 #include "Voxtal/Address.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <netdb.h>
@@ -138,6 +139,17 @@ TEST_F(AddressTest, CopiesKeepEveryMember)
     EXPECT_EQ(Text(second), Text(copy));
     EXPECT_EQ(second.Addresses.Count, copy.Addresses.Count);
     EXPECT_TRUE(second == copy);
+    // The same host at another port: all but the port as they were.
+    const Address moved(copy, 8443);
+    EXPECT_EQ(moved.Port, 8443);
+    EXPECT_EQ(copy.Port, 81);
+    EXPECT_EQ(Text(moved), Text(copy));
+    EXPECT_EQ(moved.HostName, &moved);
+    EXPECT_EQ(moved.Local, copy.Local);
+    EXPECT_EQ(moved.Resolved, copy.Resolved);
+    ASSERT_EQ(moved.Addresses.Count, copy.Addresses.Count);
+    for (int i = 0; i < moved.Addresses.Count; ++i)
+        EXPECT_EQ(Text(moved.Addresses[i]), Text(copy.Addresses[i]));
 
     Address::AddressList list;
     EXPECT_EQ(list.Add(Voxtal::StringBuffer(u"1.2.3.4")), 1);
@@ -167,6 +179,66 @@ TEST_F(AddressTest, OnlyLoopbackWithoutInterfaces)
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77)
         GTEST_SKIP() << "new network namespaces are refused here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The interface list is kept between addresses: a link or address that
+// comes or goes shows in the next one all the same. In a network namespace
+// of its own, with a veth pair made and taken down by ip(8).
+TEST_F(AddressTest, InterfaceChangesShowInTheNextAddress)
+{
+    const Address warm(u"localhost"); // the list of this process, kept
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+            _exit(77);
+        // Root inside, so that ip keeps its rights across exec.
+        const auto write = [](const char* path, const std::string& text) {
+            FILE* file = std::fopen(path, "w");
+            const bool ok = file && std::fputs(text.c_str(), file) >= 0;
+            return file && std::fclose(file) == 0 && ok;
+        };
+        if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+            || !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            _exit(77);
+        const auto only = [](const Address& a, std::initializer_list<const char16_t*> expected) {
+            if (a.Addresses.Count != static_cast<int>(expected.size()))
+                return false;
+            int i = 0;
+            for (const char16_t* e : expected)
+                if (Text(a.Addresses[i++]) != e)
+                    return false;
+            return true;
+        };
+        if (!only(Address(u"localhost"), { u"127.0.0.1" }))
+            _exit(1);
+        if (std::system("ip link add mq0 type veth peer name mq1 >/dev/null 2>&1"
+                        " && ip addr add 10.77.0.5/24 dev mq0 && ip link set mq0 up")
+            != 0)
+            _exit(77);
+        if (!only(Address(u"127.0.0.1", 80, Address::NslookupOnlyIfNeeded), { u"10.77.0.5", u"127.0.0.1" }))
+            _exit(2);
+        if (std::system("ip link set mq0 down") != 0)
+            _exit(77);
+        if (!only(Address(u"localhost"), { u"127.0.0.1" }))
+            _exit(3);
+        if (std::system("ip link set mq0 up && ip addr add 10.77.0.6/24 dev mq1 && ip link set mq1 up") != 0)
+            _exit(77);
+        // Both, in the order the system lists its interfaces.
+        const Address both(u"*");
+        _exit(only(both, { u"10.77.0.5", u"10.77.0.6", u"127.0.0.1" })
+                    || only(both, { u"10.77.0.6", u"10.77.0.5", u"127.0.0.1" })
+                ? 0
+                : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no network namespace of our own, or no ip(8), here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -222,15 +223,18 @@ TEST(Client, ConnectWithBadUrlsDoesNotCrash)
 {
     for (const char16_t* url : {static_cast<const char16_t*>(nullptr), u"", u"http://h:99999", u"::::"}) {
         ClientPtr client(new Client(true, nullptr, nullptr));
-        int changes = 0;
+        std::atomic<int> changes { 0 };
         client->StateChanged.connect([&](ClientPtr&) { ++changes; });
         client->Connect(url);
-        EXPECT_EQ(client->State, ClientStates::Connecting);
+        // The daemon tries at once, and may have found no host already.
+        const ClientStates::Enumeration state = client->State;
+        EXPECT_TRUE(state == ClientStates::Connecting || state == ClientStates::Disconnected) << state;
         EXPECT_TRUE(client->Url);
-        EXPECT_EQ(changes, 1);
+        EXPECT_GE(changes.load(), 1);
         client->Abort(false);
         EXPECT_EQ(client->State, ClientStates::Disconnected);
-        EXPECT_EQ(changes, 2);
+        // Connecting, then Disconnected once, whoever got there first.
+        EXPECT_EQ(changes.load(), 2);
     }
     Client loose(true, nullptr, nullptr);
     EXPECT_THROW(loose.Connect(u"http://h/"), boost::bad_weak_ptr);
@@ -238,8 +242,22 @@ TEST(Client, ConnectWithBadUrlsDoesNotCrash)
 
 TEST(Client, BlockUntilDisconnectedJoinsTheDaemon)
 {
+    // A listener whose queue is full: the kernel drops the client's SYN, so
+    // its connect stays in progress however soon it is tried.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const int port = ntohs(address.sin_port);
+    const int queued = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
     ClientPtr client(new Client(true, nullptr, nullptr));
-    client->Connect(u"http://127.0.0.1:9/");
+    client->Connect(StringBuffer(("http://127.0.0.1:" + std::to_string(port) + "/").c_str()).getTerminatedBuffer());
     // Connecting and nothing to make it connect: the wait times out.
     for (double seconds : {std::nan(""), -5.0, 0.0})
         EXPECT_EQ(client->BlockUntil(ClientStates::Connected, seconds), ClientStates::Connecting);
@@ -248,6 +266,35 @@ TEST(Client, BlockUntilDisconnectedJoinsTheDaemon)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client->BlockUntil(ClientStates::Disconnected, 5), ClientStates::Disconnected);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    ::close(queued);
+    ::close(listener);
+}
+
+// A TLS connection whose peer never answers the handshake: Connected on
+// its socket, and so for Send, which queues for after the handshake; but
+// not yet for a waiter, who would otherwise be told Connected for a
+// connection whose certificate is still to be checked.
+TEST(Client, ATlsConnectionIsNotConnectedForItsWaitersBeforeItsHandshake)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    ClientPtr client(new Client(true, nullptr, nullptr));
+    client->Connect(
+        StringBuffer(("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/").c_str()).getTerminatedBuffer());
+    // The socket connects (the kernel accepts for the silent listener).
+    for (int wait = 0; wait < 2000 && client->State != ClientStates::Connected; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(client->State, ClientStates::Connected);
+    EXPECT_EQ(client->BlockUntilCheck(ClientStates::Connected), 0);
+    client->Abort(false);
+    EXPECT_EQ(client->BlockUntilCheck(ClientStates::Connected), -1);
+    ::close(listener);
 }
 
 TEST(Client, DestructorSendsNoStateChanged)

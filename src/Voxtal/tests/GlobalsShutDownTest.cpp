@@ -2,6 +2,7 @@
 
 #include "Voxtal/Globals.h"
 #include "Voxtal/RDF.h"
+#include "Voxtal/XmlSchema.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@ TEST(GlobalsShutDownTest, LastInstanceShutsDownWhenAskedAndTheNextStartsAgain)
     {
         Globals first;
         EXPECT_TRUE(first.DomImplementation());
+        // Its parser waits for the next parse, and goes with the library.
+        EXPECT_TRUE(Voxtal::XmlSchema::NewDoc(u"<before/>"));
     }
     EXPECT_EQ(Globals::initcount, 0);
     EXPECT_FALSE(Globals::impl);
@@ -23,6 +26,9 @@ TEST(GlobalsShutDownTest, LastInstanceShutsDownWhenAskedAndTheNextStartsAgain)
         EXPECT_EQ(Globals::StartUps(), 2);
         EXPECT_TRUE(second.DomImplementation());
         EXPECT_NE(Voxtal::RDF::world, nullptr);
+        const Voxtal::XmlSchema::Doc after = Voxtal::XmlSchema::NewDoc(u"<after/>");
+        ASSERT_TRUE(after);
+        EXPECT_NE(Voxtal::XmlSchema::DocumentElement(after), nullptr);
     }
     Voxtal::bReallyDeleteGlobals = false;
     {

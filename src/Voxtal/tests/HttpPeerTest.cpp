@@ -13,24 +13,32 @@
 #include "Voxtal/Daemon.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
+#include "Voxtal/Subscription.h"
 #include "Voxtal/Url.h"
+#include "Voxtal/XmlDocument.h"
 #include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <boost/thread/thread.hpp>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <xercesc/dom/DOM.hpp>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 
 using namespace Voxtal;
@@ -604,6 +612,112 @@ TEST_F(Breaks, PipelinedRequestsAreAnsweredInOrder)
     ASSERT_NE(std::string::npos, third) << answers;
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
+}
+
+// Answers read off fd until count of them are whole (each "HTTP/1.1 " head
+// with its Content-Length body); their status codes in order, empty when
+// the connection closed or went quiet first.
+std::vector<int> ReadAnswers(int fd, size_t count)
+{
+    std::string in;
+    std::vector<int> statuses;
+    size_t at = 0;
+    while (statuses.size() < count) {
+        const size_t end = in.find("\r\n\r\n", at);
+        if (end != std::string::npos) {
+            const std::string head = in.substr(at, end + 4 - at);
+            const size_t field = head.find("\r\nContent-Length: ");
+            const size_t length = field == std::string::npos ? 0 : std::stoul(head.substr(field + 18));
+            if (in.size() >= end + 4 + length) {
+                statuses.push_back(head.compare(0, 9, "HTTP/1.1 ") == 0 ? std::stoi(head.substr(9, 3)) : -1);
+                at = end + 4 + length;
+                continue;
+            }
+        }
+        pollfd item { fd, POLLIN, 0 };
+        char block[4096];
+        const ssize_t n = ::poll(&item, 1, 10000) == 1 ? ::recv(fd, block, sizeof block, 0) : -1;
+        if (n <= 0)
+            return {};
+        in.append(block, static_cast<size_t>(n));
+    }
+    return statuses;
+}
+
+// Until the reader of the accepted socket has taken every byte sent to it.
+bool ReadWhole(int accepted)
+{
+    for (int wait = 0; wait < 10000; ++wait) {
+        int unread = 0;
+        if (::ioctl(accepted, SIOCINQ, &unread) != 0)
+            return false;
+        if (unread == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// A vote POST and a subscription poll, as 40 benchmark clients send them
+// over kept-alive connections, pipelined and cut at every byte: the reader
+// sees each cut on its own, and answers both, the vote read and counted
+// once, every time.
+TEST(SplitRequests, AVoteAndAPollCutAnywhereAreBothAnswered)
+{
+    ServerPtr server(new Server(true, nullptr, nullptr));
+    std::atomic<int> votes { 0 };
+    std::atomic<int> wrong { 0 };
+    server->AddHandler(u"/vote", [&](ServerPtr&, ClientPtr&, MessagePtr& m) {
+        const auto& content = m->Request->Content;
+        xercesc::DOMElement* vote = content && content->Document && content->Document->Document()
+            ? content->Document->Document()->getDocumentElement()
+            : nullptr;
+        const XMLCh* student = vote ? vote->getAttribute(u"studentid") : nullptr;
+        if (student && std::u16string(student) == u"s17" && std::u16string(vote->getTextContent()) == u"B")
+            ++votes;
+        else
+            ++wrong;
+        m->Response->Content.reset(new Content(reinterpret_cast<const unsigned char*>("<ok/>"), 5));
+        m->Response->Headers[u"Content-Type"] = u"text/xml";
+    });
+    server->AddHandler(u"/notifications", [](ServerPtr& s, ClientPtr&, MessagePtr& m) {
+        boost::unique_lock<boost::recursive_mutex> lock(s->Mutex());
+        s->Subscriptions.RespondWithXml(u"teacher", u"voxtal:notifications", m);
+    });
+    server->Subscriptions.Add(Subscription(u"teacher", u"voxtal:notifications", u""));
+    int port = 0;
+    const int listener = Listen(port);
+    ASSERT_GE(listener, 0);
+    const int peer = ConnectTo(port);
+    const int accepted = AcceptOne(listener);
+    ASSERT_GE(peer, 0);
+    ASSERT_GE(accepted, 0);
+    // Every send leaves at once, as from the daemon's own sockets.
+    int on = 1;
+    ::setsockopt(peer, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(accepted, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    Served served(accepted, server);
+
+    const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+    const std::string vote = "<vote xmlns=\"http://orvan.example/2008/voxtal/\" studentid=\"s17\" "
+                             "questionid=\"page.3\">B</vote>";
+    const std::string bytes = "POST /vote HTTP/1.1\r\n" + host + "Content-Type: text/xml\r\nContent-Length: "
+        + std::to_string(vote.size()) + "\r\n\r\n" + vote + "GET /notifications HTTP/1.1\r\n" + host
+        + "Content-Type: text/xml\r\n\r\n";
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+        if (cut > 0) {
+            ASSERT_EQ(static_cast<ssize_t>(cut), ::send(peer, bytes.data(), cut, MSG_NOSIGNAL));
+            ASSERT_TRUE(ReadWhole(accepted));
+        }
+        ASSERT_EQ(static_cast<ssize_t>(bytes.size() - cut),
+            ::send(peer, bytes.data() + cut, bytes.size() - cut, MSG_NOSIGNAL));
+        ASSERT_EQ(ReadAnswers(peer, 2), (std::vector<int> { 200, 200 }));
+        ASSERT_EQ(votes.load(), static_cast<int>(cut) + 1);
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    ::close(peer);
+    ::close(listener);
 }
 
 } // namespace

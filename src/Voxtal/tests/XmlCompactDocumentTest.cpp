@@ -52,7 +52,8 @@ int CompactRank(const char16_t* elementSpace, const char16_t*, const char16_t* s
 // put in order in the printed text.
 std::string CompactReference(const XmlSchema::Doc& doc)
 {
-    std::string bytes = CompactBytes(XmlSchema::PrintDocUTF8(doc, true));
+    // PrintDoc prints with Xerces always; PrintDocUTF8 may not.
+    std::string bytes = CompactBytes(Voxtal::UTF16to8(XmlSchema::PrintDoc(doc, true)));
     if (!bytes.empty())
         Voxtal::XmlPrintedAttributes::Reorder(doc->Document(), bytes, XmlCompactDocument::DomRank(CompactRank));
     return bytes;

@@ -33,11 +33,17 @@ int DirectPrinterRank(const DOMElement* element, const DOMAttr* attribute)
     return -1;
 }
 
+// Xerces' own printing (PrintDoc always prints with it), in UTF-8.
+std::string DirectPrinterXerces(const XmlSchema::Doc& doc, bool declaration)
+{
+    return DirectPrinterBytes(Voxtal::UTF16to8(XmlSchema::PrintDoc(doc, declaration)));
+}
+
 // What the library printed before: Xerces, then the attributes put in
 // order in the printed text.
 std::string DirectPrinterReference(const XmlSchema::Doc& doc, bool declaration)
 {
-    std::string bytes = DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration));
+    std::string bytes = DirectPrinterXerces(doc, declaration);
     if (!bytes.empty())
         Voxtal::XmlPrintedAttributes::Reorder(doc->Document(), bytes, DirectPrinterRank);
     return bytes;
@@ -111,6 +117,8 @@ TEST(XmlDirectPrinterTest, SameBytesAsXercesAndReorder)
                 EXPECT_EQ(direct, reference);
             }
             EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration, DirectPrinterRank)), reference);
+            // Unranked, the DOM's own order: Xerces' bytes, whichever printed.
+            EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration)), DirectPrinterXerces(doc, declaration));
         }
     }
 }
@@ -167,6 +175,7 @@ TEST(XmlDirectPrinterTest, DocumentsBuiltInMemory)
             EXPECT_EQ(direct, reference);
         }
         EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, true, DirectPrinterRank)), reference);
+        EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, true)), DirectPrinterXerces(doc, true));
     }
 }
 

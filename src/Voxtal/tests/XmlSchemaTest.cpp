@@ -7,6 +7,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 #include <xercesc/dom/DOM.hpp>
 
 using namespace Voxtal;
@@ -86,6 +87,44 @@ TEST(XmlSchemaTest, EmptyDocumentsAndFailedParses)
     ASSERT_TRUE(parsed);
     EXPECT_NE(parsed->Parser(), nullptr);
     EXPECT_EQ(Name(XmlSchema::DocumentElement(parsed)), u"r");
+}
+
+// Parsers are made once and lent to one parse after another: nothing of a
+// document, its internal subset or a failed parse reaches the next one, and
+// a document keeps its parser to itself while it lives.
+TEST(XmlSchemaTest, ParsersLentAgainCarryNothingOver)
+{
+    {
+        const XmlSchema::Doc declared = XmlSchema::NewDoc(u"<!DOCTYPE r [<!ENTITY e \"x\">]><r>&e;</r>");
+        ASSERT_TRUE(declared);
+        EXPECT_EQ(Text(XmlSchema::DocumentElement(declared)->getTextContent()), u"x");
+    }
+    for (int round = 0; round < 3; ++round) {
+        // The entity of the document before is unknown here.
+        EXPECT_FALSE(XmlSchema::NewDoc(u"<r>&e;</r>"));
+        EXPECT_FALSE(XmlSchema::NewDoc(u"<r><a></r>"));
+        // More documents alive at once than parsers are kept idle.
+        std::vector<XmlSchema::Doc> alive;
+        for (int i = 0; i < 40; ++i) {
+            const std::u16string xml = u"<e" + Text(StringBuffer(std::to_string(i).c_str())) + u" n=\"" +
+                Text(StringBuffer(std::to_string(round).c_str())) + u"\"/>";
+            alive.push_back(XmlSchema::NewDoc(xml.c_str()));
+            ASSERT_TRUE(alive.back());
+        }
+        for (int i = 0; i < 40; ++i) {
+            DOMElement* root = XmlSchema::DocumentElement(alive[static_cast<size_t>(i)]);
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(Narrow(Name(root)), "e" + std::to_string(i));
+            EXPECT_EQ(Narrow(Text(root->getAttribute(u"n"))), std::to_string(round));
+            EXPECT_NE(alive[static_cast<size_t>(i)]->Parser(), nullptr);
+            for (int j = 0; j < i; ++j)
+                EXPECT_NE(alive[static_cast<size_t>(i)]->Parser(), alive[static_cast<size_t>(j)]->Parser());
+        }
+        // Let go in an order of their own; the next round parses again.
+        for (size_t i = 0; i < alive.size(); i += 2)
+            alive[i].reset();
+        alive.clear();
+    }
 }
 
 TEST(XmlSchemaTest, PrintingDocumentsAndElements)

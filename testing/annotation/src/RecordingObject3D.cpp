@@ -100,6 +100,9 @@ void RecordingObject3D::EndHandleRotation(int handle, float x, float y)
 bool RecordingObject3D::ResetRotation()
 {
     Count("ResetRotation");
+    // As an engine does: the model stands as it was made.
+    const float identity[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+    SetTransformationValues(identity);
     return true;
 }
 

@@ -41,6 +41,9 @@ public:
     // dotted host as it stands; any other text is the host's known address.
     Address(const char16_t* host, int port = 0, const char16_t* options = nullptr);
     Address(const Address& other);
+    // The same host and addresses at another port, as another Address of
+    // the same host text and options built now would be.
+    Address(const Address& other, int port);
     Address& operator=(const Address& other);
 
     // True when the two lists share an entry; an empty list equals nothing.

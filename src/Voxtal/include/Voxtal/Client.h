@@ -179,6 +179,8 @@ public:
     void Abort(bool removeSlots);
     // Queues message; false (nothing queued) unless Connected.
     bool Send(boost::shared_ptr<Message> message);
+    // Waiting for Connected, a TLS connection counts once its handshake is
+    // complete (when StateChanged tells it), not while it runs.
     ClientStates::Enumeration BlockUntil(ClientStates::Enumeration state, double seconds);
     int BlockUntilCheck(ClientStates::Enumeration state) const;
     // Why the last connection failed, in words, where LastException alone

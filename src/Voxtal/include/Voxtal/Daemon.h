@@ -228,6 +228,11 @@ private:
     // over as it is: no bytes buffered either way, no reader or writer at
     // work, no request open, no frame half read. Its lock is held.
     static bool Quiet(const Client& client);
+    // Accepts one connection waiting on the listening socket and gives it
+    // to a daemon; false when none waited or the server went meanwhile.
+    bool AcceptOne(boost::shared_ptr<Server>& server, int listening);
+    // The most connections one readable listening socket accepts in a turn.
+    static constexpr int AcceptsPerTurn = 8;
     // Sends the first TLS flight of a connection whose engine begins the
     // handshake; false when it could not be made or sent whole (the
     // connection is then closed).

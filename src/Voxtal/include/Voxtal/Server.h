@@ -109,7 +109,8 @@ public:
     enum class Reads { Whole, Parts };
 
     // Registers a handler for a decoded path under the server's lock, since
-    // the daemon looks handlers up under it. One handler of a path reading
+    // the daemon looks handlers up under it. Handlers run on the daemon
+    // threads, with no lock held; past 30 connections on several at once. One handler of a path reading
     // Parts has the path's requests cut for all of them.
     boost::signals2::connection AddHandler(
         const char16_t* path, const boost::function<HandlerSignature>& handler, Reads reads = Reads::Whole);
@@ -266,7 +267,10 @@ public:
     ServerSignal& StateChanged;
     ServerSignal& Tick;
     ServerClientMessageBoolSignal& Authenticate;
-    // Driven by the application; Stop without aborting empties it.
+    // Driven by the application; Stop without aborting empties it, under
+    // Mutex(). The collection has no lock of its own, and handlers of
+    // connections on different daemons (30 connections each) run at the
+    // same time: hold Mutex() around every use from a handler.
     Subscription::Collection& Subscriptions;
 };
 

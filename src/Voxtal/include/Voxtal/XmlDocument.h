@@ -17,7 +17,8 @@ class XmlDocument {
 public:
     // parser is the one that built the document, or null for a document made
     // empty. With owns, destruction releases the parser (which frees the
-    // documents it built) or, without one, the document.
+    // documents it built; one the library lent goes back for its next
+    // parse) or, without one, the document.
     XmlDocument(xercesc::DOMDocument* document, xercesc::DOMLSParser* parser, bool owns = true);
     ~XmlDocument();
 

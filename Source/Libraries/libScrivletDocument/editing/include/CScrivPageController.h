@@ -297,6 +297,9 @@ public:
     // The one factor that narrows all choices of a new question to the
     // widest allowed; widths of zero or less take no part.
     static float CommonQuestionChoiceScale(const std::vector<float>& widths);
+    // The orientation a 3-D model shows now (property 166 answers only the
+    // one cached last); negative when the model does not answer.
+    static HRESULT Current3DOrientation(IAnnotation4Base* object, CAtlStringA& orientation);
 
     // The mutex over the page's selection maps; the outermost of the
     // selection locks (take it through CSelectionLock).
@@ -368,6 +371,7 @@ private:
     void RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input);
     bool IsRecordedAsSelected(ANNOTATION_ID id);
 
+    bool PageRdfFollowsObjects() const;
     void DeletePageRdf();
     void AddPageRdf();
     TwoWayMap<SELECTION_ID, POINTER_ID> m_selectionsBeingManipulated;

@@ -960,7 +960,13 @@ void CScrivPageController::RemoveFromPage(ANNOTATION_ID id, const POINTER_ID& po
         RemoveChildrenFromForeground(CAnnotationManipulator::MakeParent(object));
     m_model->RemoveFromForeground(id);
     if (type == ANNOTATION_QUESTION) {
-        if (CVoxtalPageAttr* attributes = m_model->GetVoxtalPageAttr())
+        // A copy of the question left on the page keeps it a question page,
+        // and its metadata with it.
+        CComPtr<IAnnotation4Base> remaining;
+        CAnnotationArray parts;
+        m_model->GetQuestionParts(remaining, parts);
+        CVoxtalPageAttr* attributes = m_model->GetVoxtalPageAttr();
+        if (attributes && !remaining)
             attributes->m_kind = 1;
     }
     AddPageRdf();
@@ -1339,16 +1345,25 @@ void OutputSelectionMap(const char* text)
 }
 
 // The lesson's metadata keeps an entry per page made from its objects: it is
-// dropped before an object goes on or off the page and made again after.
+// dropped before an object goes on or off the page and made again after. A
+// title page's entry is made of its settings, not of its objects: made
+// again, it would lose every setting its record does not keep (feedback,
+// averages, and all but the title of an imported one).
+bool CScrivPageController::PageRdfFollowsObjects() const
+{
+    const CVoxtalPageAttr* attributes = m_model ? m_model->GetVoxtalPageAttr() : nullptr;
+    return !attributes || attributes->m_kind != 0;
+}
+
 void CScrivPageController::DeletePageRdf()
 {
-    if (m_document)
+    if (m_document && PageRdfFollowsObjects())
         m_document->DeletePageRdf(m_model);
 }
 
 void CScrivPageController::AddPageRdf()
 {
-    if (!m_document)
+    if (!m_document || !PageRdfFollowsObjects())
         return;
     const boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf();
     // A controller no shared pointer owns cannot hand itself over. Throwing

@@ -290,9 +290,22 @@ long CScrivPageController::DoGroup(
     CAtlArray<ANNOTATION_ID> foreground;
     m_model->GetAnnotationIDArray(foreground);
     const std::unordered_set<ANNOTATION_ID> shown(foreground.GetData(), foreground.GetData() + foreground.GetCount());
+    bool anyGroupable = false;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        if (m_model->FindInMasterList(ids[i]) && !shown.count(ids[i]))
+        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
+        if (object && !shown.count(ids[i]))
             return E_INVALIDARG;
+        anyGroupable = anyGroupable || (object && CAnnotationManipulator::CanGroupAnnotation(object));
+    }
+    // Nothing the group would take: an empty group is nothing the user can
+    // see or keep (it is not saved), so the page stays as it is and the
+    // caller hears that no group was made.
+    if (!anyGroupable) {
+        for (size_t i = 0; i < ids.GetCount(); ++i) {
+            if (m_model->FindInMasterList(ids[i]))
+                notGrouped.Add(ids[i]);
+        }
+        return E_FAIL;
     }
     m_dirty = true;
     CComPtr<IAnnotation4List> group = CreateCollectionObject(GroupingWorkingSet(m_document));

@@ -621,19 +621,40 @@ long CScrivPageController::DeltaRotation(ANNOTATION_ID id, float delta, const PO
         id, object->get_Rotation() + delta, pointer, nullptr);
 }
 
+HRESULT CScrivPageController::Current3DOrientation(IAnnotation4Base* object, CAtlStringA& orientation)
+{
+    if (!object)
+        return E_INVALIDARG;
+    // The cached end matrix becomes the model's orientation, as the host's
+    // own caching around a turn would leave it.
+    CComPtr<IAnnotation3D> model;
+    object->QueryInterface(UUID_IAnnotation3D, reinterpret_cast<void**>(&model.p));
+    if (model)
+        model->CacheEndMatrix();
+    CStringAProp read(PROPERTYID(166));
+    const HRESULT result = object->GetProperty(&read);
+    if (result >= 0)
+        orientation = read.m_Value;
+    return result;
+}
+
 long CScrivPageController::Put3DRotation(ANNOTATION_ID id, const CAtlStringA& rotation)
 {
     m_dirty = true;
     CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     if (!object || PagePropertiesType(object) != ANNOTATION_3D)
         return E_INVALIDARG;
-    CStringAProp before(PROPERTYID(166));
-    if (object->GetProperty(&before) < 0)
+    // Undo puts back the orientation the model shows now.
+    CAtlStringA before;
+    if (Current3DOrientation(object, before) < 0)
         return E_FAIL;
     object->PutProperty(CStringAProp(PROPERTYID(167), rotation));
+    // The cache follows the model, for the next turn.
+    CAtlStringA after;
+    Current3DOrientation(object, after);
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
-    notifier->Annotation3DRotate(page, id, before.m_Value, rotation, POINTER_ID(0xFFFFFFFFu));
+    notifier->Annotation3DRotate(page, id, before, rotation, POINTER_ID(0xFFFFFFFFu));
     notifier->PageAreaChanged(page, kPagePropertiesWholePage);
     return S_OK;
 }

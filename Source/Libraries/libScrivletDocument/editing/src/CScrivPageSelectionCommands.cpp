@@ -519,13 +519,20 @@ long CScrivPageSelection::DoAnn3DResetRotation()
 {
     CScrivletNotifier* notifier = Notifier();
     for (unsigned i = 0; i < GetCount(); ++i) {
-        CComPtr<IAnnotation3D> model = PageCommandModel3D(GetAt(i));
+        CComPtr<IAnnotation4Base> object = GetAt(i);
+        CComPtr<IAnnotation3D> model = PageCommandModel3D(object);
         if (!model)
             continue;
+        CAtlStringA before;
+        const bool known = CScrivPageController::Current3DOrientation(object, before) >= 0;
         model->OnRotateReset();
         if (!notifier || !m_model)
             continue;
         const PAGE_ID page = m_model->GetUniquePageID();
+        // A turn like any other, so that undo turns the model back.
+        CAtlStringA after;
+        if (known && CScrivPageController::Current3DOrientation(object, after) >= 0 && after != before)
+            notifier->Annotation3DRotate(page, GetAnnotationIDForAnn(object), before, after, POINTER_ID(0xFFFFFFFFu));
         tagRECT area;
         area.left = 0;
         area.top = 0;

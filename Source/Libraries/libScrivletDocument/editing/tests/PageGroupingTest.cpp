@@ -20,6 +20,7 @@
 #include "IScrivPageSelection.h"
 #include "RecordingGraphFactory.h"
 #include "RegisterInkAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "UndoTestLesson.h"
 
 #include <algorithm>
@@ -452,6 +453,51 @@ TEST(PageGroupingUndoTest, ErasingAndUndoEndTheOpenGroups)
     }
 }
 
+// A question and its choices take part in no group: asked to group them,
+// the command makes nothing, records nothing and leaves the page unchanged.
+TEST(PageGroupingUndoTest, AQuestionAndItsChoicesAreRefusedWithoutATrace)
+{
+    RegisterInkAnnotations();
+    RegisterTextTableQuestionAnnotations();
+    undotest::UndoLesson lesson(1);
+    boost::shared_ptr<IScrivPageController> controller = lesson.Controller(0);
+    CScrivPageModel* model = lesson.Model(0);
+    ASSERT_EQ(S_OK,
+        controller->CreateQuestion(CAtlStringA("<question plaintext='Which?' format='choice' labelstyle='upper-alpha' "
+                                               "correct='1'>"
+                                               "<choice label='1' plaintext='Yes'/><choice label='2' "
+                                               "plaintext='No'/></question>"),
+            nullptr, false));
+    CAtlArray<ANNOTATION_ID> ids;
+    model->GetAnnotationIDArray(ids);
+    ASSERT_EQ(3u, ids.GetCount());
+    CAtlArray<ANNOTATION_ID> foreground;
+    model->GetAnnotationIDArray(foreground);
+    CAtlArray<CComPtr<IAnnotation4Base>> all;
+    model->GetAllAnnotations(all);
+    const size_t objects = all.GetCount();
+    controller->ClearDirty();
+    lesson.Manager().EmptyUndoRedoHistory(0);
+    ASSERT_FALSE(lesson.Manager().CanUndo());
+
+    CUndoRedoManager& manager = lesson.Manager();
+    const int status = manager.StartCommand(UNDOREDO_GROUP, POINTER_ID(), 0, CAtlString());
+    CAtlArray<ANNOTATION_ID> notGrouped;
+    EXPECT_EQ(E_FAIL, controller->DoGroup(ids, notGrouped, POINTER_ID()));
+    manager.FinishCommand(status, POINTER_ID());
+    EXPECT_EQ(3u, notGrouped.GetCount());
+    EXPECT_FALSE(manager.CanUndo());
+    EXPECT_FALSE(controller->IsDirty());
+    CAtlArray<ANNOTATION_ID> after;
+    model->GetAnnotationIDArray(after);
+    ASSERT_EQ(foreground.GetCount(), after.GetCount());
+    for (size_t i = 0; i < after.GetCount(); ++i)
+        EXPECT_EQ(foreground[i], after[i]);
+    all.RemoveAll();
+    model->GetAllAnnotations(all);
+    EXPECT_EQ(objects, all.GetCount());
+}
+
 TEST_F(PageGroupingTest, EntriesEndByAgeOrWhenClearedAndKeysFillFromTheCount)
 {
     ASSERT_EQ(S_OK, Write(Stroke("a", 100, 100, 110, 140), "a", POINTER_ID(1)));
@@ -553,13 +599,30 @@ TEST_F(PageGroupingTest, GroupingEdgeCases)
     EXPECT_EQ("compass (graph c1 c2 a)", Page());
     EXPECT_TRUE(notGrouped.IsEmpty());
 
-    // Nothing can be grouped: an empty group still goes on the page.
-    ids.RemoveAll();
-    ids.Add(compass);
-    const long empty = controller->DoGroup(ids, notGrouped, POINTER_ID(3));
-    ASSERT_NE(-1, empty);
-    EXPECT_EQ("() compass (graph c1 c2 a)", Page());
-    EXPECT_EQ("compass", Names(notGrouped));
+    // Nothing can be grouped (alone, or with ids the page does not hold):
+    // refused, and the page, its master list and its dirty flag stay.
+    auto masterCount = [this] {
+        CAtlArray<CComPtr<IAnnotation4Base>> all;
+        model->GetAllAnnotations(all);
+        return all.GetCount();
+    };
+    const size_t objects = masterCount();
+    for (const std::vector<ANNOTATION_ID>& asked :
+        { std::vector<ANNOTATION_ID> { compass }, std::vector<ANNOTATION_ID> { ANNOTATION_ID(4242), compass } }) {
+        SCOPED_TRACE(asked.size());
+        events.clear();
+        controller->ClearDirty();
+        ids.RemoveAll();
+        for (ANNOTATION_ID id : asked)
+            ids.Add(id);
+        notGrouped.RemoveAll();
+        EXPECT_EQ(E_FAIL, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+        EXPECT_EQ("compass", Names(notGrouped));
+        EXPECT_EQ("compass (graph c1 c2 a)", Page());
+        EXPECT_EQ(objects, masterCount());
+        EXPECT_TRUE(events.empty());
+        EXPECT_FALSE(controller->IsDirty());
+    }
 
     // No ids: no group, no change.
     events.clear();
@@ -567,7 +630,7 @@ TEST_F(PageGroupingTest, GroupingEdgeCases)
     ids.RemoveAll();
     notGrouped.RemoveAll();
     EXPECT_EQ(-1, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
-    EXPECT_EQ("() compass (graph c1 c2 a)", Page());
+    EXPECT_EQ("compass (graph c1 c2 a)", Page());
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(controller->IsDirty());
     // A graph and the children it adopted hold each other; the test lets

@@ -334,6 +334,28 @@ TEST_F(PageQuestionBuildTest, APageWithAQuestionTakesNoSecond)
     EXPECT_EQ(1u, Foreground().size());
 }
 
+// A copy of the question object taken off the page again leaves the page a
+// question page, with its metadata.
+TEST_F(PageQuestionBuildTest, TakingACopyOfTheQuestionOffLeavesAQuestionPage)
+{
+    ASSERT_EQ(S_OK,
+        Create("<question plaintext='Which?' format='choice' labelstyle='upper-alpha'>" + QuestionBuildChoices(2)
+            + "</question>"));
+    const ANNOTATION_ID original = GetAnnotationIDForAnn(Question());
+    CComPtr<IAnnotation4Base> copy
+        = CAnnotationManipulator::CloneAnnotation(Question(), document->GetTempFileManager().get());
+    ASSERT_TRUE(copy);
+    const ANNOTATION_ID copyId = controller->AddToMasterList(copy, true);
+    ASSERT_EQ(S_OK, controller->AddToForeground(copyId, 0xFFFFFFFFu, nullptr, POINTER_ID(0)));
+    controller->RemoveFromForeground(copyId, POINTER_ID(0));
+    EXPECT_EQ(original, GetAnnotationIDForAnn(Question()));
+    EXPECT_EQ(2, Kind());
+    EXPECT_EQ("choice", RdfFormat());
+    // The question itself taken off: no longer a question page.
+    controller->RemoveFromForeground(original, POINTER_ID(0));
+    EXPECT_EQ(1, Kind());
+}
+
 TEST_F(PageQuestionBuildTest, AnAnswerBoxQuestionIgnoresItsChoices)
 {
     struct Case {

@@ -95,9 +95,13 @@ private:
     boost::shared_ptr<CPageHolder> FindHolder(const PAGE_ID& id) const;
     void ListHolder(const PAGE_ID& id, const boost::shared_ptr<CPageHolder>& holder);
     void InsertClamped(const PAGE_ID& id, unsigned index);
+    // Keeps the count of places each page is listed at.
+    void CountListed(const PAGE_ID& id, int change);
     int PageKind(const PAGE_ID& id);
 
     CAtlArray<PAGE_ID> m_order;
+    // How often each page of m_order is listed there.
+    CAtlMap<CAtlString, unsigned> m_listed;
     CAtlMap<CAtlString, boost::shared_ptr<CPageHolder>> m_holders;
     CAtlMap<CAtlString, boost::shared_ptr<CScrivPageModel>> m_guids;
     // The stand-ins ReplacePage made, by page; a page made anew under the

@@ -45,6 +45,7 @@ CPageListModel::~CPageListModel()
     m_placeholders.RemoveAll();
     m_holders.RemoveAll();
     m_order.RemoveAll();
+    m_listed.RemoveAll();
     m_guids.RemoveAll();
 }
 
@@ -104,6 +105,21 @@ void CPageListModel::InsertClamped(const PAGE_ID& id, unsigned index)
 {
     const size_t count = m_order.GetCount();
     m_order.InsertAt(index < count ? index : count, id);
+    CountListed(id, 1);
+}
+
+void CPageListModel::CountListed(const PAGE_ID& id, int change)
+{
+    CAtlMap<CAtlString, unsigned>::CPair* listed = m_listed.Lookup(id.GetText());
+    if (!listed) {
+        if (change > 0)
+            m_listed.SetAt(id.GetText(), unsigned(change));
+        return;
+    }
+    if (change < 0 && listed->m_value <= unsigned(-change))
+        m_listed.RemoveKey(id.GetText());
+    else
+        listed->m_value = unsigned(int(listed->m_value) + change);
 }
 
 int CPageListModel::PageKind(const PAGE_ID& id)
@@ -125,7 +141,7 @@ void CPageListModel::GetPageIDs(CAtlArray<PAGE_ID>& ids)
 
 bool CPageListModel::IsValidPageID(PAGE_ID id)
 {
-    return GetPageDisplayIndex(id) != 0xFFFFFFFFu;
+    return m_listed.Lookup(id.GetText()) != nullptr;
 }
 
 CPageFileNames CPageListModel::TakenPageFileNames() const
@@ -171,6 +187,20 @@ boost::shared_ptr<IScrivPageController> CPageListModel::GetPageController(PAGE_I
 
 unsigned CPageListModel::GetPageDisplayIndex(PAGE_ID id)
 {
+    const CAtlMap<CAtlString, unsigned>::CPair* listed = m_listed.Lookup(id.GetText());
+    if (!listed)
+        return 0xFFFFFFFFu;
+    // Listed once: looked for from the end, where pages are added and,
+    // undoing an addition of many, taken away again, so that neither costs
+    // a walk over the lesson per page.
+    if (listed->m_value == 1) {
+        for (size_t i = m_order.GetCount(); i > 0; --i) {
+            if (m_order[i - 1] == id)
+                return static_cast<unsigned>(i - 1);
+        }
+        return 0xFFFFFFFFu;
+    }
+    // Listed twice (a manifest may say so): the first place counts.
     for (size_t i = 0; i < m_order.GetCount(); ++i) {
         if (m_order[i] == id)
             return static_cast<unsigned>(i);
@@ -409,7 +439,7 @@ int CPageListModel::AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& 
     auto controller = boost::make_shared<CScrivPageController>(m_document, model);
     const int result = controller->ReadPageFrom_ZWK_or_SVK_File(element);
     ListHolder(id, boost::make_shared<CPageHolder>(controller, model));
-    m_order.Add(id);
+    InsertClamped(id, 0xFFFFFFFFu);
     m_guids.SetAt(model->getPageGuid(), model);
     return result;
 }
@@ -417,7 +447,7 @@ int CPageListModel::AddPageFrom_ZWK_or_SVK_File(TiXmlElement* element, PAGE_ID& 
 int CPageListModel::ReplacePage(const PAGE_ID& id)
 {
     if (!FindHolder(id))
-        m_order.Add(id);
+        InsertClamped(id, 0xFFFFFFFFu);
     boost::shared_ptr<CPageHolder> holder = MakePage(id, CAtlString(L"Corrupt???"));
     // A new controller counts as changed; the stand-in is not, so the file
     // that could not be read is saved as it is until the user edits the page.
@@ -447,6 +477,7 @@ void CPageListModel::DeletePage(PAGE_ID id)
     if (at == 0xFFFFFFFFu)
         return;
     m_order.RemoveAt(at);
+    CountListed(id, -1);
     boost::shared_ptr<CPageHolder> holder = FindHolder(id);
     if (holder && holder->Model())
         m_guids.RemoveKey(holder->Model()->GetXmlId());

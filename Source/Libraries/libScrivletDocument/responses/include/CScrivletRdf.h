@@ -203,6 +203,9 @@ private:
     static Voxtal::StringBuffer reducedId(const char16_t* reference);
     static Voxtal::StringBuffer optionallyReduced(const char16_t* reference);
 
+    // Takes and puts back the identity and maps with the graphs.
+    friend class CResponseDataSnapshot;
+
     bool m_dirty = false;
     Voxtal::XPathVariables m_bindings;
     Voxtal::StringBuffer m_assessmentGuid;

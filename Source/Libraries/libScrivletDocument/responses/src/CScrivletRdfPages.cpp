@@ -176,7 +176,11 @@ int CScrivletRdf::addQuestionRdf(const boost::shared_ptr<IScrivPageModel>& page,
         if (m_manager->GetKeepACopyRdfGraph()) {
             const bool inKeptCopy = true;
             const Voxtal::StringBuffer configuration = getQuestionConfiguration(oldId, inKeptCopy);
-            question->writeKQ2Configuration(false, configuration, toTemporary, toSerialize);
+            // Only a page the kept copy configures: the copy stays after its
+            // import, and every question page written again would take an
+            // empty configuration it never had (one undo cannot take back).
+            if (configuration.length() > 0)
+                question->writeKQ2Configuration(false, configuration, toTemporary, toSerialize);
         }
     }
 

@@ -144,7 +144,10 @@ TEST(CScrivletRdfPagesTest, AnOrdinaryPageWritesNothingAndLeavesTheFlag)
     }
 }
 
-TEST(CScrivletRdfPagesTest, KeptCopyConfigurationOfAnUnmappedPageIsEmpty)
+// A page the kept copy does not configure gets no configuration: the copy
+// stays after its import, and an empty one would be written into every
+// question page the lesson writes again.
+TEST(CScrivletRdfPagesTest, KeptCopyConfiguresNoUnmappedPage)
 {
     Lesson lesson;
     const QString kept = lesson.folder.filePath(QStringLiteral("kept.rdf"));
@@ -157,8 +160,7 @@ TEST(CScrivletRdfPagesTest, KeptCopyConfigurationOfAnUnmappedPageIsEmpty)
 
     boost::shared_ptr<CScrivPageModel> page = lesson.ChoicePage(L"page.new", "choice", "1");
     lesson.rdf->addPageRdf(page, lesson.Controller(), false, false);
-    EXPECT_EQ(PagesLines { "http://orvan.example/2008/voxtal/questionconfiguration#" },
-        lesson.Values(u"urn:com.orvanco.scrivlet:page.new", RDF_PREDICATE_QUESTIONCONFIGURATION));
+    EXPECT_EQ(PagesLines {}, lesson.Values(u"urn:com.orvanco.scrivlet:page.new", RDF_PREDICATE_QUESTIONCONFIGURATION));
     const auto& map = lesson.rdf->getPageResourceIdMap();
     ASSERT_EQ(1u, map.count(Voxtal::StringBuffer(u"page.new")));
     EXPECT_EQ("", Text(static_cast<const char16_t*>(map.at(Voxtal::StringBuffer(u"page.new")))));

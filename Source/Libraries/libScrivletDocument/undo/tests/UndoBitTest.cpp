@@ -38,6 +38,7 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "UndoTestLesson.h"
+#include "UndoTestModel3D.h"
 #include "pagelistcontroller.h"
 
 #include <functional>
@@ -80,32 +81,6 @@ Ids BitTestIds(const CAtlArray<ANNOTATION_ID>& array)
 {
     return Ids(array.GetData(), array.GetData() + array.GetCount());
 }
-
-// A box that also keeps a 3-D orientation, as a model would.
-class BitTestModel : public TestBox {
-public:
-    BitTestModel()
-        : TestBox(ANNOTATION_3D)
-    {
-    }
-    HRESULT GetProperty(CAnnProp* property) override
-    {
-        if (int(property->m_ID) == 166 || int(property->m_ID) == 167) {
-            static_cast<CStringAProp*>(property)->m_Value = turn;
-            return S_OK;
-        }
-        return TestBox::GetProperty(property);
-    }
-    HRESULT PutProperty(const CAnnProp& property) override
-    {
-        if (int(property.m_ID) == 167) {
-            turn = static_cast<const CStringAProp&>(property).m_Value;
-            return S_OK;
-        }
-        return TestBox::PutProperty(property);
-    }
-    CAtlStringA turn = "a";
-};
 
 // A box that replays steps of its own, logging each payload.
 class BitTestActiveBox : public TestBox, public IAnnotation4ActiveContent {
@@ -195,6 +170,8 @@ protected:
         return BitTestIds(ids);
     }
 
+    // Before the lesson: its models go while their engine is there.
+    undotest::Model3DEngine engine;
     UndoLesson lesson { 2 };
     Controller controller;
     CScrivPageModel* model = nullptr;
@@ -229,9 +206,7 @@ TEST_F(UndoBitReplayTest, SimpleBitsPutTheValueBeforeOnUndoAndAfterOnRedo)
     box.Attach(new TestBox());
     box->put_RawPosition(10, 10, 60, 60, true);
     const ANNOTATION_ID id = Place(box);
-    CComPtr<IAnnotation4Base> shape;
-    shape.Attach(new BitTestModel());
-    auto* model3D = static_cast<BitTestModel*>(shape.p);
+    CComPtr<IAnnotation4Base> shape = engine.Make(*lesson.document, "1,0,0,0,1,0,0,0,1");
     const ANNOTATION_ID modelId = Place(shape);
     CComPtr<IAnnotation4Base> first;
     first.Attach(new TestBox());
@@ -283,9 +258,9 @@ TEST_F(UndoBitReplayTest, SimpleBitsPutTheValueBeforeOnUndoAndAfterOnRedo)
         { "3-D orientation",
             [&] {
                 return boost::make_shared<CAnnotation3DRotateBit>(
-                    controller, modelId, CAtlStringA("a"), CAtlStringA("b"));
+                    controller, modelId, CAtlStringA("0,1,0,-1,0,0,0,0,1"), CAtlStringA("0,0,1,0,1,0,-1,0,0"));
             },
-            [&] { return std::string(model3D->turn.GetString()); }, "a", "b" },
+            [&] { return undotest::Model3DEngine::Orientation(shape); }, "0,1,0,-1,0,0,0,0,1", "0,0,1,0,1,0,-1,0,0" },
         { "property",
             [&] {
                 // The caller's records die with the event.
@@ -329,6 +304,39 @@ TEST_F(UndoBitReplayTest, SimpleBitsPutTheValueBeforeOnUndoAndAfterOnRedo)
         SCOPED_TRACE(row.name);
         const boost::shared_ptr<CUndoBit> bit = row.make();
         BitTestReplay(*bit, row.read, row.before, row.after);
+    }
+}
+
+// A model turned through the page controller, or turned back to its start
+// through a selection, inside a command: undo turns it back to where it
+// stood, redo to where the turn left it.
+TEST_F(UndoBitReplayTest, AModelsTurnIsUndoneToWhereItStood)
+{
+    CComPtr<IAnnotation4Base> shape = engine.Make(*lesson.document, "0,1,0,-1,0,0,0,0,1");
+    const ANNOTATION_ID id = Place(shape);
+    const auto command = [&](const std::function<void()>& edit) {
+        CUndoRedoManager& manager = lesson.Manager();
+        const int status = manager.StartCommand(UNDOREDO_3DROTATE, POINTER_ID(), 0, CAtlString());
+        ASSERT_EQ(5, status);
+        edit();
+        manager.FinishCommand(status, POINTER_ID());
+    };
+    command([&] { EXPECT_EQ(S_OK, controller->Put3DRotation(id, "0,0,1,0,1,0,-1,0,0")); });
+    EXPECT_EQ("0,0,1,0,1,0,-1,0,0", undotest::Model3DEngine::Orientation(shape));
+    const boost::shared_ptr<IScrivPageSelection> selection = controller->GetAllUsersPageSelection();
+    selection->AddSelection(id, SELECTION_ID());
+    command([&] { selection->DoAnn3DResetRotation(); });
+    EXPECT_EQ("1,0,0,0,1,0,0,0,1", undotest::Model3DEngine::Orientation(shape));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        lesson.Manager().Undo();
+        EXPECT_EQ("0,0,1,0,1,0,-1,0,0", undotest::Model3DEngine::Orientation(shape)) << "reset undone";
+        lesson.Manager().Undo();
+        EXPECT_EQ("0,1,0,-1,0,0,0,0,1", undotest::Model3DEngine::Orientation(shape)) << "turn undone";
+        lesson.Manager().Redo();
+        EXPECT_EQ("0,0,1,0,1,0,-1,0,0", undotest::Model3DEngine::Orientation(shape)) << "turn redone";
+        lesson.Manager().Redo();
+        EXPECT_EQ("1,0,0,0,1,0,0,0,1", undotest::Model3DEngine::Orientation(shape)) << "reset redone";
     }
 }
 

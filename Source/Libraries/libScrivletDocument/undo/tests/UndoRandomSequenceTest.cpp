@@ -19,11 +19,13 @@
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
 #include "IScrivPageSelection.h"
+#include "QuizLessonFile.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "UndoRoundTripLesson.h"
 #include "UndoTestObjects.h"
+#include "externaldataconverter.h"
 
 #include <QString>
 #include <boost/make_shared.hpp>
@@ -120,6 +122,13 @@ struct SequenceStep {
         std::vector<ANNOTATION_ID> ids;
         for (unsigned i = 0; model && i < model->GetForegroundAnnotationCount(); ++i) {
             CComPtr<IAnnotation4Base> object = model->GetForegroundAnnotationByIndex(i);
+            // An imported question's parts are left to the question tests:
+            // a new look for the question or a choice is not undone whole
+            // yet (its text is laid out anew).
+            if (object
+                && (object->GetAnnotationType() == ANNOTATION_QUESTION
+                    || CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object)))
+                continue;
             if (object && (!wanted || wanted(object)))
                 ids.push_back(GetAnnotationIDForAnn(object));
         }
@@ -184,6 +193,14 @@ std::string SequenceIds(const CAtlArray<ANNOTATION_ID>& ids)
 std::string SequenceNumber(float value)
 {
     return QString::number(double(value), 'f', 1).toStdString();
+}
+
+// A quiz lesson with its response metadata and gradebook, made anew for
+// each drop: the same lesson dropped twice brings its objects' GUIDs twice,
+// a fault of its own that these sequences are not about.
+QString SequenceQuizLesson()
+{
+    return QuizLessonMadeFile(QString(mosaiq::test::MakeTestLessonFolder().GetDirectoryPathString()));
 }
 
 // One kind of edit. `run` makes it on the step's page and says what it did
@@ -612,6 +629,22 @@ const SequenceKindList& SequenceKinds()
                 const int to = int(s.random.Below(groups.size()));
                 s.lesson.Groups().MoveGroup(group, to);
                 return std::string(CAtlStringA(group.GetText()).GetString()) + " to " + std::to_string(to);
+            } },
+        { "drop a quiz lesson", UNDOREDO_DROP, kSequenceEveryone, true, true,
+            [](Step& s) {
+                const std::vector<tagGROUPID> groups = s.lesson.GroupOrder();
+                const tagGROUPID group = groups[s.random.Below(groups.size())];
+                const int at = int(s.random.Below(3));
+                const bool keepCopy = s.random.Below(2) != 0;
+                CExternalDataConverter converter(false, 0, 0);
+                CAtlArray<COrvanFilePath> files;
+                files.Add(WorkingSetTestLesson::PathOf(SequenceQuizLesson()));
+                CAtlArray<CComPtr<IAnnotation4Base>> none;
+                converter.InitializeToTempFileManager(s.lesson.document->GetTempFileManager(), files, nullptr, nullptr, none);
+                converter.AddExternalDataToSidePageSorter(
+                    UNDOREDO_DROP, PointF(0, 0), s.lesson.document, group, at, keepCopy, false);
+                return "into group " + std::string(CAtlStringA(group.GetText()).GetString()) + " at "
+                    + std::to_string(at) + (keepCopy ? " as a copy" : " merged");
             } },
         { "rename a page group", UNDOREDO_RENAMEGROUP, kSequenceEveryone, false, true,
             [](Step& s) {

@@ -34,6 +34,7 @@
 #include "TestBox.h"
 #include "TestEndPoint.h"
 #include "UndoRoundTrip.h"
+#include "UndoTestModel3D.h"
 #include "UndoTestObjects.h"
 
 #include <gtest/gtest-spi.h>
@@ -106,42 +107,6 @@ namespace {
 const POINTER_ID kObjectsEveryone(0xFFFFFFFFu);
 const POINTER_ID kObjectsPen(3);
 
-// A 3-D model as far as turning goes: it keeps its orientation and saves it.
-class ObjectsTurnable : public TestBox {
-public:
-    ObjectsTurnable()
-        : TestBox(ANNOTATION_3D)
-    {
-    }
-    HRESULT GetProperty(CAnnProp* property) override
-    {
-        if (property && (int(property->m_ID) == 166 || int(property->m_ID) == 167)) {
-            static_cast<CStringAProp*>(property)->m_Value = m_turn;
-            return S_OK;
-        }
-        return TestBox::GetProperty(property);
-    }
-    HRESULT PutProperty(const CAnnProp& property) override
-    {
-        if (int(property.m_ID) == 167) {
-            m_turn = static_cast<const CStringAProp&>(property).m_Value;
-            return S_OK;
-        }
-        return TestBox::PutProperty(property);
-    }
-    HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long) override
-    {
-        writer->startElement("testmodel");
-        AddAttributes(flavour, writer);
-        writer->WriteTextAttribute("turn", m_turn.GetString());
-        writer->endElement("testmodel");
-        return S_OK;
-    }
-
-private:
-    CAtlStringA m_turn = "1,0,0,0,1,0,0,0,1";
-};
-
 // A table whose cells take a fill colour as the page controller hands it
 // (the real table takes colours through its properties only).
 class ObjectsColourTable : public CoAnnotationTable {
@@ -205,6 +170,12 @@ CAtlArray<ANNOTATION_ID>& ObjectsIds(CAtlArray<ANNOTATION_ID>& ids, std::initial
 class UndoRoundTripObjectsTest : public RoundTripFixture {
 protected:
     void SetUp() override { Reset(); }
+    // The lesson's models go while their engine is there.
+    void TearDown() override
+    {
+        controller.reset();
+        lesson.reset();
+    }
 
     void Reset()
     {
@@ -226,6 +197,7 @@ protected:
     ANNOTATION_ID a = 0, b = 0, c = 0;
     CAtlArray<ANNOTATION_ID> ids;
     CAtlArray<int> cells;
+    undotest::Model3DEngine engine;
 };
 
 // Each kind of object edit: what the row prepares outside any command, and
@@ -302,9 +274,9 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             } },
         { "3-D rotate",
             [&] {
-                CComPtr<IAnnotation4Base> turnable;
-                turnable.Attach(new ObjectsTurnable);
-                const ANNOTATION_ID model = lesson->Place(turnable);
+                // A real model, standing turned: undo must turn it back to
+                // where it stood, not to an orientation nobody cached.
+                const ANNOTATION_ID model = lesson->Place(engine.Make(Document(), "0,0,1,0,1,0,-1,0,0"));
                 return Edit { UNDOREDO_3DROTATE, kObjectsEveryone,
                     [&, model] { controller->Put3DRotation(model, "0,1,0,-1,0,0,0,0,1"); } };
             } },

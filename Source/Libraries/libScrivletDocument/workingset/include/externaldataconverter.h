@@ -163,6 +163,8 @@ public:
     POINTER_ID GetPointer() const { return m_pointer; }
 
 private:
+    // The failure of a clipboard reading that prepared nothing; else S_OK.
+    HRESULT UnreadClipboard() const;
     // Makes the staging folder, remembering whether it was this converter's.
     void UseStagingFolder(const COrvanDirectoryPath& folder);
     // A free name in the staging folder.

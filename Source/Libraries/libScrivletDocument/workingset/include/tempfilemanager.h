@@ -13,7 +13,9 @@
 #include "PAGE_ID.h"
 
 #include <boost/shared_ptr.hpp>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CManagedTempFile;
@@ -69,6 +71,20 @@ public:
         TiXmlElement* element, CAnnotationArray& objects) override;
     HRESULT LoadPageFromPrivateClipboardFormat(
         TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page) override;
+    // Pasted objects or a page in the private clipboard format, copied from
+    // the lesson named (its file or its working folder; empty: this
+    // lesson). The files they name come from that lesson: those of another
+    // open lesson come in under fresh names and the references follow;
+    // this lesson's must be here. A named file that is not there, or a
+    // lesson that is not open, fails the paste before anything is read
+    // (E_PASTED_FILE_MISSING). The two above paste from this lesson.
+    HRESULT LoadAnnotationsFromPrivateClipboardFormat(
+        TiXmlElement* element, CAnnotationArray& objects, const CAtlString& sourceLesson);
+    HRESULT LoadPageFromPrivateClipboardFormat(
+        TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page, const CAtlString& sourceLesson);
+    // Win32's file-not-found code: a file the pasted objects name is not in
+    // the lesson they were copied from, or that lesson is not open.
+    static constexpr HRESULT E_PASTED_FILE_MISSING = static_cast<HRESULT>(0x80070002u);
     COrvanDirectoryPath GetImagesDirectoryPath() const override;
     void CreateBrushOnFileInStagingArea(const COrvanFilePath& picture, GXBrushConfigure& brush) override;
     void CreateThemePagesOnFilesInStagingArea(
@@ -173,6 +189,35 @@ public:
     // Gives each pasted Flash object (direct children named "flash") a copy
     // of its folder under a new token.
     void CreateNewFoldersForFlashFiles(TiXmlElement* element);
+    // A copy of the movie's folder in the Flash folder, and the movie's
+    // token there; false when none was made.
+    bool CopyFlashMovieFolder(const COrvanFilePath& movie, CAtlString& token);
+    // Makes the files the element names (at every depth) this lesson's:
+    // those of another open lesson come in under fresh names and the
+    // references are rewritten; with this lesson as the source each must
+    // be here. `copied` says whether the files came from elsewhere.
+    HRESULT TakeInPastedFiles(TiXmlElement* element, const CAtlString& sourceLesson, bool& copied);
+    // A file (or a movie's, model's or web page's folder) of the source
+    // lesson copied into a numbered folder of the stage, once: key is what
+    // was copied, and staged maps it to its place.
+    HRESULT StagePastedFile(CTempFileManager& source, const CAtlString& reference,
+        const COrvanDirectoryPath& stage, CAtlMap<CAtlString, CAtlString>& staged, CAtlString& key);
+    // A staged reference taken into this lesson from its place; brought is
+    // what its file or folder became here (empty: not yet, then filled),
+    // now its new reference.
+    HRESULT TakeInStagedPaste(
+        const CAtlString& reference, const CAtlString& place, CAtlString& brought, CAtlString& now);
+    // Whether the path names this lesson: its working folder or its file.
+    bool NamesThisLesson(const CAtlString& path) const;
+    // Runs use with the open lesson the path names (null when none); the
+    // lesson cannot go while use runs.
+    static HRESULT WithOpenLesson(const CAtlString& path, const std::function<HRESULT(CTempFileManager*)>& use);
+    // The open lessons' working sets, for pastes between them: enlisted
+    // while they hold their folders; the lock guards the list and each
+    // one's document pointer.
+    static std::mutex& OpenLessonsLock();
+    static void EnlistOpenLesson(CTempFileManager* lesson);
+    static void LeaveOpenLessons(CTempFileManager* lesson);
     // Largest manifest read to recognise a learning object.
     static constexpr unsigned long MaxLearningObjectManifestBytes = 8ul << 20;
 

@@ -16,6 +16,7 @@
 #include "ITempFileManager.h"
 #include "PathNameFunctions.h"
 #include "externaldataconverter.h"
+#include "tempfilemanager.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -174,8 +175,14 @@ int CExternalDataConverter::PreProcessClipboard(ICrossPlatformClipboard* clipboa
             TiXmlDocument document;
             if (!ExternalDataConverterParse(document, text))
                 return E_INVALIDARG;
-            const HRESULT result
-                = m_workingSet->LoadAnnotationsFromPrivateClipboardFormat(document.RootElement(), m_objects);
+            // The files the objects name come from the lesson they were
+            // copied from, or the paste fails.
+            CTempFileManager* lesson = dynamic_cast<CTempFileManager*>(m_workingSet.get());
+            const HRESULT result = lesson
+                ? lesson->LoadAnnotationsFromPrivateClipboardFormat(document.RootElement(), m_objects, m_sourceFilePath)
+                : m_workingSet->LoadAnnotationsFromPrivateClipboardFormat(document.RootElement(), m_objects);
+            if (FAILED(result))
+                return result;
             CAnnotationManipulator::FixUpParentAssociations(m_objects);
             for (size_t i = 0; i < m_objects.GetCount(); ++i) {
                 IAnnotation4Base* object = m_objects[i];

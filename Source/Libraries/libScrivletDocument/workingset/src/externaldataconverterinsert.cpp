@@ -5,6 +5,7 @@
 #include "CAutoUndoCommand.h"
 #include "CFileManipulator.h"
 #include "CGallery.h"
+#include "CResponseDataUndoScope.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletRdf.h"
@@ -30,6 +31,7 @@
 #include "xmlpage.h"
 
 #include <QString>
+#include <memory>
 
 namespace {
 
@@ -99,6 +101,9 @@ HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
 {
     if (!document)
         return E_INVALIDARG;
+    if (const HRESULT unread = UnreadClipboard(); FAILED(unread))
+        return unread;
+    const CResponseDataUndoScope responseData(document.get());
     AddGalleryFilesToGallery();
     const PAGE_ID page = CGroupHelper::GetIDFromIndex(document.get(), tagGROUPID(group), unsigned(pageIndex));
     const boost::shared_ptr<IScrivPageController> controller
@@ -139,6 +144,9 @@ HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
 {
     if (!document)
         return E_INVALIDARG;
+    if (const HRESULT unread = UnreadClipboard(); FAILED(unread))
+        return unread;
+    const CResponseDataUndoScope responseData(document.get());
     const PAGE_ID page = CGroupHelper::GetIDFromIndex(document.get(), tagGROUPID(), unsigned(pageIndex));
     const boost::shared_ptr<IScrivPageController> controller
         = page.IsEmpty() ? nullptr : document->GetPageListController()->GetPageController(page);
@@ -194,6 +202,8 @@ HRESULT CExternalDataConverter::AddExternalDataToSidePageSorter(tagUNDOREDOTYPE 
 {
     if (!document)
         return E_INVALIDARG;
+    if (const HRESULT unread = UnreadClipboard(); FAILED(unread))
+        return unread;
     IUndoRedoManager* undo = document->GetUndoRedoManager();
     const int status = undo ? undo->StartCommand(undoType, m_pointer, 0, CAtlString()) : -1;
     const auto onThePage = [&]() -> HRESULT {
@@ -206,6 +216,8 @@ HRESULT CExternalDataConverter::AddExternalDataToSidePageSorter(tagUNDOREDOTYPE 
             point, document, position, false, false, ids, CAtlString(), keepCopy, secondFlag, true, false);
     };
     HRESULT result = S_OK;
+    // Within the command: the response data it merges are undone with it.
+    std::unique_ptr<CResponseDataUndoScope> responseData(new CResponseDataUndoScope(document.get()));
     if (m_positionsKept) {
         result = onThePage();
     } else {
@@ -225,6 +237,7 @@ HRESULT CExternalDataConverter::AddExternalDataToSidePageSorter(tagUNDOREDOTYPE 
                 ExternalDataInsertMergeKeptCopy(document, secondFlag, secondFlag);
         }
     }
+    responseData.reset();
     if (undo && status >= 0)
         undo->FinishCommand(status, m_pointer);
     return result;
@@ -236,17 +249,31 @@ HRESULT CExternalDataConverter::AddExternalDataToGroupView(tagUNDOREDOTYPE undoT
 {
     if (!document)
         return S_OK;
+    if (const HRESULT unread = UnreadClipboard(); FAILED(unread))
+        return unread;
     IUndoRedoManager* undo = document->GetUndoRedoManager();
     const int status = undo ? undo->StartCommand(undoType, m_pointer, 0, CAtlString()) : -1;
-    const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
-    if (keepCopy && rdf)
-        rdf->resetTempGraph();
-    CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
-    AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true);
-    if (keepCopy)
-        ExternalDataInsertMergeKeptCopy(document, secondFlag, true);
+    {
+        const CResponseDataUndoScope responseData(document.get());
+        const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
+        if (keepCopy && rdf)
+            rdf->resetTempGraph();
+        CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
+        AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true);
+        if (keepCopy)
+            ExternalDataInsertMergeKeptCopy(document, secondFlag, true);
+    }
     if (undo && status >= 0)
         undo->FinishCommand(status, m_pointer);
+    return S_OK;
+}
+
+HRESULT CExternalDataConverter::UnreadClipboard() const
+{
+    // A clipboard reading that failed and prepared nothing leaves nothing to
+    // place: its failure is the answer, never a success that places nothing.
+    if (FAILED(m_clipboardResult) && m_objects.IsEmpty() && m_stagedFiles.IsEmpty() && m_pages.IsEmpty())
+        return m_clipboardResult;
     return S_OK;
 }
 
@@ -256,6 +283,7 @@ bool CExternalDataConverter::AddPagesAndGroupsToDocument(const boost::shared_ptr
 {
     if (!document)
         return false;
+    const CResponseDataUndoScope responseData(document.get());
     if (index == CGroupHelper::GetNumberOfPages(document.get(), group))
         return AddPagesAtTheGroupEnd(document, group, index, pages, keepCopy, secondFlag);
     const PAGE_ID page = CGroupHelper::GetIDFromIndex(document.get(), group, unsigned(index));
@@ -299,6 +327,7 @@ bool CExternalDataConverter::AddPagesAtTheGroupEnd(const boost::shared_ptr<IScri
     const tagGROUPID& group, int index, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, bool keepCopy,
     bool secondFlag)
 {
+    const CResponseDataUndoScope responseData(document.get());
     CAtlArray<CAtlString> groupNames;
     CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groupPageLists;
     GetPages(pages, groupNames, groupPageLists, keepCopy);

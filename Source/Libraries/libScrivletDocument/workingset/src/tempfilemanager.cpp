@@ -170,10 +170,14 @@ CTempFileManager::CTempFileManager(CScrivletDocument* document,
             [this](PAGE_ID previous, PAGE_ID current) { OnCurrentPageChanged(previous, current); },
             ListenerPriority::PRIORITY_DEFAULT);
     }
+    if (m_folderLock->IsHeld())
+        EnlistOpenLesson(this);
 }
 
 CTempFileManager::~CTempFileManager()
 {
+    // First: a paste into another lesson may be reading this one.
+    LeaveOpenLessons(this);
     DetachDocument();
     m_managedFiles.RemoveAll();
     for (const COrvanDirectoryPath& unpacked : m_unpackedLearningObjects)
@@ -188,6 +192,7 @@ void CTempFileManager::DetachDocument()
     if (m_document && m_listener >= 0 && m_document->GetNotifier())
         m_document->GetNotifier()->CurrentPageChanged.removeEventListener(m_listener);
     m_listener = -1;
+    const std::lock_guard<std::mutex> lock(OpenLessonsLock());
     m_document = nullptr;
 }
 

@@ -85,12 +85,17 @@ void TempFileManagerFixupsElement(TiXmlElement* element, CAtlMap<CAtlString, CAt
             element->SetAttribute(name, MakeUTF8StringFromUnicodeString(replacement).GetString());
     };
     plain("xlink:href");
+    plain("cachedfile");
     if (element->Attribute("shortcut")) {
         const CAtlString shortcut = TempFileManagerFixupsAttribute(element, "shortcut");
-        if (shortcut.GetLength() >= 7 && shortcut.Left(7).CompareNoCase(L"page://") == 0
-            && fixups.Lookup(shortcut.Mid(7), replacement))
-            element->SetAttribute("shortcut",
-                MakeUTF8StringFromUnicodeString(CAtlString(L"page://") + replacement).GetString());
+        if (shortcut.GetLength() >= 7 && shortcut.Left(7).CompareNoCase(L"page://") == 0) {
+            if (fixups.Lookup(shortcut.Mid(7), replacement))
+                element->SetAttribute("shortcut",
+                    MakeUTF8StringFromUnicodeString(CAtlString(L"page://") + replacement).GetString());
+        } else {
+            // A link to an attachment, renamed as the attachment was.
+            plain("shortcut");
+        }
     }
     plain("soundtoken");
     plain("metadatatoken");

@@ -410,39 +410,10 @@ void CTempFileManager::CreateNewFoldersForFlashFiles(TiXmlElement* element)
             continue;
         if (path.IsEmptyPath() || !path.FileExists() || path.IsDirectory())
             continue;
-        const COrvanDirectoryPath folder = CreateContentFolder(m_flashFolder, L"flash");
-        if (folder.IsEmptyPath())
-            continue;
-        if (FAILED(CDirectoryManipulator::RecursivelyCopyDirectory(path.GetDirectoryPath(), folder, false))) {
-            CDirectoryManipulator::RemoveDirectoryAndContents(folder);
-            continue;
-        }
-        const CAtlString token
-            = NormalizeUnicodeString(CAtlString(L"flash/") + folder.GetLastDirectoryName() + L"/" + path.GetFileName());
-        m_folderFiles.SetAt(token, folder.CreateFilePath(path.GetFileName()));
-        child->SetAttribute("xlink:href", MakeUTF8StringFromUnicodeString(token).GetString());
+        CAtlString token;
+        if (CopyFlashMovieFolder(path, token))
+            child->SetAttribute("xlink:href", MakeUTF8StringFromUnicodeString(token).GetString());
     }
-}
-
-HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects)
-{
-    if (!element)
-        return E_INVALIDARG;
-    CreateNewFoldersForFlashFiles(element);
-    return CXMLAnnotationHelper::LoadSubAnnotationsFromNode(objects, element, this);
-}
-
-HRESULT CTempFileManager::LoadPageFromPrivateClipboardFormat(
-    TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page)
-{
-    if (!element || !page)
-        return E_INVALIDARG;
-    CreateNewFoldersForFlashFiles(element);
-    boost::shared_ptr<CTemplateInfo> read = boost::make_shared<CTemplateInfo>(this);
-    const HRESULT result = read->ReadPageFromXML(element, false, false);
-    if (result == S_OK)
-        *page = read;
-    return result;
 }
 
 HRESULT CTempFileManager::InsertAssessmentXml(

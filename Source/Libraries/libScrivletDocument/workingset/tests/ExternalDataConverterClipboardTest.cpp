@@ -96,7 +96,10 @@ TEST_F(ExternalDataConverterClipboardTest, OwnObjectsComeFirstAndMoveToTheOrigin
     clipboard.privateFormat = "<objects>" + Image(120, 40, 16, 12) + Image(200, 90, 16, 12) + "</objects>";
     clipboard.files.push_back(
         WorkingSetTestLesson::PathOf(lesson.WritePicture("dropped.png", qRgb(1, 2, 3))));
-    clipboard.sourceFilePath = CAtlString(L"/lessons/a.scrivlet");
+    // Copied from this lesson, named by its working folder: its pictures are
+    // the lesson's own.
+    const CAtlString here = lesson.set->GetWorkingDirectory().GetDirectoryPathString();
+    clipboard.sourceFilePath = here;
     clipboard.sourcePageID = CAtlString(L"page3.svg");
     clipboard.pointer = POINTER_ID(7);
     clipboard.tags = std::map<CAtlString, CAtlString> { { L"t1", L"v1" } };
@@ -108,7 +111,7 @@ TEST_F(ExternalDataConverterClipboardTest, OwnObjectsComeFirstAndMoveToTheOrigin
     CAtlString path, page;
     converter.GetSrcFilePathOfOwnAnns(path);
     converter.GetSrcPageIDOfOwnAnns(page);
-    EXPECT_EQ(QString("/lessons/a.scrivlet"), QString(path));
+    EXPECT_EQ(QString(here), QString(path));
     EXPECT_EQ(QString("page3.svg"), QString(page));
     std::map<CAtlString, CAtlString> tags;
     converter.GetTagIDsOfAnns(tags);

@@ -19,10 +19,13 @@
 #include "IScrivPageSelection.h"
 #include "IUndoRedoManager.h"
 #include "LessonRdfFixture.h"
+#include "QuizLessonFile.h"
 #include "RecordingClipboard.h"
 #include "RecordingDocumentParent.h"
 #include "RegisterMediaAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
+#include "UndoRoundTrip.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/XmlSchema.h"
 #include "WorkingSetTestLesson.h"
@@ -370,55 +373,14 @@ TEST_F(ExternalDataConverterInsertTest, LessonPastedBesideADeletedPage)
     }
 }
 
-// A gradebook of one assessment: its title page and one question page.
-QByteArray InsertTestGradebook(const QString& assessment, const QString& titleUrn, const QString& questionUrn)
-{
-    return QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                   "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" xml:id=\"gradebook\">"
-                   "<voxtal:assessment xml:id=\"%1\" voxtal:resourceid=\"%2\"><voxtal:questions>"
-                   "<voxtal:question voxtal:resourceid=\"%3\" xml:id=\"question.1\" voxtal:supported=\"\"/>"
-                   "</voxtal:questions><voxtal:presentations voxtal:mimetype=\"text/plain\">"
-                   "<voxtal:presentation voxtal:resourceid=\"%3\"/></voxtal:presentations>"
-                   "<voxtal:submissions xml:id=\"submissions.%1\"/></voxtal:assessment></voxtal:gradebook>")
-        .arg(assessment, titleUrn, questionUrn)
-        .toUtf8();
-}
-
 TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessment)
 {
-    // The dropped lesson: its title page and a choice question, with the
-    // response metadata and gradebook a lesson file holds.
     const QString oldId = QString::fromUtf16(LessonRdfFixture::OldAssessmentId());
-    const QString content = sources + "/quiz";
-    QDir().mkpath(content);
-    WorkingSetTestLesson::WriteBytes(content + "/imsmanifest.xml",
-        "<?xml version=\"1.0\"?><manifest identifier=\"m\"><resources><resource identifier=\"pages\">"
-        "<file href=\"page0.svg\"/><file href=\"page1.svg\"/></resource></resources></manifest>");
-    WorkingSetTestLesson::WriteBytes(
-        content + "/page0.svg", "<svg width=\"800\" height=\"600\" xml:id=\"page.title\"></svg>");
-    WorkingSetTestLesson::WriteBytes(
-        content + "/page1.svg", "<svg width=\"800\" height=\"600\" xml:id=\"page.choice\"></svg>");
-    WorkingSetTestLesson::WriteBytes(content + "/metadata.rdf", LessonRdfFixture::MetadataRdf());
-    WorkingSetTestLesson::WriteBytes(content + "/assessment.xml",
-        InsertTestGradebook(
-            oldId, "urn:com.orvanco.scrivlet:page.title", "urn:com.orvanco.scrivlet:page.choice"));
-    const QString lessonFile = sources + "/quiz.scrivlet";
-    ASSERT_TRUE(CZipHelper::ZipFolderToFile(
-        COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)));
-
-    // The target already runs an assessment of its own.
+    const QString lessonFile = QuizLessonFile(sources);
+    ASSERT_FALSE(lessonFile.isEmpty());
+    ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
     const boost::shared_ptr<CScrivletRdf> rdf = document->GetRdf();
     const boost::shared_ptr<CScrivletAssessmentXml> gradebook = document->GetXml();
-    ASSERT_TRUE(rdf && gradebook);
-    const QString ownUrn = QString(Model(0)->GetPageUrn());
-    ASSERT_TRUE(gradebook->loadXmlFromString(reinterpret_cast<const char16_t*>(
-        QString::fromUtf8(InsertTestGradebook("assessment.OWN", ownUrn, ownUrn)).utf16())));
-    rdf->add(CAtlString(WorkingSetTestLesson::WriteBytes(sources + "/own.rdf",
-        "<?xml version=\"1.0\"?><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\""
-        " xmlns:voxtal=\"http://orvan.example/2008/voxtal/\">"
-        "<rdf:Description rdf:about=\"urn:com.orvanco.voxtal:assessment.OWN\">"
-        "<voxtal:feedback>http://orvan.example/2008/voxtal/feedback#never</voxtal:feedback>"
-        "</rdf:Description></rdf:RDF>")));
 
     CExternalDataConverter converter(false, 0, 0);
     FromPaths(converter, { lessonFile });
@@ -449,6 +411,101 @@ TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessmen
     EXPECT_EQ(2, Model(2)->GetVoxtalPageAttr()->m_kind);
     EXPECT_TRUE(book.contains("voxtal:resourceid=\"" + questionUrn + "\"")) << book.toStdString();
     EXPECT_FALSE(book.contains("page.choice")) << book.toStdString();
+}
+
+// A quiz lesson dropped into a lesson with an assessment of its own is one
+// command for all it did: undo gives back the pages, the response metadata
+// and the gradebook as they were, redo all of them as the drop left them.
+TEST_F(ExternalDataConverterInsertTest, ALessonDropIsUndoneAndRedoneWithItsResponseData)
+{
+    const QString lessonFile = QuizLessonFile(sources);
+    ASSERT_FALSE(lessonFile.isEmpty());
+    for (const bool keepCopy : { false, true }) {
+        SCOPED_TRACE(keepCopy ? "kept as a copy" : "merged");
+        Fresh();
+        ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
+        IUndoRedoManager* undo = document->GetUndoRedoManager();
+        undo->EmptyUndoRedoHistory(0);
+        const undoroundtrip::LessonPicture before = undoroundtrip::TakePicture(*document);
+        {
+            CExternalDataConverter converter(false, 0, 0);
+            FromPaths(converter, { lessonFile });
+            ASSERT_EQ(S_OK,
+                converter.AddExternalDataToSidePageSorter(UNDOREDO_DROP, PointF(0, 0), document,
+                    document->GetGroupListModel()->GetGroupFromIndex(0), 1, keepCopy, false));
+        }
+        ASSERT_EQ(3, Count());
+        const undoroundtrip::LessonPicture after = undoroundtrip::TakePicture(*document);
+        ASSERT_NE(before, after);
+        ASSERT_EQ(1u, undo->GetUndoCount()) << "one command";
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            undo->Undo();
+            EXPECT_TRUE(undoroundtrip::SamePicture(before, undoroundtrip::TakePicture(*document))) << "after undo";
+            undo->Redo();
+            EXPECT_TRUE(undoroundtrip::SamePicture(after, undoroundtrip::TakePicture(*document))) << "after redo";
+        }
+        // Undone, a save writes no word of the dropped assessment.
+        undo->Undo();
+        const QString saved = sources + "/undone.scrivlet";
+        ASSERT_EQ(S_OK, document->SaveToScrivletFile(WorkingSetTestLesson::PathOf(saved), nullptr, false, false, false));
+        const QString unpacked = sources + "/undone";
+        QDir(unpacked).removeRecursively();
+        ASSERT_TRUE(CZipHelper::UnzipToFolder(WorkingSetTestLesson::PathOf(saved),
+            COrvanDirectoryPath(CAtlString(unpacked)), CZipHelper::UnpackLimits { 1u << 30, 1000 }));
+        for (const char* name : { "/metadata.rdf", "/assessment.xml" }) {
+            QFile file(unpacked + name);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            EXPECT_FALSE(bytes.contains("Fractions")) << name;
+            EXPECT_FALSE(bytes.contains("page.choice")) << name;
+        }
+    }
+}
+
+// What a page object added beside an imported quiz changes of the response
+// metadata: nothing of the quiz's cover page (its statements are its
+// settings, not its objects), and nothing of the lesson's own question page
+// (the configuration a copy kept is for the copy's questions only).
+TEST_F(ExternalDataConverterInsertTest, ObjectsAddedToImportedQuizPagesKeepTheirMetadata)
+{
+    RegisterTextTableQuestionAnnotations();
+    for (const bool keepCopy : { false, true }) {
+        SCOPED_TRACE(keepCopy ? "kept as a copy" : "merged");
+        Fresh();
+        // A question page of the lesson's own, then the quiz after it.
+        PagesUpTo(2);
+        ASSERT_EQ(S_OK,
+            document->GetPageListController()->GetPageController(Page(1))->CreateQuestion(
+                CAtlStringA("<question plaintext='Own?' format='choice' labelstyle='upper-alpha' correct='1'>"
+                            "<choice label='1' plaintext='Yes'/><choice label='2' plaintext='No'/></question>"),
+                nullptr, false));
+        const QString lessonFile = QuizLessonMadeFile(sources);
+        ASSERT_FALSE(lessonFile.isEmpty());
+        CExternalDataConverter converter(false, 0, 0);
+        FromPaths(converter, { lessonFile });
+        ASSERT_EQ(S_OK,
+            converter.AddExternalDataToSidePageSorter(UNDOREDO_DROP, PointF(0, 0), document,
+                document->GetGroupListModel()->GetGroupFromIndex(0), 2, keepCopy, false));
+        ASSERT_EQ(4, Count());
+        const auto statements = [this] {
+            for (const auto& entry : undoroundtrip::TakePicture(*document).entries) {
+                if (entry.first == "metadata")
+                    return entry.second;
+            }
+            return std::string();
+        };
+        // The lesson's own question page and the quiz's cover.
+        for (unsigned page : { 1u, 2u }) {
+            SCOPED_TRACE(page);
+            const std::string before = statements();
+            const boost::shared_ptr<IScrivPageController> controller
+                = document->GetPageListController()->GetPageController(Page(page));
+            const ANNOTATION_ID box = controller->AddToMasterList(Box(ANNOTATION_RASTERIMAGE, 20, 20), true);
+            ASSERT_EQ(S_OK, controller->AddToForeground(box, 0xFFFFFFFF, nullptr, POINTER_ID(0)));
+            EXPECT_EQ(before, statements());
+        }
+        EXPECT_NE(std::string::npos, statements().find("\"Quiz\"")) << "the cover's type title stays";
+    }
 }
 
 TEST_F(ExternalDataConverterInsertTest, NothingInsertedOnBadInput)
