@@ -1164,8 +1164,12 @@ int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<Confi
         err("--destination is not provided\n" + std::string(kDestinationHint));
         return 1;
     }
+    // Joined as this system names files, as --teamcontent joins it: a
+    // backslash would be part of the file's name here.
+    const CAtlString manifest = CGallery::StandardizePath(
+        COrvanDirectoryPath(context.destination).CreateFilePath(CAtlString(CGallery::ImsManifestXml)), true);
     const LONG written = WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),
-        context.destination + L"\\" + CAtlString(CGallery::ImsManifestXml), CGallery::PreferenceFile);
+        manifest, CGallery::PreferenceFile);
     if (written != 0)
         Output::ErrorWithDetail(Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
     return int(written);

@@ -485,13 +485,13 @@ TEST_F(Maintenance, RegisterTeamContentAndMyContent)
     ASSERT_EQ(names.size(), 1);
     EXPECT_EQ(recordManifest(names[0]), folder + "/imsmanifest.xml");
 
-    // Own content: the manifest joined with a backslash, machine-wide.
+    // Own content: the manifest joined as a path of this system, machine-wide.
     CCmdLineContext mine = unattended();
     mine.destination = L"/srv/Our Content";
     EXPECT_EQ(run([&] { return CWorkFlow::MyContent(mine, nullptr); }).code, 0);
     EXPECT_EQ(str(GetPreferenceString(0, CGallery::PreferencesPath, L"DefaultManifest", CAtlString(), nullptr,
                   CGallery::PreferenceFile)),
-        "/srv/Our Content\\imsmanifest.xml");
+        "/srv/Our Content/imsmanifest.xml");
 }
 
 TEST_F(Maintenance, Repair)
