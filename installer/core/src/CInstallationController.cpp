@@ -230,8 +230,10 @@ CAtlString CInstallationController::UnreadableRecord(const COrvanDirectoryPath& 
             hr = CGalleryManifest::CreateInstance(&record);
         if (SUCCEEDED(hr))
             hr = record->Open(records[i].GetFilePathString().GetString(), nullptr, false);
-        if (record)
+        if (record) {
+            record->Dispose();
             CGalleryManifest::DeleteInstance(&record);
+        }
         if (FAILED(hr))
             return records[i].GetFilePathString()
                 + L" does not read as the record of an installed collection: the items it names are not known";
