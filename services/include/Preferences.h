@@ -33,6 +33,11 @@ LONG WritePreferenceString(
     int scope, CAtlString keyPath, CAtlString valueName, CAtlString value, CAtlString domain);
 LONG WritePreferenceInt(int scope, CAtlString keyPath, CAtlString valueName, int value, CAtlString domain);
 
+// Why the calling thread's most recent write or delete that answered 2
+// failed: the settings file and the reason in English, as one line. A
+// later save that succeeds leaves it as it is.
+QString LastPreferenceSaveFailure();
+
 // Removes the value and any sub-key of the same name.
 LONG DeletePreference(int scope, CAtlString keyPath, CAtlString valueName, CAtlString domain);
 // Removes the key with everything under it; an empty path empties the store.

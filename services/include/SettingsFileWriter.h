@@ -24,6 +24,9 @@ class SettingsFileWriter {
 public:
     // Applies change to the settings of fileName (a missing file, and its
     // folders, are made) and saves it; false, with the file as it was,
-    // when the lock, the staging, the change's sync or the write fails.
-    static bool Change(const QString& fileName, const std::function<void(QSettings&)>& change);
+    // when the lock, the staging, the change's sync or the write fails,
+    // and then why names the file and the reason in English, as one line
+    // ("<file>: cannot be written: No space left on device").
+    static bool Change(
+        const QString& fileName, const std::function<void(QSettings&)>& change, QString* why = nullptr);
 };

@@ -50,6 +50,8 @@ std::unique_ptr<QSettings> settingsForReading(int scope)
 // Saves the change to the scope's store at once, so that it survives the
 // process ending right after, and so that a file that cannot be written,
 // a full disc included, is reported and keeps its old content.
+thread_local QString t_saveFailure;
+
 LONG save(int scope, const std::function<void(QSettings&)>& change)
 {
     QString file;
@@ -57,10 +59,19 @@ LONG save(int scope, const std::function<void(QSettings&)>& change)
         const auto settings = settingsFor(scope);
         file = settings->fileName();
     }
-    return SettingsFileWriter::Change(file, change) ? kSaved : kNotSaved;
+    QString why;
+    if (SettingsFileWriter::Change(file, change, &why))
+        return kSaved;
+    t_saveFailure = why;
+    return kNotSaved;
 }
 
 } // namespace
+
+QString LastPreferenceSaveFailure()
+{
+    return t_saveFailure;
+}
 
 QString ConvertSeparators(CAtlString keyPath)
 {

@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <clocale>
+#include <locale.h>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -128,6 +131,26 @@ private:
     std::string m_path;
 };
 
+// The system's reason in English, as every line of the installer's log.
+QString settingsReason(int error)
+{
+    static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return QString::fromLocal8Bit(english ? ::strerror_l(error, english) : std::strerror(error));
+}
+
+// Why a file that QSettings wrote came out cut: one more byte written at its
+// end meets the same full disc or size limit. Empty when the byte goes.
+QString settingsCutReason(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return QString();
+    const ssize_t written = ::write(fd, "\n", 1);
+    const int error = errno;
+    ::close(fd);
+    return written == 1 ? QString() : settingsReason(error);
+}
+
 long long settingsMilliseconds(const struct timespec& time)
 {
     return static_cast<long long>(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
@@ -135,34 +158,61 @@ long long settingsMilliseconds(const struct timespec& time)
 
 } // namespace
 
-bool SettingsFileWriter::Change(const QString& fileName, const std::function<void(QSettings&)>& change)
+bool SettingsFileWriter::Change(
+    const QString& fileName, const std::function<void(QSettings&)>& change, QString* why)
 {
+    const auto fail = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (why)
+        why->clear();
     if (fileName.isEmpty())
-        return false;
+        return fail(QStringLiteral("no settings file is known"));
     const QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath()))
-        return false;
+    if (!QDir().mkpath(info.absolutePath())) {
+        const int error = errno;
+        return fail(info.absolutePath() + QStringLiteral(": cannot be made: ") + settingsReason(error));
+    }
     QLockFile lock(fileName + QStringLiteral(".lock"));
-    if (!lock.lock())
-        return false;
+    if (!lock.lock()) {
+        const int error = errno;
+        const QString reason = lock.error() == QLockFile::PermissionError ? settingsReason(EACCES)
+            : error != 0                                               ? settingsReason(error)
+                                                                       : QStringLiteral("it could not be made");
+        return fail(fileName + QStringLiteral(".lock: cannot be taken: ") + reason);
+    }
 
     const std::string target = QFile::encodeName(fileName).toStdString();
     std::string old;
     bool exists = false;
     struct stat oldStat {};
-    if (!settingsReadFile(target, old, exists, oldStat))
-        return false;
+    if (!settingsReadFile(target, old, exists, oldStat)) {
+        const int error = errno;
+        if (oldStat.st_mode != 0 && !S_ISREG(oldStat.st_mode))
+            return fail(fileName + QStringLiteral(": is not a file"));
+        return fail(fileName + QStringLiteral(": cannot be read: ") + settingsReason(error));
+    }
 
     SettingsStage stage;
-    if (!stage.IsValid() || !settingsWriteFile(stage.File("staged.conf"), old))
-        return false;
+    if (!stage.IsValid())
+        return fail(QStringLiteral("no private temporary folder to change %1 in").arg(fileName));
+    if (!settingsWriteFile(stage.File("staged.conf"), old)) {
+        const int error = errno;
+        return fail(QStringLiteral("%1 could not be copied to a private temporary folder: %2")
+                        .arg(fileName, settingsReason(error)));
+    }
+    const QString cut = fileName + QStringLiteral(": the changed settings could not be written whole");
     int keys = 0;
     {
         QSettings staged(QFile::decodeName(stage.File("staged.conf").c_str()), QSettings::NativeFormat);
         change(staged);
         staged.sync();
-        if (staged.status() != QSettings::NoError)
-            return false;
+        if (staged.status() != QSettings::NoError) {
+            const QString reason = settingsCutReason(stage.File("staged.conf"));
+            return fail(reason.isEmpty() ? cut : fileName + QStringLiteral(": cannot be written: ") + reason);
+        }
         keys = staged.allKeys().size();
     }
 
@@ -171,17 +221,23 @@ bool SettingsFileWriter::Change(const QString& fileName, const std::function<voi
     // disc, not its cache). A file cut anywhere lacks a key, or the line
     // end its last line always has.
     const std::string written = stage.File("written.conf");
-    if (::rename(stage.File("staged.conf").c_str(), written.c_str()) != 0)
-        return false;
+    if (::rename(stage.File("staged.conf").c_str(), written.c_str()) != 0) {
+        const int error = errno;
+        return fail(cut + QStringLiteral(": ") + settingsReason(error));
+    }
+    const auto cutFile = [&] {
+        const QString reason = settingsCutReason(written);
+        return fail(reason.isEmpty() ? cut : fileName + QStringLiteral(": cannot be written: ") + reason);
+    };
     std::string bytes;
     bool readBack = false;
     struct stat writtenStat {};
     if (!settingsReadFile(written, bytes, readBack, writtenStat) || !readBack)
-        return false;
+        return cutFile();
     {
         const QSettings check(QFile::decodeName(written.c_str()), QSettings::NativeFormat);
         if (check.status() != QSettings::NoError || check.allKeys().size() != keys)
-            return false;
+            return cutFile();
     }
     // Nothing changed (QSettings leaves a file it need not rewrite as it was),
     // or nothing to keep where there was no file: no empty file is made,
@@ -189,11 +245,18 @@ bool SettingsFileWriter::Change(const QString& fileName, const std::function<voi
     if ((exists && bytes == old) || (!exists && keys == 0))
         return true;
     if (!bytes.empty() && bytes.back() != '\n')
-        return false;
+        return cutFile();
 
+    const auto notWritten = [&](int error) {
+        return fail(fileName + QStringLiteral(": cannot be written: ")
+            + (error ? settingsReason(error) : QStringLiteral("the new file could not be put in place")));
+    };
     CAtomicFile file;
-    if (!file.Open(target) || !file.Write(bytes.data(), bytes.size()) || std::fflush(file.File()) != 0)
-        return false;
+    errno = 0;
+    if (!file.Open(target))
+        return notWritten(errno);
+    if (!file.Write(bytes.data(), bytes.size()) || std::fflush(file.File()) != 0)
+        return notWritten(errno);
     // Readers in this process keep what they read while the file keeps its
     // size and modification time to the millisecond (QSettings' test of a
     // change): a new content never takes the old one's time.
@@ -204,5 +267,8 @@ bool SettingsFileWriter::Change(const QString& fileName, const std::function<voi
         const struct timespec times[2] = { { 0, UTIME_OMIT }, { time_t(later / 1000), long(later % 1000) * 1000000 } };
         ::futimens(::fileno(file.File()), times);
     }
-    return file.Commit();
+    errno = 0;
+    if (!file.Commit())
+        return notWritten(errno);
+    return true;
 }

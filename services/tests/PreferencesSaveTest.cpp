@@ -16,6 +16,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -149,7 +150,19 @@ TEST_F(PreferencesSaveTest, AFailedSaveKeepsTheOldFileAndIsReported)
         for (const rlim_t limit : { rlim_t(3), rlim_t(100), needed / 2, needed - 1 }) {
             SCOPED_TRACE("limit " + std::to_string(limit));
             ASSERT_NO_FATAL_FAILURE(put(row.target, baseline));
-            EXPECT_EQ(inChild(limit, [&row] { return int(row.save()); }), 2);
+            // 2, and a preference's failure names the file and the reason
+            // (3: it does not).
+            const bool named = row.target == file();
+            EXPECT_EQ(inChild(limit,
+                          [&row, named] {
+                              const LONG saved = row.save();
+                              const QString why = LastPreferenceSaveFailure();
+                              if (saved == 2 && named
+                                  && !(why.startsWith(row.target) && why.endsWith(": File too large")))
+                                  return std::fprintf(stderr, "%s\n", qPrintable(why)), 3;
+                              return int(saved);
+                          }),
+                2);
             const QByteArray now = bytes(row.target);
             EXPECT_TRUE(now == baseline) << now.size() << " bytes, not " << baseline.size();
             EXPECT_EQ(entriesBeside(row.target), entries);

@@ -81,9 +81,11 @@ public:
 
     // Fetches a whole URL into localPath, reporting downloading for the
     // category and name at 0 % and 100 % with byte progress in between.
+    // A body beyond maxBytes is cut off as it arrives and leaves nothing
+    // (0: the cap QtGalleryDownload keeps for the address).
     static HRESULT Download(const CAtlString& url, const COrvanFilePath& localPath, const wchar_t* name,
         CGalleryInstallationMetaObserver* observer, CGalleryInstallationItem* category, int overallPercent,
-        CAtlArray<CAtlString>& spare);
+        CAtlArray<CAtlString>& spare, long long maxBytes = 0);
     // A file of a source: from a URL base it is downloaded into folder
     // (fetched true on success); from a folder base localPath names it
     // there, unchecked and uncopied. A name that is empty, absolute or climbs

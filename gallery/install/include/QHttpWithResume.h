@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
         bool storeBody = true;
         // Set when the response can never complete the transfer.
         QString failure;
+        // The failure is the size cap: nothing of the transfer is kept.
+        bool tooLarge = false;
         // The whole file's length as the state file recorded it when the
         // request resumes (0: not resuming), and as a partial answer
         // announced it (-1: not a partial answer).
@@ -95,6 +98,14 @@ public:
     // milliseconds: no deadline. Time spent asking for credentials does
     // not count.
     void SetDeadline(qint64 milliseconds, qint64 bytesPerSecond = 0);
+    // The most bytes a transfer may bring, counted over the whole file a
+    // resume completes (0: no cap). An answer that announces more, or a
+    // body that grows beyond it, ends the transfer as failed ("The
+    // download is larger than N bytes."); nothing beyond the cap is
+    // written, and nothing of the transfer is kept (a ResumeGet's target,
+    // part and resume record go).
+    void SetMaxBytes(qint64 bytes) { m_maxBytes = std::max<qint64>(bytes, 0); }
+    qint64 MaxBytes() const { return m_maxBytes; }
     void HandleRedirects(bool on) { m_redirectLimit = on ? DefaultRedirectLimit : 0; }
     static int GetPort(const QUrl& url);
     int GetErrorCode() const { return m_errorText.isEmpty() ? 0 : 99; }
@@ -139,6 +150,8 @@ private:
     void readBody(QNetworkReply* reply, const Record& record);
     void handleRedirect(QNetworkReply* reply, const Record& record, int status);
     void finishTransfer(QNetworkReply* reply, const Record& record, bool error, const QByteArray& hashValue);
+    bool beyondCap(qint64 bytes) const { return m_maxBytes > 0 && bytes > m_maxBytes; }
+    void stopTooLarge(QNetworkReply* reply, const Record& record, bool queued);
     QString describeFailure(QNetworkReply* reply) const;
     QString closedEarly(QNetworkReply* reply) const;
     qint64 allowedMs() const;
@@ -161,6 +174,7 @@ private:
     qint64 m_pausedMs = 0;
     qint64 m_pausedAt = -1;
     int m_redirectLimit = DefaultRedirectLimit;
+    qint64 m_maxBytes = 0;
     QString m_errorText;
     qint32 m_refusedCounter = -1;
     std::shared_ptr<QNetworkAccessManager> m_manager;

@@ -457,11 +457,11 @@ bool CGalleryInstallation::IsSafeRelativeName(const CAtlString& name)
 
 HRESULT CGalleryInstallation::Download(const CAtlString& url, const COrvanFilePath& localPath, const wchar_t* name,
     CGalleryInstallationMetaObserver* observer, CGalleryInstallationItem* category, int overallPercent,
-    CAtlArray<CAtlString>&)
+    CAtlArray<CAtlString>&, long long maxBytes)
 {
     if (observer)
         observer->InstallationProgress(eGalleryInstallationProgressDownloading, category, name, 0, overallPercent);
-    const HRESULT hr = QtGalleryDownload(url, localPath.GetFilePathString(), observer);
+    const HRESULT hr = QtGalleryDownload(url, localPath.GetFilePathString(), observer, maxBytes);
     if (observer)
         observer->InstallationProgress(eGalleryInstallationProgressDownloading, category, name, 100, overallPercent);
     return hr;

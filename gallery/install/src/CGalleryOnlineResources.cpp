@@ -41,7 +41,8 @@ HRESULT fetch(const CAtlString& url, const COrvanFilePath& file)
     if (url.IsEmpty() || file.IsEmptyPath())
         return E_FAIL;
     CAtlArray<CAtlString> spare;
-    HRESULT result = CGalleryInstallation::Download(url, file, L"", nullptr, nullptr, 0, spare);
+    HRESULT result = CGalleryInstallation::Download(
+        url, file, L"", nullptr, nullptr, 0, spare, CGalleryOnlineResources::MaxFileSize);
     const QString path = qstr(file.GetFilePathString());
     if (SUCCEEDED(result) && QFileInfo(path).size() > CGalleryOnlineResources::MaxFileSize)
         result = E_FAIL;

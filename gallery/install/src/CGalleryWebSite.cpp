@@ -237,7 +237,7 @@ void CGalleryWebSite::DownloadFavicon()
     const COrvanFilePath temp = COrvanFilePath::CreateTempFileName(L".ico", CAtlString());
     const QString tempPath = siteQString(temp.GetFilePathString());
     CAtlArray<CAtlString> spare;
-    const HRESULT result = CGalleryInstallation::Download(address, temp, L"", nullptr, nullptr, 0, spare);
+    const HRESULT result = CGalleryInstallation::Download(address, temp, L"", nullptr, nullptr, 0, spare, MaxFaviconSize);
     const QFileInfo info(tempPath);
     if (result >= 0 && info.isFile() && info.size() <= MaxFaviconSize) {
         const QString target = siteQString(m_faviconPath.GetFilePathString());

@@ -102,7 +102,7 @@ HRESULT CUrlResources::loadUrls(bool allowAuthentication)
     HRESULT result = E_INVALIDARG;
     // Only web addresses are fetched; the override comes from a file others may write.
     if (_GetUrlResourcesXmlHelper::IsWebAddress(address))
-        result = CGalleryInstallation::Download(address, file, L"", &observer, nullptr, 0, spare);
+        result = CGalleryInstallation::Download(address, file, L"", &observer, nullptr, 0, spare, MaxFileSize);
     CGallery::DidUrlDownloadAskForAuthentication = observer.WasAuthenticationAsked();
     if (SUCCEEDED(result) && QFileInfo(filePath).size() > MaxFileSize)
         result = E_FAIL;

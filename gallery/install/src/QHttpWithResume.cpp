@@ -418,6 +418,11 @@ void QHttpWithResume::readBody(QNetworkReply* reply, const Record& record)
             m_timer.start();
             continue;
         }
+        // Nothing beyond the cap reaches the file or the buffer.
+        if (beyondCap(m_resumeOffset + m_bytesReceived + chunk.size())) {
+            stopTooLarge(reply, record, false);
+            break;
+        }
         if (record->output)
             record->output->write(chunk);
         if (record->digest)
@@ -425,6 +430,19 @@ void QHttpWithResume::readBody(QNetworkReply* reply, const Record& record)
         m_bytesReceived += chunk.size();
         httpDataReadProgress(m_bytesReceived, hasContentLength(reply) ? contentLength(reply) : 0);
     }
+}
+
+void QHttpWithResume::stopTooLarge(QNetworkReply* reply, const Record& record, bool queued)
+{
+    record->storeBody = false;
+    record->tooLarge = true;
+    record->failure = translated("The download is larger than %1 bytes.").arg(m_maxBytes);
+    // From inside the reply's header signal the abort waits for the event
+    // loop; what arrives meanwhile is not stored.
+    if (queued)
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    else
+        reply->abort();
 }
 
 void QHttpWithResume::httpDataReadProgress(qint64 done, qint64 total)
@@ -581,6 +599,14 @@ void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
             handleRedirect(resp, record, status);
         break;
     }
+    // The whole file as announced: a resumed part counts with what is stored.
+    if (record->storeBody && record->failure.isEmpty()) {
+        const qint64 announced = record->expectedSize >= 0 ? record->expectedSize
+            : hasContentLength(resp)                      ? contentLength(resp)
+                                                          : -1;
+        if (beyondCap(announced))
+            stopTooLarge(resp, record, true);
+    }
 }
 
 void QHttpWithResume::handleRedirect(QNetworkReply* reply, const Record& record, int status)
@@ -663,6 +689,14 @@ void QHttpWithResume::finishTransfer(
     if (!record->failure.isEmpty()) {
         m_errorText = record->failure;
         failed = true;
+        // Too large now is too large when resumed: nothing of it stays.
+        if (record->tooLarge && record->partFile) {
+            QFile::remove(record->partPath);
+            QFile::remove(record->target + QLatin1String(".st"));
+            QFile::remove(record->target);
+        }
+        if (record->tooLarge && record->buffer)
+            record->buffer->setData(QByteArray());
     } else if (error) {
         if (m_errorText.isEmpty())
             m_errorText = describeFailure(response);

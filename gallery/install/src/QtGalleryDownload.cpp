@@ -1,5 +1,6 @@
 #include "QtGalleryDownload.h"
 
+#include "CGalleryInstallation.h"
 #include "QtDownloader.h"
 
 #include <QUrl>
@@ -10,10 +11,20 @@ thread_local CAtlString t_downloadFailure;
 
 } // namespace
 
+qint64 GalleryDownloadCap(const CAtlString& url)
+{
+    const QUrl address(QString(url), QUrl::TolerantMode);
+    if (address.fileName(QUrl::FullyDecoded) == QString::fromWCharArray(CGalleryInstallation::GalleryCategoriesXml))
+        return qint64(CGalleryInstallation::MaxCategoriesFileSize);
+    return 0;
+}
+
 HRESULT QtGalleryDownload(
-    const CAtlString& url, const CAtlString& localPath, CGalleryInstallationMetaObserver* observer)
+    const CAtlString& url, const CAtlString& localPath, CGalleryInstallationMetaObserver* observer, qint64 maxBytes)
 {
     QtDownloader::QtDownloader downloader;
+    // Outside input is bounded while it arrives, not once it is all on disc.
+    downloader.transport().SetMaxBytes(maxBytes > 0 ? maxBytes : GalleryDownloadCap(url));
     const HRESULT hr = downloader.Download(url, localPath, observer);
     t_downloadFailure.Empty();
     if (FAILED(hr)) {

@@ -77,6 +77,14 @@ QByteArray item(const QByteArray& link, const QByteArray& title)
     return "<item><title>" + title + "</title><link>" + link + "</link></item>";
 }
 
+// A body without a length that would run far beyond any cap.
+HttpResource endlessBody()
+{
+    HttpResource body = HttpResource::generated(qint64(256) << 20);
+    body.fault = HttpResource::Fault::NoContentLength;
+    return body;
+}
+
 } // namespace
 
 TEST(OnlineResourcesFeed, ReadsTheItemsOfTheChannel)
@@ -407,10 +415,12 @@ TEST_F(OnlineResourcesTest, AFailedFeedCostsOnlyTheLinks)
             HttpResource::content(
                 "<rss version=\"1.0\"><channel>" + item("http://a/", "A") + "</channel></rss>") },
         { "above the size cap", HttpResource::generated(CGalleryOnlineResources::MaxFileSize + 1) },
+        { "never ending", endlessBody() },
     };
     int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        server.clearLog();
         server.setResource("/bad.xml", c.feed);
         // A new preference value each time, so each case builds anew.
         setFeedPreference(server.url("/bad.xml").toString() + "?round=" + QString::number(++round));
@@ -419,6 +429,7 @@ TEST_F(OnlineResourcesTest, AFailedFeedCostsOnlyTheLinks)
         const QByteArray text = readFile(localPath(address));
         EXPECT_TRUE(text.contains("2 items")) << text.toStdString();
         EXPECT_TRUE(text.contains("A system administrator can add links"));
+        EXPECT_LT(server.bodyBytesSent("/bad.xml"), qint64(64) << 20);
     }
 }
 

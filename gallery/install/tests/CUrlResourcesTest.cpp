@@ -151,12 +151,17 @@ TEST_F(UrlResourcesTest, FailedDefaultFallsBackToTheRememberedMarketplace)
     WritePreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", L"http://remembered.example/",
         CGallery::PreferenceFile);
     server.setResource("/big.xml", HttpResource::generated(CUrlResources::MaxFileSize + 1));
+    HttpResource endless = HttpResource::generated(qint64(256) << 20);
+    endless.fault = HttpResource::Fault::NoContentLength;
+    server.setResource("/endless.xml", endless);
     const QDir temporary(QString::fromStdString(PrivateTemporaryDirectory()));
     const QStringList before = temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const char* path : { "/missing.xml", "/big.xml" }) {
+    for (const char* path : { "/missing.xml", "/big.xml", "/endless.xml" }) {
         SCOPED_TRACE(path);
         CUrlResources resources(wide(server.url(path).toString()));
         EXPECT_LT(resources.loadUrls(false), 0);
+        // Cut off at the cap, long before a body that never ends would.
+        EXPECT_LT(server.bodyBytesSent(path), qint64(64) << 20);
         EXPECT_EQ(str(resources.getOnlineMarketplaceUrl()), "http://remembered.example/");
         EXPECT_EQ(str(resources.getTeamExtensionsUrlEducation()),
             "http://orvan.example/NOSSL/products/onlineresources/scrivlet/education/index.htm");

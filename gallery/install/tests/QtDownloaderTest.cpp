@@ -12,6 +12,7 @@
 #include "TunnelProxy.h"
 
 #include <QAuthenticator>
+#include <QDir>
 #include <QNetworkProxy>
 #include <QSslConfiguration>
 #include <QThread>
@@ -139,6 +140,50 @@ TEST_F(DownloaderTest, AnInterruptedDownloadResumesWithItsBytesInTheProgress)
     EXPECT_GE(recorder.reports[1].step, 50); // the first chunk counts the kept half
     EXPECT_EQ(recorder.reports.last().step, 100);
     EXPECT_EQ(recorder.reports.last().overall, 40);
+}
+
+// A body beyond the cap is cut off while it arrives, whether it is announced
+// too long, never ends or grows a resumed file beyond it, and nothing of it
+// stays: neither the target nor the part and resume files.
+TEST_F(DownloaderTest, ABodyBeyondTheCapIsCutOffAndLeavesNothing)
+{
+    HttpResource endless = HttpResource::generated(qint64(256) << 20, 4);
+    endless.fault = HttpResource::Fault::NoContentLength;
+    server.setResource("/list/gallery_categories.xml", endless);
+    server.setResource("/long.bin", HttpResource::generated(qint64(256) << 20, 5));
+    const struct {
+        const char* name;
+        const char* path;
+        qint64 cap; // 0: the gallery's own
+        bool resumed;
+        const char* reason; // empty: arrives
+    } cases[] = {
+        { "endless category list", "/list/gallery_categories.xml", 0, false, "larger than 16777216 bytes" },
+        { "announced too long", "/long.bin", 1 << 20, false, "larger than 1048576 bytes" },
+        { "resumed beyond the cap", "/f.bin", 200000, true, "larger than 200000 bytes" },
+        { "unannounced beyond the cap", "/list/gallery_categories.xml", 100000, false, "larger than 100000 bytes" },
+        { "exactly the cap", "/f.bin", BodySize, false, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearLog();
+        QFile::remove(target);
+        if (c.resumed) {
+            writeFile(target + ".st", "\"d1\"\n" + server.url(c.path).toEncoded() + "\n300000\n\n");
+            writeFile(target + ".part", body.left(150000));
+        }
+        const int result = QtGalleryDownload(CAtlString(server.url(c.path).toString()), CAtlString(target), nullptr, c.cap);
+        if (!*c.reason) {
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(readAll(target), body);
+            continue;
+        }
+        EXPECT_EQ(result, Failure);
+        EXPECT_NE(QString(QtGalleryDownloadFailure()).indexOf(QLatin1String(c.reason)), -1)
+            << QString(QtGalleryDownloadFailure()).toStdString();
+        EXPECT_LT(server.bodyBytesSent(c.path), qint64(64) << 20); // long before the end
+        EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
 }
 
 TEST_F(DownloaderTest, ServerCredentialsAreAskedOnThePromptThreadAndNeverKept)

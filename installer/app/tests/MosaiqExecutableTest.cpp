@@ -998,7 +998,8 @@ TEST_F(Executable, UninstallsOfWhatWasNeverFullyInstalled)
     ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
     const QString list = dest + "/Uninstall/gallery_categories.xml";
     ASSERT_TRUE(QFile::remove(list));
-    const QString missing = "Failed:\n   " + list + " is missing: what the set installed is not known\n";
+    const QString missing
+        = "Failed:\n   " + list + " is missing: what the set installed is not known; nothing was removed\n";
     for (const char* action : { "--uninstall", "--uninstallall" }) {
         SCOPED_TRACE(action);
         const Result failed = runAs(program, prefix,
@@ -1395,5 +1396,141 @@ TEST_F(Executable, AnUninstallThatCannotRemoveAFileFailsAndCanBeTriedAgain)
         EXPECT_EQ(again.code, 0) << again.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(gallery)) << itemFiles(gallery).join(' ').toStdString();
         EXPECT_EQ(configurationsIn(folder), QStringList());
+    });
+}
+
+// Settings that cannot be saved (the system's and the user's store are both
+// folders here) fail every action that writes them, with the file and why;
+// an install puts nothing into its destination without its record.
+TEST_F(Executable, SettingsThatCannotBeSavedFailTheAction)
+{
+    asEachUser([&](const QString& folder) {
+        const QString userStore = folder + "/config/Orvan Technologies/Orvan Scrivlet.conf";
+        for (const QString& store : { folder + "/root/etc/xdg/Orvan Technologies/Orvan Scrivlet.conf", userStore })
+            ASSERT_TRUE(QDir().mkpath(store));
+        if (!prefix.isEmpty())
+            QProcess::execute("chown", { "-R", "1000:1000", folder + "/config", folder + "/root" });
+        const QString gallery = folder + "/gallery";
+        const struct {
+            const char* name;
+            QStringList arguments;
+            int code;
+        } actions[] = {
+            { "install", { "--installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination",
+                             gallery }, 1 },
+            { "register", { "--register", "-configuration", ExampleConfig, "-destination", gallery }, 1 },
+            { "team content", { "--teamcontent", "-destination", gallery }, 1 },
+            { "my content", { "--mycontent", "-destination", gallery }, 2 },
+        };
+        for (const auto& action : actions) {
+            SCOPED_TRACE(action.name);
+            const Result result = run(action.arguments);
+            EXPECT_EQ(result.code, action.code);
+            EXPECT_EQ(result.err.toStdString(), ("Could not save preferences.\n" + userStore + ": is not a file\n").toStdString());
+            EXPECT_EQ(result.out.toStdString(), "");
+            EXPECT_EQ(itemFiles(gallery), QStringList());
+        }
+    });
+}
+
+// A repair that leaves a set broken fails: a registered folder that holds
+// no gallery, and (for a normal user, whom a folder can refuse) a clean-up
+// that could not remove the set's files.
+TEST_F(Executable, ARepairThatLeavesASetBrokenFails)
+{
+    asEachUser([&](const QString& folder) {
+        const GeneratedSet set = makeSet(folder, SetA);
+        const QString empty = folder + "/home/Empty";
+        QDir().mkpath(empty);
+        if (!prefix.isEmpty())
+            QProcess::execute("chown", { "-R", "1000:1000", empty });
+        ASSERT_EQ(run({ "--register", "-configuration", set.config, "-destination", empty }).code, 0);
+        for (const QStringList& repair : { QStringList { "--repair" }, QStringList { "--repair", "-allowcleanup" } }) {
+            SCOPED_TRACE(repair.join(' ').toStdString());
+            const Result result = run(repair);
+            EXPECT_EQ(result.code, 1);
+            EXPECT_TRUE(result.err.contains("\tFailed to read gallery.\n")) << result.err.toStdString();
+        }
+        ASSERT_EQ(run({ "--uninstall", "-configuration", set.config }).code, 0);
+        if (prefix.isEmpty() && ::geteuid() == 0)
+            return;
+
+        const QString gallery = folder + "/gallery";
+        ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination", gallery })
+                      .code,
+            0);
+        QFile::remove(gallery + "/imsmanifest.xml");
+        QFile::remove(gallery + "/imsmanifest.xml.gz");
+        const QByteArray records = QFile::encodeName(gallery + "/Uninstall");
+        ASSERT_EQ(::chmod(records.constData(), 0555), 0);
+        const Result refused = run({ "--repair", "-allowcleanup" });
+        ::chmod(records.constData(), 0755);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_TRUE(refused.err.contains("\tCleanup failed. Try again or remove data files manually.\n"))
+            << refused.err.toStdString();
+        const Result mended = run({ "--repair", "-allowcleanup" });
+        EXPECT_EQ(mended.code, 0) << mended.err.toStdString();
+        EXPECT_TRUE(mended.out.contains("\tCleanup complete. Try installing the gallery again.\n"));
+    });
+}
+
+// A damaged record of what a set installed: the uninstall refuses, names the
+// file, and removes nothing, the other records included, so that a repair
+// or a new install can still find the set's items.
+TEST_F(Executable, AnUninstallOverDamagedRecordsRemovesNothing)
+{
+    asEachUser([&](const QString& folder) {
+        const GeneratedSet set = makeSet(folder, SetA);
+        const QString gallery = folder + "/gallery";
+        const QString records = gallery + "/Uninstall";
+        const auto firstRecord = [&] {
+            return records + "/" + QDir(records).entryList({ "imsmanifest*.xml" }, QDir::Files).value(0);
+        };
+        const struct {
+            const char* name;
+            std::function<QString()> damage; // the file named
+        } cases[] = {
+            { "a collection's record not XML", [&] { const QString r = firstRecord(); put(r, "garbage\n"); return r; } },
+            { "a collection's record cut short",
+                [&] {
+                    const QString r = firstRecord();
+                    put(r, bytesOf(r).left(int(QFileInfo(r).size() / 2)));
+                    return r;
+                } },
+            { "the category list not XML",
+                [&] {
+                    put(records + "/gallery_categories.xml", "garbage\n");
+                    return records + "/gallery_categories.xml";
+                } },
+            { "the category list missing",
+                [&] {
+                    QFile::remove(records + "/gallery_categories.xml");
+                    return records + "/gallery_categories.xml";
+                } },
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
+                              gallery })
+                          .code,
+                0);
+            const QString named = c.damage();
+            const auto before = tree(gallery);
+            const Result refused = run({ "--uninstall", "-configuration", set.config });
+            EXPECT_EQ(refused.code, 1);
+            EXPECT_TRUE(refused.err.startsWith("Failed:\n   " + named + " ")) << refused.err.toStdString();
+            EXPECT_TRUE(refused.err.endsWith("; nothing was removed\n")) << refused.err.toStdString();
+            EXPECT_FALSE(refused.out.contains("Uninstall complete.")) << refused.out.toStdString();
+            EXPECT_TRUE(tree(gallery) == before);
+            EXPECT_FALSE(configurationsIn(folder).isEmpty());
+            // Mended by installing again, the set then goes whole.
+            ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
+                              gallery })
+                          .code,
+                0);
+            const Result removed = run({ "--uninstall", "-configuration", set.config });
+            EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(gallery)) << itemFiles(gallery).join(' ').toStdString();
+        }
     });
 }

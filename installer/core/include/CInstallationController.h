@@ -76,6 +76,13 @@ public:
     // list per folder: a second set's replaced the first one's), "<list>
     // lists the categories of another gallery"; otherwise empty.
     static CAtlString ForeignCategoryList(const COrvanDirectoryPath& folder, const CAtlString& guid);
+    // Why what guid's set installed in folder cannot be known, as one line
+    // naming the file: its category list is missing or does not read (one
+    // of another gallery is ForeignCategoryList's), or a record of an
+    // installed collection in "Uninstall" ("imsmanifest*.xml") does not
+    // read as one; empty when all read. The engine passes over such a
+    // record, so its collection would count as never installed.
+    static CAtlString UnreadableRecord(const COrvanDirectoryPath& folder, const CAtlString& guid);
     // Why the set may not keep its gallery in destination, as one line
     // naming the folders: another set's gallery is there, or the set's own
     // is installed in another folder (its one record would move and leave

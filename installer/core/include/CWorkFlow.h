@@ -86,9 +86,13 @@ public:
         const ConfigurationWrapper* configuration, bool showBox);
     // Message 9, then one line: which source folder was tried and why it is none.
     static void ReportSourceNotFound(const NGallerySet::CCmdLineContext& context, GallerySet set, bool showBox);
-    // "Could not copy the configuration files." and the line naming the
-    // folder that refused and why.
-    static void ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox);
+    // After a failed ConfigurationWrapper::Install: "Could not copy the
+    // configuration files." and the line naming the folder that refused and
+    // why, or, when the copy was made, ReportPreferencesNotSaved.
+    static void ReportInstallFailure(const ConfigurationWrapper& configuration, bool showBox);
+    // "Could not save preferences." and the line naming the settings file
+    // and why (ConfigurationWrapper::SaveFailure).
+    static void ReportPreferencesNotSaved(const ConfigurationWrapper& configuration, bool showBox);
     // When the set may not keep its gallery in destination
     // (CInstallationController::DestinationConflict): a fixed line, then one
     // naming the folders and why, and true.

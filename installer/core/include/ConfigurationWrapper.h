@@ -69,11 +69,21 @@ public:
     bool InitializeDefaultGalleryPreferences();
     // An argument can only switch a stored flag on.
     bool SaveGalleryPreferences(bool remote, bool forceUser);
+    // Whether the set's record was set up (by Install, a read from the
+    // preferences or InitializeDefaultGalleryPreferences): only such a
+    // record is saved.
+    bool HasRecord() const;
+    // After a failed SaveGalleryPreferences: the settings file and why, as
+    // one line; else empty.
+    CAtlString SaveFailure() const { return m_saveFailure; }
     // Both steps run even when the first fails.
     bool Install(bool remote, bool forceUser);
     // After a failed Install: the folder that could not be written and why,
-    // as one line (with what a normal user can do instead); else empty.
+    // as one line (with what a normal user can do instead), or, when the
+    // copy was made and the preferences were not saved, SaveFailure().
     CAtlString InstallFailure() const { return m_installFailure; }
+    // Whether Install failed on the preferences alone.
+    bool InstallSavedNoPreferences() const { return m_installSavedNoPreferences; }
     // Removes the local copy, the record and the emptied folders up to the
     // installer's own top folder, never above it.
     void Uninstall();
@@ -100,6 +110,8 @@ private:
     CAtlString m_readFrom;
     bool m_readFromRecord = false;
     CAtlString m_installFailure;
+    CAtlString m_saveFailure;
+    bool m_installSavedNoPreferences = false;
     LoadedCallback m_loadedCallback;
     static boost::shared_ptr<LanguageXml::LanguageList> m_LanguageList;
 };

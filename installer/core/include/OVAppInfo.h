@@ -81,7 +81,9 @@ public:
     // The stored browser, else $BROWSER, else one found on this machine
     // (which is then stored).
     QString browserPath() const;
-    void setBrowserPath(const QString& path) const;
+    // The settings are saved at once; false, with the old file kept whole,
+    // when they cannot be (a full disc).
+    bool setBrowserPath(const QString& path) const;
 
     // A value of the board software's preferences; keyPath uses "\".
     QVariant getBoardPreference(const QString& keyPath, const QString& valueName, const QVariant& defaultValue) const;
@@ -89,8 +91,8 @@ public:
     bool shouldLaunchStarthub() const;
 
     // Remembers dir as the last folder browsed and at the front of the five
-    // most recent ones.
-    void updateLastBrowsedDirectory(const QString& dir) const;
+    // most recent ones; saved as setBrowserPath is.
+    bool updateLastBrowsedDirectory(const QString& dir) const;
     QString getLastBrowsedDirectory() const;
     QStringList getRecentDirectoryList() const;
 

@@ -6,9 +6,11 @@
 #include "CGalleryInstallation.h"
 #include "CGalleryInstallationItem.h"
 #include "CGalleryInstallationMetaObserver.h"
+#include "CGalleryInstalledManifest.h"
 #include "CGalleryManifest.h"
 #include "ConfigurationWrapper.h"
 #include "IInstallationObserver.h"
+#include "Output.h"
 #include "QThreadWithLoop.h"
 
 #include <QThread>
@@ -199,6 +201,44 @@ CAtlString CInstallationController::ForeignCategoryList(const COrvanDirectoryPat
         || CheckSource(list, guid, &why) || why != OtherGalleryList)
         return CAtlString();
     return list.GetFilePathString() + L" " + why;
+}
+
+CAtlString CInstallationController::UnreadableRecord(const COrvanDirectoryPath& folder, const CAtlString& guid)
+{
+    const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
+    if (folder.IsEmptyPath() || !folder.ContainsRealPath(uninstall))
+        return CAtlString();
+    // The list names the set's categories: without it no record can be
+    // told to be the set's.
+    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    if (!isRegularFileEntry(list))
+        return list.GetFilePathString() + L" is missing: what the set installed is not known";
+    CAtlString why;
+    if (!guid.IsEmpty() && !CheckSource(list, guid, &why) && why != OtherGalleryList)
+        return list.GetFilePathString() + L" " + (why.IsEmpty() ? CAtlString(L"does not read") : why)
+            + L": what the set installed is not known";
+    CAtlArray<COrvanFilePath> records;
+    uninstall.FindFilesInDirectory(CAtlString(L"imsmanifest*.xml"), records);
+    // Each must name its collection and read whole, as the uninstall reads
+    // it: a record cut short may still name its collection, and text that
+    // is no XML reads as an empty manifest.
+    for (size_t i = 0; i < records.GetCount(); ++i) {
+        CGalleryInstalledManifest installed;
+        HRESULT hr = installed.Open(records[i]);
+        CGalleryManifest* record = nullptr;
+        if (SUCCEEDED(hr))
+            hr = CGalleryManifest::CreateInstance(&record);
+        if (SUCCEEDED(hr))
+            hr = record->Open(records[i].GetFilePathString().GetString(), nullptr, false);
+        if (record) {
+            record->Dispose();
+            CGalleryManifest::DeleteInstance(&record);
+        }
+        if (FAILED(hr))
+            return records[i].GetFilePathString()
+                + L" does not read as the record of an installed collection: the items it names are not known";
+    }
+    return CAtlString();
 }
 
 CAtlString CInstallationController::DestinationConflict(const COrvanDirectoryPath& destination) const
@@ -452,8 +492,18 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
         codes.Add(CAtlString(language.Code));
     if (!m_pInstallation->GetIsDownloadOnly() && m_pConfiguration) {
         m_pConfiguration->SetLocaleList(codes);
-        m_pConfiguration->SaveGalleryPreferences(
-            m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser());
+        // The record names the languages the run installs: a run whose
+        // record stays behind would leave packs nothing knows of.
+        if (!m_pConfiguration->SaveGalleryPreferences(m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser())
+            && m_pConfiguration->HasRecord()) {
+            if (observer) {
+                const CAtlString line = Output::GetString(Output::PreferencesNotSaved) + CAtlString(L" ")
+                    + m_pConfiguration->SaveFailure();
+                observer->InstallationProgress(eGalleryInstallationProgressFailed, nullptr, line, 100, 0);
+            }
+            NotifyObservers(EventRunFailed);
+            return false;
+        }
     }
     CGalleryInstallationItem::SetTargetLanguageList(codes);
 

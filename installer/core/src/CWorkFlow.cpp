@@ -159,7 +159,7 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     if (CWorkFlow::ReportDestinationConflict(set, wanted, context.ui))
         return 1;
     if (!configuration->Install(context.remote, context.forceUser)) {
-        CWorkFlow::ReportConfigurationNotCopied(*configuration, context.ui);
+        CWorkFlow::ReportInstallFailure(*configuration, context.ui);
         return 1;
     }
     std::vector<std::string> made;
@@ -190,7 +190,13 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     }
     if (context.remote)
         configuration->SetInstalledPath(CAtlString());
-    configuration->SaveGalleryPreferences(context.remote, context.forceUser);
+    // The record must name the destination before anything goes there, or
+    // nothing would find the gallery to uninstall it.
+    if (!configuration->SaveGalleryPreferences(context.remote, context.forceUser)) {
+        CWorkFlow::ReportPreferencesNotSaved(*configuration, context.ui);
+        removeMadeFolders(made);
+        return 1;
+    }
     return 0;
 }
 
@@ -498,9 +504,17 @@ void CWorkFlow::ReportSourceNotFound(const CCmdLineContext& context, GallerySet 
     Output::ErrorWithDetail(Output::SourceNotFound, set.get<Controller>()->SourceProblem(given), showBox);
 }
 
-void CWorkFlow::ReportConfigurationNotCopied(const ConfigurationWrapper& configuration, bool showBox)
+void CWorkFlow::ReportInstallFailure(const ConfigurationWrapper& configuration, bool showBox)
 {
-    Output::ErrorWithDetail(Output::ConfigurationNotCopied, configuration.InstallFailure(), showBox);
+    if (configuration.InstallSavedNoPreferences())
+        ReportPreferencesNotSaved(configuration, showBox);
+    else
+        Output::ErrorWithDetail(Output::ConfigurationNotCopied, configuration.InstallFailure(), showBox);
+}
+
+void CWorkFlow::ReportPreferencesNotSaved(const ConfigurationWrapper& configuration, bool showBox)
+{
+    Output::ErrorWithDetail(Output::PreferencesNotSaved, configuration.SaveFailure(), showBox);
 }
 
 bool CWorkFlow::ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox)
@@ -926,13 +940,15 @@ std::string unreadGallery(const COrvanDirectoryPath& folder)
 }
 
 // The clean-up of a broken set; deletes only with allowCleanup, and only in
-// a folder that is proven to be the set's.
-void cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
+// a folder that is proven to be the set's. True only when the set's data
+// files are gone, so that it can be installed again: a set left broken (not
+// asked to clean, a folder not its own, a file that stayed) is false.
+bool cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
 {
     const COrvanDirectoryPath destination = configuration.GetDestination();
     if (!CInstallationController::HoldsGalleryOf(destination, configuration.GetGuid())) {
         err("\tFolder not recognised as this gallery's, nothing removed.\n");
-        return;
+        return false;
     }
     const bool inUninstall = Cleanup(uninstallFolderOf(destination), CAtlString(L"*.xml"), remove, destination);
     const bool xml = Cleanup(destination, CAtlString(L"*.xml"), remove, destination);
@@ -942,9 +958,11 @@ void cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
                    : "\tRun with --allowcleanup to fix, or remove data files manually.\n");
     } else if (remove) {
         err("\tCleanup failed. Try again or remove data files manually.\n");
+        return false;
     } else {
         out("\tRun with --allowcleanup to fix, or remove data files manually.\n");
     }
+    return remove;
 }
 
 } // namespace
@@ -988,10 +1006,16 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
             }
             // A folder another set's install took over: its list names that
             // set's categories, which this uninstall would remove.
-            const CAtlString foreign
+            CAtlString refusal
                 = CInstallationController::ForeignCategoryList(destination, configuration->GetGuid());
-            if (!foreign.IsEmpty()) {
-                err("Failed:\n   " + utf8(foreign) + "; nothing was removed\n");
+            // A record that does not read would leave its collection's items
+            // where nothing removes them once the set is forgotten: nothing
+            // goes, and the set stays for a run after a new install.
+            if (refusal.IsEmpty())
+                refusal = CInstallationController::UnreadableRecord(destination, configuration->GetGuid());
+            if (!refusal.IsEmpty()) {
+                const std::string text = "Failed:\n   " + utf8(refusal) + "; nothing was removed";
+                Output::Error(QString::fromStdString(text), CAtlStringA(text.c_str()), showBox);
                 return false;
             }
             StatusCollector collector;
@@ -1097,11 +1121,11 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
         configuration->SetDestination(context.destination);
     }
     if (!configuration->Install(context.remote, context.forceUser)) {
-        ReportConfigurationNotCopied(*configuration, context.ui);
+        ReportInstallFailure(*configuration, context.ui);
         return 1;
     }
     if (!configuration->SaveGalleryPreferences(context.remote, context.forceUser)) {
-        Output::Error(Output::PreferencesNotSaved, context.ui);
+        ReportPreferencesNotSaved(*configuration, context.ui);
         return 1;
     }
     CDirectoryManipulator::CreateDirectory(configuration->GetDestination());
@@ -1126,7 +1150,11 @@ int CWorkFlow::TeamContent(const CCmdLineContext& context, boost::shared_ptr<Con
     record.m_type = CGalleryExtensionInfo::TeamContentExtensionType;
     record.m_name = CGallery::NewGuid();
     record.m_manifestPath = manifest;
-    return int(record.SetPreferences());
+    if (record.SetPreferences() != S_OK) {
+        Output::ErrorWithDetail(Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
+        return 1;
+    }
+    return 0;
 }
 
 int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
@@ -1136,14 +1164,21 @@ int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<Confi
         err("--destination is not provided\n" + std::string(kDestinationHint));
         return 1;
     }
-    return int(WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),
-        context.destination + L"\\" + CAtlString(CGallery::ImsManifestXml), CGallery::PreferenceFile));
+    // Joined as this system names files, as --teamcontent joins it: a
+    // backslash would be part of the file's name here.
+    const CAtlString manifest = CGallery::StandardizePath(
+        COrvanDirectoryPath(context.destination).CreateFilePath(CAtlString(CGallery::ImsManifestXml)), true);
+    const LONG written = WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),
+        manifest, CGallery::PreferenceFile);
+    if (written != 0)
+        Output::ErrorWithDetail(Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
+    return int(written);
 }
 
 int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper>)
 {
     // Parameter errors are not printed here.
-    const int result = AutomaticRepair(context);
+    int result = AutomaticRepair(context);
     out("Detecting corrupted galleries...\n\n");
     CAtlArray<CGalleryExtensionInfo> records;
     CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, records);
@@ -1168,11 +1203,15 @@ int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<Configur
         // another gallery's lacks what the set's records name.
         CAtlArray<CAtlString> missing;
         if (exists && controller.ReadGalleryState(nullptr)
-            && CGalleryInstallation::GetMissingItems(configuration->GetDestination(), missing) == S_OK) {
+            && CGalleryInstallation::GetMissingItems(configuration->GetDestination(), missing) == S_OK
+            && CInstallationController::UnreadableRecord(configuration->GetDestination(), configuration->GetGuid())
+                   .IsEmpty()) {
             out("\tVerified.\n");
         } else {
             err("\tFailed to read gallery.\n");
-            cleanUpBrokenSet(*configuration, context.allowCleanup);
+            // A set left broken fails the run: callers go by the exit code.
+            if (!cleanUpBrokenSet(*configuration, context.allowCleanup))
+                result = 1;
         }
         out("\n");
     }

@@ -323,7 +323,7 @@ int CWorkFlow::NormalImpl(GallerySet set)
     }
 
     if (!configuration->Install(context.remote, context.forceUser)) {
-        ReportConfigurationNotCopied(*configuration, true);
+        ReportInstallFailure(*configuration, true);
         return 1;
     }
 
@@ -399,8 +399,12 @@ bool CWorkFlow::EmergencySelectGalleryLocation(GallerySet set, IWizardMainWindow
         || !windows.selectFolder(controller->GetDestination().GetDirectoryPathString(), CAtlString(title), chosen))
         return false;
     configuration->SetDestination(chosen);
-    // The set's record names the new place, so the next start finds it.
-    configuration->SaveGalleryPreferences(context.remote, context.forceUser);
+    // The set's record names the new place, so the next start finds it;
+    // a record left naming the old one would lose this gallery.
+    if (!configuration->SaveGalleryPreferences(context.remote, context.forceUser)) {
+        ReportPreferencesNotSaved(*configuration, true);
+        return false;
+    }
     IGalleryInstallationObserver* observer = window.ShowReadProgress();
     controller->ReadGalleryState(observer);
     window.HideReadProgress();

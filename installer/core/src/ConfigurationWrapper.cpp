@@ -271,27 +271,42 @@ bool ConfigurationWrapper::InitializeDefaultGalleryPreferences()
     return m_configuration->InitializeDefaultGalleryPreferences();
 }
 
+bool ConfigurationWrapper::HasRecord() const
+{
+    return IsLoaded() && !m_configuration->m_teamContent.m_name.IsEmpty();
+}
+
 bool ConfigurationWrapper::SaveGalleryPreferences(bool remote, bool forceUser)
 {
+    m_saveFailure.Empty();
     if (!IsLoaded())
         return false;
-    return m_configuration->SaveGalleryPreferences(
-        remote || m_configuration->m_remote, forceUser || m_configuration->m_forceUser);
+    if (m_configuration->SaveGalleryPreferences(
+            remote || m_configuration->m_remote, forceUser || m_configuration->m_forceUser))
+        return true;
+    // The settings layer names the file and why.
+    const QString why = LastPreferenceSaveFailure();
+    m_saveFailure = why.isEmpty()
+        ? WhyNotWritable(Defaults::GetSystemSettingsPath(), CAtlString(L"the set's record could not be saved"))
+        : CAtlString(why);
+    return false;
 }
 
 bool ConfigurationWrapper::Install(bool remote, bool forceUser)
 {
     m_installFailure.Empty();
+    m_installSavedNoPreferences = false;
     if (!IsLoaded())
         return false;
     const bool copied = m_configuration->MakeLocalCopy();
     const bool saved = SaveGalleryPreferences(remote, forceUser);
-    if (!copied)
+    if (!copied) {
         m_installFailure = WhyNotWritable(m_configuration->m_localCopyFolder.GetDirectoryPathString(),
             m_configuration->ErrorText());
-    else if (!saved)
-        m_installFailure = WhyNotWritable(
-            Defaults::GetSystemSettingsPath(), CAtlString(L"the set's record could not be saved"));
+    } else if (!saved) {
+        m_installFailure = m_saveFailure;
+        m_installSavedNoPreferences = true;
+    }
     return copied && saved;
 }
 

@@ -21,18 +21,8 @@ COrvanFilePath GalleryDownloader::DownloadFile(const CAtlString& url, const Limi
     QtDownloader::QHttpWithResume& transport = downloader.transport();
     if (limits.deadlineMs > 0)
         transport.SetDeadline(limits.deadlineMs);
-    // Stopped as soon as the announced length or the bytes so far pass the
-    // cap: at most one chunk beyond it is ever written, and it goes below.
-    bool tooLarge = false;
-    if (limits.maxBytes > 0) {
-        QObject::connect(&transport, &QtDownloader::QHttpWithResume::ResumeDataReadProgress, &downloader,
-            [&](qint64 done, qint64 total) {
-                if (!tooLarge && (done > limits.maxBytes || total > limits.maxBytes)) {
-                    tooLarge = true;
-                    transport.abort();
-                }
-            });
-    }
+    // The transport stops at the cap and keeps nothing of the download.
+    transport.SetMaxBytes(limits.maxBytes);
     const int result = downloader.Download(url, target.GetFilePathString(), &observer);
 
     // A fresh name is never resumed: the transport's side files only litter.
@@ -41,13 +31,9 @@ COrvanFilePath GalleryDownloader::DownloadFile(const CAtlString& url, const Limi
         if (file.FileExists())
             CFileManipulator::DeleteFile(file);
     }
-    if (result != 0 || tooLarge) {
+    if (result != 0) {
         CFileManipulator::DeleteFile(target);
-        if (tooLarge)
-            m_error = QStringLiteral("The download is larger than %1 bytes.").arg(limits.maxBytes);
-        else
-            m_error = transport.GetErrorCode() != 0 ? transport.GetErrorString()
-                                                    : QStringLiteral("Nothing was downloaded.");
+        m_error = transport.GetErrorCode() != 0 ? transport.GetErrorString() : QStringLiteral("Nothing was downloaded.");
         return COrvanFilePath();
     }
     return target;

@@ -4,6 +4,7 @@
 #include "CORVANLanguageSettingsCache.h"
 #include "OVAppInfoTestHooks.h"
 #include "ScrivletSettings.h"
+#include "SettingsFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QSettings>
 
 #include <csignal>
+#include <functional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -48,6 +50,19 @@ class ConverterProcess : public QProcess {
 protected:
     void setupChildProcess() override { ::setpgid(0, 0); }
 };
+
+// Saves a change to the lesson software's settings (the default QSettings
+// of the process) at once; QSettings::sync() alone would put a file cut by
+// a full disc in place of the old one and say nothing.
+bool saveSettings(const std::function<void(QSettings&)>& change)
+{
+    QString file;
+    {
+        const QSettings settings;
+        file = settings.fileName();
+    }
+    return SettingsFileWriter::Change(file, change);
+}
 
 bool isExistingFolder(const QString& path)
 {
@@ -373,14 +388,16 @@ QString OVAppInfo::browserPath() const
             }
         }
     }
-    settings.setValue(QLatin1String(ScrivletSettings::BrowserPathKey), path);
+    // Only a cache of the search: the path is the answer whether or not
+    // it could be kept.
+    saveSettings([&path](QSettings& stored) { stored.setValue(QLatin1String(ScrivletSettings::BrowserPathKey), path); });
     return path;
 }
 
-void OVAppInfo::setBrowserPath(const QString& path) const
+bool OVAppInfo::setBrowserPath(const QString& path) const
 {
-    QSettings settings;
-    settings.setValue(QLatin1String(ScrivletSettings::BrowserPathKey), path);
+    return saveSettings(
+        [&path](QSettings& stored) { stored.setValue(QLatin1String(ScrivletSettings::BrowserPathKey), path); });
 }
 
 QVariant OVAppInfo::getBoardPreference(
@@ -407,17 +424,19 @@ bool OVAppInfo::shouldLaunchStarthub() const
         > 0;
 }
 
-void OVAppInfo::updateLastBrowsedDirectory(const QString& dir) const
+bool OVAppInfo::updateLastBrowsedDirectory(const QString& dir) const
 {
-    QSettings settings;
-    settings.setValue(QLatin1String(ScrivletSettings::LastBrowsedDirKey), dir);
-    QStringList recent = settings.value(QLatin1String(ScrivletSettings::RecentDirectoryListKey)).toStringList();
-    recent.removeAll(dir);
-    recent.prepend(dir);
-    // A list made longer elsewhere is cut back to the five newest too.
-    while (recent.size() > MaxRecentDirectories)
-        recent.removeLast();
-    settings.setValue(QLatin1String(ScrivletSettings::RecentDirectoryListKey), recent);
+    // Read and written in one save, so that another writer's list is not lost.
+    return saveSettings([&dir](QSettings& settings) {
+        settings.setValue(QLatin1String(ScrivletSettings::LastBrowsedDirKey), dir);
+        QStringList recent = settings.value(QLatin1String(ScrivletSettings::RecentDirectoryListKey)).toStringList();
+        recent.removeAll(dir);
+        recent.prepend(dir);
+        // A list made longer elsewhere is cut back to the five newest too.
+        while (recent.size() > MaxRecentDirectories)
+            recent.removeLast();
+        settings.setValue(QLatin1String(ScrivletSettings::RecentDirectoryListKey), recent);
+    });
 }
 
 QString OVAppInfo::getLastBrowsedDirectory() const

@@ -68,10 +68,12 @@ TEST_F(WorkFlowFullDisc, RegisterKeepsTheSettingsFileWholeAndFails)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
-    // The preferences are saved together with the local copy, whose failure
-    // the run reports.
+    // The local copy fits; the preferences do not, and the run says so,
+    // naming the settings file and why.
     EXPECT_EQ(message.substr(0, message.find('\n') + 1), "1\n");
-    EXPECT_EQ(message.substr(message.find('\n') + 1).rfind("Could not copy the configuration files.\n", 0), 0u)
+    EXPECT_EQ(message.substr(message.find('\n') + 1),
+        "Could not save preferences.\n" + settings.toStdString()
+            + " could not be copied to a private temporary folder: File too large\n")
         << message;
     EXPECT_TRUE(bytesOf(settings) == before) << bytesOf(settings).size() << " bytes, not " << before.size();
 }

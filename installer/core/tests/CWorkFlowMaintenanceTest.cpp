@@ -485,13 +485,13 @@ TEST_F(Maintenance, RegisterTeamContentAndMyContent)
     ASSERT_EQ(names.size(), 1);
     EXPECT_EQ(recordManifest(names[0]), folder + "/imsmanifest.xml");
 
-    // Own content: the manifest joined with a backslash, machine-wide.
+    // Own content: the manifest joined as a path of this system, machine-wide.
     CCmdLineContext mine = unattended();
     mine.destination = L"/srv/Our Content";
     EXPECT_EQ(run([&] { return CWorkFlow::MyContent(mine, nullptr); }).code, 0);
     EXPECT_EQ(str(GetPreferenceString(0, CGallery::PreferencesPath, L"DefaultManifest", CAtlString(), nullptr,
                   CGallery::PreferenceFile)),
-        "/srv/Our Content\\imsmanifest.xml");
+        "/srv/Our Content/imsmanifest.xml");
 }
 
 TEST_F(Maintenance, Repair)
@@ -543,6 +543,8 @@ TEST_F(Maintenance, Repair)
         bool allowCleanup;
         std::string out, err;
         std::function<void()> check;
+        // A set left broken fails the run.
+        int code = 0;
     };
     const std::vector<Row> rows = {
         { "healthy", [&] { install(destination); }, true, header(destination) + "\tVerified.\n\n", "",
@@ -554,7 +556,8 @@ TEST_F(Maintenance, Repair)
             [&] {
                 EXPECT_GT(matches(destination + "/Uninstall"), 0);
                 EXPECT_TRUE(QFile::exists(destination + "/stray.galleryitem"));
-            } },
+            },
+            1 },
         { "broken, cleaned", broken, true,
             header(destination) + announced("Removing", destination)
                 + "\tCleanup complete. Try installing the gallery again.\n\n",
@@ -601,7 +604,8 @@ TEST_F(Maintenance, Repair)
             [&] {
                 EXPECT_EQ(bytesOf(outside + "/records/updateinfo.xml"), "keep");
                 EXPECT_TRUE(QFile::exists(destination + "/stray.galleryitem"));
-            } },
+            },
+            1 },
         { "a registered home folder",
             [&] {
                 put(home + "/notes.xml", "mine");
@@ -616,7 +620,8 @@ TEST_F(Maintenance, Repair)
             [&] {
                 EXPECT_EQ(bytesOf(home + "/notes.xml"), "mine");
                 EXPECT_EQ(bytesOf(home + "/lesson.galleryitem"), "mine");
-            } },
+            },
+            1 },
         { "remote set", [&] { install(destination, true); }, true,
             "Detecting corrupted galleries...\n\nVerifying integrity: " + std::string(GalleryGuid)
                 + "\n\tRegistered as remote, skipping.\n\n",
@@ -637,7 +642,7 @@ TEST_F(Maintenance, Repair)
         context.allowCleanup = row.allowCleanup;
         context.errors = { CAtlString(L"Unknown: -bogus") };
         const Console console = run([&] { return CWorkFlow::Repair(context, nullptr); });
-        EXPECT_EQ(console.code, 0) << row.name;
+        EXPECT_EQ(console.code, row.code) << row.name;
         if (std::string(row.name).rfind("a record", 0) == 0) {
             QStringList names = teamContentNames();
             names.removeAll("deinclified");

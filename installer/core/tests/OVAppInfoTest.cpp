@@ -14,7 +14,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -370,6 +374,58 @@ TEST_F(Preferences, RecentFoldersKeepTheFiveNewestOnce)
     QSettings().setValue(ScrivletSettings::RecentDirectoryListKey, QStringList({ "1", "2", "3", "4", "5", "6", "7" }));
     info->updateLastBrowsedDirectory("/g");
     EXPECT_EQ(info->getRecentDirectoryList(), QStringList({ "/g", "1", "2", "3", "4" }));
+}
+
+// The user's settings on a full disc (a file-size limit, SIGXFSZ ignored):
+// a save that cannot be made whole keeps the old file and says so.
+TEST_F(Preferences, AFailedSaveKeepsTheOldFileAndIsReported)
+{
+    QSettings seed;
+    for (int i = 0; i < 20; ++i)
+        seed.setValue(QStringLiteral("Kept/value%1").arg(i), QString(40, QLatin1Char('k')));
+    seed.sync();
+    const QString file = seed.fileName();
+    const auto bytes = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray("<missing>");
+    };
+
+    struct Row {
+        const char* name;
+        std::function<bool()> save;
+    };
+    const QString longPath = QStringLiteral("/srv/") + QString(600, QLatin1Char('b'));
+    const Row rows[] = {
+        { "setBrowserPath", [&] { return info->setBrowserPath(longPath); } },
+        { "updateLastBrowsedDirectory", [&] { return info->updateLastBrowsedDirectory(longPath); } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray baseline = bytes();
+        ASSERT_GT(baseline.size(), 200);
+        for (const rlim_t limit : { rlim_t(3), rlim_t(baseline.size() / 2), rlim_t(baseline.size() + 100) }) {
+            SCOPED_TRACE(limit);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::signal(SIGXFSZ, SIG_IGN);
+                const rlimit size { limit, RLIM_INFINITY };
+                ::setrlimit(RLIMIT_FSIZE, &size);
+                ::_exit(row.save() ? 0 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+            EXPECT_TRUE(bytes() == baseline);
+        }
+        // With room the value is saved, and nothing else is lost.
+        EXPECT_TRUE(row.save());
+        EXPECT_EQ(QSettings().value(QStringLiteral("Kept/value19")).toString(), QString(40, QLatin1Char('k')));
+        QSettings().remove(QStringLiteral("BrowserPath"));
+        QSettings().remove(QStringLiteral("MainWindow"));
+    }
+    QSettings().remove(QStringLiteral("Kept"));
 }
 
 TEST_F(Preferences, BoardPreferences)
