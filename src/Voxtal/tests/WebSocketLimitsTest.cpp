@@ -354,29 +354,35 @@ TEST_F(WebSocketLimits, AFreshRequestIsAnsweredAtOnceWhileWebSocketsAreOpen)
 TEST_F(WebSocketLimits, AFullAcceptingThreadServesTheFreshConnectionAndMovesAQuietWebSocket)
 {
     Start();
-    // Which thread serves each step: the slots run on the serving thread.
-    std::mutex threadsMutex;
-    std::vector<std::pair<std::string, boost::thread::id>> threads;
-    ClientPtr oldest;
-    auto noteThread = [&](const std::string& what) {
-        std::lock_guard<std::mutex> guard(threadsMutex);
-        threads.emplace_back(what, boost::this_thread::get_id());
+    // Which thread serves each step: the slots run on the serving thread,
+    // and may still run there after the test ends (a disconnect does not
+    // wait for a running slot), so what they write to is theirs.
+    struct Seen {
+        std::mutex mutex;
+        std::vector<std::pair<std::string, boost::thread::id>> threads;
+        boost::weak_ptr<Client> oldest;
     };
-    auto threadOf = [&](const std::string& what) {
-        std::lock_guard<std::mutex> guard(threadsMutex);
-        for (const auto& entry : threads)
+    const auto seen = std::make_shared<Seen>();
+    auto noteThread = [seen](const std::string& what) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        seen->threads.emplace_back(what, boost::this_thread::get_id());
+    };
+    auto threadOf = [seen](const std::string& what) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        for (const auto& entry : seen->threads)
             if (entry.first == what)
                 return entry.second;
         return boost::thread::id();
     };
-    slots.push_back(server->WebSocketMessage.connect([&](ServerPtr&, ClientPtr& client, EventPtr& e) {
+    slots.push_back(server->WebSocketMessage.connect([seen, noteThread](ServerPtr&, ClientPtr& client, EventPtr& e) {
         const std::string path = voxtaltest::Utf8(e->Path);
         noteThread(std::to_string(e->Event) + " " + path + " " + voxtaltest::Utf8(e->Text));
-        std::lock_guard<std::mutex> guard(threadsMutex);
+        std::lock_guard<std::mutex> guard(seen->mutex);
         if (e->Event == WSData::Opened && path == "/0")
-            oldest = client;
+            seen->oldest = client;
     }));
-    slots.push_back(server->AddHandler(u"/hello", [&](ServerPtr&, ClientPtr&, MessagePtr&) { noteThread("hello"); }));
+    slots.push_back(
+        server->AddHandler(u"/hello", [noteThread](ServerPtr&, ClientPtr&, MessagePtr&) { noteThread("hello"); }));
 
     // Thirty web sockets fill the accepting thread.
     std::vector<std::unique_ptr<RawPeer>> open;
@@ -410,8 +416,8 @@ TEST_F(WebSocketLimits, AFullAcceptingThreadServesTheFreshConnectionAndMovesAQui
     EXPECT_EQ(accepting, threadOf("7 /1 stayed"));
     ClientPtr client;
     {
-        std::lock_guard<std::mutex> guard(threadsMutex);
-        client = oldest;
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        client = seen->oldest.lock();
     }
     ASSERT_TRUE(client);
     StringBuffer text(u"to the moved one");
@@ -461,14 +467,20 @@ TEST_F(WebSocketLimits, WebSocketsTalkingWhileFreshConnectionsComeLoseNothing)
 {
     Start();
     // Every message is echoed from the slot: writes race the moves too.
-    std::mutex receivedMutex;
-    std::map<std::string, std::string> received;
-    slots.push_back(server->WebSocketMessage.connect([&](ServerPtr& s, ClientPtr& client, EventPtr& e) {
+    // The slot may outlive the test body: what it writes to is its own.
+    struct Received {
+        std::mutex mutex;
+        std::map<std::string, std::string> texts;
+    };
+    const auto heard = std::make_shared<Received>();
+    std::mutex& receivedMutex = heard->mutex;
+    std::map<std::string, std::string>& received = heard->texts;
+    slots.push_back(server->WebSocketMessage.connect([heard](ServerPtr& s, ClientPtr& client, EventPtr& e) {
         if (e->Event != WSData::TextReceived)
             return;
         {
-            std::lock_guard<std::mutex> guard(receivedMutex);
-            received[voxtaltest::Utf8(e->Path)] += voxtaltest::Utf8(e->Text) + " ";
+            std::lock_guard<std::mutex> guard(heard->mutex);
+            heard->texts[voxtaltest::Utf8(e->Path)] += voxtaltest::Utf8(e->Text) + " ";
         }
         StringBuffer echo(e->Text);
         s->WriteThroughWebSocket(client, e->Channel, echo);
