@@ -31,10 +31,10 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
+#include <librdf.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
-#include <librdf.h>
+#include <malloc.h>
 #include <raptor2.h>
 #include <unistd.h>
 
@@ -121,9 +121,10 @@ struct Lesson {
                 auto question = build->getQuestion(page.c_str());
                 if (q % 4 >= 2) {
                     for (int c = 0; c < kChoices; ++c) {
-                        const std::u16string choice = U16("choice." + std::to_string(q) + "." + std::to_string(c));
-                        question->addChoiceValue(
-                            choice.c_str(), u"Choice", U16(std::string(1, char('A' + c))).c_str(), false, false);
+                        const std::u16string choice
+                            = U16("choice." + std::to_string(q) + "." + std::to_string(c));
+                        question->addChoiceValue(choice.c_str(), u"Choice",
+                            U16(std::string(1, char('A' + c))).c_str(), false, false);
                     }
                     question->addChoiceAnswer(u"B", false, false);
                 } else if (q % 4 == 0) {
@@ -152,7 +153,8 @@ struct Lesson {
                 student->addOldResponseToSubmission(response, false);
             }
         }
-        if (!manager->serializeGraphToFile(Path16(rdf), false, false) || !manager->serializeXmlToFile(Path16(xml)))
+        if (!manager->serializeGraphToFile(Path16(rdf), false, false)
+            || !manager->serializeXmlToFile(Path16(xml)))
             throw std::runtime_error("the lesson was not saved");
         statements = librdf_model_size(*manager->GetRdfGraph());
     }
@@ -190,12 +192,15 @@ void CheckOurs(benchmark::State& state, IAssessmentManager& manager, bool rdf, b
         const auto graph = manager.GetRdfGraph();
         const int statements = graph ? librdf_model_size(*graph) : -1;
         if (statements != Data().statements)
-            return state.SkipWithError(("our graph holds " + std::to_string(statements) + " statements").c_str());
+            return state.SkipWithError(
+                ("our graph holds " + std::to_string(statements) + " statements").c_str());
     }
     if (xml) {
         const auto document = manager.GetMultiAssessmentXmlDocument();
         const XMLSize_t responses = document && document->Document()
-            ? document->Document()->getElementsByTagNameNS(u"http://orvan.example/2008/voxtal/", u"response")->getLength()
+            ? document->Document()
+                  ->getElementsByTagNameNS(u"http://orvan.example/2008/voxtal/", u"response")
+                  ->getLength()
             : 0;
         if (responses != XMLSize_t(kStudents) * kQuestions)
             state.SkipWithError(("our gradebook holds " + std::to_string(responses) + " responses").c_str());
@@ -359,8 +364,10 @@ bool SerializeRaptor(const RaptorStatements& statements, std::FILE* file)
 {
     raptor_world* world = RaptorWorld().world;
     raptor_serializer* serializer = raptor_new_serializer(world, "rdfxml");
-    raptor_uri* voxtal = raptor_new_uri(world, reinterpret_cast<const unsigned char*>("http://orvan.example/2008/voxtal/"));
-    raptor_uri* dc = raptor_new_uri(world, reinterpret_cast<const unsigned char*>("http://purl.org/dc/elements/1.1/"));
+    raptor_uri* voxtal
+        = raptor_new_uri(world, reinterpret_cast<const unsigned char*>("http://orvan.example/2008/voxtal/"));
+    raptor_uri* dc
+        = raptor_new_uri(world, reinterpret_cast<const unsigned char*>("http://purl.org/dc/elements/1.1/"));
     raptor_serializer_set_namespace(serializer, voxtal, reinterpret_cast<const unsigned char*>("voxtal"));
     raptor_serializer_set_namespace(serializer, dc, reinterpret_cast<const unsigned char*>("dc"));
     bool ok = raptor_serializer_start_to_file_handle(serializer, nullptr, file) == 0;
@@ -388,9 +395,9 @@ void CheckSaved(benchmark::State& state, const std::string& rdf, const std::stri
         RaptorStatements statements(RaptorWorld().world);
         ParseRaptor(statements, rdf);
         if (statements.list.size() != size_t(Data().statements))
-            return state.SkipWithError(("the saved " + rdf + " holds " + std::to_string(statements.list.size())
-                + " statements")
-                                           .c_str());
+            return state.SkipWithError(
+                ("the saved " + rdf + " holds " + std::to_string(statements.list.size()) + " statements")
+                    .c_str());
     }
     if (!xml.empty()) {
         xmlDocPtr document = ParseLibxml2(xml);
@@ -404,7 +411,8 @@ bool SaveLibxml2(xmlDocPtr document, std::FILE* file)
     xmlChar* text = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(document, &text, &size, "UTF-8", 1);
-    const bool ok = text && std::fwrite(text, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+    const bool ok
+        = text && std::fwrite(text, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
     xmlFree(text);
     return ok;
 }
@@ -438,7 +446,8 @@ void LoadRdf_Raptor(benchmark::State& state)
     ParseRaptor(statements);
     state.counters["statements"] = static_cast<double>(statements.list.size());
     if (statements.list.size() != size_t(Data().statements))
-        state.SkipWithError(("Raptor gave " + std::to_string(statements.list.size()) + " statements").c_str());
+        state.SkipWithError(
+            ("Raptor gave " + std::to_string(statements.list.size()) + " statements").c_str());
 }
 
 void LoadXml_Libxml2(benchmark::State& state)

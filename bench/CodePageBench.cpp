@@ -71,8 +71,8 @@ void BM_IcuDecodeOnce(benchmark::State& state)
     for (auto _ : state) {
         for (const std::string& bytes : names.bytes) {
             status = U_ZERO_ERROR;
-            benchmark::DoNotOptimize(ucnv_toUChars(
-                converter, decoded.data(), int32_t(decoded.size()), bytes.data(), int32_t(bytes.size()), &status));
+            benchmark::DoNotOptimize(ucnv_toUChars(converter, decoded.data(), int32_t(decoded.size()),
+                bytes.data(), int32_t(bytes.size()), &status));
         }
     }
     ucnv_close(converter);

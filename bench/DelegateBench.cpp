@@ -93,7 +93,8 @@ void BM_Join_QtSignal(benchmark::State& state)
     for (auto _ : state) {
         Emitter emitter;
         for (int i = 0; i < joinedEvents; ++i)
-            QObject::connect(&emitter, &Emitter::fired, [&sum](int page, int object) { sum += page + object; });
+            QObject::connect(
+                &emitter, &Emitter::fired, [&sum](int page, int object) { sum += page + object; });
         Q_EMIT emitter.fired(1, 2);
     }
     benchmark::DoNotOptimize(sum);
@@ -110,10 +111,14 @@ BENCHMARK(BM_Fire_QtSignal)->Iterations(firings)->Repetitions(repetitions);
 int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios(argc, argv,
-        { { "BM_Fire_CDelegate2/iterations:2000000/repeats:5", "BM_Fire_BareSignals2/iterations:2000000/repeats:5" },
-            { "BM_Fire_CDelegate2/iterations:2000000/repeats:5", "BM_Fire_QtSignal/iterations:2000000/repeats:5" },
-            { "BM_Fire_BareSignals2/iterations:2000000/repeats:5", "BM_Fire_QtSignal/iterations:2000000/repeats:5" },
-            { "BM_Join_CDelegate2/iterations:20000/repeats:5", "BM_Join_QtSignal/iterations:20000/repeats:5" } },
+        { { "BM_Fire_CDelegate2/iterations:2000000/repeats:5",
+              "BM_Fire_BareSignals2/iterations:2000000/repeats:5" },
+            { "BM_Fire_CDelegate2/iterations:2000000/repeats:5",
+                "BM_Fire_QtSignal/iterations:2000000/repeats:5" },
+            { "BM_Fire_BareSignals2/iterations:2000000/repeats:5",
+                "BM_Fire_QtSignal/iterations:2000000/repeats:5" },
+            { "BM_Join_CDelegate2/iterations:20000/repeats:5",
+                "BM_Join_QtSignal/iterations:20000/repeats:5" } },
         2);
 }
 

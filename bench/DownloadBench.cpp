@@ -3,8 +3,8 @@
 // the bytes nginx logged as sent for it: only the missing 50 MB may go, or
 // the run fails. Every downloaded file is compared with the served one.
 
-#include "NginxPeer.h"
 #include "HttpResource.h"
+#include "NginxPeer.h"
 #include "QtDownloader.h"
 
 #include <QCoreApplication>
@@ -45,7 +45,8 @@ Peer& peer()
         QFile file(p->nginx->documentRoot() + "/pack.bin");
         file.open(QIODevice::WriteOnly);
         for (qint64 at = 0; at < FileSize; at += 1 << 24)
-            file.write(mosaiq::test::HttpResource::generatedBytes(5, at, qMin<qint64>(1 << 24, FileSize - at)));
+            file.write(
+                mosaiq::test::HttpResource::generatedBytes(5, at, qMin<qint64>(1 << 24, FileSize - at)));
         file.close();
         QDir().mkpath(p->dir.path() + "/client");
         return p;
@@ -104,12 +105,14 @@ void BM_Download_QtDownloader(benchmark::State& state)
         removeTarget(p.target());
         state.ResumeTiming();
         QtDownloader::QtDownloader downloader;
-        if (downloader.Download(url, CAtlString(p.target()), nullptr) != 0 || QFile(p.target()).size() != FileSize)
+        if (downloader.Download(url, CAtlString(p.target()), nullptr) != 0
+            || QFile(p.target()).size() != FileSize)
             return state.SkipWithError("download failed");
     }
     checkDownloaded(state);
     state.SetBytesProcessed(state.iterations() * FileSize);
-    state.counters["MB"] = benchmark::Counter(double(FileSize) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MB"]
+        = benchmark::Counter(double(FileSize) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_Download_Curl(benchmark::State& state)
@@ -124,12 +127,14 @@ void BM_Download_Curl(benchmark::State& state)
         state.PauseTiming();
         removeTarget(p.target());
         state.ResumeTiming();
-        if (QProcess::execute(curl, { "-s", "-f", "-o", p.target(), p.nginx->url("/pack.bin").toString() }) != 0)
+        if (QProcess::execute(curl, { "-s", "-f", "-o", p.target(), p.nginx->url("/pack.bin").toString() })
+            != 0)
             return state.SkipWithError("curl failed");
     }
     checkDownloaded(state);
     state.SetBytesProcessed(state.iterations() * FileSize);
-    state.counters["MB"] = benchmark::Counter(double(FileSize) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["MB"]
+        = benchmark::Counter(double(FileSize) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // The part file holds the first 150 MB and the state file the validators of
@@ -160,7 +165,8 @@ void BM_ResumeAfterCut_QtDownloader(benchmark::State& state)
         part.close();
         state.ResumeTiming();
         QtDownloader::QtDownloader downloader;
-        if (downloader.Download(url, CAtlString(p.target()), nullptr) != 0 || QFile(p.target()).size() != FileSize)
+        if (downloader.Download(url, CAtlString(p.target()), nullptr) != 0
+            || QFile(p.target()).size() != FileSize)
             return state.SkipWithError("resume failed");
         state.PauseTiming();
         sent = lastBytesSent();

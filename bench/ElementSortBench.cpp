@@ -9,8 +9,8 @@
 #include "Voxtal/XmlSchema.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <string>
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
@@ -129,13 +129,13 @@ void BM_ElementSort_AttributeInComparator(benchmark::State& state)
     for (auto _ : state) {
         elements = data.elements;
         if (byPoints)
-            std::stable_sort(elements.begin(), elements.end(), [](xercesc::DOMElement* a, xercesc::DOMElement* b) {
-                return Points(a) < Points(b);
-            });
+            std::stable_sort(elements.begin(), elements.end(),
+                [](xercesc::DOMElement* a, xercesc::DOMElement* b) { return Points(a) < Points(b); });
         else
-            std::stable_sort(elements.begin(), elements.end(), [](xercesc::DOMElement* a, xercesc::DOMElement* b) {
-                return NameLess(a->getAttribute(u"name"), b->getAttribute(u"name"));
-            });
+            std::stable_sort(
+                elements.begin(), elements.end(), [](xercesc::DOMElement* a, xercesc::DOMElement* b) {
+                    return NameLess(a->getAttribute(u"name"), b->getAttribute(u"name"));
+                });
         benchmark::DoNotOptimize(elements[0]);
     }
     Check(state, elements);
@@ -158,7 +158,8 @@ void BM_ElementSort_KeysOnly(benchmark::State& state)
         order.clear();
         if (byPoints) {
             auto copy = points;
-            std::stable_sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(
+                copy.begin(), copy.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& entry : copy)
                 order.push_back(entry.second);
         } else {

@@ -37,8 +37,8 @@ QString FlashBenchFile()
 
 void BM_Digest_FlashUsesNumericHandwriting(benchmark::State& state)
 {
-    const COrvanFilePath path{CAtlString(FlashBenchFile())};
-    SetFlashNumericHandwritingChecksums({CAtlString(L"0123456789abcdef0123456789abcdef")});
+    const COrvanFilePath path { CAtlString(FlashBenchFile()) };
+    SetFlashNumericHandwritingChecksums({ CAtlString(L"0123456789abcdef0123456789abcdef") });
     for (auto _ : state)
         benchmark::DoNotOptimize(FlashUsesNumericHandwriting(path));
 }
@@ -48,7 +48,7 @@ void BM_Digest_md5sum(benchmark::State& state)
     const QString path = FlashBenchFile();
     for (auto _ : state) {
         QProcess md5sum;
-        md5sum.start(QStringLiteral("md5sum"), {path});
+        md5sum.start(QStringLiteral("md5sum"), { path });
         md5sum.waitForFinished(-1);
         benchmark::DoNotOptimize(md5sum.readAllStandardOutput());
     }
@@ -56,13 +56,16 @@ void BM_Digest_md5sum(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Digest_FlashUsesNumericHandwriting)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_Digest_FlashUsesNumericHandwriting)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3);
 BENCHMARK(BM_Digest_md5sum)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 
 int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios<QCoreApplication>(argc, argv,
-        {{"BM_Digest_FlashUsesNumericHandwriting/iterations:5/repeats:3",
-            "BM_Digest_md5sum/iterations:5/repeats:3"}},
+        { { "BM_Digest_FlashUsesNumericHandwriting/iterations:5/repeats:3",
+            "BM_Digest_md5sum/iterations:5/repeats:3" } },
         2);
 }

@@ -19,8 +19,8 @@ namespace {
 
 CAtlString FlashBenchRegistration(const std::string& object)
 {
-    const std::string text
-        = "<reg version=\"1.0\"><object>" + object + "</object><type>XYListener</type><variable>v</variable></reg>";
+    const std::string text = "<reg version=\"1.0\"><object>" + object
+        + "</object><type>XYListener</type><variable>v</variable></reg>";
     return CAtlString(text.c_str());
 }
 
@@ -111,8 +111,18 @@ void BM_CommandAfterRegistrations(benchmark::State& state)
     });
 }
 
-BENCHMARK(BM_RegisterDistinct)->Arg(3000)->Arg(30000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SubscribeIdentical)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RegisterDistinct)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_SubscribeIdentical)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_CommandAfterRegistrations)
     ->Arg(1000)
     ->Arg(10000)
@@ -125,7 +135,8 @@ BENCHMARK(BM_CommandAfterRegistrations)
 int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios(argc, argv,
-        { { "BM_RegisterDistinct/30000/iterations:3/manual_time", "BM_RegisterDistinct/3000/iterations:3/manual_time" },
+        { { "BM_RegisterDistinct/30000/iterations:3/manual_time",
+              "BM_RegisterDistinct/3000/iterations:3/manual_time" },
             { "BM_SubscribeIdentical/10000/iterations:3/manual_time",
                 "BM_SubscribeIdentical/1000/iterations:3/manual_time" },
             { "BM_CommandAfterRegistrations/10000/iterations:3/manual_time",

@@ -52,10 +52,22 @@ QPolygonF zigzag(int n)
     return polygon;
 }
 
-double x(const QPointF& p) { return p.x(); }
-double y(const QPointF& p) { return p.y(); }
-double x(const PointF& p) { return p.X; }
-double y(const PointF& p) { return p.Y; }
+double x(const QPointF& p)
+{
+    return p.x();
+}
+double y(const QPointF& p)
+{
+    return p.y();
+}
+double x(const PointF& p)
+{
+    return p.X;
+}
+double y(const PointF& p)
+{
+    return p.Y;
+}
 
 const QPolygonF& shape(int kind, int n)
 {
@@ -70,14 +82,14 @@ void sutherlandHodgman(const QPolygonF& polygon, std::vector<QPointF>& out, std:
 
 // The plain clip's polygon decides: a clip that drops, adds or moves
 // points (by more than float rounding) is no result, however fast.
-template <class Point>
-void checkClip(benchmark::State& state, const Point* points, size_t n)
+template <class Point> void checkClip(benchmark::State& state, const Point* points, size_t n)
 {
     std::vector<QPointF> expected, scratch;
     sutherlandHodgman(shape(int(state.range(0)), int(state.range(1))), expected, scratch);
     double farthest = n == expected.size() ? 0 : 1e9;
     for (size_t i = 0; i < n && i < expected.size(); ++i)
-        farthest = std::max({ farthest, std::abs(x(points[i]) - expected[i].x()), std::abs(y(points[i]) - expected[i].y()) });
+        farthest = std::max(
+            { farthest, std::abs(x(points[i]) - expected[i].x()), std::abs(y(points[i]) - expected[i].y()) });
     if (farthest > 0.01)
         state.SkipWithError(("the clipped polygon differs: " + std::to_string(n) + " points against "
             + std::to_string(expected.size()) + ", one " + std::to_string(farthest) + " away")
@@ -149,10 +161,14 @@ void sutherlandHodgman(const QPolygonF& polygon, std::vector<QPointF>& out, std:
         };
     };
     out.assign(polygon.begin(), polygon.end());
-    clipPass(out, scratch, [&](const QPointF& p) { return p.x() >= left; }, atX(left));
-    clipPass(scratch, out, [&](const QPointF& p) { return p.x() <= right; }, atX(right));
-    clipPass(out, scratch, [&](const QPointF& p) { return p.y() >= top; }, atY(top));
-    clipPass(scratch, out, [&](const QPointF& p) { return p.y() <= bottom; }, atY(bottom));
+    clipPass(
+        out, scratch, [&](const QPointF& p) { return p.x() >= left; }, atX(left));
+    clipPass(
+        scratch, out, [&](const QPointF& p) { return p.x() <= right; }, atX(right));
+    clipPass(
+        out, scratch, [&](const QPointF& p) { return p.y() >= top; }, atY(top));
+    clipPass(
+        scratch, out, [&](const QPointF& p) { return p.y() <= bottom; }, atY(bottom));
 }
 
 void BM_SutherlandHodgman(benchmark::State& state)

@@ -79,7 +79,8 @@ int largestDifference(const QImage& a, const QImage& b)
         const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int column = 0; column < x.width(); ++column) {
             largest = std::max({ largest, std::abs(qRed(p[column]) - qRed(q[column])),
-                std::abs(qGreen(p[column]) - qGreen(q[column])), std::abs(qBlue(p[column]) - qBlue(q[column])),
+                std::abs(qGreen(p[column]) - qGreen(q[column])),
+                std::abs(qBlue(p[column]) - qBlue(q[column])),
                 std::abs(qAlpha(p[column]) - qAlpha(q[column])) });
         }
     }
@@ -92,7 +93,8 @@ void checkPicture(benchmark::State& state, const QImage& picture, bool smooth)
 {
     const int difference = largestDifference(picture, referencePicture(smooth));
     if (difference != 0)
-        state.SkipWithError(("the picture differs from the bare call's by " + std::to_string(difference)).c_str());
+        state.SkipWithError(
+            ("the picture differs from the bare call's by " + std::to_string(difference)).c_str());
 }
 
 QImage transparentTarget()
@@ -121,7 +123,8 @@ void BM_QPainterDrawPixmapSmooth(benchmark::State& state)
         const QPixmap& pixmap = *sourcePicture()->GetRawImage();
         for (auto _ : state) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.drawPixmap(QRectF(0, 0, kWidth, kHeight), pixmap, QRectF(0, 0, kSourceWidth, kSourceHeight));
+            painter.drawPixmap(
+                QRectF(0, 0, kWidth, kHeight), pixmap, QRectF(0, 0, kSourceWidth, kSourceHeight));
         }
     }
     checkPicture(state, target, true);

@@ -22,8 +22,8 @@
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
-#include "RecordingPaintDevice.h"
 #include "RatioReporter.h"
+#include "RecordingPaintDevice.h"
 
 #include <QGuiApplication>
 #include <QImage>

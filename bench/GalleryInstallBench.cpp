@@ -65,8 +65,8 @@ struct Sources {
 };
 
 // The collection's manifest and item files, zipped into its archive.
-bool Generate(Source& s, const std::string& root, const std::string& name, int folders, int perFolder,
-    size_t itemBytes)
+bool Generate(
+    Source& s, const std::string& root, const std::string& name, int folders, int perFolder, size_t itemBytes)
 {
     s.folder = root + "/" + name;
     s.identifier = "urn:bench:collection:" + name;
@@ -101,9 +101,13 @@ bool Generate(Source& s, const std::string& root, const std::string& name, int f
     fs::remove_all(staging);
     WriteFile(s.folder + "/gallery_categories.xml",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gallery><categories>"
-        "<category id=\"" + name + "\" version=\"1\"><title><t language=\"en\">" + name + "</t></title>"
-        "<files><file id=\"" + s.identifier + "\" version=\"1\">" + name + ".gallery</file></files></category>"
-        "</categories></gallery>\n");
+        "<category id=\""
+            + name + "\" version=\"1\"><title><t language=\"en\">" + name
+            + "</t></title>"
+              "<files><file id=\""
+            + s.identifier + "\" version=\"1\">" + name
+            + ".gallery</file></files></category>"
+              "</categories></gallery>\n");
     s.ok = true;
     return true;
 }
@@ -155,14 +159,15 @@ std::string Quoted(const std::string& path)
 // Every item of the collections in the gallery folder, and each
 // collection's folders and last item in its manifest (manifest empty: not
 // checked).
-std::string CheckGallery(const std::string& destination, const std::vector<const Source*>& sources,
-    const std::string& manifest)
+std::string CheckGallery(
+    const std::string& destination, const std::vector<const Source*>& sources, const std::string& manifest)
 {
     for (const Source* source : sources) {
         for (int i = 0; i < source->items; i += 997)
             if (!fs::exists(destination + "/picture" + source->prefix + std::to_string(i) + ".png"))
                 return "item " + std::to_string(i) + " of " + source->identifier + " is missing";
-        if (!fs::exists(destination + "/picture" + source->prefix + std::to_string(source->items - 1) + ".png"))
+        if (!fs::exists(
+                destination + "/picture" + source->prefix + std::to_string(source->items - 1) + ".png"))
             return "the last item of " + source->identifier + " is missing";
     }
     if (manifest.empty())
@@ -216,8 +221,9 @@ void UnpackInto(benchmark::State& state, const std::string& tool, const std::str
     if (!s.small.ok)
         return state.SkipWithError("could not generate the source");
     const std::string destination = s.root + "/" + name;
-    const std::string command = tool == "unzip" ? "unzip -q " + Quoted(s.small.archive) + " -d " + Quoted(destination)
-                                                : "bsdtar -xf " + Quoted(s.small.archive) + " -C " + Quoted(destination);
+    const std::string command = tool == "unzip"
+        ? "unzip -q " + Quoted(s.small.archive) + " -d " + Quoted(destination)
+        : "bsdtar -xf " + Quoted(s.small.archive) + " -C " + Quoted(destination);
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(destination);
@@ -230,8 +236,14 @@ void UnpackInto(benchmark::State& state, const std::string& tool, const std::str
     fs::remove_all(destination);
 }
 
-void BM_UnzipInto(benchmark::State& state) { UnpackInto(state, "unzip", "unzipped"); }
-void BM_BsdtarInto(benchmark::State& state) { UnpackInto(state, "bsdtar", "untarred"); }
+void BM_UnzipInto(benchmark::State& state)
+{
+    UnpackInto(state, "unzip", "unzipped");
+}
+void BM_BsdtarInto(benchmark::State& state)
+{
+    UnpackInto(state, "bsdtar", "untarred");
+}
 
 BENCHMARK(BM_EngineInstall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
 BENCHMARK(BM_UnzipInto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2)->Repetitions(3);
@@ -329,8 +341,9 @@ void BM_UnzipAndMergeIntoHeld(benchmark::State& state)
     const std::string destination = s.root + "/merged-by-unzip";
     const std::string unpacked = s.root + "/new-manifest";
     // The archive's manifest goes beside, as the gallery's own is kept.
-    const std::string command = "unzip -q -o " + Quoted(s.big.archive) + " -x imsmanifest.xml -d " + Quoted(destination)
-        + " && unzip -q -o " + Quoted(s.big.archive) + " imsmanifest.xml -d " + Quoted(unpacked);
+    const std::string command = "unzip -q -o " + Quoted(s.big.archive) + " -x imsmanifest.xml -d "
+        + Quoted(destination) + " && unzip -q -o " + Quoted(s.big.archive) + " imsmanifest.xml -d "
+        + Quoted(unpacked);
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(unpacked);
@@ -348,16 +361,26 @@ void BM_UnzipAndMergeIntoHeld(benchmark::State& state)
 }
 
 // Two rounds each: a round copies 50,000 files before it starts.
-BENCHMARK(BM_EngineInstallIntoHeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(2);
-BENCHMARK(BM_UnzipAndMergeIntoHeld)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_EngineInstallIntoHeld)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(2);
+BENCHMARK(BM_UnzipAndMergeIntoHeld)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(2);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int status = RunBenchmarksPrintingRatios(argc, argv,
-        { { "BM_EngineInstall/iterations:2/repeats:3/real_time", "BM_UnzipInto/iterations:2/repeats:3/real_time" },
-            { "BM_EngineInstall/iterations:2/repeats:3/real_time", "BM_BsdtarInto/iterations:2/repeats:3/real_time" },
+        { { "BM_EngineInstall/iterations:2/repeats:3/real_time",
+              "BM_UnzipInto/iterations:2/repeats:3/real_time" },
+            { "BM_EngineInstall/iterations:2/repeats:3/real_time",
+                "BM_BsdtarInto/iterations:2/repeats:3/real_time" },
             { "BM_EngineInstallIntoHeld/iterations:1/repeats:2/real_time",
                 "BM_UnzipAndMergeIntoHeld/iterations:1/repeats:2/real_time" } },
         2);

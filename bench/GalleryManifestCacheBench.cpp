@@ -91,7 +91,8 @@ const Files& TheFiles()
         writer->Release();
         // The header names the XML file and its state, as a cache written
         // after reading it does; the load checks both.
-        if (FAILED(manifest->SetXmlPath(Wide(made.xml))) || FAILED(manifest->GetFileStamp()->GetStampFromFile(Wide(made.xml)))
+        if (FAILED(manifest->SetXmlPath(Wide(made.xml)))
+            || FAILED(manifest->GetFileStamp()->GetStampFromFile(Wide(made.xml)))
             || FAILED(manifest->SaveCache(COrvanFilePath(Wide(made.cache)))))
             std::abort();
         manifest->Dispose();
@@ -116,7 +117,8 @@ void BM_LoadCache(benchmark::State& state)
         CGalleryManifest::CreateInstance(&manifest);
         // The XML file's state is read afresh, as an open does.
         CGalleryFileStamp::FileState current;
-        if (!CGalleryFileStamp::ReadFileState(xml, &current) || manifest->LoadCache(path, &xml, &current) != S_OK)
+        if (!CGalleryFileStamp::ReadFileState(xml, &current)
+            || manifest->LoadCache(path, &xml, &current) != S_OK)
             state.SkipWithError("the cache did not load");
         benchmark::DoNotOptimize(manifest->GetOrganizations()->GetCount());
         // Releasing the tree is not loading it (nor part of the references).
@@ -160,7 +162,8 @@ void BM_ReadAndCrc(benchmark::State& state)
         ::close(fd);
         if (got != size)
             state.SkipWithError("short read");
-        benchmark::DoNotOptimize(crc32(crc32(0L, Z_NULL, 0), bytes.data() + 72, static_cast<uInt>(size - 72)));
+        benchmark::DoNotOptimize(
+            crc32(crc32(0L, Z_NULL, 0), bytes.data() + 72, static_cast<uInt>(size - 72)));
     }
 }
 BENCHMARK(BM_ReadAndCrc)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -52,7 +52,8 @@ const wchar_t* const kWords[3][16] = {
 struct Texts {
     std::vector<std::wstring> titles; // every language variant
     std::vector<std::wstring> all; // titles and keywords
-    std::vector<std::vector<unsigned>> picks; // each item's five word numbers: three of the title, two keywords
+    std::vector<std::vector<unsigned>>
+        picks; // each item's five word numbers: three of the title, two keywords
 };
 
 // The query's words by number: red, map, europe.
@@ -72,7 +73,8 @@ void describe(unsigned seed, CGalleryMetadata* metadata, Texts& texts)
     }
     texts.picks.emplace_back(pick, pick + 5);
     for (int l = 0; l < 3; ++l) {
-        std::wstring title = std::wstring(kWords[l][pick[0]]) + L" " + kWords[l][pick[1]] + L" " + kWords[l][pick[2]];
+        std::wstring title
+            = std::wstring(kWords[l][pick[0]]) + L" " + kWords[l][pick[1]] + L" " + kWords[l][pick[2]];
         std::wstring keywords = std::wstring(kWords[l][pick[3]]) + L" " + kWords[l][pick[4]];
         title[0] = wchar_t(std::towupper(title[0]));
         metadata->GetTitle()->Add(kLanguages[l], title.c_str());
@@ -140,8 +142,8 @@ void BM_Search(benchmark::State& state)
             + std::to_string(expected) + " that carry the words")
                                 .c_str());
     state.counters["found"] = double(found);
-    state.counters["text words/s"] = benchmark::Counter(
-        double(countWords(texts.all)) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["text words/s"]
+        = benchmark::Counter(double(countWords(texts.all)) * state.iterations(), benchmark::Counter::kIsRate);
     CGallerySearchResults::DeleteInstance(&search);
 }
 
@@ -162,7 +164,8 @@ void BM_CanonicalizeOurs(benchmark::State& state)
     // Three title words and two keywords in each of three languages.
     if (count != texts.picks.size() * 15)
         state.SkipWithError(("canonicalisation gave " + std::to_string(count) + " words").c_str());
-    state.counters["words/s"] = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["words/s"]
+        = benchmark::Counter(double(count) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // ICU alone: the same texts decomposed (NFKD) and case-folded, no word split.
@@ -181,15 +184,16 @@ void BM_CanonicalizeIcuNfkdFold(benchmark::State& state)
             const icu::UnicodeString source = icu::UnicodeString::fromUTF32(
                 reinterpret_cast<const UChar32*>(text.data()), int32_t(text.size()));
             const icu::UnicodeString decomposed = nfkd->normalize(source, status);
-            const int32_t length = u_strFoldCase(folded.data(), int32_t(folded.size()), decomposed.getBuffer(),
-                decomposed.length(), U_FOLD_CASE_DEFAULT, &status);
+            const int32_t length = u_strFoldCase(folded.data(), int32_t(folded.size()),
+                decomposed.getBuffer(), decomposed.length(), U_FOLD_CASE_DEFAULT, &status);
             empty += U_FAILURE(status) || length <= 0;
             benchmark::DoNotOptimize(length);
         }
     }
     if (empty)
         state.SkipWithError((std::to_string(empty) + " texts did not fold").c_str());
-    state.counters["words/s"] = benchmark::Counter(double(words) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["words/s"]
+        = benchmark::Counter(double(words) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 // The floor: each query word looked for in each title variant, ignoring
@@ -213,12 +217,14 @@ void BM_QStringContainsFloor(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
     // Only an English title holds all three as they are typed.
-    const size_t expected = size_t(std::count_if(texts.picks.begin(), texts.picks.end(), [](const auto& picks) {
-        return carriesQuery(std::vector<unsigned>(picks.begin(), picks.begin() + 3));
-    }));
+    const size_t expected
+        = size_t(std::count_if(texts.picks.begin(), texts.picks.end(), [](const auto& picks) {
+              return carriesQuery(std::vector<unsigned>(picks.begin(), picks.begin() + 3));
+          }));
     if (found != expected)
-        state.SkipWithError(("the floor found " + std::to_string(found) + " titles, not " + std::to_string(expected))
-                                .c_str());
+        state.SkipWithError(
+            ("the floor found " + std::to_string(found) + " titles, not " + std::to_string(expected))
+                .c_str());
     state.counters["found"] = double(found);
 }
 

@@ -95,7 +95,8 @@ void Describe(unsigned seed, CGalleryMetadata* metadata, StartupGallery& gallery
     gallery.picks.emplace_back(pick, pick + 5);
     std::wstring all;
     for (int l = 0; l < 3; ++l) {
-        std::wstring title = std::wstring(kWords[l][pick[0]]) + L" " + kWords[l][pick[1]] + L" " + kWords[l][pick[2]];
+        std::wstring title
+            = std::wstring(kWords[l][pick[0]]) + L" " + kWords[l][pick[1]] + L" " + kWords[l][pick[2]];
         const std::wstring keywords = std::wstring(kWords[l][pick[3]]) + L" " + kWords[l][pick[4]];
         title[0] = wchar_t(std::towupper(title[0]));
         metadata->GetTitle()->Add(kLanguages[l], title.c_str());
@@ -115,11 +116,13 @@ StartupGallery MakeGallery(int perCollection)
     for (int c = 0; c < kCollections; ++c) {
         const std::string name = std::to_string(perCollection) + "-" + std::to_string(c);
         CGalleryOrganization* organization = nullptr;
-        CGalleryManifest* manifest = NewBenchManifest(Wide("urn:bench:" + name).GetString(), L"1", organization);
+        CGalleryManifest* manifest
+            = NewBenchManifest(Wide("urn:bench:" + name).GetString(), L"1", organization);
         organization->GetMetadata()->SetIdentifier(Wide("urn:bench:organization:" + name));
         for (int f = 0; f < kFoldersPerCollection; ++f) {
             CGalleryActivity* activity = AddFolder(organization);
-            activity->GetMetadata()->SetIdentifier(Wide("urn:bench:folder:" + name + ":" + std::to_string(f)));
+            activity->GetMetadata()->SetIdentifier(
+                Wide("urn:bench:folder:" + name + ":" + std::to_string(f)));
             activity->GetMetadata()->GetTitle()->Add(L"en", Wide("Folder " + std::to_string(f)));
             for (int i = 0; i < perCollection / kFoldersPerCollection; ++i) {
                 const int n = gallery.items++;
@@ -137,7 +140,8 @@ StartupGallery MakeGallery(int perCollection)
             || FAILED(GalleryManifestXmlWriter::Write(*manifest, writer)) || FAILED(writer->Commit()))
             std::abort();
         writer->Release();
-        if (FAILED(manifest->SetXmlPath(Wide(xml))) || FAILED(manifest->GetFileStamp()->GetStampFromFile(Wide(xml)))
+        if (FAILED(manifest->SetXmlPath(Wide(xml)))
+            || FAILED(manifest->GetFileStamp()->GetStampFromFile(Wide(xml)))
             || FAILED(manifest->SaveCache(COrvanFilePath(Wide(cache)))))
             std::abort();
         manifest->Dispose();
@@ -202,7 +206,8 @@ void CheckOpened(benchmark::State& state, const std::vector<CGalleryManifest*>& 
     long counted = 0;
     for (CGalleryManifest* manifest : open) {
         for (unsigned long o = 0; o < manifest->GetOrganizations()->GetCount(); ++o) {
-            const CGalleryActivityCollection* folders = manifest->GetOrganizations()->GetAt(o)->GetActivities();
+            const CGalleryActivityCollection* folders
+                = manifest->GetOrganizations()->GetAt(o)->GetActivities();
             for (unsigned long f = 0; folders && f < folders->GetCount(); ++f)
                 counted += long(folders->GetAt(f)->GetFiles()->GetCount());
         }
@@ -217,7 +222,8 @@ size_t Search(CGallerySearchResults* search, const std::vector<CGalleryManifest*
     CAtlArray<CGalleryActivity*> roots;
     for (CGalleryManifest* manifest : open) {
         for (unsigned long o = 0; o < manifest->GetOrganizations()->GetCount(); ++o) {
-            const CGalleryActivityCollection* folders = manifest->GetOrganizations()->GetAt(o)->GetActivities();
+            const CGalleryActivityCollection* folders
+                = manifest->GetOrganizations()->GetAt(o)->GetActivities();
             for (unsigned long f = 0; folders && f < folders->GetCount(); ++f)
                 roots.Add(folders->GetAt(f));
         }
@@ -233,8 +239,8 @@ size_t Search(CGallerySearchResults* search, const std::vector<CGalleryManifest*
 void CheckFound(benchmark::State& state, size_t found, size_t expected)
 {
     if (found != expected)
-        state.SkipWithError(("the search found " + std::to_string(found) + " items, not the " + std::to_string(expected)
-            + " that carry the words")
+        state.SkipWithError(("the search found " + std::to_string(found) + " items, not the "
+            + std::to_string(expected) + " that carry the words")
                                 .c_str());
 }
 
@@ -311,7 +317,8 @@ struct Fts5Index {
     explicit Fts5Index(const StartupGallery& gallery)
     {
         if (sqlite3_open(":memory:", &db) != SQLITE_OK
-            || sqlite3_exec(db, "CREATE VIRTUAL TABLE items USING fts5(texts, tokenize = 'unicode61 remove_diacritics 2')",
+            || sqlite3_exec(db,
+                   "CREATE VIRTUAL TABLE items USING fts5(texts, tokenize = 'unicode61 remove_diacritics 2')",
                    nullptr, nullptr, nullptr)
                 != SQLITE_OK)
             std::abort();
@@ -336,7 +343,8 @@ void BM_Fts5Search(benchmark::State& state)
     const StartupGallery& gallery = Gallery(int(state.range(0)));
     Fts5Index index(gallery);
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(index.db, "SELECT rowid FROM items WHERE items MATCH 'red* map* europe*'", -1, &query, nullptr);
+    sqlite3_prepare_v2(
+        index.db, "SELECT rowid FROM items WHERE items MATCH 'red* map* europe*'", -1, &query, nullptr);
     std::vector<sqlite3_int64> rows;
     for (auto _ : state) {
         rows.clear();
@@ -357,13 +365,31 @@ void BM_Fts5Search(benchmark::State& state)
         expected += word(L"red") && word(L"map") && word(L"europe");
     }
     if (rows.size() != expected)
-        state.SkipWithError(("FTS5 found " + std::to_string(rows.size()) + " items, not " + std::to_string(expected)).c_str());
+        state.SkipWithError(
+            ("FTS5 found " + std::to_string(rows.size()) + " items, not " + std::to_string(expected))
+                .c_str());
     state.counters["found"] = double(rows.size());
 }
 
-BENCHMARK(BM_StartUp)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
-BENCHMARK(BM_OpenCaches)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
-BENCHMARK(BM_ReadCachesAndCrc)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(5);
+BENCHMARK(BM_StartUp)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(5);
+BENCHMARK(BM_OpenCaches)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(5);
+BENCHMARK(BM_ReadCachesAndCrc)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(5);
 BENCHMARK(BM_SearchOpened)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(BM_Fts5Search)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
@@ -372,11 +398,12 @@ BENCHMARK(BM_Fts5Search)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime
 int main(int argc, char** argv)
 {
     const int status = RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatios({ { "BM_StartUp/50000/iterations:3/repeats:5/real_time",
-                                   "BM_StartUp/5000/iterations:3/repeats:5/real_time" },
-                                 { "BM_OpenCaches/50000/iterations:3/repeats:5/real_time",
-                                     "BM_ReadCachesAndCrc/50000/iterations:3/repeats:5/real_time" },
-                                 { "BM_SearchOpened/50000/repeats:5/real_time", "BM_Fts5Search/50000/repeats:5/real_time" } },
+        reporter.PrintRatios(
+            { { "BM_StartUp/50000/iterations:3/repeats:5/real_time",
+                  "BM_StartUp/5000/iterations:3/repeats:5/real_time" },
+                { "BM_OpenCaches/50000/iterations:3/repeats:5/real_time",
+                    "BM_ReadCachesAndCrc/50000/iterations:3/repeats:5/real_time" },
+                { "BM_SearchOpened/50000/repeats:5/real_time", "BM_Fts5Search/50000/repeats:5/real_time" } },
             2);
     });
     std::filesystem::remove_all(Root());

@@ -111,7 +111,8 @@ void checkCodecs(benchmark::State& state)
         for (size_t i = 0; i < kTitles; ++i) {
             const std::wstring& title = titles()[i];
             const CAtlStringA ours = CGallery::ConvertUTF8(title.c_str());
-            const QByteArray theirs = icuNfc(QString::fromWCharArray(title.c_str(), int(title.size()))).toUtf8();
+            const QByteArray theirs
+                = icuNfc(QString::fromWCharArray(title.c_str(), int(title.size()))).toUtf8();
             if (std::string(ours.GetString(), size_t(ours.GetLength())) != theirs.toStdString())
                 return "title " + std::to_string(i) + " encodes differently";
             const std::string& utf8 = utf8Titles()[i];
@@ -234,7 +235,6 @@ void BM_Compare_Gallery(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (list.size() - 1)));
 }
 
-
 void BM_Compare_QCollator(benchmark::State& state)
 {
     if (!useLocale(state)) {
@@ -258,7 +258,8 @@ constexpr int kCompareRounds = 5;
 
 std::string compareName(const char* side, int round, int locale)
 {
-    return std::string("BM_Compare_") + side + "/round:" + std::to_string(round) + "/" + std::to_string(locale);
+    return std::string("BM_Compare_") + side + "/round:" + std::to_string(round) + "/"
+        + std::to_string(locale);
 }
 
 } // namespace
@@ -267,7 +268,8 @@ int main(int argc, char** argv)
 {
     for (int round = 1; round <= kCompareRounds; ++round) {
         for (int locale = 0; locale < 2; ++locale) {
-            benchmark::RegisterBenchmark(("BM_Compare_Gallery/round:" + std::to_string(round)).c_str(), BM_Compare_Gallery)
+            benchmark::RegisterBenchmark(
+                ("BM_Compare_Gallery/round:" + std::to_string(round)).c_str(), BM_Compare_Gallery)
                 ->Arg(locale)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(
@@ -277,8 +279,8 @@ int main(int argc, char** argv)
         }
     }
     return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatios({ { "BM_ToUtf8_Gallery", "BM_ToUtf8_QtIcu" },
-                                 { "BM_FromUtf8_Gallery", "BM_FromUtf8_QtIcu" } },
+        reporter.PrintRatios(
+            { { "BM_ToUtf8_Gallery", "BM_ToUtf8_QtIcu" }, { "BM_FromUtf8_Gallery", "BM_FromUtf8_QtIcu" } },
             2);
         const char* const locales[] = { "C.UTF-8", "English" };
         for (int locale = 0; locale < 2; ++locale) {
@@ -293,8 +295,9 @@ int main(int argc, char** argv)
             std::sort(ratios.begin(), ratios.end());
             const size_t n = ratios.size();
             const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-            std::printf("title compare / QCollator, %s: %.2fx, median of %zu rounds (%.2fx-%.2fx; goal at most "
-                        "1.2x)\n",
+            std::printf(
+                "title compare / QCollator, %s: %.2fx, median of %zu rounds (%.2fx-%.2fx; goal at most "
+                "1.2x)\n",
                 locales[locale], median, n, ratios.front(), ratios.back());
         }
     });

@@ -65,7 +65,8 @@ std::vector<PointF> Circle()
     Jitter jitter;
     for (int i = 0; i < kPoints; ++i) {
         const double a = 2 * M_PI * 1.03 * i / kPoints; // a little past the start
-        out.push_back(PointF(float(500 + 400 * std::cos(a)) + jitter(), float(500 + 400 * std::sin(a)) + jitter()));
+        out.push_back(
+            PointF(float(500 + 400 * std::cos(a)) + jitter(), float(500 + 400 * std::sin(a)) + jitter()));
     }
     return out;
 }
@@ -163,9 +164,19 @@ void BM_DrawPath(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
-BENCHMARK(BM_Recognize)->Arg(kCircle)->Arg(kSquare)->Arg(kTriangle)->Arg(kZigzag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Recognize)
+    ->Arg(kCircle)
+    ->Arg(kSquare)
+    ->Arg(kTriangle)
+    ->Arg(kZigzag)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FilterChain)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawPath)->Arg(kCircle)->Arg(kSquare)->Arg(kTriangle)->Arg(kZigzag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawPath)
+    ->Arg(kCircle)
+    ->Arg(kSquare)
+    ->Arg(kTriangle)
+    ->Arg(kZigzag)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

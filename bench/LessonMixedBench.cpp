@@ -24,10 +24,10 @@
 #include "RatioReporter.h"
 #include "pagelistcontroller.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -87,9 +87,10 @@ struct MixedSetup {
         working = folder.path() + "/work";
         QDir().mkpath(working);
         target = folder.path() + "/lesson.scrivlet";
-        document = CreateScrivletDocument(MixedFolder(working), COrvanDirectoryPath(), CAtlString(L"Untitled"), nullptr,
-            COrvanFilePath(), COrvanFilePath(), 100);
-        if (!document || document->OpenFile(MixedFile(source), nullptr, false) != S_OK || !OpenedWhole(document)) {
+        document = CreateScrivletDocument(MixedFolder(working), COrvanDirectoryPath(),
+            CAtlString(L"Untitled"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+        if (!document || document->OpenFile(MixedFile(source), nullptr, false) != S_OK
+            || !OpenedWhole(document)) {
             std::fprintf(stderr, "the lesson did not open as made (%zu objects on its first page)\n",
                 document ? FirstPageObjects(document) : size_t(0));
             std::exit(1);
@@ -119,8 +120,9 @@ struct MixedSetup {
         QDir().mkpath(into);
         const boost::shared_ptr<CScrivletDocument> opened = CreateScrivletDocument(MixedFolder(into),
             COrvanDirectoryPath(), CAtlString(L"Untitled"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
-        return opened && opened->OpenFile(MixedFile(target), nullptr, false) == S_OK ? opened
-                                                                                     : boost::shared_ptr<CScrivletDocument>();
+        return opened && opened->OpenFile(MixedFile(target), nullptr, false) == S_OK
+            ? opened
+            : boost::shared_ptr<CScrivletDocument>();
     }
 };
 
@@ -150,8 +152,9 @@ void BM_ZipWorkingFolder(benchmark::State& state)
         QFile::remove(archive);
         QProcess zip;
         zip.setWorkingDirectory(setup.working);
-        zip.start(QStringLiteral("zip"), { QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-6"), archive,
-                                             QStringLiteral(".") });
+        zip.start(QStringLiteral("zip"),
+            { QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-6"), archive,
+                QStringLiteral(".") });
         if (!zip.waitForFinished(120000) || zip.exitCode() != 0)
             return state.SkipWithError("zip failed");
     }
@@ -185,7 +188,8 @@ void BM_UnzipAndPugixml(benchmark::State& state)
         QDir(unpacked).removeRecursively();
         QDir().mkpath(unpacked);
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), { QStringLiteral("-q"), setup.target, QStringLiteral("-d"), unpacked });
+        unzip.start(
+            QStringLiteral("unzip"), { QStringLiteral("-q"), setup.target, QStringLiteral("-d"), unpacked });
         if (!unzip.waitForFinished(120000) || unzip.exitCode() != 0)
             return state.SkipWithError("unzip failed");
         int pages = 0;
@@ -275,11 +279,12 @@ BENCHMARK(BM_QSvgRendererPage1920)->Unit(benchmark::kMillisecond)->UseRealTime()
 int main(int argc, char** argv)
 {
     return RunBenchmarks<QApplication>(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatios({ { "BM_SaveMixedLesson/iterations:3/repeats:3/real_time",
-                                   "BM_ZipWorkingFolder/iterations:3/repeats:3/real_time" },
-                                 { "BM_OpenMixedLesson/iterations:3/repeats:3/real_time",
-                                     "BM_UnzipAndPugixml/iterations:3/repeats:3/real_time" },
-                                 { "BM_DrawPage1920/repeats:5/real_time", "BM_QSvgRendererPage1920/repeats:5/real_time" } },
+        reporter.PrintRatios(
+            { { "BM_SaveMixedLesson/iterations:3/repeats:3/real_time",
+                  "BM_ZipWorkingFolder/iterations:3/repeats:3/real_time" },
+                { "BM_OpenMixedLesson/iterations:3/repeats:3/real_time",
+                    "BM_UnzipAndPugixml/iterations:3/repeats:3/real_time" },
+                { "BM_DrawPage1920/repeats:5/real_time", "BM_QSvgRendererPage1920/repeats:5/real_time" } },
             2);
     });
 }

@@ -38,8 +38,8 @@ boost::shared_ptr<CScrivletDocument> OpenPagesDocument(const QString& working)
 {
     QDir(working).removeRecursively();
     QDir().mkpath(working);
-    return CreateScrivletDocument(OpenPagesFolder(working), COrvanDirectoryPath(), CAtlString(L"Untitled"), nullptr,
-        COrvanFilePath(), COrvanFilePath(), 100);
+    return CreateScrivletDocument(OpenPagesFolder(working), COrvanDirectoryPath(), CAtlString(L"Untitled"),
+        nullptr, COrvanFilePath(), COrvanFilePath(), 100);
 }
 
 // The lessons, made once per size from a one-page lesson the library
@@ -67,7 +67,8 @@ struct OpenPagesLessons {
         auto found = made.find(key);
         if (found != made.end())
             return found->second;
-        const QString content = folder.path() + QString("/%1%2").arg(present ? "saved" : "missing").arg(pages);
+        const QString content
+            = folder.path() + QString("/%1%2").arg(present ? "saved" : "missing").arg(pages);
         QDir(content).removeRecursively();
         QDir().mkpath(content);
         CZipHelper::UnzipToFolder(OpenPagesFile(folder.path() + "/base.scrivlet"), OpenPagesFolder(content),
@@ -81,18 +82,21 @@ struct OpenPagesLessons {
                 continue;
             QFile page(content + '/' + name);
             page.open(QIODevice::WriteOnly);
-            page.write(QString("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><svg width=\"800\" "
-                               "height=\"600\" xml:id=\"page.BENCH%1\"><title>Page %1</title></svg>")
-                           .arg(i)
-                           .toUtf8());
+            page.write(
+                QString("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><svg width=\"800\" "
+                        "height=\"600\" xml:id=\"page.BENCH%1\"><title>Page %1</title></svg>")
+                    .arg(i)
+                    .toUtf8());
         }
         QFile manifest(content + "/imsmanifest.xml");
         manifest.open(QIODevice::WriteOnly);
-        manifest.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"id1\" version=\"2006-01\">"
-                       "<organizations><organization id=\"pagegroups\"><item id=\"group0\" "
-                       "identifierref=\"group0_pages\"><title>Group1</title></item></organization></organizations>"
-                       "<resources><resource identifier=\"group0_pages\">"
-            + list + "</resource><resource identifier=\"pages\">" + list + "</resource></resources></manifest>");
+        manifest.write(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"id1\" version=\"2006-01\">"
+            "<organizations><organization id=\"pagegroups\"><item id=\"group0\" "
+            "identifierref=\"group0_pages\"><title>Group1</title></item></organization></organizations>"
+            "<resources><resource identifier=\"group0_pages\">"
+            + list + "</resource><resource identifier=\"pages\">" + list
+            + "</resource></resources></manifest>");
         manifest.close();
         const QString target = content + ".scrivlet";
         CZipHelper::ZipFolderToFile(OpenPagesFolder(content), OpenPagesFile(target));
@@ -138,7 +142,8 @@ void BM_UnzipSavedPages(benchmark::State& state)
         QDir(unpacked).removeRecursively();
         QDir().mkpath(unpacked);
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), { QStringLiteral("-q"), lesson, QStringLiteral("-d"), unpacked });
+        unzip.start(
+            QStringLiteral("unzip"), { QStringLiteral("-q"), lesson, QStringLiteral("-d"), unpacked });
         if (!unzip.waitForFinished(120000) || unzip.exitCode() != 0)
             state.SkipWithError("unzip failed");
     }
@@ -146,8 +151,18 @@ void BM_UnzipSavedPages(benchmark::State& state)
 
 // The median of three repetitions counts: opening writes thousands of
 // files, and other work on the disk shows in single runs.
-BENCHMARK(BM_OpenSavedPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BM_OpenMissingPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_OpenSavedPages)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3);
+BENCHMARK(BM_OpenMissingPages)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3);
 BENCHMARK(BM_UnzipSavedPages)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 
 } // namespace
@@ -155,8 +170,11 @@ BENCHMARK(BM_UnzipSavedPages)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterat
 int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
-        { { "BM_OpenSavedPages/10000/iterations:3/repeats:3", "BM_OpenSavedPages/1000/iterations:3/repeats:3" },
-            { "BM_OpenMissingPages/10000/iterations:3/repeats:3", "BM_OpenMissingPages/1000/iterations:3/repeats:3" },
-            { "BM_OpenSavedPages/10000/iterations:3/repeats:3", "BM_UnzipSavedPages/10000/iterations:3/repeats:3" } },
+        { { "BM_OpenSavedPages/10000/iterations:3/repeats:3",
+              "BM_OpenSavedPages/1000/iterations:3/repeats:3" },
+            { "BM_OpenMissingPages/10000/iterations:3/repeats:3",
+                "BM_OpenMissingPages/1000/iterations:3/repeats:3" },
+            { "BM_OpenSavedPages/10000/iterations:3/repeats:3",
+                "BM_UnzipSavedPages/10000/iterations:3/repeats:3" } },
         2);
 }

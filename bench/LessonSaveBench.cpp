@@ -18,11 +18,11 @@
 #include "RegisterMediaAnnotations.h"
 #include "pagelistcontroller.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,8 +71,10 @@ QByteArray LessonSaveInkPage(int page, std::mt19937& random)
 {
     std::uniform_real_distribution<float> step(-6.0f, 6.0f);
     std::uniform_real_distribution<float> start(20.0f, 580.0f);
-    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><svg width=\"800\" height=\"600\" xml:id=\"page.INK"
-        + QByteArray::number(page) + "\"><title>Ink " + QByteArray::number(page) + "</title><g class=\"foreground\">";
+    QByteArray svg
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><svg width=\"800\" height=\"600\" xml:id=\"page.INK"
+        + QByteArray::number(page) + "\"><title>Ink " + QByteArray::number(page)
+        + "</title><g class=\"foreground\">";
     for (int s = 0; s < kInkStrokes; ++s) {
         float x = start(random);
         float y = start(random);
@@ -130,16 +132,20 @@ struct LessonSaveSetup {
             const QByteArray picture = QString("images/picture%1.png").arg(i).toUtf8();
             LessonSaveWrite(content + '/' + picture, LessonSavePicture(int(i)));
             LessonSaveWrite(content + '/' + name,
-                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><svg width=\"800\" height=\"600\" xml:id=\"page.PIC"
-                    + QByteArray::number(i) + "\"><g class=\"foreground\"><image x=\"10\" y=\"10\" width=\"512\" "
-                                              "height=\"512\" xlink:href=\""
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?><svg width=\"800\" height=\"600\" "
+                "xml:id=\"page.PIC"
+                    + QByteArray::number(i)
+                    + "\"><g class=\"foreground\"><image x=\"10\" y=\"10\" width=\"512\" "
+                      "height=\"512\" xlink:href=\""
                     + picture + "\"/></g></svg>");
         }
         LessonSaveWrite(content + "/imsmanifest.xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"m\"><organizations><organization "
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest "
+            "identifier=\"m\"><organizations><organization "
             "id=\"pagegroups\"><item identifierref=\"g0\"><title>Group1</title></item></organization>"
             "</organizations><resources><resource identifier=\"g0\">"
-                + list + "</resource><resource identifier=\"pages\">" + list + "</resource></resources></manifest>");
+                + list + "</resource><resource identifier=\"pages\">" + list
+                + "</resource></resources></manifest>");
         LessonSaveWrite(content + "/metadata.rdf",
             "<?xml version=\"1.0\" encoding=\"utf-8\"?><rdf:RDF "
             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"></rdf:RDF>");
@@ -150,8 +156,8 @@ struct LessonSaveSetup {
         working = folder.path() + "/work";
         QDir().mkpath(working);
         target = folder.path() + "/lesson.scrivlet";
-        document = CreateScrivletDocument(LessonSaveFolder(working), COrvanDirectoryPath(), CAtlString(L"Untitled"),
-            nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+        document = CreateScrivletDocument(LessonSaveFolder(working), COrvanDirectoryPath(),
+            CAtlString(L"Untitled"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
         if (!document || document->OpenFile(LessonSaveFile(source), nullptr, false) != S_OK
             || document->GetPageListModel()->GetNumberOfPages() != pages || !HoldsItsObjects(kind)) {
             std::fprintf(stderr, "the lesson did not open as made\n");
@@ -214,8 +220,9 @@ void BM_ZipCommand(benchmark::State& state)
         QFile::remove(archive);
         QProcess zip;
         zip.setWorkingDirectory(setup.working);
-        zip.start(QStringLiteral("zip"), { QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-6"), archive,
-                                             QStringLiteral(".") });
+        zip.start(QStringLiteral("zip"),
+            { QStringLiteral("-q"), QStringLiteral("-r"), QStringLiteral("-6"), archive,
+                QStringLiteral(".") });
         if (!zip.waitForFinished(120000) || zip.exitCode() != 0)
             state.SkipWithError("zip failed");
     }
@@ -229,8 +236,8 @@ void BM_OpenFile(benchmark::State& state)
         QDir(working).removeRecursively();
         QDir().mkpath(working);
         const boost::shared_ptr<CScrivletDocument> document
-            = CreateScrivletDocument(LessonSaveFolder(working), COrvanDirectoryPath(), CAtlString(L"Untitled"), nullptr,
-                COrvanFilePath(), COrvanFilePath(), 100);
+            = CreateScrivletDocument(LessonSaveFolder(working), COrvanDirectoryPath(),
+                CAtlString(L"Untitled"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
         if (document->OpenFile(LessonSaveFile(setup.target), nullptr, false) != S_OK
             || document->GetPageListModel()->GetNumberOfPages() != setup.pages)
             state.SkipWithError("open failed");
@@ -246,7 +253,8 @@ void BM_UnzipAndReadPages(benchmark::State& state)
         QDir(unpacked).removeRecursively();
         QDir().mkpath(unpacked);
         QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), { QStringLiteral("-q"), setup.target, QStringLiteral("-d"), unpacked });
+        unzip.start(
+            QStringLiteral("unzip"), { QStringLiteral("-q"), setup.target, QStringLiteral("-d"), unpacked });
         if (!unzip.waitForFinished(120000) || unzip.exitCode() != 0)
             state.SkipWithError("unzip failed");
         unsigned pages = 0;
@@ -290,10 +298,14 @@ int main(int argc, char** argv)
             const char* ours;
             const char* reference;
         } pairs[] = {
-            { "save 50 x 200 strokes", "BM_SaveToScrivletFile/0/iterations:5/repeats:3", "BM_ZipCommand/0/iterations:5/repeats:3" },
-            { "save 20 pictures", "BM_SaveToScrivletFile/1/iterations:5/repeats:3", "BM_ZipCommand/1/iterations:5/repeats:3" },
-            { "open 50 x 200 strokes", "BM_OpenFile/0/iterations:5/repeats:3", "BM_UnzipAndReadPages/0/iterations:5/repeats:3" },
-            { "open 20 pictures", "BM_OpenFile/1/iterations:5/repeats:3", "BM_UnzipAndReadPages/1/iterations:5/repeats:3" },
+            { "save 50 x 200 strokes", "BM_SaveToScrivletFile/0/iterations:5/repeats:3",
+                "BM_ZipCommand/0/iterations:5/repeats:3" },
+            { "save 20 pictures", "BM_SaveToScrivletFile/1/iterations:5/repeats:3",
+                "BM_ZipCommand/1/iterations:5/repeats:3" },
+            { "open 50 x 200 strokes", "BM_OpenFile/0/iterations:5/repeats:3",
+                "BM_UnzipAndReadPages/0/iterations:5/repeats:3" },
+            { "open 20 pictures", "BM_OpenFile/1/iterations:5/repeats:3",
+                "BM_UnzipAndReadPages/1/iterations:5/repeats:3" },
         };
         for (const auto& pair : pairs) {
             if (const auto ratio = reporter.Ratio(pair.ours, pair.reference))

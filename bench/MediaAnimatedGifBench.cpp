@@ -36,18 +36,19 @@ const QString& GifBenchFile()
     static QTemporaryDir* folder = new QTemporaryDir;
     static const QString path = [] {
         const QString target = folder->path() + QStringLiteral("/anim.gif");
-        const char* script = "import sys\n"
-                             "from PIL import Image, ImageDraw\n"
-                             "frames = []\n"
-                             "for i in range(200):\n"
-                             "    im = Image.new('RGB', (320, 240))\n"
-                             "    d = ImageDraw.Draw(im)\n"
-                             "    for y in range(0, 240, 4):\n"
-                             "        d.rectangle([0, y, 319, y + 3], fill=((y + i) % 256, (2 * y) % 256, (3 * i) % 256))\n"
-                             "    d.rectangle([i, 40 + i % 50, i + 60, 140 + i % 50], fill=(255, 255 - i, i))\n"
-                             "    d.text((10 + i % 200, 200), 'frame %d' % i, fill=(0, 0, 0))\n"
-                             "    frames.append(im)\n"
-                             "frames[0].save(sys.argv[1], save_all=True, append_images=frames[1:], duration=100, loop=0)\n";
+        const char* script
+            = "import sys\n"
+              "from PIL import Image, ImageDraw\n"
+              "frames = []\n"
+              "for i in range(200):\n"
+              "    im = Image.new('RGB', (320, 240))\n"
+              "    d = ImageDraw.Draw(im)\n"
+              "    for y in range(0, 240, 4):\n"
+              "        d.rectangle([0, y, 319, y + 3], fill=((y + i) % 256, (2 * y) % 256, (3 * i) % 256))\n"
+              "    d.rectangle([i, 40 + i % 50, i + 60, 140 + i % 50], fill=(255, 255 - i, i))\n"
+              "    d.text((10 + i % 200, 200), 'frame %d' % i, fill=(0, 0, 0))\n"
+              "    frames.append(im)\n"
+              "frames[0].save(sys.argv[1], save_all=True, append_images=frames[1:], duration=100, loop=0)\n";
         if (QProcess::execute(QStringLiteral("/usr/bin/python3"), { "-I", "-c", script, target }) != 0)
             return QString();
         return target;
@@ -228,6 +229,7 @@ int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
         { { "BM_RedrawCurrentFrame/iterations:400/repeats:3", "BM_FrameInOrder/iterations:400/repeats:3" },
-            { "BM_TwoObjectsTick/iterations:400/repeats:3", "BM_TwoFramesInOrder/iterations:400/repeats:3" } },
+            { "BM_TwoObjectsTick/iterations:400/repeats:3",
+                "BM_TwoFramesInOrder/iterations:400/repeats:3" } },
         2);
 }

@@ -124,8 +124,8 @@ int main(int argc, char** argv)
 {
     int status = 0;
     const int ran = RunBenchmarks<QGuiApplication>(argc, argv, [&status](const RatioReporter& reporter) {
-        if (const auto ratio = reporter.Ratio(
-                "BM_RasterImageObject/iterations:50/repeats:3", "BM_QPainterPreScaled/iterations:50/repeats:3"))
+        if (const auto ratio = reporter.Ratio("BM_RasterImageObject/iterations:50/repeats:3",
+                "BM_QPainterPreScaled/iterations:50/repeats:3"))
             std::printf("raster image object / pre-scaled drawImage: %.3f\n", *ratio);
         if (MediaBenchDrawn(0).isNull() || MediaBenchDrawn(1).isNull())
             return;

@@ -90,27 +90,32 @@ inline QByteArray Photo(int index)
 inline QByteArray Page(int page, std::mt19937& random)
 {
     const QByteArray n = QByteArray::number(page);
-    QByteArray svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><svg width=\"1024\" height=\"768\" xml:id=\"page.MIX" + n
-        + "\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"><title>Page " + n + "</title><g class=\"foreground\">";
+    QByteArray svg
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><svg width=\"1024\" height=\"768\" xml:id=\"page.MIX" + n
+        + "\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"><title>Page " + n
+        + "</title><g class=\"foreground\">";
     svg += TextElement(L"Fractions and decimals: what we learnt today", L"Liberation Sans", 28, 40, 20);
-    svg += TextElement(L"A half is the same as five tenths, and a quarter is twenty-five hundredths.", L"Liberation Serif",
-        18, 40, 90);
+    svg += TextElement(L"A half is the same as five tenths, and a quarter is twenty-five hundredths.",
+        L"Liberation Serif", 18, 40, 90);
     svg += TextElement(L"Homework: exercises 4 to 9 on page 57", L"DejaVu Sans", 14, 40, 150);
     // A 4 x 4 table, a word in every cell.
     svg += "<g class=\"table\">";
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            svg += "<svg class=\"cell\" x=\"" + QByteArray::number(40 + c * 120) + "\" y=\"" + QByteArray::number(220 + r * 40)
-                + "\" width=\"120\" height=\"40\"><st_cellset/>"
-                + TextElement(QString("Cell %1.%2").arg(r + 1).arg(c + 1).toStdWString().c_str(), L"Liberation Sans", 12,
-                    40 + c * 120, 220 + r * 40)
+            svg += "<svg class=\"cell\" x=\"" + QByteArray::number(40 + c * 120) + "\" y=\""
+                + QByteArray::number(220 + r * 40) + "\" width=\"120\" height=\"40\"><st_cellset/>"
+                + TextElement(QString("Cell %1.%2").arg(r + 1).arg(c + 1).toStdWString().c_str(),
+                    L"Liberation Sans", 12, 40 + c * 120, 220 + r * 40)
                 + "</svg>";
         }
     }
     svg += "</g>";
-    svg += "<rect x=\"640\" y=\"220\" width=\"200\" height=\"120\" style=\"fill:#FFE08A;stroke:#806000;stroke-width:3\"/>";
-    svg += "<ellipse cx=\"760\" cy=\"460\" rx=\"90\" ry=\"60\" style=\"fill:#8AC8FF;stroke:#004080;stroke-width:2\"/>";
-    svg += "<polygon points=\"600,600 700,520 800,600\" style=\"fill:#B0F0B0;stroke:#006000;stroke-width:2\"/>";
+    svg += "<rect x=\"640\" y=\"220\" width=\"200\" height=\"120\" "
+           "style=\"fill:#FFE08A;stroke:#806000;stroke-width:3\"/>";
+    svg += "<ellipse cx=\"760\" cy=\"460\" rx=\"90\" ry=\"60\" "
+           "style=\"fill:#8AC8FF;stroke:#004080;stroke-width:2\"/>";
+    svg += "<polygon points=\"600,600 700,520 800,600\" "
+           "style=\"fill:#B0F0B0;stroke:#006000;stroke-width:2\"/>";
     std::uniform_real_distribution<float> start(60.0f, 700.0f);
     for (int s = 0; s < kStrokesPerPage; ++s) {
         const float x0 = start(random);
@@ -133,15 +138,16 @@ inline QByteArray Page(int page, std::mt19937& random)
 // The gradebook: one assessment of 20 questions, 30 students' submissions.
 inline QByteArray Gradebook()
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><voxtal:gradebook "
-                     "xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><voxtal:assessment xml:id=\"assessment.A\">"
-                     "<voxtal:questions>";
+    QByteArray xml
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><voxtal:gradebook "
+          "xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><voxtal:assessment xml:id=\"assessment.A\">"
+          "<voxtal:questions>";
     for (int q = 1; q <= kQuestions; ++q)
         xml += "<voxtal:question xml:id=\"page.MIX" + QByteArray::number(q) + "\" voxtal:points=\"1\"/>";
     xml += "</voxtal:questions><voxtal:submissions xml:id=\"submissions.assessment.A\">";
     for (int s = 1; s <= kStudents; ++s) {
-        xml += "<voxtal:submission voxtal:studentid=\"student." + QByteArray::number(s) + "\" voxtal:number=\""
-            + QByteArray::number(s) + "\">";
+        xml += "<voxtal:submission voxtal:studentid=\"student." + QByteArray::number(s)
+            + "\" voxtal:number=\"" + QByteArray::number(s) + "\">";
         for (int q = 1; q <= kQuestions; ++q)
             xml += "<voxtal:response voxtal:questionid=\"page.MIX" + QByteArray::number(q)
                 + "\" voxtal:computermarks=\"1\" voxtal:correct=\"correct\">B</voxtal:response>";
@@ -174,7 +180,8 @@ inline void WriteLesson(const QString& path, const QString& scratch)
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"m\"><organizations><organization "
         "id=\"pagegroups\"><item identifierref=\"g0\"><title>Group1</title></item></organization>"
         "</organizations><resources><resource identifier=\"g0\">"
-            + list + "</resource><resource identifier=\"pages\">" + list + "</resource></resources></manifest>");
+            + list + "</resource><resource identifier=\"pages\">" + list
+            + "</resource></resources></manifest>");
     Write(content + "/metadata.rdf",
         "<?xml version=\"1.0\" encoding=\"utf-8\"?><rdf:RDF "
         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"></rdf:RDF>");

@@ -11,16 +11,16 @@
 #include "ORVANSaxContentHandler.h"
 
 #include <QByteArray>
-#include <expat.h>
-#include <libxml/parser.h>
-#include <unicode/ustring.h>
 #include <QString>
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
+#include <expat.h>
+#include <libxml/parser.h>
 #include <string>
 #include <tinyxml.h>
+#include <unicode/ustring.h>
 
 namespace {
 
@@ -48,9 +48,13 @@ std::string makeManifest(size_t target)
     std::string resources = "<resources>\n";
     for (int i = 0; xml.size() + resources.size() < target; ++i) {
         const std::string n = std::to_string(i);
-        xml += "<item identifier=\"item" + n + "\" identifierref=\"res" + n + "\" isvisible=\"true\">"
-            "<title>Picture &amp; caption " + n + "</title>"
-            "<metadata><lom:lom><lom:general><lom:title><lom:string language=\"en\">Map " + n
+        xml += "<item identifier=\"item" + n + "\" identifierref=\"res" + n
+            + "\" isvisible=\"true\">"
+              "<title>Picture &amp; caption "
+            + n
+            + "</title>"
+              "<metadata><lom:lom><lom:general><lom:title><lom:string language=\"en\">Map "
+            + n
             + "</lom:string></lom:title><lom:keyword><lom:string language=\"en\">geography</lom:string>"
               "</lom:keyword></lom:general><lom:technical><lom:format>image/png</lom:format>"
               "<lom:size>4096</lom:size></lom:technical></lom:lom></metadata></item>\n";
@@ -215,8 +219,8 @@ void BM_Expat(benchmark::State& state)
 BENCHMARK(BM_Expat)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // SAX2 hands each attribute as local name, prefix, URI, value start and end.
-void libxml2Start(void* data, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int attributeCount,
-    int, const xmlChar** attributes)
+void libxml2Start(void* data, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**,
+    int attributeCount, int, const xmlChar** attributes)
 {
     StreamCounts& counts = *static_cast<StreamCounts*>(data);
     ++counts.elements;

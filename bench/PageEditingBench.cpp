@@ -25,7 +25,10 @@ struct EditingBenchLesson : StrokePageLesson {
         Selection()->SelectAll();
     }
 
-    boost::shared_ptr<IScrivPageSelection> Selection() { return controller->GetPageSelection(kEditingBenchPen); }
+    boost::shared_ptr<IScrivPageSelection> Selection()
+    {
+        return controller->GetPageSelection(kEditingBenchPen);
+    }
 
     // One edit in a command of its own, as the host makes it.
     template <class Edit> void Command(tagUNDOREDOTYPE type, Edit edit)
@@ -59,7 +62,8 @@ void BM_CloneStrokes(benchmark::State& state)
     EditingBenchRun(
         state,
         [](EditingBenchLesson& lesson) {
-            lesson.Command(UNDOREDO_CLONE, [&] { lesson.Selection()->DoClone(lesson.document->GetTempFileManager()); });
+            lesson.Command(
+                UNDOREDO_CLONE, [&] { lesson.Selection()->DoClone(lesson.document->GetTempFileManager()); });
         },
         [](EditingBenchLesson& lesson, unsigned objects) {
             return lesson.Objects() == 2 * objects && lesson.Selection()->GetCount() == objects;
@@ -70,7 +74,9 @@ void BM_DeleteStrokes(benchmark::State& state)
 {
     EditingBenchRun(
         state,
-        [](EditingBenchLesson& lesson) { lesson.Command(UNDOREDO_DELETE, [&] { lesson.Selection()->DoDelete(); }); },
+        [](EditingBenchLesson& lesson) {
+            lesson.Command(UNDOREDO_DELETE, [&] { lesson.Selection()->DoDelete(); });
+        },
         [](EditingBenchLesson& lesson, unsigned) { return lesson.Objects() == 0; });
 }
 
@@ -78,7 +84,9 @@ void BM_GroupStrokes(benchmark::State& state)
 {
     EditingBenchRun(
         state,
-        [](EditingBenchLesson& lesson) { lesson.Command(UNDOREDO_GROUP, [&] { lesson.Selection()->DoGroup(); }); },
+        [](EditingBenchLesson& lesson) {
+            lesson.Command(UNDOREDO_GROUP, [&] { lesson.Selection()->DoGroup(); });
+        },
         [](EditingBenchLesson& lesson, unsigned) { return lesson.Objects() == 1; });
 }
 
@@ -91,7 +99,8 @@ void BM_ClearInk(benchmark::State& state)
 
 // Both sizes alike, one iteration and five repetitions, so that a growth
 // ratio compares medians of the same kind.
-#define EDITING_BENCH_GROWTH(name) BENCHMARK(name)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+#define EDITING_BENCH_GROWTH(name)                                                                           \
+    BENCHMARK(name)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
 EDITING_BENCH_GROWTH(BM_CloneStrokes);
 EDITING_BENCH_GROWTH(BM_DeleteStrokes);
 EDITING_BENCH_GROWTH(BM_GroupStrokes);
@@ -102,13 +111,14 @@ EDITING_BENCH_GROWTH(BM_ClearInk);
 int main(int argc, char** argv)
 {
     return RunBenchmarks<QGuiApplication>(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatios({ { "BM_CloneStrokes/10000/iterations:1/repeats:5",
-                                   "BM_CloneStrokes/1000/iterations:1/repeats:5" },
-                                 { "BM_DeleteStrokes/10000/iterations:1/repeats:5",
-                                     "BM_DeleteStrokes/1000/iterations:1/repeats:5" },
-                                 { "BM_GroupStrokes/10000/iterations:1/repeats:5",
-                                     "BM_GroupStrokes/1000/iterations:1/repeats:5" },
-                                 { "BM_ClearInk/10000/iterations:1/repeats:5", "BM_ClearInk/1000/iterations:1/repeats:5" } },
+        reporter.PrintRatios(
+            { { "BM_CloneStrokes/10000/iterations:1/repeats:5",
+                  "BM_CloneStrokes/1000/iterations:1/repeats:5" },
+                { "BM_DeleteStrokes/10000/iterations:1/repeats:5",
+                    "BM_DeleteStrokes/1000/iterations:1/repeats:5" },
+                { "BM_GroupStrokes/10000/iterations:1/repeats:5",
+                    "BM_GroupStrokes/1000/iterations:1/repeats:5" },
+                { "BM_ClearInk/10000/iterations:1/repeats:5", "BM_ClearInk/1000/iterations:1/repeats:5" } },
             2);
         // A goal in seconds of its own: a whole page of 10,000 copied at once.
         auto clone = reporter.seconds.find("BM_CloneStrokes/10000/iterations:1/repeats:5");

@@ -101,7 +101,8 @@ struct GrowthBenchLesson {
             return false;
         for (unsigned i = 0; i < pages; ++i) {
             const PAGE_ID page = document->GetPageListModel()->GetIDFromIndex(i);
-            if (!QFile::exists(working + '/' + QString::fromWCharArray(CAtlString(page.GetText()).GetString())))
+            if (!QFile::exists(
+                    working + '/' + QString::fromWCharArray(CAtlString(page.GetText()).GetString())))
                 return false;
         }
         return true;
@@ -145,7 +146,8 @@ void BM_MovePage(benchmark::State& state)
     for (auto _ : state) {
         // The first page to the end, in its own command.
         const PAGE_ID first = lesson.document->GetPageListModel()->GetIDFromIndex(0);
-        lesson.Command(UNDOREDO_REORDERPAGEGROUP, [&] { lesson.Controller().MovePage(first, 0xFFFFFFFFu, false); });
+        lesson.Command(
+            UNDOREDO_REORDERPAGEGROUP, [&] { lesson.Controller().MovePage(first, 0xFFFFFFFFu, false); });
         state.PauseTiming();
         if (lesson.document->GetPageListModel()->GetIDFromIndex(lesson.Pages() - 1) != first) {
             state.SkipWithError("the page did not move to the end");
@@ -334,7 +336,8 @@ int main(int argc, char** argv)
                 { "BM_ApplyTheme/1000/iterations:2/repeats:2", "BM_ApplyTheme/100/iterations:2/repeats:2" },
                 { "BM_PasteLesson/10000/iterations:1/repeats:1",
                     "BM_PasteLesson/1000/iterations:1/repeats:1" },
-                { "BM_DropLesson/10000/iterations:1/repeats:1", "BM_DropLesson/1000/iterations:1/repeats:1" } },
+                { "BM_DropLesson/10000/iterations:1/repeats:1",
+                    "BM_DropLesson/1000/iterations:1/repeats:1" } },
             2);
         const auto added = reporter.seconds.find("BM_AddPages/10000/iterations:1/repeats:2");
         if (added != reporter.seconds.end())

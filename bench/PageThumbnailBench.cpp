@@ -25,14 +25,16 @@ constexpr int kPageThumbnailBenchObjects = 2000;
 
 struct PageThumbnailBenchPage {
     std::vector<CComPtr<IAnnotation4Base>> objects;
-    std::unique_ptr<CScrivPageModel> page { new CScrivPageModel(nullptr, PAGE_ID(L"page1.svg"), CAtlString(L"Bench")) };
+    std::unique_ptr<CScrivPageModel> page { new CScrivPageModel(
+        nullptr, PAGE_ID(L"page1.svg"), CAtlString(L"Bench")) };
 
     PageThumbnailBenchPage()
     {
         for (int i = 1; i <= kPageThumbnailBenchObjects; ++i) {
             CComPtr<IAnnotation4Base> box;
             box.Attach(new TestBox);
-            box->put_RawPosition(float(i % 700), float(i % 500), float(i % 700 + 40), float(i % 500 + 30), true);
+            box->put_RawPosition(
+                float(i % 700), float(i % 500), float(i % 700 + 40), float(i % 500 + 30), true);
             box->PutProperty(CLongProp(PROPERTYID(7), int64_t(i)));
             objects.push_back(box);
             page->AddToForeground(page->AddToMasterList(box, false), 0xFFFFFFFFu);

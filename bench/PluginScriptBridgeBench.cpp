@@ -115,7 +115,7 @@ void BM_EngineCall(benchmark::State& state)
     for (auto _ : state) {
         for (int i = 0; i < kBridgeCalls; ++i)
             sum += scene.counterValue.property(add)
-                       .callWithInstance(scene.counterValue, {QJSValue(2), QJSValue(3.0)})
+                       .callWithInstance(scene.counterValue, { QJSValue(2), QJSValue(3.0) })
                        .toNumber();
     }
     benchmark::DoNotOptimize(sum);
@@ -144,8 +144,9 @@ void BM_EngineCallNewObjects(benchmark::State& state)
     const QString make = QStringLiteral("make");
     for (auto _ : state) {
         for (int i = 0; i < kBridgeCalls; ++i)
-            benchmark::DoNotOptimize(
-                scene.counterValue.property(make).callWithInstance(scene.counterValue, {QJSValue(i)}).isObject());
+            benchmark::DoNotOptimize(scene.counterValue.property(make)
+                                         .callWithInstance(scene.counterValue, { QJSValue(i) })
+                                         .isObject());
     }
 }
 
@@ -197,11 +198,10 @@ BENCHMARK(BM_ThreadHandOff)->Unit(benchmark::kMillisecond)->Repetitions(5);
 int main(int argc, char** argv)
 {
     return RunBenchmarks<QCoreApplication>(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatios(
-            {{"BM_BridgeGetProperty/repeats:5", "BM_EngineGetProperty/repeats:5"},
-                {"BM_BridgeInvoke/repeats:5", "BM_EngineCall/repeats:5"},
-                {"BM_BridgeInvokeNewObjects/iterations:3/repeats:5",
-                    "BM_EngineCallNewObjects/iterations:3/repeats:5"}},
+        reporter.PrintRatios({ { "BM_BridgeGetProperty/repeats:5", "BM_EngineGetProperty/repeats:5" },
+                                 { "BM_BridgeInvoke/repeats:5", "BM_EngineCall/repeats:5" },
+                                 { "BM_BridgeInvokeNewObjects/iterations:3/repeats:5",
+                                     "BM_EngineCallNewObjects/iterations:3/repeats:5" } },
             2);
         const auto handOff = reporter.seconds.find("BM_ThreadHandOff/repeats:5");
         const auto read = reporter.seconds.find("BM_BridgeGetProperty/repeats:5");

@@ -25,11 +25,14 @@ const unsigned char* U(const std::string& text)
     return reinterpret_cast<const unsigned char*>(text.c_str());
 }
 
-void AddDirect(librdf_model* model, const std::string& s, const std::string& p, const std::string& o, bool literal)
+void AddDirect(
+    librdf_model* model, const std::string& s, const std::string& p, const std::string& o, bool literal)
 {
     librdf_world* world = Voxtal::RDF::world;
-    librdf_node* object = literal ? librdf_new_node_from_literal(world, U(o), nullptr, 0) : librdf_new_node_from_uri_string(world, U(o));
-    librdf_model_add(model, librdf_new_node_from_uri_string(world, U(s)), librdf_new_node_from_uri_string(world, U(p)), object);
+    librdf_node* object = literal ? librdf_new_node_from_literal(world, U(o), nullptr, 0)
+                                  : librdf_new_node_from_uri_string(world, U(o));
+    librdf_model_add(model, librdf_new_node_from_uri_string(world, U(s)),
+        librdf_new_node_from_uri_string(world, U(p)), object);
 }
 
 // 10,000 subjects with 10 predicates each; a binary tree of 10,000 nodes,
@@ -40,7 +43,8 @@ struct Fixture {
         librdf_model* flat = *wide;
         for (int s = 0; s < 10000; ++s)
             for (int p = 0; p < 10; ++p)
-                AddDirect(flat, kPrefix + "s" + std::to_string(s), kPrefix + "p" + std::to_string(p), "value " + std::to_string(s * 10 + p), true);
+                AddDirect(flat, kPrefix + "s" + std::to_string(s), kPrefix + "p" + std::to_string(p),
+                    "value " + std::to_string(s * 10 + p), true);
         librdf_model* t = *tree;
         for (int n = 0; n < 10000; ++n) {
             const std::string node = kPrefix + "n" + std::to_string(n);
@@ -70,7 +74,8 @@ constexpr int kDescribed = 10000 + 9999;
 void Check(benchmark::State& state, long long got, long long want)
 {
     if (got != want)
-        state.SkipWithError(("found " + std::to_string(got) + " statements, not " + std::to_string(want)).c_str());
+        state.SkipWithError(
+            ("found " + std::to_string(got) + " statements, not " + std::to_string(want)).c_str());
 }
 
 int DirectFind(librdf_model* model, librdf_node* s, librdf_node* p)
@@ -94,7 +99,8 @@ void FindBySubject_Ours(benchmark::State& state)
     size_t count = 0;
     for (auto _ : state) {
         Graph::TripleList found;
-        benchmark::DoNotOptimize(graph.FindTriples(found, subject.c_str(), Types::Uri, nullptr, nullptr, Types::Literal, nullptr));
+        benchmark::DoNotOptimize(
+            graph.FindTriples(found, subject.c_str(), Types::Uri, nullptr, nullptr, Types::Literal, nullptr));
         count = found.size();
     }
     Check(state, (long long)count, kBySubject);
@@ -106,7 +112,8 @@ void FindBySubject_Direct(benchmark::State& state)
     int count = 0;
     for (auto _ : state) {
         boost::recursive_mutex::scoped_lock lock(Voxtal::RDF::worldMutex);
-        count = DirectFind(model, librdf_new_node_from_uri_string(Voxtal::RDF::world, U(kPrefix + "s4242")), nullptr);
+        count = DirectFind(
+            model, librdf_new_node_from_uri_string(Voxtal::RDF::world, U(kPrefix + "s4242")), nullptr);
         benchmark::DoNotOptimize(count);
     }
     Check(state, count, kBySubject);
@@ -119,7 +126,8 @@ void FindByPredicate_Ours(benchmark::State& state)
     size_t count = 0;
     for (auto _ : state) {
         Graph::TripleList found;
-        benchmark::DoNotOptimize(graph.FindTriples(found, nullptr, Types::Uri, predicate.c_str(), nullptr, Types::Literal, nullptr));
+        benchmark::DoNotOptimize(graph.FindTriples(
+            found, nullptr, Types::Uri, predicate.c_str(), nullptr, Types::Literal, nullptr));
         count = found.size();
     }
     Check(state, (long long)count, kByPredicate);
@@ -131,7 +139,8 @@ void FindByPredicate_Direct(benchmark::State& state)
     int count = 0;
     for (auto _ : state) {
         boost::recursive_mutex::scoped_lock lock(Voxtal::RDF::worldMutex);
-        count = DirectFind(model, nullptr, librdf_new_node_from_uri_string(Voxtal::RDF::world, U(kPrefix + "p3")));
+        count = DirectFind(
+            model, nullptr, librdf_new_node_from_uri_string(Voxtal::RDF::world, U(kPrefix + "p3")));
         benchmark::DoNotOptimize(count);
     }
     Check(state, count, kByPredicate);
@@ -161,14 +170,16 @@ void DescribeTree_Direct(benchmark::State& state)
         std::vector<librdf_node*> queue { librdf_new_node_from_uri_string(world, U(kPrefix + "n0")) };
         std::unordered_set<std::string> visited { kPrefix + "n0" };
         for (size_t at = 0; at < queue.size(); ++at) {
-            librdf_statement* pattern = librdf_new_statement_from_nodes(world, librdf_new_node_from_node(queue[at]), nullptr, nullptr);
+            librdf_statement* pattern = librdf_new_statement_from_nodes(
+                world, librdf_new_node_from_node(queue[at]), nullptr, nullptr);
             librdf_stream* stream = librdf_model_find_statements(model, pattern);
             for (; !librdf_stream_end(stream); librdf_stream_next(stream)) {
                 librdf_statement* s = librdf_stream_get_object(stream);
                 librdf_model_add_statement(out, s);
                 librdf_node* object = librdf_statement_get_object(s);
                 if (librdf_node_is_resource(object)) {
-                    const std::string uri = reinterpret_cast<const char*>(librdf_uri_as_string(librdf_node_get_uri(object)));
+                    const std::string uri
+                        = reinterpret_cast<const char*>(librdf_uri_as_string(librdf_node_get_uri(object)));
                     if (visited.insert(uri).second)
                         queue.push_back(librdf_new_node_from_node(object));
                 }

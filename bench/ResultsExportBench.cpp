@@ -49,14 +49,16 @@ bool IsChoice(int q)
 std::string Gradebook()
 {
     std::string xml = "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\">"
-                      "<voxtal:assessment xml:id=\"a1\" voxtal:resourceid=\"urn:com.orvanco.voxtal:a1\"><voxtal:questions>";
+                      "<voxtal:assessment xml:id=\"a1\" "
+                      "voxtal:resourceid=\"urn:com.orvanco.voxtal:a1\"><voxtal:questions>";
     for (int q = 1; q <= kQuestions; ++q) {
         const std::string n = std::to_string(q);
         xml += "<voxtal:question xml:id=\"q" + n + "\" voxtal:resourceid=\"urn:com.orvanco.scrivlet:q" + n
             + "\" voxtal:supported=\"\" voxtal:points=\"1\">";
         if (IsChoice(q))
             for (int c = 1; c <= 3; ++c)
-                xml += "<voxtal:choice voxtal:resourceid=\"urn:com.orvanco.scrivlet:q" + n + ".c" + std::to_string(c) + "\"/>";
+                xml += "<voxtal:choice voxtal:resourceid=\"urn:com.orvanco.scrivlet:q" + n + ".c"
+                    + std::to_string(c) + "\"/>";
         xml += "</voxtal:question>";
     }
     return xml + "</voxtal:questions></voxtal:assessment></voxtal:gradebook>";
@@ -73,8 +75,8 @@ std::string Submissions()
         for (int q = 1; q <= kQuestions; ++q) {
             const bool right = (q + s) % 3 != 0;
             xml += "<voxtal:response voxtal:questionid=\"q" + std::to_string(q) + "\" voxtal:correct=\""
-                + (right ? "true" : "false") + "\">" + (IsChoice(q) ? (right ? "y" : "x") : (right ? "2.5" : "3"))
-                + "</voxtal:response>";
+                + (right ? "true" : "false") + "\">"
+                + (IsChoice(q) ? (right ? "y" : "x") : (right ? "2.5" : "3")) + "</voxtal:response>";
         }
         xml += "</voxtal:submission>";
     }
@@ -83,11 +85,12 @@ std::string Submissions()
 
 std::string Rdf()
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rdf:RDF "
-                      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
-                      "xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-                      "<rdf:Description rdf:about=\"urn:com.orvanco.voxtal:a1\"><dc:title>End of term</dc:title>"
-                      "</rdf:Description>";
+    std::string xml
+        = "<?xml version=\"1.0\" encoding=\"utf-8\"?><rdf:RDF "
+          "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+          "xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+          "<rdf:Description rdf:about=\"urn:com.orvanco.voxtal:a1\"><dc:title>End of term</dc:title>"
+          "</rdf:Description>";
     for (int q = 1; q <= kQuestions; ++q) {
         const std::string n = std::to_string(q);
         const std::string format = IsChoice(q) ? "choice" : "decimal";
@@ -97,14 +100,16 @@ std::string Rdf()
         if (IsChoice(q))
             xml += "<voxtal:choicelabelstyle>http://orvan.example/2008/voxtal/choicelabelstyle#upper-alpha"
                    "</voxtal:choicelabelstyle>";
-        xml += "<voxtal:answer rdf:nodeID=\"a" + n + "\"/></rdf:Description><rdf:Description rdf:nodeID=\"a" + n
-            + "\"><voxtal:points>1</voxtal:points>"
-            + (IsChoice(q) ? "<voxtal:choicevalue>y</voxtal:choicevalue>" : "<voxtal:minimumvalue>2.5</voxtal:minimumvalue>")
+        xml += "<voxtal:answer rdf:nodeID=\"a" + n + "\"/></rdf:Description><rdf:Description rdf:nodeID=\"a"
+            + n + "\"><voxtal:points>1</voxtal:points>"
+            + (IsChoice(q) ? "<voxtal:choicevalue>y</voxtal:choicevalue>"
+                           : "<voxtal:minimumvalue>2.5</voxtal:minimumvalue>")
             + "</rdf:Description>";
         if (IsChoice(q))
             for (int c = 1; c <= 3; ++c)
-                xml += "<rdf:Description rdf:about=\"urn:com.orvanco.scrivlet:q" + n + ".c" + std::to_string(c)
-                    + "\"><voxtal:choicevalue>" + std::string(1, char('w' + c)) + "</voxtal:choicevalue></rdf:Description>";
+                xml += "<rdf:Description rdf:about=\"urn:com.orvanco.scrivlet:q" + n + ".c"
+                    + std::to_string(c) + "\"><voxtal:choicevalue>" + std::string(1, char('w' + c))
+                    + "</voxtal:choicevalue></rdf:Description>";
     }
     return xml + "</rdf:RDF>";
 }
@@ -121,17 +126,18 @@ struct ExportLesson {
     {
         QDir().mkpath(folder.path() + "/work");
         QDir().mkpath(folder.path() + "/export");
-        document = CreateScrivletDocument(COrvanDirectoryPath(CAtlString((folder.path() + "/work").toUtf8().constData())),
+        document = CreateScrivletDocument(
+            COrvanDirectoryPath(CAtlString((folder.path() + "/work").toUtf8().constData())),
             COrvanDirectoryPath(), CAtlString(L"Bench"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
         if (!document || document->InitializeNewEmptyScrivlet() != S_OK
             || !document->GetXml()->loadXmlFromString(Voxtal::StringBuffer(gradebook.c_str()))
-            || !document->GetRdf()->getMasterGraph()->Add(Voxtal::ByteBuffer(
-                reinterpret_cast<const unsigned char*>(rdf.data()), 0, int(rdf.size())))) {
+            || !document->GetRdf()->getMasterGraph()->Add(
+                Voxtal::ByteBuffer(reinterpret_cast<const unsigned char*>(rdf.data()), 0, int(rdf.size())))) {
             std::fprintf(stderr, "the lesson's results did not load\n");
             std::exit(1);
         }
-        document->GetXml()->GetSubmissionsMap()->SetAt(
-            CAtlString(L"submissions.a1"), Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(submissions.c_str())));
+        document->GetXml()->GetSubmissionsMap()->SetAt(CAtlString(L"submissions.a1"),
+            Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(submissions.c_str())));
     }
     QString Export() const { return folder.path() + "/export"; }
 };
@@ -147,7 +153,8 @@ void CheckExport(benchmark::State& state, const QString& path)
 {
     xmlDocPtr document = xmlReadFile(path.toUtf8().constData(), nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
     int students = 0, responses = 0, answers = 0;
-    for (xmlNodePtr block = document ? xmlDocGetRootElement(document)->children : nullptr; block; block = block->next) {
+    for (xmlNodePtr block = document ? xmlDocGetRootElement(document)->children : nullptr; block;
+         block = block->next) {
         for (xmlNodePtr node = block->children; node; node = node->next) {
             if (node->type != XML_ELEMENT_NODE)
                 continue;
@@ -160,8 +167,8 @@ void CheckExport(benchmark::State& state, const QString& path)
     }
     xmlFreeDoc(document);
     if (students != kStudents || responses != kStudents * kQuestions || answers != kQuestions)
-        state.SkipWithError(("the export holds " + std::to_string(students) + " students, " + std::to_string(responses)
-            + " responses and " + std::to_string(answers) + " answers")
+        state.SkipWithError(("the export holds " + std::to_string(students) + " students, "
+            + std::to_string(responses) + " responses and " + std::to_string(answers) + " answers")
                                 .c_str());
 }
 
@@ -177,7 +184,8 @@ void BM_MakeResultsForExport(benchmark::State& state)
 const xmlChar* Attribute(xmlNodePtr node, const char* name, const char* ns = kVoxtal)
 {
     for (xmlAttrPtr a = node->properties; a; a = a->next)
-        if (xmlStrcmp(a->name, BAD_CAST name) == 0 && (!ns || (a->ns && xmlStrcmp(a->ns->href, BAD_CAST ns) == 0)))
+        if (xmlStrcmp(a->name, BAD_CAST name) == 0
+            && (!ns || (a->ns && xmlStrcmp(a->ns->href, BAD_CAST ns) == 0)))
             return a->children ? a->children->content : BAD_CAST "";
     return BAD_CAST "";
 }
@@ -203,10 +211,12 @@ std::string Text(xmlNodePtr node)
 bool ExportWithLibxml2(const std::string& path)
 {
     ExportLesson& lesson = Lesson();
-    xmlDocPtr gradebook = xmlReadMemory(lesson.gradebook.data(), int(lesson.gradebook.size()), nullptr, nullptr, XML_PARSE_NONET);
-    xmlDocPtr submissions
-        = xmlReadMemory(lesson.submissions.data(), int(lesson.submissions.size()), nullptr, nullptr, XML_PARSE_NONET);
-    xmlDocPtr rdf = xmlReadMemory(lesson.rdf.data(), int(lesson.rdf.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr gradebook = xmlReadMemory(
+        lesson.gradebook.data(), int(lesson.gradebook.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr submissions = xmlReadMemory(
+        lesson.submissions.data(), int(lesson.submissions.size()), nullptr, nullptr, XML_PARSE_NONET);
+    xmlDocPtr rdf
+        = xmlReadMemory(lesson.rdf.data(), int(lesson.rdf.size()), nullptr, nullptr, XML_PARSE_NONET);
     if (!gradebook || !submissions || !rdf)
         return false;
     // Each description's values by its resource or node name.
@@ -218,8 +228,9 @@ bool ExportWithLibxml2(const std::string& path)
             key = "_:" + std::string(reinterpret_cast<const char*>(Attribute(d, "nodeID", rdfNs)));
         for (xmlNodePtr value = d->children; value; value = value->next)
             if (value->type == XML_ELEMENT_NODE)
-                described[key][reinterpret_cast<const char*>(value->name)]
-                    = value->children ? Text(value) : "_:" + std::string(reinterpret_cast<const char*>(Attribute(value, "nodeID", rdfNs)));
+                described[key][reinterpret_cast<const char*>(value->name)] = value->children
+                    ? Text(value)
+                    : "_:" + std::string(reinterpret_cast<const char*>(Attribute(value, "nodeID", rdfNs)));
     }
     struct Question {
         std::string id, format, right, shown;
@@ -234,13 +245,17 @@ bool ExportWithLibxml2(const std::string& path)
         const std::string format = about.count("questionformat") ? about.at("questionformat") : "";
         question.format = format.substr(format.find('#') + 1);
         const auto& answer = described[about.count("answer") ? about.at("answer") : ""];
-        question.right = answer.count("choicevalue") ? answer.at("choicevalue") : answer.count("minimumvalue") ? answer.at("minimumvalue") : "";
+        question.right = answer.count("choicevalue") ? answer.at("choicevalue")
+            : answer.count("minimumvalue")           ? answer.at("minimumvalue")
+                                                     : "";
         char letter = 'A';
         for (xmlNodePtr c : Children(q, "choice")) {
             const auto& choice = described[reinterpret_cast<const char*>(Attribute(c, "resourceid"))];
-            question.letters[choice.count("choicevalue") ? choice.at("choicevalue") : ""] = std::string(1, letter++);
+            question.letters[choice.count("choicevalue") ? choice.at("choicevalue") : ""]
+                = std::string(1, letter++);
         }
-        question.shown = question.letters.count(question.right) ? question.letters[question.right] : question.right;
+        question.shown
+            = question.letters.count(question.right) ? question.letters[question.right] : question.right;
         questions.push_back(question);
     }
     std::map<std::string, size_t> index;
@@ -253,8 +268,10 @@ bool ExportWithLibxml2(const std::string& path)
         && xmlTextWriterStartElement(writer, BAD_CAST "resultsblock") >= 0
         && xmlTextWriterWriteAttribute(writer, BAD_CAST "name", BAD_CAST "End of term") >= 0;
     for (xmlNodePtr s : Children(xmlDocGetRootElement(submissions), "submission")) {
-        const std::string name = std::string(reinterpret_cast<const char*>(Attribute(s, "Given", "http://www.w3.org/2001/vcard-rdf/3.0#")))
-            + " " + reinterpret_cast<const char*>(Attribute(s, "Family", "http://www.w3.org/2001/vcard-rdf/3.0#"));
+        const std::string name = std::string(reinterpret_cast<const char*>(
+                                     Attribute(s, "Given", "http://www.w3.org/2001/vcard-rdf/3.0#")))
+            + " "
+            + reinterpret_cast<const char*>(Attribute(s, "Family", "http://www.w3.org/2001/vcard-rdf/3.0#"));
         ok = ok && xmlTextWriterStartElement(writer, BAD_CAST "student") >= 0
             && xmlTextWriterWriteAttribute(writer, BAD_CAST "id", Attribute(s, "studentid")) >= 0
             && xmlTextWriterWriteAttribute(writer, BAD_CAST "name", BAD_CAST name.c_str()) >= 0
@@ -269,10 +286,14 @@ bool ExportWithLibxml2(const std::string& path)
             const std::string raw = answered[q] ? Text(answered[q]) : "";
             const std::string shown = questions[q].letters.count(raw) ? questions[q].letters.at(raw) : raw;
             ok = xmlTextWriterStartElement(writer, BAD_CAST "response") >= 0
-                && xmlTextWriterWriteAttribute(writer, BAD_CAST "number", BAD_CAST std::to_string(q + 1).c_str()) >= 0
+                && xmlTextWriterWriteAttribute(
+                       writer, BAD_CAST "number", BAD_CAST std::to_string(q + 1).c_str())
+                    >= 0
                 && xmlTextWriterWriteAttribute(writer, BAD_CAST "answer", BAD_CAST shown.c_str()) >= 0
                 && xmlTextWriterWriteAttribute(writer, BAD_CAST "rawanswer", BAD_CAST raw.c_str()) >= 0
-                && xmlTextWriterWriteAttribute(writer, BAD_CAST "correct", answered[q] ? Attribute(answered[q], "correct") : BAD_CAST "") >= 0
+                && xmlTextWriterWriteAttribute(writer, BAD_CAST "correct",
+                       answered[q] ? Attribute(answered[q], "correct") : BAD_CAST "")
+                    >= 0
                 && xmlTextWriterEndElement(writer) >= 0;
         }
         ok = ok && xmlTextWriterEndElement(writer) >= 0;
@@ -280,10 +301,14 @@ bool ExportWithLibxml2(const std::string& path)
     ok = ok && xmlTextWriterStartElement(writer, BAD_CAST "answerkey") >= 0;
     for (size_t q = 0; q < questions.size() && ok; ++q)
         ok = xmlTextWriterStartElement(writer, BAD_CAST "answer") >= 0
-            && xmlTextWriterWriteAttribute(writer, BAD_CAST "number", BAD_CAST std::to_string(q + 1).c_str()) >= 0
-            && xmlTextWriterWriteAttribute(writer, BAD_CAST "format", BAD_CAST questions[q].format.c_str()) >= 0
-            && xmlTextWriterWriteAttribute(writer, BAD_CAST "rawanswer", BAD_CAST questions[q].right.c_str()) >= 0
-            && xmlTextWriterWriteAttribute(writer, BAD_CAST "answer", BAD_CAST questions[q].shown.c_str()) >= 0
+            && xmlTextWriterWriteAttribute(writer, BAD_CAST "number", BAD_CAST std::to_string(q + 1).c_str())
+                >= 0
+            && xmlTextWriterWriteAttribute(writer, BAD_CAST "format", BAD_CAST questions[q].format.c_str())
+                >= 0
+            && xmlTextWriterWriteAttribute(writer, BAD_CAST "rawanswer", BAD_CAST questions[q].right.c_str())
+                >= 0
+            && xmlTextWriterWriteAttribute(writer, BAD_CAST "answer", BAD_CAST questions[q].shown.c_str())
+                >= 0
             && xmlTextWriterWriteAttribute(writer, BAD_CAST "points", BAD_CAST "1") >= 0
             && xmlTextWriterWriteCDATA(writer, BAD_CAST "") >= 0 && xmlTextWriterEndElement(writer) >= 0;
     ok = ok && xmlTextWriterEndDocument(writer) >= 0;

@@ -77,7 +77,8 @@ void Stroke(Shape shape, CAtlArray<tagPenPointF>& stroke)
     }
 }
 
-const int kExpected[] = { CShapeRecognizer::SHAPE_CIRCLE, CShapeRecognizer::SHAPE_SQUARE, CShapeRecognizer::SHAPE_LINE };
+const int kExpected[]
+    = { CShapeRecognizer::SHAPE_CIRCLE, CShapeRecognizer::SHAPE_SQUARE, CShapeRecognizer::SHAPE_LINE };
 
 void BM_Recognize(benchmark::State& state)
 {

@@ -62,5 +62,8 @@ struct StrokePageLesson {
     }
 
     IUndoRedoManager& Undo() { return *document->GetUndoRedoManager(); }
-    unsigned Objects() { return document->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount(); }
+    unsigned Objects()
+    {
+        return document->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount();
+    }
 };

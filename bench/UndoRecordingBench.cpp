@@ -265,7 +265,8 @@ BENCHMARK(BM_RedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->R
 BENCHMARK(BM_ClearPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 // Both sizes alike, one iteration and five repetitions, so that a growth
 // ratio compares medians of the same kind.
-#define UNDO_BENCH_GROWTH(name) BENCHMARK(name)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+#define UNDO_BENCH_GROWTH(name)                                                                              \
+    BENCHMARK(name)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
 UNDO_BENCH_GROWTH(BM_AddStrokes);
 UNDO_BENCH_GROWTH(BM_UndoAllAdds);
 UNDO_BENCH_GROWTH(BM_RedoAllAdds);
@@ -289,6 +290,7 @@ int main(int argc, char** argv)
             { "BM_ClearInkRecorded/10000/iterations:1/repeats:5",
                 "BM_ClearInkRecorded/1000/iterations:1/repeats:5" },
             { "BM_UndoClearInk/10000/iterations:1/repeats:5", "BM_UndoClearInk/1000/iterations:1/repeats:5" },
-            { "BM_RedoClearInk/10000/iterations:1/repeats:5", "BM_RedoClearInk/1000/iterations:1/repeats:5" } },
+            { "BM_RedoClearInk/10000/iterations:1/repeats:5",
+                "BM_RedoClearInk/1000/iterations:1/repeats:5" } },
         2);
 }

@@ -28,7 +28,8 @@ std::string VoteBenchDocument(int count)
         text += "<device student=\"s" + std::to_string(i) + "\"/>";
     text += "</devices><students>";
     for (int i = 0; i < count; ++i)
-        text += "<student number=\"" + std::to_string(i) + "\" plaintext=\"Student " + std::to_string(i) + "\"/>";
+        text += "<student number=\"" + std::to_string(i) + "\" plaintext=\"Student " + std::to_string(i)
+            + "\"/>";
     text += "</students><responses>";
     for (int i = 0; i < count; ++i)
         text += "<response student=\"s" + std::to_string(i) + "\" question=\"page1.svg\" value=\""
@@ -45,7 +46,11 @@ void BM_TinyXmlParseVote(benchmark::State& state)
         benchmark::DoNotOptimize(document.RootElement());
     }
 }
-BENCHMARK(BM_TinyXmlParseVote)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
+BENCHMARK(BM_TinyXmlParseVote)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kVoteRepetitions);
 
 void BM_ParseVoteResults(benchmark::State& state)
 {
@@ -58,12 +63,17 @@ void BM_ParseVoteResults(benchmark::State& state)
             state.SkipWithError("students missing");
     }
 }
-BENCHMARK(BM_ParseVoteResults)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
+BENCHMARK(BM_ParseVoteResults)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kVoteRepetitions);
 
 void VoteBenchResponses(int count, CAtlArray<RESPONSE>& responses)
 {
     CAtlArray<CStudentInfo> students;
-    CVoxtalUtils::ParseVoteResults(false, CAtlStringA(VoteBenchDocument(count).c_str()), responses, students, false);
+    CVoxtalUtils::ParseVoteResults(
+        false, CAtlStringA(VoteBenchDocument(count).c_str()), responses, students, false);
 }
 
 // Counting the answers and sorting the keys: the least a histogram does.
@@ -82,7 +92,11 @@ void BM_CountAndSortAnswers(benchmark::State& state)
         benchmark::DoNotOptimize(keys.data());
     }
 }
-BENCHMARK(BM_CountAndSortAnswers)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
+BENCHMARK(BM_CountAndSortAnswers)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kVoteRepetitions);
 
 void BM_NumericHistogram(benchmark::State& state)
 {
@@ -93,10 +107,15 @@ void BM_NumericHistogram(benchmark::State& state)
     question.m_strCorrect = L"3";
     size_t length = 0;
     for (auto _ : state)
-        length = CVoxtalUtils::MakeResponseHistogram(PAGE_ID(L"page1.svg"), 0, question, responses).GetLength();
+        length
+            = CVoxtalUtils::MakeResponseHistogram(PAGE_ID(L"page1.svg"), 0, question, responses).GetLength();
     state.counters["characters"] = double(length);
 }
-BENCHMARK(BM_NumericHistogram)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
+BENCHMARK(BM_NumericHistogram)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kVoteRepetitions);
 
 // The class's students and the vote's, in another order, every other one
 // still to submit.
@@ -121,7 +140,11 @@ void BM_WaitingOnList(benchmark::State& state)
         length = CVoxtalUtils::MakeWaitingOnList(PAGE_ID(L"page1.svg"), first, second).GetLength();
     state.counters["characters"] = double(length);
 }
-BENCHMARK(BM_WaitingOnList)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
+BENCHMARK(BM_WaitingOnList)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kVoteRepetitions);
 
 // The reference: the identifiers of those still to submit into a hash, and
 // each student of the class looked up in it.
@@ -142,7 +165,11 @@ void BM_HashStudentIds(benchmark::State& state)
     }
     state.counters["found"] = double(found);
 }
-BENCHMARK(BM_HashStudentIds)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Repetitions(kVoteRepetitions);
+BENCHMARK(BM_HashStudentIds)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kVoteRepetitions);
 
 } // namespace
 

@@ -31,19 +31,19 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
+#include <curl/curl.h>
 #include <functional>
 #include <map>
 #include <memory>
-#include <string>
-#include <vector>
 #include <sched.h>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,10 +72,11 @@ Peers& peers()
         if (!p->error.isEmpty())
             return p;
         p->nginx = std::make_unique<mosaiq::test::NginxPeer>(p->dir.path() + "/nginx");
-        p->nginx->setServerDirectives(QStringLiteral("        keepalive_requests 100000000;\n"
-                                                     "        location = / { access_log off; default_type text/plain; "
-                                                     "return 200 \"%1\"; }\n")
-                                          .arg(QLatin1String(Body13)));
+        p->nginx->setServerDirectives(
+            QStringLiteral("        keepalive_requests 100000000;\n"
+                           "        location = / { access_log off; default_type text/plain; "
+                           "return 200 \"%1\"; }\n")
+                .arg(QLatin1String(Body13)));
         QFile file(p->nginx->documentRoot() + "/pack.bin");
         file.open(QIODevice::WriteOnly);
         QByteArray block(1 << 20, 'v');
@@ -94,12 +95,12 @@ Peers& peers()
         }
 
         p->server.reset(new Server(true, nullptr, nullptr));
-        p->server->AddHandler(u"/", [](boost::shared_ptr<Server>&, boost::shared_ptr<Client>&,
-                                        boost::shared_ptr<Message>& m) {
-            m->Response->Content.reset(
-                new Content(reinterpret_cast<const unsigned char*>(Body13), int(sizeof Body13 - 1)));
-            m->Response->Headers[u"Content-Type"] = u"text/plain";
-        });
+        p->server->AddHandler(
+            u"/", [](boost::shared_ptr<Server>&, boost::shared_ptr<Client>&, boost::shared_ptr<Message>& m) {
+                m->Response->Content.reset(
+                    new Content(reinterpret_cast<const unsigned char*>(Body13), int(sizeof Body13 - 1)));
+                m->Response->Headers[u"Content-Type"] = u"text/plain";
+            });
         p->server->Start(u"http://127.0.0.1:0/", false);
         if (p->server->BlockUntil(ServerStates::Started, 20) != ServerStates::Started) {
             p->error = "our server did not start";
@@ -244,7 +245,8 @@ void RequestRounds(benchmark::State& state, const QStringList& options, const st
                 ourRate = Wrk(p.ourUrl, ourBody, options);
             }
             if (ourRate <= 0 || theirRate <= 0 || ourBody != Body13 || theirBody != Body13)
-                return state.SkipWithError(("wrk failed or a body differs: " + ourBody + " / " + theirBody).c_str());
+                return state.SkipWithError(
+                    ("wrk failed or a body differs: " + ourBody + " / " + theirBody).c_str());
             ours.push_back(ourRate);
             theirs.push_back(theirRate);
             ratios.push_back(ourRate / theirRate);
@@ -317,7 +319,8 @@ void Download(benchmark::State& state, bool toFile)
         message->Open(Methods::GET, u"/pack.bin");
         if (toFile)
             message->DownloadPath = StringBuffer(target.toUtf8().constData());
-        bool ok = client->Send(message) && message->BlockUntil(ReadyStates::Loaded, 300) == ReadyStates::Loaded;
+        bool ok
+            = client->Send(message) && message->BlockUntil(ReadyStates::Loaded, 300) == ReadyStates::Loaded;
         const qint64 got = !ok ? 0
             : toFile           ? QFileInfo(target).size()
                                : (message->Response->Content ? message->Response->Content->Length : 0);
@@ -370,13 +373,28 @@ void Curl(benchmark::State& state, bool toFile)
     QFile::remove(target);
 }
 
-void BM_Download_VoxtalClient_Memory(benchmark::State& state) { Download(state, false); }
-void BM_Download_Curl_Memory(benchmark::State& state) { Curl(state, false); }
-void BM_Download_VoxtalClient_File(benchmark::State& state) { Download(state, true); }
-void BM_Download_Curl_File(benchmark::State& state) { Curl(state, true); }
+void BM_Download_VoxtalClient_Memory(benchmark::State& state)
+{
+    Download(state, false);
+}
+void BM_Download_Curl_Memory(benchmark::State& state)
+{
+    Curl(state, false);
+}
+void BM_Download_VoxtalClient_File(benchmark::State& state)
+{
+    Download(state, true);
+}
+void BM_Download_Curl_File(benchmark::State& state)
+{
+    Curl(state, true);
+}
 
 BENCHMARK(BM_Requests_VoxtalServerAndNginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_NewConnections_VoxtalServerAndNginx)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_NewConnections_VoxtalServerAndNginx)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_Download_VoxtalClient_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Download_Curl_Memory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_Download_VoxtalClient_File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
@@ -416,9 +434,11 @@ int main(int argc, char** argv)
     PrintRatio("requests per second, our server / nginx", "rps ours", "rps nginx", ">= 0.9");
     PrintRatio("new connection per request, requests per second, our server / nginx", "closing rps ours",
         "closing rps nginx", ">= 0.8");
-    PrintRatio("download into memory MB/s, our client / libcurl", "BM_Download_VoxtalClient_Memory/iterations:5/real_time",
+    PrintRatio("download into memory MB/s, our client / libcurl",
+        "BM_Download_VoxtalClient_Memory/iterations:5/real_time",
         "BM_Download_Curl_Memory/iterations:5/real_time", ">= 0.8");
-    PrintRatio("download into a file MB/s, our client / libcurl", "BM_Download_VoxtalClient_File/iterations:5/real_time",
+    PrintRatio("download into a file MB/s, our client / libcurl",
+        "BM_Download_VoxtalClient_File/iterations:5/real_time",
         "BM_Download_Curl_File/iterations:5/real_time", ">= 0.8");
     if (peers().server)
         peers().server->Stop(5);

@@ -56,7 +56,8 @@ namespace {
 
 using namespace Voxtal;
 
-const char kVote[] = "<vote xmlns=\"http://orvan.example/2008/voxtal/\" studentid=\"s17\" questionid=\"page.3\">B</vote>";
+const char kVote[]
+    = "<vote xmlns=\"http://orvan.example/2008/voxtal/\" studentid=\"s17\" questionid=\"page.3\">B</vote>";
 const char kVoted[] = "<ok/>";
 const char kNotifications[] = "<notifications/>";
 
@@ -83,12 +84,13 @@ ServicePeers& Peers()
         if (!p->error.isEmpty())
             return p;
         p->nginx = std::make_unique<mosaiq::test::NginxPeer>(p->dir.path() + "/nginx");
-        p->nginx->setServerDirectives(QStringLiteral("        keepalive_requests 100000000;\n"
-                                                     "        location = /vote { access_log off; default_type text/xml; "
-                                                     "return 200 \"%1\"; }\n"
-                                                     "        location = /notifications { access_log off; default_type "
-                                                     "text/xml; return 200 \"%2\"; }\n")
-                                          .arg(QLatin1String(kVoted), QLatin1String(kNotifications)));
+        p->nginx->setServerDirectives(
+            QStringLiteral("        keepalive_requests 100000000;\n"
+                           "        location = /vote { access_log off; default_type text/xml; "
+                           "return 200 \"%1\"; }\n"
+                           "        location = /notifications { access_log off; default_type "
+                           "text/xml; return 200 \"%2\"; }\n")
+                .arg(QLatin1String(kVoted), QLatin1String(kNotifications)));
         if (!p->nginx->start()) {
             p->error = p->nginx->errorString();
             return p;
@@ -96,14 +98,15 @@ ServicePeers& Peers()
         p->server.reset(new Server(true, nullptr, nullptr));
         p->server->SetMaxConnections(1024);
         // A vote: its document read, its student and answer taken, counted.
-        p->handlers.push_back(p->server->AddHandler(
-            u"/vote", [p](boost::shared_ptr<Server>&, boost::shared_ptr<Client>&, boost::shared_ptr<Message>& m) {
+        p->handlers.push_back(p->server->AddHandler(u"/vote",
+            [p](boost::shared_ptr<Server>&, boost::shared_ptr<Client>&, boost::shared_ptr<Message>& m) {
                 const auto& content = m->Request->Content;
                 xercesc::DOMElement* vote = content && content->Document && content->Document->Document()
                     ? content->Document->Document()->getDocumentElement()
                     : nullptr;
                 const XMLCh* student = vote ? vote->getAttribute(u"studentid") : nullptr;
-                if (m->Method == Methods::POST && student && *student && vote->getTextContent() && *vote->getTextContent())
+                if (m->Method == Methods::POST && student && *student && vote->getTextContent()
+                    && *vote->getTextContent())
                     ++p->votes;
                 else
                     ++p->wrongVotes;
@@ -142,7 +145,8 @@ ServicePeers& Peers()
                   "  if status ~= 200 then io.write(string.format(\"answer %d %s\\n\", status, body)) end\n"
                   "end\n"
                   "done = function(summary, latency, requests)\n"
-                  "  io.write(string.format(\"percentiles %d %d\\n\", latency:percentile(50), latency:percentile(99)))\n"
+                  "  io.write(string.format(\"percentiles %d %d\\n\", latency:percentile(50), "
+                  "latency:percentile(99)))\n"
                   "end\n");
         }
         return p;
@@ -171,7 +175,8 @@ WrkRound Wrk(const QString& url, const QString& script)
         QStringList said;
         for (const QString& line : out.split('\n')) {
             const QString trimmed = line.trimmed();
-            if ((trimmed.startsWith("Non-2xx") || trimmed.startsWith("Socket errors") || trimmed.contains("requests in"))
+            if ((trimmed.startsWith("Non-2xx") || trimmed.startsWith("Socket errors")
+                    || trimmed.contains("requests in"))
                 || (trimmed.startsWith("answer ") && !said.contains(trimmed)))
                 said << trimmed;
         }
@@ -220,7 +225,8 @@ void BM_Service(benchmark::State& state)
                 const long before = p.votes;
                 const WrkRound r = Wrk(side == 0 ? p.ourUrl : p.nginx->url("/").toString(), p.script[close]);
                 if (!r.failure.empty())
-                    return state.SkipWithError(((side ? "nginx: " : "ours: ") + r.failure).substr(0, 300).c_str());
+                    return state.SkipWithError(
+                        ((side ? "nginx: " : "ours: ") + r.failure).substr(0, 300).c_str());
                 if (side == 0 && (p.votes == before || p.wrongVotes != 0))
                     return state.SkipWithError("our handler did not count the votes");
                 rate[side].push_back(r.requests);
@@ -290,7 +296,8 @@ struct Broadcast {
         server->SetMaxConnections(1024);
         server->SetIdleTimeout(3600);
         opened = server->WebSocketMessage.connect(
-            [this](boost::shared_ptr<Server>&, boost::shared_ptr<Client>& client, boost::shared_ptr<WSData>& data) {
+            [this](boost::shared_ptr<Server>&, boost::shared_ptr<Client>& client,
+                boost::shared_ptr<WSData>& data) {
                 if (data->Event == WSData::Opened) {
                     std::lock_guard<std::mutex> guard(mutex);
                     channels.emplace_back(client, data->Channel);
@@ -306,7 +313,8 @@ struct Broadcast {
         for (size_t i = 0; i < count; ++i) {
             const int fd = ServiceConnect(port);
             std::string in;
-            if (fd < 0 || ::send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL) != ssize_t(handshake.size())
+            if (fd < 0
+                || ::send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL) != ssize_t(handshake.size())
                 || !ServiceReadUntil(fd, in, "\r\n\r\n") || in.compare(0, 13, "HTTP/1.1 101 ") != 0)
                 return false;
             sockets.push_back(fd);
@@ -356,7 +364,13 @@ void BM_WebSocketBroadcast(benchmark::State& state)
 }
 
 BENCHMARK(BM_Service)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_WebSocketBroadcast)->Arg(40)->Arg(300)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50)->Repetitions(5);
+BENCHMARK(BM_WebSocketBroadcast)
+    ->Arg(40)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(50)
+    ->Repetitions(5);
 
 } // namespace
 
@@ -368,11 +382,12 @@ int main(int argc, char** argv)
         for (const char* kind : { "kept alive", "new connection" }) {
             const std::string k = kind;
             if (f[k + " nginx rate"] > 0 && f[k + " nginx p99"] > 0)
-                std::printf("%s: requests ours / nginx: ratio %.2f (%.0f against %.0f per second)\n"
-                            "%s: p99 ours / nginx: ratio %.2f (%.0f against %.0f us; p50 %.0f against %.0f us)\n",
-                    kind, f[k + " ours rate"] / f[k + " nginx rate"], f[k + " ours rate"], f[k + " nginx rate"], kind,
-                    f[k + " ours p99"] / f[k + " nginx p99"], f[k + " ours p99"], f[k + " nginx p99"],
-                    f[k + " ours p50"], f[k + " nginx p50"]);
+                std::printf(
+                    "%s: requests ours / nginx: ratio %.2f (%.0f against %.0f per second)\n"
+                    "%s: p99 ours / nginx: ratio %.2f (%.0f against %.0f us; p50 %.0f against %.0f us)\n",
+                    kind, f[k + " ours rate"] / f[k + " nginx rate"], f[k + " ours rate"],
+                    f[k + " nginx rate"], kind, f[k + " ours p99"] / f[k + " nginx p99"], f[k + " ours p99"],
+                    f[k + " nginx p99"], f[k + " ours p50"], f[k + " nginx p50"]);
         }
         if (const auto ratio = reporter.Ratio("BM_WebSocketBroadcast/300/iterations:50/repeats:5/real_time",
                 "BM_WebSocketBroadcast/40/iterations:50/repeats:5/real_time"))

@@ -37,8 +37,7 @@ void BM_SubscriptionAdds(benchmark::State& state)
         bool added = true;
         for (int round = 0; round < 2; ++round)
             for (int i = 0; i < count; ++i)
-                added = collection.Add(Voxtal::Subscription(keys[i], u"voxtal:note", nullptr))
-                    && added;
+                added = collection.Add(Voxtal::Subscription(keys[i], u"voxtal:note", nullptr)) && added;
         // Every one is there once, renewed in the order of the second round.
         if (!added || collection.Count != count || *collection[0]->Subscriber != keys[0]
             || *collection[count - 1]->Subscriber != keys[count - 1]) {

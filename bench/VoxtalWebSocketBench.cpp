@@ -221,10 +221,12 @@ int main(int argc, char** argv)
         const std::vector<double>& open = FirstAnswerTimes(which);
         if (none.empty() || open.size() != none.size())
             continue;
-        std::printf("%zu open / none open: time ratio %.2f (medians %.0f / %.0f us of %zu requests each; means %.2f; "
-                    "goal at most 1.5)\n",
-            kFirstAnswerOpen[which], FirstAnswerMedian(open) / FirstAnswerMedian(none), FirstAnswerMedian(open) * 1e6,
-            FirstAnswerMedian(none) * 1e6, open.size(), FirstAnswerMean(open) / FirstAnswerMean(none));
+        std::printf(
+            "%zu open / none open: time ratio %.2f (medians %.0f / %.0f us of %zu requests each; means %.2f; "
+            "goal at most 1.5)\n",
+            kFirstAnswerOpen[which], FirstAnswerMedian(open) / FirstAnswerMedian(none),
+            FirstAnswerMedian(open) * 1e6, FirstAnswerMedian(none) * 1e6, open.size(),
+            FirstAnswerMean(open) / FirstAnswerMean(none));
     }
     benchmark::Shutdown();
     return 0;

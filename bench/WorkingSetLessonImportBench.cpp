@@ -174,7 +174,12 @@ void BM_UnzipCommand(benchmark::State& state)
 
 BENCHMARK(BM_LoadPagesFromScrivletFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_UnzipCommand)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LoadRepeatedPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_LoadRepeatedPages)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3);
 
 } // namespace
 
@@ -182,6 +187,7 @@ int main(int argc, char** argv)
 {
     return RunBenchmarksPrintingRatios<QGuiApplication>(argc, argv,
         { { "BM_LoadPagesFromScrivletFile/iterations:5", "BM_UnzipCommand/iterations:5" },
-            { "BM_LoadRepeatedPages/10000/iterations:3/repeats:3", "BM_LoadRepeatedPages/1000/iterations:3/repeats:3" } },
+            { "BM_LoadRepeatedPages/10000/iterations:3/repeats:3",
+                "BM_LoadRepeatedPages/1000/iterations:3/repeats:3" } },
         3);
 }

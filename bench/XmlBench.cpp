@@ -12,8 +12,8 @@
 #include "IORVANXMLWriter.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
 #include <tinyxml.h>
@@ -41,19 +41,23 @@ void checkWritten(benchmark::State& state, const std::string& text)
     document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
     int items = 0;
     const char* title = nullptr;
-    for (const TiXmlElement* item = document.RootElement() ? document.RootElement()->FirstChildElement("item") : nullptr;
+    for (const TiXmlElement* item
+         = document.RootElement() ? document.RootElement()->FirstChildElement("item") : nullptr;
          item; item = item->NextSiblingElement("item")) {
         ++items;
         title = item->FirstChildElement("title") ? item->FirstChildElement("title")->GetText() : nullptr;
     }
-    if (document.Error() || items != kElements || !title || std::string(title) != "A title <with> some escapes")
-        state.SkipWithError(("the written document reads back with " + std::to_string(items) + " items").c_str());
+    if (document.Error() || items != kElements || !title
+        || std::string(title) != "A title <with> some escapes")
+        state.SkipWithError(
+            ("the written document reads back with " + std::to_string(items) + " items").c_str());
 }
 
 void checkParsed(benchmark::State& state, const TiXmlDocument& document)
 {
     int items = 0;
-    for (const TiXmlElement* item = document.RootElement() ? document.RootElement()->FirstChildElement("item") : nullptr;
+    for (const TiXmlElement* item
+         = document.RootElement() ? document.RootElement()->FirstChildElement("item") : nullptr;
          item; item = item->NextSiblingElement("item"))
         ++items;
     if (document.Error() || items != kElements)

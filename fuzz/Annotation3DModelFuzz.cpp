@@ -29,7 +29,8 @@ CAtlString Annotation3DFuzzWide(const std::string& text)
 
 bool Annotation3DFuzzPlain(const CAtlString& token)
 {
-    return !token.IsEmpty() && token != L"." && token != L".." && token.Find(L'/') < 0 && token.Find(L'\\') < 0;
+    return !token.IsEmpty() && token != L"." && token != L".." && token.Find(L'/') < 0
+        && token.Find(L'\\') < 0;
 }
 
 } // namespace
@@ -63,15 +64,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string line = lines.substr(start, end - start);
         const size_t tab = line.find('\t');
         next.folders.push_back(Annotation3DFuzzWide(line.substr(0, tab)));
-        next.files.push_back(
-            Annotation3DFuzzWide(model + "/" + (tab == std::string::npos ? std::string() : line.substr(tab + 1))));
+        next.files.push_back(Annotation3DFuzzWide(
+            model + "/" + (tab == std::string::npos ? std::string() : line.substr(tab + 1))));
         start = end + 1;
     }
     {
         auto* object = new CoAnnotation3D(&working);
         CComPtr<IAnnotation4Base> holder;
         holder.Attach(static_cast<IAnnotation4Base*>(object));
-        FUZZ_CHECK(object->PutProperty(CStringProp(PROPERTYID(159), Annotation3DFuzzWide(model + "/M.dae"))) == S_OK);
+        FUZZ_CHECK(object->PutProperty(CStringProp(PROPERTYID(159), Annotation3DFuzzWide(model + "/M.dae")))
+            == S_OK);
 
         CStringProp objectToken(PROPERTYID(160));
         FUZZ_CHECK(SUCCEEDED(object->GetProperty(&objectToken)));
@@ -105,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             case 2: {
                 // Itself too: a model is no label of its own.
-                CComPtr<IAnnotation4Base> content = c & 0x80 ? holder : CoAnnotation3D::CreateInstance(nullptr);
+                CComPtr<IAnnotation4Base> content
+                    = c & 0x80 ? holder : CoAnnotation3D::CreateInstance(nullptr);
                 object->SetLabelContent(c / 4 % 3, content);
                 break;
             }
@@ -129,7 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const QString name = beside.next().section('/', -1);
             FUZZ_CHECK(name.startsWith("workingset-") || name.startsWith("runtime-"));
         }
-        FUZZ_CHECK(QDir(QString::fromStdString(model)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() == 2);
+        FUZZ_CHECK(
+            QDir(QString::fromStdString(model)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size()
+            == 2);
     }
     AttachObject3DFactoryToAnnotation3D(nullptr);
     return 0;

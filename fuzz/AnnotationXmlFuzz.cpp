@@ -54,7 +54,8 @@ public:
     {
         const HRESULT result = CAnnotationBase::LoadFromXML(element);
         float left = 0, top = 0, right = 0, bottom = 0;
-        if (SUCCEEDED(result) && CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
+        if (SUCCEEDED(result)
+            && CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
             put_RawPosition(left, top, right, bottom, false);
         return result;
     }

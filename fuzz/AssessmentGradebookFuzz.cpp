@@ -43,7 +43,8 @@ void CheckPrintsBack(const XmlSchema::Doc& doc)
 
 // A rank by names: response-namespace attributes by their length, the
 // identifier first, the rest after them.
-int GradebookFuzzRank(const char16_t* elementSpace, const char16_t*, const char16_t* space, const char16_t* local)
+int GradebookFuzzRank(
+    const char16_t* elementSpace, const char16_t*, const char16_t* space, const char16_t* local)
 {
     const std::u16string_view s(space ? space : u""), l(local ? local : u"");
     if (s == u"http://www.w3.org/XML/1998/namespace" && l == u"id")
@@ -114,7 +115,8 @@ bool GradebookFuzzSameDom(const xercesc::DOMDocument* a, const xercesc::DOMDocum
         if (bool(xc) != bool(yc))
             return false;
         if (xc) {
-            if (xc->getParentNode() != x || yc->getParentNode() != y || xc->getPreviousSibling() || yc->getPreviousSibling())
+            if (xc->getParentNode() != x || yc->getParentNode() != y || xc->getPreviousSibling()
+                || yc->getPreviousSibling())
                 return false;
             x = xc;
             y = yc;
@@ -134,8 +136,8 @@ bool GradebookFuzzSameDom(const xercesc::DOMDocument* a, const xercesc::DOMDocum
             return y == b;
         const xercesc::DOMNode* xn = x->getNextSibling();
         const xercesc::DOMNode* yn = y->getNextSibling();
-        if (xn->getPreviousSibling() != x || yn->getPreviousSibling() != y || xn->getParentNode() != x->getParentNode()
-            || yn->getParentNode() != y->getParentNode())
+        if (xn->getPreviousSibling() != x || yn->getPreviousSibling() != y
+            || xn->getParentNode() != x->getParentNode() || yn->getParentNode() != y->getParentNode())
             return false;
         x = xn;
         y = yn;
@@ -171,7 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Voxtal::Globals globals;
     const std::vector<std::string> parts = mosaiq::fuzz::SplitAtNul(data, size, 3);
     Voxtal::ByteBuffer bytes(static_cast<int>(parts[0].size()));
-    bytes.Write(0, reinterpret_cast<const unsigned char*>(parts[0].data()), 0, static_cast<int>(parts[0].size()), true);
+    bytes.Write(0, reinterpret_cast<const unsigned char*>(parts[0].data()), 0,
+        static_cast<int>(parts[0].size()), true);
     XmlSchema::Doc lesson = XmlSchema::NewDoc(bytes);
     if (!parts[0].empty())
         CheckCompactReading(bytes, lesson);

@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(decode64(encoded.data(), encodedLength, back.data(), &backLength));
         FUZZ_CHECK(backLength == length && std::memcmp(back.data(), data, length) == 0);
     }
-    const CAtlStringA withPrefix
-        = ConvertRawBytesIntoBase64String(const_cast<unsigned char*>(data), static_cast<long>(size), "data:;base64,");
+    const CAtlStringA withPrefix = ConvertRawBytesIntoBase64String(
+        const_cast<unsigned char*>(data), static_cast<long>(size), "data:;base64,");
     FUZZ_CHECK(withPrefix.GetLength() == static_cast<int>(encodedLength) + 13);
     return 0;
 }

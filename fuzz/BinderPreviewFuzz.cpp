@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     BinderPreviewFuzzWrite(fence + "/outside.svg", "<svg/>");
     BinderPreviewFuzzWrite(lesson + "/page1.svg", "<svg width=\"800\" height=\"600\"/>");
     BinderPreviewFuzzWrite(lesson + "/page2.svg", "<svg/>");
-    BinderPreviewFuzzWrite(lesson + "/imsmanifest.xml", std::string(reinterpret_cast<const char*>(data), size));
+    BinderPreviewFuzzWrite(
+        lesson + "/imsmanifest.xml", std::string(reinterpret_cast<const char*>(data), size));
     const COrvanDirectoryPath folder(CAtlString(lesson.c_str()));
     {
         auto document = OpenCrashRecoveryBinderPreviewDocument(COrvanFilePath(), folder, nullptr);

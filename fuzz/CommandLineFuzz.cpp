@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool withDefault = data[0] & 1;
     const auto words = mosaiq::fuzz::SplitAtNul(data + 1, size - 1, 64);
 
-    std::vector<std::string> argv { "mosaiq", "--password", kSecrets[0], std::string("-password:") + kSecrets[1] };
+    std::vector<std::string> argv { "mosaiq", "--password", kSecrets[0],
+        std::string("-password:") + kSecrets[1] };
     for (const std::string& word : words)
         if (!word.empty())
             argv.push_back(word);

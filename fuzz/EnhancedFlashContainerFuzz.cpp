@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const void* nul = std::memchr(bytes, 0, size);
     const size_t split = nul ? size_t(static_cast<const char*>(nul) - bytes) : size;
     const CAtlStringA command(bytes, int(split));
-    const CAtlStringA arguments(split < size ? bytes + split + 1 : "", split < size ? int(size - split - 1) : 0);
+    const CAtlStringA arguments(
+        split < size ? bytes + split + 1 : "", split < size ? int(size - split - 1) : 0);
     container.addFlashListeners();
     container.FSCommandHandler(command, arguments);
     container.removeFlashListeners();

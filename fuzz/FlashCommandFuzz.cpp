@@ -688,7 +688,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (request && !heard.answers.empty() && text.Find(L'\r') < 0) {
         CAtlString readBack;
         FUZZ_CHECK(heard.answers[0].first == L"msg:box");
-        FUZZ_CHECK(textAfterId(heard.answers[0].second, readBack) && readBack == mosaiq::fuzz::AsXmlCarries(text));
+        FUZZ_CHECK(
+            textAfterId(heard.answers[0].second, readBack) && readBack == mosaiq::fuzz::AsXmlCarries(text));
     }
 
     // The command text as a stored state given back: it reads back whole.
@@ -714,7 +715,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TiXmlDocument listDocument;
         TiXmlElement* root = CFlashCommandText::Parse(heard.answers[0].second, listDocument);
         FUZZ_CHECK(root && CAtlStringA(root->Value()) == "OnSetState" && !root->NextSibling());
-        for (TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement())
+        for (TiXmlElement* element = root->FirstChildElement(); element;
+             element = element->NextSiblingElement())
             FUZZ_CHECK(!element->FirstChild());
     }
 

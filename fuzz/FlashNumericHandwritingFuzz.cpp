@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.write(bytes);
     file.close();
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper();
-    SetFlashNumericHandwritingChecksums({CAtlString(QString::fromLatin1(digest))});
+    SetFlashNumericHandwritingChecksums({ CAtlString(QString::fromLatin1(digest)) });
     FUZZ_CHECK(FlashUsesNumericHandwriting(COrvanFilePath(CAtlString(path))) == (size > 0));
     return 0;
 }

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir().mkpath(resources + QStringLiteral("/folder"));
     FlashResourceFuzzTouch(resources + QStringLiteral("/folder/inner.png"));
 
-    const CAtlString list(QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)).toStdWString().c_str());
+    const CAtlString list(
+        QString::fromUtf8(reinterpret_cast<const char*>(data), int(size)).toStdWString().c_str());
     FlashResourceFuzzObject first(movie);
     FUZZ_CHECK(first.StorePersistanceData(CAtlString(L"state"), list));
     FUZZ_CHECK(QFileInfo::exists(movie));

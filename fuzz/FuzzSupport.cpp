@@ -95,7 +95,8 @@ uint64_t BytesBelow(const std::string& folder)
 {
     uint64_t total = 0;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it); it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::end(it);
+         it.increment(error)) {
         std::error_code failed;
         if (it->is_symlink(failed) || !it->is_regular_file(failed))
             continue;

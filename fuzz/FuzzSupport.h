@@ -38,7 +38,7 @@ void EnsureWidgetApplication();
 } // namespace mosaiq::fuzz
 
 // A property the target promises: a report and abort() when it does not hold.
-#define FUZZ_CHECK(condition) \
+#define FUZZ_CHECK(condition)                                                                                \
     ((condition) ? static_cast<void>(0) : ::mosaiq::fuzz::Fail(#condition, __FILE__, __LINE__))
 
 #include <vector>

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t i = 4; i + 1 < values.size(); i += 2)
         points.emplace_back(values[i], values[i + 1]);
     const bool allFinite = std::isfinite(xmin) && std::isfinite(ymin) && std::isfinite(xmax)
-        && std::isfinite(ymax) && std::all_of(points.begin(), points.end(), [](const PointF& p) { return finite(p); });
+        && std::isfinite(ymax)
+        && std::all_of(points.begin(), points.end(), [](const PointF& p) { return finite(p); });
 
     for (size_t i = 0; i + 1 < points.size(); i += 2) {
         PointF out1, out2;
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (count >= 2) {
         std::vector<PointF> edgeOut(2 * points.size());
         int outCount = -1;
-        if (GXPolygonClip(points.data(), edgeOut.data(), count, &outCount, points[0], points[1], rightSide) == S_OK)
+        if (GXPolygonClip(points.data(), edgeOut.data(), count, &outCount, points[0], points[1], rightSide)
+            == S_OK)
             FUZZ_CHECK(outCount >= 0 && outCount <= 2 * count);
     }
     const RectF rect(xmin, ymin, xmax - xmin, ymax - ymin);

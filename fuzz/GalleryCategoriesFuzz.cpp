@@ -17,8 +17,8 @@ void checkName(const CAtlString& source, const wchar_t* name)
     CAtlArray<CAtlString> spare;
     COrvanFilePath local;
     bool fetched = true;
-    const HRESULT hr = CGalleryInstallation::Download(source.GetString(), name, source.GetString(), local, fetched,
-        static_cast<CGalleryInstallationMetaObserver*>(nullptr), nullptr, 0, spare);
+    const HRESULT hr = CGalleryInstallation::Download(source.GetString(), name, source.GetString(), local,
+        fetched, static_cast<CGalleryInstallationMetaObserver*>(nullptr), nullptr, 0, spare);
     FUZZ_CHECK(!fetched);
     if (SUCCEEDED(hr))
         FUZZ_CHECK(COrvanDirectoryPath(source).ContainsRealPath(local));

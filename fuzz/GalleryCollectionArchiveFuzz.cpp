@@ -14,8 +14,8 @@ int entries(const std::string& folder)
 {
     int count = 0;
     std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(folder, error); !error && it != std::filesystem::directory_iterator();
-         it.increment(error))
+    for (auto it = std::filesystem::directory_iterator(folder, error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error))
         ++count;
     return count;
 }
@@ -25,7 +25,8 @@ int entries(const std::string& folder)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string path = mosaiq::fuzz::WriteFile("input.gallery", data, size);
-    const std::string temporary = COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathStringA_UTF8().GetString();
+    const std::string temporary
+        = COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathStringA_UTF8().GetString();
     const int before = entries(temporary);
     const int besideInput = entries(mosaiq::fuzz::RunDir());
     CGalleryManifest* manifest = nullptr;

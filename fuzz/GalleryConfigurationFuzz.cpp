@@ -58,7 +58,8 @@ void CheckConfiguration(CConfiguration& configuration, bool loaded)
 size_t countUnpackFolders()
 {
     size_t count = 0;
-    const std::string temp = COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathStringA_UTF8().GetString();
+    const std::string temp
+        = COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathStringA_UTF8().GetString();
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(temp, ignored))
         count += entry.path().filename().string().rfind("MosaiqConfiguration", 0) == 0 ? 1 : 0;

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)type;
     for (const wchar_t* entry : { L"imsmanifest.xml", L"metadata.xml" }) {
         boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
-        const HRESULT result = CGalleryItemFileHelper::GetDocumentForInternalXMLFile(package, entry, document);
+        const HRESULT result
+            = CGalleryItemFileHelper::GetDocumentForInternalXMLFile(package, entry, document);
         FUZZ_CHECK(result == S_OK || result == E_FAIL || result == E_INVALIDARG);
     }
 

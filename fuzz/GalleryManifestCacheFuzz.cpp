@@ -25,8 +25,8 @@
 
 namespace {
 
-void CheckFolders(const CGalleryActivityCollection* folders, CGalleryActivity* parent,
-    CGalleryOrganization* organization)
+void CheckFolders(
+    const CGalleryActivityCollection* folders, CGalleryActivity* parent, CGalleryOrganization* organization)
 {
     FUZZ_CHECK(folders != nullptr);
     for (unsigned long i = 0; i < folders->GetCount(); ++i) {
@@ -86,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const HRESULT namedResult = manifest->LoadCache(COrvanFilePath(CAtlString(path.c_str())), &named, &none);
     FUZZ_CHECK(namedResult == S_OK || namedResult == E_FAIL);
     if (namedResult == S_OK)
-        FUZZ_CHECK(hr == S_OK && image.SourcePath() == "/fuzz/gallery/imsmanifest.xml" && image.SourceState() == none);
+        FUZZ_CHECK(hr == S_OK && image.SourcePath() == "/fuzz/gallery/imsmanifest.xml"
+            && image.SourceState() == none);
     else
         FUZZ_CHECK(manifest->GetOrganizations() && manifest->GetOrganizations()->GetCount() == 0);
     manifest->Dispose();

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groups;
     CAtlMap<CAtlString, CAtlString> pageThemes;
     CAtlString fileSource(L"unchanged");
-    const bool read = CGalleryItemFileHelper::ParseManifestXml(COrvanFilePath(CAtlString(path.c_str())), pages,
-        attachments, descriptions, titles, groups, themes, pageThemes, fileSource);
+    const bool read = CGalleryItemFileHelper::ParseManifestXml(COrvanFilePath(CAtlString(path.c_str())),
+        pages, attachments, descriptions, titles, groups, themes, pageThemes, fileSource);
     if (!read) {
         FUZZ_CHECK(pages.IsEmpty() && attachments.IsEmpty() && descriptions.IsEmpty() && titles.IsEmpty());
         FUZZ_CHECK(themes.IsEmpty() && groups.IsEmpty() && pageThemes.IsEmpty());

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
     auto document = boost::make_shared<TiXmlDocument>();
-    if (TiXmlHelper::InitializeTiXmlDocumentFromText(document, text.c_str()) == S_OK && document->RootElement()) {
+    if (TiXmlHelper::InitializeTiXmlDocumentFromText(document, text.c_str()) == S_OK
+        && document->RootElement()) {
         Record record;
         FUZZ_CHECK(record->Load(document->RootElement()) == S_OK);
         record->PerformSanityChecks(true);

@@ -26,16 +26,19 @@ void check(const wchar_t* text)
         for (int i = 0; i < word.GetLength(); ++i)
             FUZZ_CHECK(!u_isUWhiteSpace(UChar32(word[i])));
         FUZZ_CHECK(CGallerySearchResults::Match(word, words, eGalleryMatchTypeExact));
-        FUZZ_CHECK(CGallerySearchResults::Compare(word.GetString(), word.GetLength(), word.GetString(), word.GetLength()));
+        FUZZ_CHECK(CGallerySearchResults::Compare(
+            word.GetString(), word.GetLength(), word.GetString(), word.GetLength()));
     }
     // Near comparison of neighbouring words either way: only bounds matter.
     for (size_t i = 1; i < words.size(); ++i) {
-        CGallerySearchResults::Compare(words[i - 1], words[i - 1].GetLength(), words[i], words[i].GetLength());
+        CGallerySearchResults::Compare(
+            words[i - 1], words[i - 1].GetLength(), words[i], words[i].GetLength());
         CGallerySearchResults::Match(words[i], text, eGalleryMatchTypeNearNotExact);
     }
     CAtlString quoted(text);
     CGallerySearchResults::QuoteSuggestion(quoted);
-    FUZZ_CHECK(quoted.GetLength() == int(std::wcslen(text)) || quoted.GetLength() == int(std::wcslen(text)) + 2);
+    FUZZ_CHECK(
+        quoted.GetLength() == int(std::wcslen(text)) || quoted.GetLength() == int(std::wcslen(text)) + 2);
 }
 
 } // namespace

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<wchar_t> again(GalleryUtf8::DecodedCapacity(encoded.c_str()) + 1);
     const size_t againCount = GalleryUtf8::Decode(encoded.c_str(), again.data());
     if (!holdsZero)
-        FUZZ_CHECK(againCount == count && std::equal(decoded.begin(), decoded.begin() + count, again.begin()));
+        FUZZ_CHECK(
+            againCount == count && std::equal(decoded.begin(), decoded.begin() + count, again.begin()));
 
     CAtlString normalized;
     GalleryUtf8::NormalizeNfc(decoded.data(), count, normalized);
@@ -44,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             | static_cast<uint32_t>(data[4 * i + 3]) << 24);
     const size_t wideLength = GalleryUtf8::EncodedLength(wide.data(), wide.size());
     std::string wideEncoded(wideLength + 1, '\0');
-    FUZZ_CHECK(static_cast<size_t>(GalleryUtf8::Encode(wide.data(), wide.size(), wideEncoded.data())
-                   - wideEncoded.data())
+    FUZZ_CHECK(static_cast<size_t>(
+                   GalleryUtf8::Encode(wide.data(), wide.size(), wideEncoded.data()) - wideEncoded.data())
         == wideLength);
     return 0;
 }

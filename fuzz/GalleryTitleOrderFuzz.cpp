@@ -18,7 +18,8 @@ int galleryTitleOrderSign(int value)
     return (value > 0) - (value < 0);
 }
 
-void galleryTitleOrderCheck(const GalleryTitleCollator& collator, const std::wstring& a, const std::wstring& b)
+void galleryTitleOrderCheck(
+    const GalleryTitleCollator& collator, const std::wstring& a, const std::wstring& b)
 {
     FUZZ_CHECK(galleryTitleOrderSign(collator.Compare(a.c_str(), b.c_str()))
         == galleryTitleOrderSign(collator.CompareWithCollator(a.c_str(), b.c_str())));
@@ -28,8 +29,8 @@ void galleryTitleOrderCheck(const GalleryTitleCollator& collator, const std::wst
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const char* const names[]
-        = { "en_US.UTF-8", "da_DK.UTF-8", "cs_CZ.UTF-8", "ja_JP.UTF-8", "ru_RU.UTF-8", "hu_HU.UTF-8", "vi_VN.UTF-8", "sv_SE.UTF-8" };
+    static const char* const names[] = { "en_US.UTF-8", "da_DK.UTF-8", "cs_CZ.UTF-8", "ja_JP.UTF-8",
+        "ru_RU.UTF-8", "hu_HU.UTF-8", "vi_VN.UTF-8", "sv_SE.UTF-8" };
     constexpr size_t count = sizeof names / sizeof names[0];
     static std::unique_ptr<GalleryTitleCollator> collators[count];
     if (size < 5)

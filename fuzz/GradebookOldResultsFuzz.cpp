@@ -27,9 +27,9 @@
 
 #include <QApplication>
 #include <QString>
-#include <xercesc/dom/DOMElement.hpp>
 #include <string>
 #include <vector>
+#include <xercesc/dom/DOMElement.hpp>
 
 namespace {
 
@@ -42,7 +42,8 @@ struct GradebookOldResultsLesson {
     std::u16string gradebook;
 };
 
-void GradebookOldResultsPlace(const boost::shared_ptr<IScrivPageModel>& page, const CComPtr<IAnnotation4Base>& object)
+void GradebookOldResultsPlace(
+    const boost::shared_ptr<IScrivPageModel>& page, const CComPtr<IAnnotation4Base>& object)
 {
     FUZZ_CHECK(object);
     page->AddToForeground(page->AddToMasterList(object, false), 0xFFFFFFFFu);
@@ -63,8 +64,8 @@ GradebookOldResultsLesson GradebookOldResultsMake()
         page->GetVoxtalPageAttr()->m_kind = kind;
         if (kind != 0)
             GradebookOldResultsPlace(page,
-                CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Which?", 600, "choice", "upper-alpha", "1",
-                    "1", "", "", L"", nullptr, nullptr));
+                CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Which?", 600, "choice",
+                    "upper-alpha", "1", "1", "", "", L"", nullptr, nullptr));
         ids.push_back(id);
         lesson.pageIds.push_back(QString::fromWCharArray(id.GetText()).toStdString());
     }
@@ -75,7 +76,8 @@ GradebookOldResultsLesson GradebookOldResultsMake()
         choice->PutProperty(CStringProp(PROPERTYID(71), CAtlString(std::to_wstring(label).c_str())));
         const std::string record = "<choicetext label='" + std::to_string(label) + "'/>";
         choice->PutProperty(CStringAProp(PROPERTYID(76), CAtlStringA(record.c_str())));
-        choice->PutProperty(CStringAProp(PROPERTYID(106), CAtlStringA(std::string(1, char('A' + label - 1)).c_str())));
+        choice->PutProperty(
+            CStringAProp(PROPERTYID(106), CAtlStringA(std::string(1, char('A' + label - 1)).c_str())));
         GradebookOldResultsPlace(pages.GetPageModel(ids[1]), choice);
     }
     CScrivletAssessmentXml& keeper = *lesson.document->GetXml();
@@ -116,7 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string text(reinterpret_cast<const char*>(data), size);
     text = GradebookOldResultsSubstitute(text, "{P1}", lesson.pageIds[1]);
     text = GradebookOldResultsSubstitute(text, "{P2}", lesson.pageIds[2]);
-    const std::string path = mosaiq::fuzz::WriteFile("page1.svg", reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    const std::string path
+        = mosaiq::fuzz::WriteFile("page1.svg", reinterpret_cast<const uint8_t*>(text.data()), text.size());
     const std::u16string path16 = QString::fromStdString(path).toStdU16String();
     keeper.translateOldResult(lesson.document, lesson.assessmentId.c_str(), path16.c_str(), nullptr);
     mosaiq::fuzz::Remove(path);
@@ -124,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const boost::shared_ptr<Voxtal::XmlDocument> gradebook = keeper.getMultiAssessmentXmlDoc();
     FUZZ_CHECK(XmlSchema::DocumentElement(gradebook));
     FUZZ_CHECK(XmlSchema::FirstChildElement(XmlSchema::DocumentElement(gradebook)));
-    const boost::shared_ptr<Voxtal::XmlDocument> again = XmlSchema::NewDoc(XmlSchema::PrintDocUTF8(gradebook, true));
+    const boost::shared_ptr<Voxtal::XmlDocument> again
+        = XmlSchema::NewDoc(XmlSchema::PrintDocUTF8(gradebook, true));
     FUZZ_CHECK(XmlSchema::DocumentElement(again));
     return 0;
 }

@@ -57,7 +57,8 @@ public:
     {
         const HRESULT result = CAnnotationBase::LoadFromXML(element);
         float left = 0, top = 0, right = 0, bottom = 0;
-        if (SUCCEEDED(result) && CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
+        if (SUCCEEDED(result)
+            && CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
             CAnnotationBase::put_RawPosition(left, top, right, bottom, false);
         return result;
     }
@@ -171,8 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(graph->GetProperty(&record) == S_OK);
             graph->AssessOrphanDataSets();
             const boost::shared_ptr<GXImage> picture = graph->CreateImageForGraph();
-            FUZZ_CHECK(picture && picture->GetWidth() >= 1 && picture->GetWidth() <= CAnnotationManipulator::MaxImageSide
-                && picture->GetHeight() >= 1 && picture->GetHeight() <= CAnnotationManipulator::MaxImageSide);
+            FUZZ_CHECK(picture && picture->GetWidth() >= 1
+                && picture->GetWidth() <= CAnnotationManipulator::MaxImageSide && picture->GetHeight() >= 1
+                && picture->GetHeight() <= CAnnotationManipulator::MaxImageSide);
         }
         CComPtr<IORVANXMLWriter> writer;
         FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p) == S_OK);

@@ -18,12 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(result.request.body.size() <= result.consumed);
         FUZZ_CHECK(buffer.mid(0, static_cast<int>(result.consumed)).endsWith(result.request.body));
         // The same request followed by more bytes reads the same.
-        const HttpRequestParser::Result longer = HttpRequestParser::parse(buffer + QByteArray("GET / HTTP/1.1\r\n"));
+        const HttpRequestParser::Result longer
+            = HttpRequestParser::parse(buffer + QByteArray("GET / HTTP/1.1\r\n"));
         FUZZ_CHECK(longer.state == HttpRequestParser::State::Complete);
         FUZZ_CHECK(longer.consumed == result.consumed);
         FUZZ_CHECK(longer.request.target == result.request.target);
         // Consumed bytes alone are the whole request.
-        const HttpRequestParser::Result alone = HttpRequestParser::parse(buffer.left(static_cast<int>(result.consumed)));
+        const HttpRequestParser::Result alone
+            = HttpRequestParser::parse(buffer.left(static_cast<int>(result.consumed)));
         FUZZ_CHECK(alone.state == HttpRequestParser::State::Complete && alone.consumed == result.consumed);
         break;
     }

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(pixels.cx >= 0 && pixels.cy >= 0);
     if (image->GetWidth() <= 256 && image->GetHeight() <= 256) {
         static const std::string out = mosaiq::fuzz::RunDir() + "/converted.png";
-        FUZZ_CHECK(OrvanDrawImageHelper::CreatePNGFromImageFile(file, COrvanFilePath(CAtlString(out.c_str()))));
+        FUZZ_CHECK(
+            OrvanDrawImageHelper::CreatePNGFromImageFile(file, COrvanFilePath(CAtlString(out.c_str()))));
     }
     return 0;
 }

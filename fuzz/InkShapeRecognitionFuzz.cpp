@@ -116,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const PointF centre = shape->GetAnnotationRotationPoint();
         FUZZ_CHECK(centre.X == (l + r) / 2 && centre.Y == (t + b) / 2);
         const RectF area = CAnnotationManipulator::FindBestTextEditRect(shape);
-        FUZZ_CHECK(area.X >= 0 && area.Y >= 0 && area.X + area.Width <= 1.0001f && area.Y + area.Height <= 1.0001f);
+        FUZZ_CHECK(
+            area.X >= 0 && area.Y >= 0 && area.X + area.Width <= 1.0001f && area.Y + area.Height <= 1.0001f);
     }
     CAnnotationManipulator::CanBeTableOutLine(points);
 

@@ -66,7 +66,8 @@ void CheckSetSquare(const CComPtr<IAnnotation4Base>& object)
     RectF r;
     object->get_RawPosition(&r);
     FUZZ_CHECK(FiniteRect(r) && r.Width > 0 && r.Height > 0);
-    CoAnnotationGeodreieck* tool = static_cast<CoAnnotationGeodreieck*>(static_cast<CAnnotationBase*>(object.p));
+    CoAnnotationGeodreieck* tool
+        = static_cast<CoAnnotationGeodreieck*>(static_cast<CAnnotationBase*>(object.p));
     DrawInto64(object);
     CAtlString target;
     object->HitTestAnnotationAgainstPoint(PointF(32, 32), 1, HITTEST_BODY, target);
@@ -74,8 +75,8 @@ void CheckSetSquare(const CComPtr<IAnnotation4Base>& object)
     CURSORACTION cursor = CURSORACTION_NONE;
     tagINTERACTION_TYPE interaction = INTERACTION_NONE;
     const PointF centre = object->GetCenterPoint();
-    tool->OnLButtonDown(IAnnotation4Base::Context(), PointF(centre.X, centre.Y - r.Height / 2), 0, 1, cursor,
-        interaction);
+    tool->OnLButtonDown(
+        IAnnotation4Base::Context(), PointF(centre.X, centre.Y - r.Height / 2), 0, 1, cursor, interaction);
     tool->OnMouseMove(0, PointF(centre.X + 7, centre.Y - r.Height / 3), 1);
     tool->OnLButtonUp(0, PointF(), 1);
     PointF guided(centre.X, centre.Y - 1);
@@ -84,7 +85,8 @@ void CheckSetSquare(const CComPtr<IAnnotation4Base>& object)
     CAtlStringA saved;
     FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
     IAnnotation4Base* again = nullptr;
-    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
     CComPtr<IAnnotation4Base> reread;
     reread.Attach(again);
     FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_GEODREIECK);
@@ -131,7 +133,8 @@ void CheckRuler(const CComPtr<IAnnotation4Base>& object)
     CAtlStringA saved;
     FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
     IAnnotation4Base* again = nullptr;
-    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
     CComPtr<IAnnotation4Base> reread;
     reread.Attach(again);
     FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_RULER);
@@ -170,7 +173,8 @@ void CheckCompass(const CComPtr<IAnnotation4Base>& object)
     CAtlStringA saved;
     FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
     IAnnotation4Base* again = nullptr;
-    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
     CComPtr<IAnnotation4Base> reread;
     reread.Attach(again);
     FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_COMPASS);
@@ -248,7 +252,8 @@ void ReadAsShape(const std::string& text)
     CoAnnotationShape* shape = static_cast<CoAnnotationShape*>(object.p);
     const int kind = shape->GetKind();
     FUZZ_CHECK(kind >= CoAnnotationShape::KindEllipse && kind <= CoAnnotationShape::KindPie);
-    FUZZ_CHECK((kind == CoAnnotationShape::KindArc || kind == CoAnnotationShape::KindPie) == (shape->GetPie() != nullptr));
+    FUZZ_CHECK((kind == CoAnnotationShape::KindArc || kind == CoAnnotationShape::KindPie)
+        == (shape->GetPie() != nullptr));
     CheckOutlines(*shape);
     RectF position;
     object->get_RawPosition(&position);
@@ -272,7 +277,8 @@ void ReadAsShape(const std::string& text)
     if (kind == CoAnnotationShape::KindPolygon && shape->GetOutlineCount() == 0)
         return;
     IAnnotation4Base* again = nullptr;
-    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
     CComPtr<IAnnotation4Base> reread;
     reread.Attach(again);
     FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_SHAPE);

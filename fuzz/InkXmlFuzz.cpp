@@ -21,28 +21,28 @@
 // answers without throwing, within the listed languages or 1033.
 
 #include "CAnnotationInkbased.h"
-#include "CRect.h"
-#include "CoAnnotationCalligraphic.h"
-#include "CoAnnotationFancyPen.h"
-#include "GXGraphicsPath.h"
-#include "GXRegion.h"
 #include "CGraphicsPathCommand.h"
 #include "CHWRCompatible.h"
 #include "CHWRManager.h"
+#include "CRect.h"
 #include "CShapeRecognizer.h"
-#include "CWhittlePointFilter.h"
 #include "CStringProp.h"
+#include "CWhittlePointFilter.h"
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationCalligraphic.h"
 #include "CoAnnotationCurveline.h"
+#include "CoAnnotationFancyPen.h"
 #include "CoAnnotationStraightLine.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
+#include "GXGraphicsPath.h"
+#include "GXRegion.h"
 #include "RegisterInkAnnotations.h"
 
 #include <QDir>
 #include <QImage>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <boost/shared_ptr.hpp>
 #include <cmath>
 #include <cstring>
@@ -186,7 +186,8 @@ void EraseAndRestore(IAnnotation4Base* object, CAnnotationInkbased* ink)
         const double slack = 1 + 4 * magnified * step + 1e-5 * (std::fabs(p.X) + std::fabs(p.Y));
         FUZZ_CHECK(!(away < 7 - slack));
     }
-    const PointF corners[4] = { { cx - 20, cy - 3 }, { cx + 20, cy - 3 }, { cx + 20, cy + 3 }, { cx - 20, cy + 3 } };
+    const PointF corners[4]
+        = { { cx - 20, cy - 3 }, { cx + 20, cy - 3 }, { cx + 20, cy + 3 }, { cx - 20, cy + 3 } };
     FUZZ_CHECK(object->ErasePolygon(corners, &changed) == S_OK);
     CheckPointsFinite(ink);
     GXRegion region(RectF(r.X, r.Y, r.Width / 4, r.Height / 4));
@@ -216,7 +217,8 @@ void CheckCalligraphicOutline(IAnnotation4Base* object)
     const size_t segments = size_t(std::max(1, callig->GetNumberOfPoints()));
     const auto check = [&] {
         callig->GenerateOptimizedPath(1);
-        FUZZ_CHECK(callig->GetPieceCount() <= size_t(CoAnnotationCalligraphic::MaxPiecesPerStroke) + segments);
+        FUZZ_CHECK(
+            callig->GetPieceCount() <= size_t(CoAnnotationCalligraphic::MaxPiecesPerStroke) + segments);
         size_t elements = 0;
         for (const auto& path : callig->GetPaths())
             elements += size_t(path->GetRawPath()->elementCount());

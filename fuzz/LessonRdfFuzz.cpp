@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Queries, with the reference as given and as a page URN.
     const Voxtal::StringBuffer urn = Voxtal::StringBuffer(u"urn:com.orvanco.scrivlet:") + reference;
-    for (const char16_t* page : { static_cast<const char16_t*>(reference), static_cast<const char16_t*>(urn) }) {
+    for (const char16_t* page :
+        { static_cast<const char16_t*>(reference), static_cast<const char16_t*>(urn) }) {
         const Voxtal::StringBuffer format = rdf.getQuestionFormat(page);
         static const char16_t* const known[] = { u"", u"choice", u"yes-no", u"true-false", u"selection",
             u"fraction", u"decimal", u"short-answer", u"math", u"unsupported" };
@@ -80,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // Title-page settings and roles read from outside statements.
     for (int attribute = 0; attribute <= 9; ++attribute) {
-        for (const char16_t* page : { static_cast<const char16_t*>(reference), static_cast<const char16_t*>(urn) })
-            rdf.getAssessmentInfoFromMasterGraph(CScrivletRdf::enumAssessmentAttr(attribute), page, u"d", false);
+        for (const char16_t* page :
+            { static_cast<const char16_t*>(reference), static_cast<const char16_t*>(urn) })
+            rdf.getAssessmentInfoFromMasterGraph(
+                CScrivletRdf::enumAssessmentAttr(attribute), page, u"d", false);
     }
     rdf.getAssessmentRole(reference);
     rdf.getAssessmentRole(urn);
@@ -127,7 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string again = mosaiq::fuzz::RunDir() + "/saved.rdf";
     if (rdf.serializeRdfToFile(LessonRdfFuzzPath(again)) == 1) {
         CScrivletNotifier freshNotifier;
-        boost::shared_ptr<IAssessmentManager> freshManager = AssessmentManagerFactory::createAssessmentManager();
+        boost::shared_ptr<IAssessmentManager> freshManager
+            = AssessmentManagerFactory::createAssessmentManager();
         CScrivletRdf fresh(&freshNotifier, freshManager);
         fresh.loadGraphFromFile(LessonRdfFuzzPath(again));
         const size_t reloaded = LessonRdfFuzzCount(freshManager->GetRdfGraph());

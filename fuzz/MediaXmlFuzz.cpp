@@ -2,24 +2,23 @@
 // metafiles, download placeholders, the document camera, URL objects, HTML
 // widgets with a host hook that accepts every folder, learning objects,
 // Flash movies, videos and panels with the placeholder container) on a test working
-// set holding "movie.swf" and "clip.flv", as a page from outside would be: the object that reads is drawn into
-// a 64 x 64 picture (plain and as a thumbnail) and written in the current,
-// web-export and crash-recovery flavours. Every text written is empty or
-// well-formed XML, and nothing the object made is left in the private
-// temporary folder once it is gone. The bytes also go to a panel's vote
-// reader, whose page form must stay well-formed.
+// set holding "movie.swf" and "clip.flv", as a page from outside would be: the object that reads is drawn
+// into a 64 x 64 picture (plain and as a thumbnail) and written in the current, web-export and crash-recovery
+// flavours. Every text written is empty or well-formed XML, and nothing the object made is left in the
+// private temporary folder once it is gone. The bytes also go to a panel's vote reader, whose page form must
+// stay well-formed.
 
-#include "CXMLAnnotationHelper.h"
+#include "CAnnotationManipulator.h"
 #include "COrvanDirectoryPath.h"
+#include "CWidgetRedirectHandler.h"
+#include "CXMLAnnotationHelper.h"
+#include "CoAnnotationFlashPanel.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
 #include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
-#include "CAnnotationManipulator.h"
-#include "CWidgetRedirectHandler.h"
-#include "RecordingWidgetRedirectHandler.h"
 #include "NSPluginHostCtrlImpl.h"
-#include "CoAnnotationFlashPanel.h"
+#include "RecordingWidgetRedirectHandler.h"
 #include "RegisterFlashAnnotations.h"
 #include "RegisterMediaAnnotations.h"
 #include "TestWorkingSet.h"
@@ -39,7 +38,9 @@ int MediaXmlPrivateFiles()
     const COrvanDirectoryPath folder = COrvanDirectoryPath::GetTempFileDirectoryPath();
     if (folder.IsEmptyPath())
         return 0;
-    return QDir(QString::fromStdWString(folder.GetDirectoryPathString().GetString())).entryList(QDir::Files).size();
+    return QDir(QString::fromStdWString(folder.GetDirectoryPathString().GetString()))
+        .entryList(QDir::Files)
+        .size();
 }
 
 void MediaXmlDraw(IAnnotation4Base* object, bool thumbnail)
@@ -90,11 +91,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         mosaiq::test::TestWorkingSet workingSet;
         // A 200 x 100 movie header and a video for the Flash objects.
-        static const QByteArray movie = QByteArray::fromHex("4657530a24000000780001f4000003e800001801004302ff000040004000400040000000");
+        static const QByteArray movie
+            = QByteArray::fromHex("4657530a24000000780001f4000003e800001801004302ff000040004000400040000000");
         workingSet.AddFile(CAtlString(L"movie.swf"), movie);
         workingSet.AddFile(CAtlString(L"clip.flv"), QByteArray("FLV\x01", 4));
         IAnnotation4Base* object = nullptr;
-        if (CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &workingSet, &object, false) == S_OK
+        if (CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &workingSet, &object, false)
+                == S_OK
             && object) {
             MediaXmlDraw(object, false);
             MediaXmlDraw(object, true);

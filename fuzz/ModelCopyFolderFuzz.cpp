@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const COrvanDirectoryPath target(CAtlString(mosaiq::fuzz::FreshDir("target").c_str()));
     COrvanDirectoryPath destination;
     const CAtlString wideToken = MakeWideStringFromUTF8String(CAtlStringA(token.c_str()));
-    if (CAnnotationManipulator::Get3DCopyFolder(target, wideToken,
-            MakeWideStringFromUTF8String(CAtlStringA(folder.c_str())), destination)) {
+    if (CAnnotationManipulator::Get3DCopyFolder(
+            target, wideToken, MakeWideStringFromUTF8String(CAtlStringA(folder.c_str())), destination)) {
         COrvanDirectoryPath model = target;
         model.AddDirectoryToPath(L"collada");
         FUZZ_CHECK(model.ContainsRealPath(destination));

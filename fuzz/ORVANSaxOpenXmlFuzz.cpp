@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HRESULT hr = E_FAIL;
     {
         ORVANSaxOpenXmlHandler handler(manifest, nullptr);
-        hr = ORVANSax::ReadXml(reinterpret_cast<const char*>(data), static_cast<unsigned long>(size), &handler);
+        hr = ORVANSax::ReadXml(
+            reinterpret_cast<const char*>(data), static_cast<unsigned long>(size), &handler);
     }
     CGalleryOrganizationCollection* organizations = manifest->GetOrganizations();
     for (unsigned long i = 0; i < organizations->GetCount(); ++i) {

@@ -24,9 +24,9 @@ public:
     {
     }
 
-    int32_t startElement(const ORVANSaxString& ns, const ORVANSaxString& local, const ORVANSaxString& qualified,
-        const ORVANSaxAttributes& attributes, const ORVANSaxString& text, unsigned long position,
-        unsigned long length) override
+    int32_t startElement(const ORVANSaxString& ns, const ORVANSaxString& local,
+        const ORVANSaxString& qualified, const ORVANSaxAttributes& attributes, const ORVANSaxString& text,
+        unsigned long position, unsigned long length) override
     {
         Check(position, length);
         Touch(ns);

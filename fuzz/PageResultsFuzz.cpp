@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<std::string> parts = mosaiq::fuzz::SplitAtNul(data, size, 2);
     const CAtlString text = MakeWideStringFromUTF8String(CAtlStringA(parts[0].data(), int(parts[0].size())));
-    const CAtlString filter = MakeWideStringFromUTF8String(CAtlStringA(parts[1].data(), int(parts[1].size())));
+    const CAtlString filter
+        = MakeWideStringFromUTF8String(CAtlStringA(parts[1].data(), int(parts[1].size())));
 
     CAtlArray<boost::shared_ptr<tagSTUDENT>> all;
     AddQuestion(CAtlString(), all, text, 0, 2);
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (CAtlStringA(format) == "short-answer") {
                 CAtlArray<CScrivPageModel::ResponseStats> bars;
                 CScrivPageModel::ReadHistogramBars(
-                    CVoxtalUtils::MakeResponseHistogram(PAGE_ID(L"page1.svg"), 0, *questions[0], responses), bars);
+                    CVoxtalUtils::MakeResponseHistogram(PAGE_ID(L"page1.svg"), 0, *questions[0], responses),
+                    bars);
                 size_t counted = 0;
                 for (size_t i = 0; i < bars.GetCount(); ++i)
                     counted += bars[i].nCount;
@@ -69,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             CAtlArray<CAtlString> answerLines;
             CAtlArray<CAtlString> responseLines;
             CAtlString explanation;
-            FUZZ_CHECK(page.MakeQuestionMetadataLines(all, questions, index, true, answerLines, responseLines, explanation));
+            FUZZ_CHECK(page.MakeQuestionMetadataLines(
+                all, questions, index, true, answerLines, responseLines, explanation));
             FUZZ_CHECK(responseLines.GetCount() <= 10);
             for (size_t i = 0; i < responseLines.GetCount(); ++i)
                 FUZZ_CHECK(responseLines[i].Find(L'\n') == responseLines[i].GetLength() - 1);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static int argc = 1;
     static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QCoreApplication* application = new QCoreApplication(argc, argv);
     static JSContext* context = [] {
         auto* created = new JSContext;
@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string input(reinterpret_cast<const char*>(data), size);
     QJSValue value;
-    if (context->EvaluateScript(context->GlobalObject(), input.data(), input.size(), QStringLiteral("script"), 1, &value)) {
+    if (context->EvaluateScript(
+            context->GlobalObject(), input.data(), input.size(), QStringLiteral("script"), 1, &value)) {
         NPVariant variant;
         convertValueToNPVariant(value, &variant, context);
         const QJSValue back = convertNPVariantToValue(&variant, context);
@@ -67,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // now so that the leak check sees only what is really kept.
     context->Engine().collectGarbage();
 
-    icu::UnicodeString extension = icu::UnicodeString::fromUTF8(icu::StringPiece(input.data(), int(input.size())));
+    icu::UnicodeString extension
+        = icu::UnicodeString::fromUTF8(icu::StringPiece(input.data(), int(input.size())));
     const icu::UnicodeString type = MimeType::getMimeTypeForExtension(extension);
     FUZZ_CHECK(type.length() > 0);
     return 0;

@@ -77,7 +77,8 @@ void CheckProtractor(const CComPtr<IAnnotation4Base>& object, const std::string&
     RectF r;
     object->get_RawPosition(&r);
     FUZZ_CHECK(std::isfinite(r.X) && std::isfinite(r.Y) && r.Width > 0 && r.Height > 0);
-    CoAnnotationProtractor* tool = static_cast<CoAnnotationProtractor*>(static_cast<CAnnotationBase*>(object.p));
+    CoAnnotationProtractor* tool
+        = static_cast<CoAnnotationProtractor*>(static_cast<CAnnotationBase*>(object.p));
     ProtractorDraw(object, false);
     ProtractorDraw(object, true);
     CAtlString target;
@@ -120,11 +121,13 @@ void CheckProtractor(const CComPtr<IAnnotation4Base>& object, const std::string&
     CAtlStringA saved;
     FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
     IAnnotation4Base* again = nullptr;
-    FUZZ_CHECK(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
+    FUZZ_CHECK(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false) == S_OK);
     CComPtr<IAnnotation4Base> reread;
     reread.Attach(again);
     FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_PROTRACTOR);
-    FUZZ_CHECK(static_cast<CoAnnotationProtractor*>(static_cast<CAnnotationBase*>(reread.p))->IsSemiCircle() == semi);
+    FUZZ_CHECK(static_cast<CoAnnotationProtractor*>(static_cast<CAnnotationBase*>(reread.p))->IsSemiCircle()
+        == semi);
 }
 
 } // namespace

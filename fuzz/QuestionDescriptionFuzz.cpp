@@ -45,13 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)registered;
     static const boost::shared_ptr<CScrivletDocument> lesson = mosaiq::test::MakeNewTestLesson();
 
-    auto model = boost::make_shared<CScrivPageModel>(lesson.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Fuzz"));
+    auto model
+        = boost::make_shared<CScrivPageModel>(lesson.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Fuzz"));
     auto controller = boost::make_shared<CScrivPageController>(lesson.get(), model);
     controller->ClearDirty();
     const CAtlString guid = model->getPageGuid();
     const bool junior = size > 0 && (data[0] & 1);
-    const HRESULT answer
-        = controller->CreateQuestion(CAtlStringA(reinterpret_cast<const char*>(data), int(size)), nullptr, junior);
+    const HRESULT answer = controller->CreateQuestion(
+        CAtlStringA(reinterpret_cast<const char*>(data), int(size)), nullptr, junior);
 
     if (FAILED(answer)) {
         FUZZ_CHECK(model->GetVoxtalPageAttr()->m_kind == 1);

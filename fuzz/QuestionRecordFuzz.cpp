@@ -49,10 +49,13 @@ std::unique_ptr<QuestionRecordLesson> QuestionRecordMake()
     made->document->GetPageListModel()->GetPageIDs(pages);
     FUZZ_CHECK(pages.GetCount() == 1);
     made->page = pages[0];
-    FUZZ_CHECK(made->document->GetPageListController()->GetPageController(made->page)->CreateQuestion(
-                   CAtlStringA(kQuestionRecordQuestion), nullptr, false)
+    FUZZ_CHECK(made->document->GetPageListController()
+                   ->GetPageController(made->page)
+                   ->CreateQuestion(CAtlStringA(kQuestionRecordQuestion), nullptr, false)
         == S_OK);
-    made->document->GetPageListModel()->GetPageModel(made->page)->GetQuestionParts(made->question, made->choices);
+    made->document->GetPageListModel()
+        ->GetPageModel(made->page)
+        ->GetQuestionParts(made->question, made->choices);
     FUZZ_CHECK(made->question && made->choices.GetCount() == 3);
     CStringAProp record(PROPERTYID(76));
     FUZZ_CHECK(made->question->GetProperty(&record) == S_OK);
@@ -76,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!lesson)
         lesson = QuestionRecordMake();
 
-    const boost::shared_ptr<IScrivPageModel> page = lesson->document->GetPageListModel()->GetPageModel(lesson->page);
+    const boost::shared_ptr<IScrivPageModel> page
+        = lesson->document->GetPageListModel()->GetPageModel(lesson->page);
     const CComPtr<IAnnotation4Base> old = lesson->question;
     FUZZ_CHECK(old->PutProperty(CStringAProp(PROPERTYID(76), lesson->record)) == S_OK);
     // The question object takes or refuses the record by its own rules.

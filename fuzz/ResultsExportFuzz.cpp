@@ -65,15 +65,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     keeper.clearSubmissionsMap();
 
     const std::vector<std::string> parts = mosaiq::fuzz::SplitAtNul(data, size, 2);
-    const std::u16string gradebook = QString::fromUtf8(parts[0].data(), int(parts[0].size())).toStdU16String();
+    const std::u16string gradebook
+        = QString::fromUtf8(parts[0].data(), int(parts[0].size())).toStdU16String();
     keeper.loadXmlFromString(gradebook.c_str());
     const auto* bytes = reinterpret_cast<const unsigned char*>(parts[1].data());
     const boost::shared_ptr<Voxtal::XmlDocument> submissions
         = Voxtal::XmlSchema::NewDoc(Voxtal::ByteBuffer(bytes, 0, int(parts[1].size())));
     if (const boost::shared_ptr<Voxtal::XmlDocument> loaded = keeper.getMultiAssessmentXmlDoc()) {
         if (xercesc::DOMElement* root = Voxtal::XmlSchema::DocumentElement(loaded)) {
-            const Voxtal::XmlElementList assessments
-                = Voxtal::XmlSchema::GetElementsByTagName(root, u"voxtal:assessment", Voxtal::Namespaces::Defaults);
+            const Voxtal::XmlElementList assessments = Voxtal::XmlSchema::GetElementsByTagName(
+                root, u"voxtal:assessment", Voxtal::Namespaces::Defaults);
             for (int i = 0; i < *assessments.Count; ++i) {
                 const Voxtal::StringBuffer id(Voxtal::XmlSchema::GetAttribute(
                     assessments[i], u"xml:id", Voxtal::Namespaces::Uri::Xml, nullptr));
@@ -89,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QFile file(QString::fromStdString(folder + "/results.xml"));
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray written = file.readAll();
-        const boost::shared_ptr<Voxtal::XmlDocument> again = Voxtal::XmlSchema::NewDoc(
-            Voxtal::ByteBuffer(reinterpret_cast<const unsigned char*>(written.constData()), 0, written.size()));
+        const boost::shared_ptr<Voxtal::XmlDocument> again = Voxtal::XmlSchema::NewDoc(Voxtal::ByteBuffer(
+            reinterpret_cast<const unsigned char*>(written.constData()), 0, written.size()));
         FUZZ_CHECK(again && Voxtal::XmlSchema::DocumentElement(again));
     }
     return 0;

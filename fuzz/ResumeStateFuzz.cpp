@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(again.etag == state.etag && again.url == state.url && again.length == state.length
             && again.lastModified == state.lastModified);
     } else {
-        FUZZ_CHECK(state.etag.isEmpty() && state.url.isEmpty() && state.length == 0 && state.lastModified.isEmpty());
+        FUZZ_CHECK(
+            state.etag.isEmpty() && state.url.isEmpty() && state.length == 0 && state.lastModified.isEmpty());
     }
 
     // A range read is ordered and lies inside its total; a refused one is all -1.

@@ -19,8 +19,10 @@
 #include "CAnnotationManipulator.h"
 #include "CColorProp.h"
 #include "CComPtr.h"
-#include "CLongProp.h"
+#include "CFakeAnnotation4List.h"
 #include "CHorizontalSeperator.h"
+#include "CLongProp.h"
+#include "CStringAProp.h"
 #include "CTableCell.h"
 #include "CTableData.h"
 #include "CTableShadeProp.h"
@@ -29,8 +31,6 @@
 #include "CVerticalSeperator.h"
 #include "CXMLAnnotationHelper.h"
 #include "CoAnnotationTable.h"
-#include "CFakeAnnotation4List.h"
-#include "CStringAProp.h"
 #include "FuzzSupport.h"
 #include "GXBrushHelper.h"
 #include "GXGraphicsContext.h"
@@ -41,8 +41,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QImage>
-#include <QUrl>
 #include <QPainter>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -74,15 +74,16 @@ void TableXmlCheck(CTableData& table)
         FUZZ_CHECK(table.m_VerticalSeperators[i]->GetEndBound());
         FUZZ_CHECK(std::isfinite(table.m_VerticalSeperators[i]->m_Position));
         if (i > 0)
-            FUZZ_CHECK(table.m_VerticalSeperators[i - 1]->m_Position <= table.m_VerticalSeperators[i]->m_Position);
+            FUZZ_CHECK(
+                table.m_VerticalSeperators[i - 1]->m_Position <= table.m_VerticalSeperators[i]->m_Position);
     }
     for (size_t i = 0; i < table.m_HorizontalSeperators.GetCount(); ++i) {
         FUZZ_CHECK(table.m_HorizontalSeperators[i]->GetStartBound());
         FUZZ_CHECK(table.m_HorizontalSeperators[i]->GetEndBound());
         FUZZ_CHECK(std::isfinite(table.m_HorizontalSeperators[i]->m_Position));
         if (i > 0)
-            FUZZ_CHECK(
-                table.m_HorizontalSeperators[i - 1]->m_Position <= table.m_HorizontalSeperators[i]->m_Position);
+            FUZZ_CHECK(table.m_HorizontalSeperators[i - 1]->m_Position
+                <= table.m_HorizontalSeperators[i]->m_Position);
     }
     float previousY = 0, previousX = 0;
     for (int i = 0; i < table.GetCellCount(); ++i) {
@@ -93,7 +94,8 @@ void TableXmlCheck(CTableData& table)
         FUZZ_CHECK(TableXmlListed(table.m_HorizontalSeperators, cell->m_TopSeperator));
         FUZZ_CHECK(TableXmlListed(table.m_HorizontalSeperators, cell->m_BottomSeperator));
         const RectF r = table.GetCellRect(i);
-        FUZZ_CHECK(std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height));
+        FUZZ_CHECK(
+            std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Width) && std::isfinite(r.Height));
         if (i > 0)
             FUZZ_CHECK(previousY < r.Y || (previousY == r.Y && previousX <= r.X));
         previousY = r.Y;
@@ -151,8 +153,8 @@ void TableXmlNavigate(CTableData& table)
         FUZZ_CHECK(down >= -1 && down < count && down != i);
         CAtlArray<int> list;
         list.Add(i);
-        for (bool (CTableData::*move)() : { &CTableData::MoveUp, &CTableData::MoveDown, &CTableData::MoveNext,
-                 &CTableData::MovePrev }) {
+        for (bool (CTableData::*move)() :
+            { &CTableData::MoveUp, &CTableData::MoveDown, &CTableData::MoveNext, &CTableData::MovePrev }) {
             table.SelectCells(list);
             (table.*move)();
             FUZZ_CHECK(table.GetSelCount() == 1);
@@ -206,7 +208,8 @@ void TableXmlNavigate(CTableData& table)
     std::vector<RectF> rects;
     for (int i = 0; i < count; ++i)
         rects.push_back(table.GetCellRect(i));
-    const float firstLine = table.m_VerticalSeperators.IsEmpty() ? 0 : table.m_VerticalSeperators[0]->m_Position;
+    const float firstLine
+        = table.m_VerticalSeperators.IsEmpty() ? 0 : table.m_VerticalSeperators[0]->m_Position;
     CTableSnapshot* snapshot = table.GetTableSnapshot();
     FUZZ_CHECK(snapshot);
     if (!table.m_VerticalSeperators.IsEmpty())
@@ -238,8 +241,8 @@ struct TableXmlEdges {
 
 TableXmlEdges TableXmlCellEdges(const CTableCell& cell)
 {
-    return { cell.m_LeftSeperator->m_Position, cell.m_TopSeperator->m_Position, cell.m_RightSeperator->m_Position,
-        cell.m_BottomSeperator->m_Position };
+    return { cell.m_LeftSeperator->m_Position, cell.m_TopSeperator->m_Position,
+        cell.m_RightSeperator->m_Position, cell.m_BottomSeperator->m_Position };
 }
 
 // No two cells overlap; with sized, every cell has a width and a height.
@@ -428,7 +431,6 @@ CComPtr<IAnnotation4Base> TableXmlMake(ITempFileManager*)
     return object;
 }
 
-
 // The clipboard text: offsets true, the body one TABLE element, pictures
 // removed after the check.
 void TableXmlHtml(CTableData& table)
@@ -458,8 +460,8 @@ void TableXmlHtml(CTableData& table)
     static const std::regex names("<(/?)([A-Za-z]+)");
     for (std::sregex_iterator i(body.begin(), body.end(), names), end; i != end; ++i) {
         const std::string name = (*i)[2].str();
-        FUZZ_CHECK(name == "TABLE" || name == "TR" || name == "TD" || name == "span" || name == "b" || name == "i"
-            || name == "u" || name == "img");
+        FUZZ_CHECK(name == "TABLE" || name == "TR" || name == "TD" || name == "span" || name == "b"
+            || name == "i" || name == "u" || name == "img");
     }
     static const std::regex sources("src=\"(file:///[^\"]*)\"");
     for (std::sregex_iterator i(body.begin(), body.end(), sources), end; i != end; ++i)
@@ -485,7 +487,8 @@ std::string TableXmlSaveObject(IAnnotation4Base* object, XSAVE flavour)
         CTiXmlParseGuard guard(false);
         FUZZ_CHECK(guard.Parse(parsed, saved.c_str(), saved.size()) && parsed.RootElement());
     }
-    TiXmlElement* last = parsed.RootElement()->LastChild() ? parsed.RootElement()->LastChild()->ToElement() : nullptr;
+    TiXmlElement* last
+        = parsed.RootElement()->LastChild() ? parsed.RootElement()->LastChild()->ToElement() : nullptr;
     FUZZ_CHECK(last && std::string(last->Value()) == "next");
     return saved;
 }
@@ -495,7 +498,8 @@ void TableXmlWholeObject(TiXmlElement* root)
 {
     RegisterAnnotationMaker(ANNOTATION_TABLE, &CoAnnotationTable::CreateInstance);
     CComPtr<IAnnotation4Base> object;
-    const HRESULT read = CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &object, false, false);
+    const HRESULT read
+        = CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &object, false, false);
     RegisterAnnotationMaker(ANNOTATION_TABLE, TableXmlMake);
     CoAnnotationTable* table = dynamic_cast<CoAnnotationTable*>(object.p);
     if (FAILED(read) || !table)
@@ -507,8 +511,8 @@ void TableXmlWholeObject(TiXmlElement* root)
     FUZZ_CHECK(left == model.X && top == model.Y);
 
     CAtlString target;
-    const PointF points[] = { PointF(left, top), PointF(right, bottom), PointF((left + right) / 2, (top + bottom) / 2),
-        PointF(right - 0.01f, top + 1) };
+    const PointF points[] = { PointF(left, top), PointF(right, bottom),
+        PointF((left + right) / 2, (top + bottom) / 2), PointF(right - 0.01f, top + 1) };
     for (const PointF& p : points) {
         table->HitTestBody(p, 1, ~0ULL);
         table->HitTestAnnotationAgainstPoint(p, 1, ~0ULL, target);

@@ -10,36 +10,36 @@
 // ordering pieces, saved as their locked groups and read back.
 
 #include "AnnotationFactory.h"
+#include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CComPtr.h"
+#include "CJuniorQuestionChoiceDecorator.h"
+#include "CMatchingDecorator.h"
+#include "CMultipleChoiceDecorator.h"
+#include "COrderingDecorator.h"
 #include "CParagraph.h"
+#include "CQuestionAttributes.h"
+#include "CQuestionUtilities.h"
+#include "CShortAnswerDecorator.h"
 #include "CSpanLines.h"
+#include "CStringAProp.h"
+#include "CStringProp.h"
 #include "CTSpan.h"
 #include "CTextHelper.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
-#include "CXMLAnnotationHelper.h"
-#include "CoAnnotationText.h"
-#include "IAnnotation4List.h"
-#include "CAnnotationManipulator.h"
-#include "CQuestionAttributes.h"
-#include "CQuestionUtilities.h"
-#include "CStringAProp.h"
-#include "CoAnnotationQuestion.h"
-#include "CMatchingDecorator.h"
-#include "COrderingDecorator.h"
-#include "CShortAnswerDecorator.h"
-#include "CJuniorQuestionChoiceDecorator.h"
-#include "CMultipleChoiceDecorator.h"
-#include "CStringProp.h"
-#include "Voxtal/SuiteFeatures.h"
-#include "RegisterInkAnnotations.h"
-#include "RegisterTextTableQuestionAnnotations.h"
 #include "CTiXmlParseGuard.h"
+#include "CXMLAnnotationHelper.h"
+#include "CoAnnotationQuestion.h"
+#include "CoAnnotationText.h"
 #include "FuzzSupport.h"
 #include "GXGraphicsContext.h"
+#include "IAnnotation4List.h"
 #include "IORVANXMLWriter.h"
 #include "PathNameFunctions.h"
+#include "RegisterInkAnnotations.h"
+#include "RegisterTextTableQuestionAnnotations.h"
+#include "Voxtal/SuiteFeatures.h"
 
 #include <QApplication>
 #include <QImage>
@@ -153,14 +153,15 @@ void TextXmlPageObject(TiXmlElement* root)
     }();
     (void)registered;
     CComPtr<IAnnotation4Base> object;
-    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &object, false, false)) || !object
-        || object->GetAnnotationType() != ANNOTATION_TEXT)
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &object, false, false))
+        || !object || object->GetAnnotationType() != ANNOTATION_TEXT)
         return;
     CoAnnotationText* text = static_cast<CoAnnotationText*>(object.p);
     const CAtlStringA saved = text->SaveToXMLString();
     FUZZ_CHECK(!saved.IsEmpty());
     CComPtr<IAnnotation4Base> again;
-    FUZZ_CHECK(SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false)));
+    FUZZ_CHECK(SUCCEEDED(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false)));
     FUZZ_CHECK(again && again->GetAnnotationType() == ANNOTATION_TEXT);
     // What XML cannot carry (control characters the reader took) comes
     // back as U+FFFD.
@@ -193,12 +194,14 @@ void TextXmlPageObject(TiXmlElement* root)
     CTextPropertiesPtr record;
     FUZZ_CHECK(object->GetProperty(&record) == S_OK && record.m_pTextProperties);
     std::unique_ptr<CTextProperties> model(record.m_pTextProperties);
-    std::unique_ptr<CTextProperties> wrapped(CTextHelper::Rewrap(model.get(), model->GetControlWidth(), false));
+    std::unique_ptr<CTextProperties> wrapped(
+        CTextHelper::Rewrap(model.get(), model->GetControlWidth(), false));
     FUZZ_CHECK(wrapped && std::isfinite(wrapped->GetControlWidth()));
     // Every character shown comes back whole (a surrogate pair read as
     // two halves was saved as an empty span), and the capture saves and
     // reads back as the same text.
-    FUZZ_CHECK(TextXmlShownCharacters(model->GetPlainText()) == TextXmlShownCharacters(wrapped->GetPlainText()));
+    FUZZ_CHECK(
+        TextXmlShownCharacters(model->GetPlainText()) == TextXmlShownCharacters(wrapped->GetPlainText()));
     const std::string capture = Save(*wrapped);
     TiXmlDocument captureDocument;
     {
@@ -275,7 +278,8 @@ void TextXmlChoice(TiXmlElement* root)
         if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT)))
             continue;
         CComPtr<IAnnotation4Base> again;
-        if (SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false))
+        if (SUCCEEDED(
+                CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &again, false))
             && again) {
             IAnnotation4List* list = dynamic_cast<IAnnotation4List*>(again.p);
             FUZZ_CHECK(!list || list->GetCount() <= choice->GetCount() + 1);
@@ -283,7 +287,8 @@ void TextXmlChoice(TiXmlElement* root)
         RectF box;
         object->get_RawPosition(&box);
         if (TextXmlFinite(box) && std::fabs(box.X) < 1e6f && std::fabs(box.Width) < 1e6f) {
-            object->put_RawPosition(box.X, box.Y, box.X + box.Width * 2 + 1, box.Y + box.Height * 2 + 1, true);
+            object->put_RawPosition(
+                box.X, box.Y, box.X + box.Width * 2 + 1, box.Y + box.Height * 2 + 1, true);
             object->PutProperty(CBoolProp(PROPERTYID(122), false));
             object->PutProperty(CBoolProp(PROPERTYID(93), true));
         }
@@ -308,7 +313,8 @@ void TextXmlShortAnswer(TiXmlElement* root, const uint8_t* data, size_t size)
     const CAtlStringA bytes(reinterpret_cast<const char*>(data), int(size));
     if (object->PutProperty(CStringAProp(PROPERTYID(76), bytes)) == S_OK) {
         CStringAProp record(PROPERTYID(76));
-        FUZZ_CHECK(bytes.IsEmpty() ? object->GetProperty(&record) == E_NOTIMPL : object->GetProperty(&record) == S_OK);
+        FUZZ_CHECK(bytes.IsEmpty() ? object->GetProperty(&record) == E_NOTIMPL
+                                   : object->GetProperty(&record) == S_OK);
     }
     CAtlStringA saved;
     if (SUCCEEDED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT))) {
@@ -321,7 +327,8 @@ void TextXmlShortAnswer(TiXmlElement* root, const uint8_t* data, size_t size)
         FUZZ_CHECK(g && std::string(g->Value()) == "g" && g->FirstChildElement());
         FUZZ_CHECK(!g->FirstChildElement()->NextSiblingElement());
         CComPtr<IAnnotation4Base> reread;
-        FUZZ_CHECK(SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(g, nullptr, &reread, false, false)));
+        FUZZ_CHECK(
+            SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(g, nullptr, &reread, false, false)));
         FUZZ_CHECK(reread && reread->GetAnnotationType() == ANNOTATION_SHORTANSWER);
         // The text comes back (a frame that saves as nothing readable is
         // left out).
@@ -373,11 +380,13 @@ void TextXmlPuzzleSaved(IAnnotation4Base* piece, unsigned parts)
         && std::string(g->Attribute("class")) == "group" && g->Attribute("locked")
         && std::string(g->Attribute("locked")) == "30");
     CComPtr<IAnnotation4Base> reread;
-    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(g, nullptr, &reread, false, false)) || !reread)
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(g, nullptr, &reread, false, false))
+        || !reread)
         return;
     FUZZ_CHECK(reread->GetAnnotationType() == ANNOTATION_COLLECTION);
     CComPtr<IAnnotation4List> list;
-    FUZZ_CHECK(SUCCEEDED(reread->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) && list);
+    FUZZ_CHECK(
+        SUCCEEDED(reread->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) && list);
     FUZZ_CHECK(list->GetCount() <= parts);
 }
 
@@ -400,14 +409,17 @@ void TextXmlPuzzleDraw(IAnnotation4Base* piece)
 void TextXmlPuzzles(TiXmlElement* root)
 {
     CComPtr<IAnnotation4Base> content;
-    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &content, false, false)) || !content)
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(root, nullptr, &content, false, false))
+        || !content)
         return;
     CComPtr<IAnnotation4Base> pieces[2];
     CComPtr<IAnnotationMatching> faces[2];
     for (int i = 0; i < 2; ++i) {
-        pieces[i] = CQuestionUtilities::CreateQuestionChoiceAnnotation(content, L"", "matching", nullptr, false);
+        pieces[i]
+            = CQuestionUtilities::CreateQuestionChoiceAnnotation(content, L"", "matching", nullptr, false);
         FUZZ_CHECK(pieces[i] && pieces[i]->GetAnnotationType() == ANNOTATION_MATCHING);
-        FUZZ_CHECK(SUCCEEDED(pieces[i]->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&faces[i].p))));
+        FUZZ_CHECK(SUCCEEDED(
+            pieces[i]->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&faces[i].p))));
     }
     faces[0]->SetMatch(faces[1]);
     faces[1]->SetMatch(faces[0]);

@@ -31,9 +31,11 @@ std::string ThemeItemFuzzPackage(const uint8_t* data, size_t size)
     mosaiq::fuzz::WriteFile("themeitem/page0.svg", data, size);
     const std::string metadata = folder + "/metadata.xml";
     CGalleryItemFileHelper::WriteMetadataXml(COrvanFilePath(CAtlString(metadata.c_str())),
-        CAtlString(L"application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=theme"), CAtlString(L"\uFEFF"));
+        CAtlString(L"application/x-orvanco-galleryitem;x-orvanco-scrivlet-page=theme"),
+        CAtlString(L"\uFEFF"));
     const std::string item = mosaiq::fuzz::RunDir() + "/fuzzed.galleryitem";
-    CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(folder.c_str())), COrvanFilePath(CAtlString(item.c_str())));
+    CZipHelper::ZipFolderToFile(
+        COrvanDirectoryPath(CAtlString(folder.c_str())), COrvanFilePath(CAtlString(item.c_str())));
     mosaiq::fuzz::Remove(folder);
     return item;
 }
@@ -74,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!folder.IsEmptyPath() && folder.CreateFilePath(L"theme.galleryitem").FileExists());
     }
     FUZZ_CHECK(!folder.DirectoryExists());
-    FUZZ_CHECK(mosaiq::fuzz::BytesBelow(std::string(
-                   MakeFileSystemStringFromPath(staging.GetDirectoryPathString()).GetString()))
+    FUZZ_CHECK(mosaiq::fuzz::BytesBelow(
+                   std::string(MakeFileSystemStringFromPath(staging.GetDirectoryPathString()).GetString()))
         == stagedBefore);
     mosaiq::fuzz::Remove(item);
     return 0;

@@ -38,7 +38,8 @@ ThemeOpenFuzzLesson& ThemeOpenFuzzSetUp()
     static ThemeOpenFuzzLesson lesson = [] {
         ThemeOpenFuzzLesson made;
         made.document = mosaiq::test::MakeTestLesson();
-        CPageListModel& list = *boost::dynamic_pointer_cast<CPageListModel>(made.document->GetPageListModel());
+        CPageListModel& list
+            = *boost::dynamic_pointer_cast<CPageListModel>(made.document->GetPageListModel());
         IGroupListModel& groups = *made.document->GetGroupListModel();
         for (int g = 0; g < 2; ++g) {
             made.groups.push_back(groups.AddGroup(0xFFFFFFFFu));
@@ -60,7 +61,8 @@ ThemeOpenFuzzLesson& ThemeOpenFuzzSetUp()
             file.write("PK");
         }
         QFile::link(root + "/outside", root + "/unpacked/themes/linked");
-        QFile::link(root + "/outside/theme.galleryitem", root + "/unpacked/themes/itemlink/theme.galleryitem");
+        QFile::link(
+            root + "/outside/theme.galleryitem", root + "/unpacked/themes/itemlink/theme.galleryitem");
         made.unpacked = COrvanDirectoryPath(CAtlString((root + "/unpacked").toStdWString().c_str()));
         return made;
     }();
@@ -97,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CAtlString name = ThemeOpenFuzzText(parts[i + 1]);
         CAtlString id = ThemeOpenFuzzText(key);
         if (key.size() == 1 && key[0] >= '0' && key[0] <= '3')
-            id = group ? lesson.groups[size_t(key[0] - '0') % 2].GetText() : lesson.pages[size_t(key[0] - '0')].GetText();
+            id = group ? lesson.groups[size_t(key[0] - '0') % 2].GetText()
+                       : lesson.pages[size_t(key[0] - '0')].GetText();
         else if (group && key == "A")
             id = CAtlString(L"All Groups");
         (group ? groupThemes : pageThemes).SetAt(id, name);
@@ -112,7 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // No theme but from the one saved theme inside "themes".
     size_t made = 0;
-    while (made <= allowed && themes.GetThemeFromThemeID(CAtlString((L"theme" + std::to_wstring(made)).c_str())))
+    while (
+        made <= allowed && themes.GetThemeFromThemeID(CAtlString((L"theme" + std::to_wstring(made)).c_str())))
         ++made;
     FUZZ_CHECK(made <= allowed);
     for (const PAGE_ID& page : lesson.pages) {
@@ -121,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(named || !pages.GetPageModel(page)->IsThemeAppliedOnAPage());
     }
     CAtlString whole;
-    const bool lessonNamed = groupThemes.Lookup(CAtlString(L"All Groups"), whole) && whole == CAtlString(L"theme0");
+    const bool lessonNamed
+        = groupThemes.Lookup(CAtlString(L"All Groups"), whole) && whole == CAtlString(L"theme0");
     for (const tagGROUPID& group : lesson.groups) {
         CAtlString name;
         const bool named = groupThemes.Lookup(group.GetText(), name) && name == CAtlString(L"theme0");

@@ -71,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return ConvertUTF16toUTF8(s, se, t, te, flags);
     });
     std::vector<UTF32> out32(units16.size());
-    const int r1632 = convert(units16, out32, [flags](const UTF16** s, const UTF16* se, UTF32** t, UTF32* te) {
-        return ConvertUTF16toUTF32(s, se, t, te, flags);
-    });
+    const int r1632
+        = convert(units16, out32, [flags](const UTF16** s, const UTF16* se, UTF32** t, UTF32* te) {
+              return ConvertUTF16toUTF32(s, se, t, te, flags);
+          });
     if (r1632 == conversionOK && flags == strictConversion) {
         // A high surrogate ending the source passes as a value, so the way
         // back must let it through.

@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.IsUpdateAvailable();
     }
     FuzzUpdateReader reader;
-    reader.m_local = mosaiq::fuzz::WriteFile("local.xml",
-        reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());
-    reader.m_remote = mosaiq::fuzz::WriteFile("remote.xml",
-        reinterpret_cast<const uint8_t*>(parts[1].data()), parts[1].size());
+    reader.m_local = mosaiq::fuzz::WriteFile(
+        "local.xml", reinterpret_cast<const uint8_t*>(parts[0].data()), parts[0].size());
+    reader.m_remote = mosaiq::fuzz::WriteFile(
+        "remote.xml", reinterpret_cast<const uint8_t*>(parts[1].data()), parts[1].size());
     reader.ReadLocalXml();
     reader.ReadRemoteXml();
     reader.IsUpdateAvailable();

@@ -8,7 +8,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     _GetUrlResourcesXmlHelper helper;
     helper.Read(reinterpret_cast<const char*>(data), static_cast<unsigned long>(size));
-    for (const CAtlString* address : { &helper.corporate, &helper.education, &helper.marketplace, &helper.search })
+    for (const CAtlString* address :
+        { &helper.corporate, &helper.education, &helper.marketplace, &helper.search })
         FUZZ_CHECK(address->IsEmpty() || _GetUrlResourcesXmlHelper::IsWebAddress(*address));
     for (const CAtlString& checksum : helper.checksums) {
         CAtlString lower = checksum;

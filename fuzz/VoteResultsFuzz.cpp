@@ -47,7 +47,10 @@ void VoteResultsFuzzCount(const CAtlString& fragment, size_t& children, size_t& 
 // wide text between an opening and a closing text.
 class VoteResultsFuzzWriter {
 public:
-    VoteResultsFuzzWriter() { FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p) == S_OK); }
+    VoteResultsFuzzWriter()
+    {
+        FUZZ_CHECK(IORVANXMLWriter::CreateORVANXMLWriterOnString(&m_writer.p) == S_OK);
+    }
     void Element(const char* name, std::initializer_list<std::pair<const char*, CAtlString>> attributes)
     {
         m_writer->startElement(name);
@@ -78,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     responses.Add(RESPONSE { L"r", L"1", L"R", L"p", L"2" });
     students.Add(CStudentInfo { L"s", L"1", L"S", L"", L"" });
     CAtlStringA state("old");
-    const HRESULT result = CVoxtalUtils::ParseVoteResults(
-        anonymous, CAtlStringA(parts[0].data(), int(parts[0].size())), responses, students, numberRequired, state);
+    const HRESULT result = CVoxtalUtils::ParseVoteResults(anonymous,
+        CAtlStringA(parts[0].data(), int(parts[0].size())), responses, students, numberRequired, state);
     FUZZ_CHECK(result == S_OK || result == S_FALSE || result == E_INVALIDARG);
     if (result == E_INVALIDARG) {
         FUZZ_CHECK(state.IsEmpty());
@@ -89,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const CAtlString page = parts[1].empty() && responses.GetCount() > 1 ? responses[1].question
-                                                                          : VoteResultsFuzzWide(parts[1]);
+                                                                         : VoteResultsFuzzWide(parts[1]);
     const PAGE_ID pageId(page);
     const CAtlString correct = VoteResultsFuzzWide(parts[2]);
 
@@ -112,8 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const CStudentInfo& student = students[j];
             if (student.id == students[i].id && student.submitted != L"true") {
                 ++waiting;
-                waitingWriter.Element(
-                    "student", { { "id", student.id }, { "number", student.number }, { "plaintext", student.plaintext } });
+                waitingWriter.Element("student",
+                    { { "id", student.id }, { "number", student.number },
+                        { "plaintext", student.plaintext } });
             }
         }
     }
@@ -140,7 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CQuestionAttributes question;
         question.m_strFormat = format;
         question.m_strCorrect = correct;
-        VoteResultsFuzzCount(CVoxtalUtils::MakeResponseHistogram(pageId, 0, question, responses), children, grandchildren);
+        VoteResultsFuzzCount(
+            CVoxtalUtils::MakeResponseHistogram(pageId, 0, question, responses), children, grandchildren);
         FUZZ_CHECK(children <= std::max<size_t>(11, correctKeys + 1) && grandchildren == answered);
         if (format[0] != 's' || format[1] != 'h')
             FUZZ_CHECK(children <= 11);
@@ -149,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     choice.m_strFormat = "choice";
     choice.m_strLabelStyle = (flags & 8) ? "yes-no" : "upper-alpha";
     const unsigned choiceCount = (flags >> 4) & 15;
-    VoteResultsFuzzCount(CVoxtalUtils::MakeResponseHistogram(pageId, choiceCount, choice, responses), children, grandchildren);
+    VoteResultsFuzzCount(
+        CVoxtalUtils::MakeResponseHistogram(pageId, choiceCount, choice, responses), children, grandchildren);
     FUZZ_CHECK(children == choiceCount);
     VoteResultsFuzzWriter unansweredWriter;
     for (size_t j = 0; j < responses.GetCount(); ++j) {

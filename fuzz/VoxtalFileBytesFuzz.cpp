@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StringBuffer text = UTF8to16(bytes);
     const ByteBuffer back = UTF16to8(text.getTerminatedBuffer());
     if (!text.isEmpty() && std::memchr(data, 0, size) == nullptr)
-        FUZZ_CHECK(*back.Length == static_cast<int>(size) && std::memcmp(static_cast<const unsigned char*>(back), data, size) == 0);
+        FUZZ_CHECK(*back.Length == static_cast<int>(size)
+            && std::memcmp(static_cast<const unsigned char*>(back), data, size) == 0);
     return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const Voxtal::StringBuffer from = Voxtal::UTF8to16(source.c_str(), 0, -1);
     const Voxtal::StringBuffer to = Voxtal::UTF8to16(target.c_str(), 0, -1);
     const bool ok = Voxtal::Helpers::GunzipFile(from, to, cap);
-    struct stat info {};
+    struct stat info { };
     const bool exists = ::stat(target.c_str(), &info) == 0;
     FUZZ_CHECK(ok == exists);
     if (exists)

@@ -25,8 +25,8 @@
 #include "Voxtal/Url.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <string>
 #include <sys/stat.h>
@@ -105,7 +105,8 @@ void VoxtalHttpReaderFuzzAnswer(const Header::Collection& fields, bool readBack)
     m->ReadyState = ReadyStates::Sent;
     parse.incoming.push_back(m);
     HttpReader reader(parse, false, 1 << 20);
-    parse.input.Write(0, reinterpret_cast<const unsigned char*>(written.data()), 0, static_cast<int>(written.size()), true);
+    parse.input.Write(
+        0, reinterpret_cast<const unsigned char*>(written.data()), 0, static_cast<int>(written.size()), true);
     parse.dataEnd = static_cast<int>(written.size());
     reader.Read(false, HttpReader::Events());
     FUZZ_CHECK(m->Response);
@@ -182,9 +183,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const Url fresh(*url.Text);
                 bool same = *url.Text == *fresh.Text && *url.Scheme == *fresh.Scheme
                     && *url.HasScheme == *fresh.HasScheme && *url.HostName == *fresh.HostName
-                    && *url.HasHost == *fresh.HasHost && *url.Port == *fresh.Port && *url.HasPort == *fresh.HasPort
-                    && *url.Path == *fresh.Path && *url.Resource == *fresh.Resource
-                    && *url.Fragment == *fresh.Fragment && *url.Query->Count == *fresh.Query->Count;
+                    && *url.HasHost == *fresh.HasHost && *url.Port == *fresh.Port
+                    && *url.HasPort == *fresh.HasPort && *url.Path == *fresh.Path
+                    && *url.Resource == *fresh.Resource && *url.Fragment == *fresh.Fragment
+                    && *url.Query->Count == *fresh.Query->Count;
                 for (int i = 0; same && i < *url.Query->Count; ++i)
                     same = (*url.Query)(i) == (*fresh.Query)(i);
                 if (!same)
@@ -201,7 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     };
     size_t at = 1;
     while (at < size) {
-        const size_t n = std::min({step, size - at, static_cast<size_t>(parse.inputCapacity - parse.dataEnd)});
+        const size_t n
+            = std::min({ step, size - at, static_cast<size_t>(parse.inputCapacity - parse.dataEnd) });
         if (n == 0)
             break;
         parse.input.Write(parse.dataEnd, data, static_cast<int>(at), static_cast<int>(n), false);
@@ -209,7 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += n;
         if (reader.Read(false, events) != HttpReader::Wait)
             break;
-        if (parse.readPosition < 0 || parse.readPosition > parse.dataEnd || parse.dataEnd > parse.inputCapacity)
+        if (parse.readPosition < 0 || parse.readPosition > parse.dataEnd
+            || parse.dataEnd > parse.inputCapacity)
             std::abort();
     }
     reader.Read(true, events);

@@ -18,9 +18,9 @@ using namespace Voxtal;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const StringBuffer input = UTF8to16(reinterpret_cast<const char*>(data), 0, static_cast<int>(size));
-    const XmlSchema::Doc doc = XmlSchema::NewDoc(
-        u"<r xmlns:voxtal='http://orvan.example/2008/voxtal/' xmlns:p='urn:p'>"
-        u"<voxtal:a xml:id='one'><b/></voxtal:a><p:c xmlns='urn:d'><d/></p:c></r>");
+    const XmlSchema::Doc doc
+        = XmlSchema::NewDoc(u"<r xmlns:voxtal='http://orvan.example/2008/voxtal/' xmlns:p='urn:p'>"
+                            u"<voxtal:a xml:id='one'><b/></voxtal:a><p:c xmlns='urn:d'><d/></p:c></r>");
     FUZZ_CHECK(doc);
     xercesc::DOMElement* root = XmlSchema::DocumentElement(doc);
     int start = 0;

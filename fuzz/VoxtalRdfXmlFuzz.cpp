@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!graph.ifContains(bytes));
         return 0;
     }
-    const Voxtal::StringBuffer text = graph.Serialize(Graph::SerializationFormats::NTriples, Voxtal::Namespaces::Defaults);
+    const Voxtal::StringBuffer text
+        = graph.Serialize(Graph::SerializationFormats::NTriples, Voxtal::Namespaces::Defaults);
     FUZZ_CHECK(count == 0 || !text.isEmpty());
     graph.Describe(u"http://orvan.example/2008/voxtal/baseUri/", Types::Uri);
     graph.RemoveAnswers();

@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<char16_t> units(size / 2 + 1, 0);
     std::memcpy(units.data(), data, (size / 2) * 2);
 
-    for (const char16_t* text : { fromUtf8.getTerminatedBuffer(), static_cast<const char16_t*>(units.data()) }) {
+    for (const char16_t* text :
+        { fromUtf8.getTerminatedBuffer(), static_cast<const char16_t*>(units.data()) }) {
         if (!text)
             continue;
         for (auto mode : { DateTimeConversions::UseTextOffset, DateTimeConversions::LocalFields,

@@ -1,8 +1,8 @@
 // The response system's text utilities on text from outside: UTF-8 decoding
-// (against ICU alone), Base64 decoding (and back), URN splitting, tokenising, tag lists, white space, XML escaping,
-// brace doubling for XQuery and the HTTP header block. The input is up to
-// four texts cut at NUL: the text, the delimiters, a header name and value.
-// Regex stays out: ICU's matcher is not bounded in time here.
+// (against ICU alone), Base64 decoding (and back), URN splitting, tokenising, tag lists, white space, XML
+// escaping, brace doubling for XQuery and the HTTP header block. The input is up to four texts cut at NUL:
+// the text, the delimiters, a header name and value. Regex stays out: ICU's matcher is not bounded in time
+// here.
 
 #include "FuzzSupport.h"
 #include "Voxtal/ByteBuffer.h"
@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const ByteBuffer redecoded = Decode64(again.getTerminatedBuffer());
     FUZZ_CHECK(*redecoded.Length == *decoded.Length);
     FUZZ_CHECK(*decoded.Length == 0
-        || std::memcmp(static_cast<const unsigned char*>(decoded), static_cast<const unsigned char*>(redecoded),
-               static_cast<size_t>(*decoded.Length))
+        || std::memcmp(static_cast<const unsigned char*>(decoded),
+               static_cast<const unsigned char*>(redecoded), static_cast<size_t>(*decoded.Length))
             == 0);
     if (size > 0 && size < 1 << 20) {
         const ByteBuffer raw(data, 0, static_cast<int>(size));

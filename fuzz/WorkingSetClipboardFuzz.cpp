@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A movie that pasted tokens may name.
         mosaiq::fuzz::WriteFile("movie.swf", reinterpret_cast<const uint8_t*>("FWS"), 3);
         CAtlString token;
-        set.AddFlashFile(COrvanFilePath(CAtlString((mosaiq::fuzz::RunDir() + "/movie.swf").c_str())), token, true);
+        set.AddFlashFile(
+            COrvanFilePath(CAtlString((mosaiq::fuzz::RunDir() + "/movie.swf").c_str())), token, true);
         // A picture and an attachment far larger than a token that names them.
         const std::string large(64 << 10, 'x');
         const std::string picture = mosaiq::fuzz::WriteFile(
@@ -93,9 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string other = fence + "/other";
         std::filesystem::create_directories(other + "/flash/flash");
         {
-            CTempFileManager source(nullptr, {}, COrvanDirectoryPath(CAtlString(other.c_str())), COrvanFilePath(),
-                COrvanFilePath(), COrvanDirectoryPath());
-            source.AddFlashFile(COrvanFilePath(CAtlString((mosaiq::fuzz::RunDir() + "/movie.swf").c_str())), token, true);
+            CTempFileManager source(nullptr, {}, COrvanDirectoryPath(CAtlString(other.c_str())),
+                COrvanFilePath(), COrvanFilePath(), COrvanDirectoryPath());
+            source.AddFlashFile(
+                COrvanFilePath(CAtlString((mosaiq::fuzz::RunDir() + "/movie.swf").c_str())), token, true);
             source.CopyFileToWorkingSet(COrvanFilePath(CAtlString(picture.c_str())), L"big", token);
             std::filesystem::create_directories(other + "/attachments");
             std::filesystem::copy_file(picture, other + "/attachments/report.pdf");
@@ -107,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 set.LoadAnnotationsFromPrivateClipboardFormat(
                     pasted.RootElement(), made, CAtlString(other.c_str()));
             }
-            FUZZ_CHECK(mosaiq::fuzz::BytesBelow(work) - ours <= sourceBytes + kWorkingSetClipboardFactor * size);
+            FUZZ_CHECK(
+                mosaiq::fuzz::BytesBelow(work) - ours <= sourceBytes + kWorkingSetClipboardFactor * size);
             FUZZ_CHECK(mosaiq::fuzz::BytesBelow(other) == sourceBytes);
         }
         COrvanDirectoryPath flash = folder;
@@ -121,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::filesystem::create_directories(package);
         const COrvanDirectoryPath packageFolder(CAtlString(package.c_str()));
         const COrvanFilePath manifestFile = packageFolder.CreateFilePath(L"imsmanifest.xml");
-        mosaiq::fuzz::WriteFile("manifest.xml", reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
+        mosaiq::fuzz::WriteFile(
+            "manifest.xml", reinterpret_cast<const uint8_t*>(manifest.data()), manifest.size());
         std::filesystem::copy_file(mosaiq::fuzz::RunDir() + "/manifest.xml", package + "/imsmanifest.xml");
         CAtlArray<CAtlString> uris;
         set.GetLearningObjectUrisFromImsManifest(manifestFile, uris);

@@ -65,7 +65,8 @@ CTempFileManager& WorkingSetTokenFuzzLookups()
         ::mkdir((work + "/attachments").c_str(), 0700);
         WorkingSetTokenFuzzWrite(work + "/attachments/report.pdf", "pdf");
         FUZZ_CHECK(::symlink((root + "/outside").c_str(), (work + "/attachments/out").c_str()) == 0);
-        FUZZ_CHECK(::symlink((root + "/outside/secret.txt").c_str(), (work + "/attachments/secret").c_str()) == 0);
+        FUZZ_CHECK(
+            ::symlink((root + "/outside/secret.txt").c_str(), (work + "/attachments/secret").c_str()) == 0);
         FUZZ_CHECK(::symlink((root + "/outside").c_str(), (work + "/images/out").c_str()) == 0);
         return made;
     }();
@@ -140,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 CAtlString flash;
                 COrvanDirectoryPath flashFolder = set.GetWorkingDirectory();
                 flashFolder.AddDirectoryToPath(L"flash");
-                if (set.AddFlashFile(COrvanFilePath(MakePathFromFileSystemString(movie.c_str())), flash, true) == S_OK) {
+                if (set.AddFlashFile(COrvanFilePath(MakePathFromFileSystemString(movie.c_str())), flash, true)
+                    == S_OK) {
                     const COrvanFilePath stored = set.GetPathNameForToken(flash);
                     FUZZ_CHECK(IsPlainFileName(stored.GetFileName()));
                     FUZZ_CHECK(flashFolder.ContainsRealPath(stored));

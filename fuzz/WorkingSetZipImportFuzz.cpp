@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         set.GetSizeOfWorkingSet();
 
         // Every file of the media folders by its token.
-        for (const wchar_t* media : { L"images", L"sounds", L"videos", L"annotationmetadata", L"learningobjects" }) {
+        for (const wchar_t* media :
+            { L"images", L"sounds", L"videos", L"annotationmetadata", L"learningobjects" }) {
             COrvanDirectoryPath mediaFolder = folder;
             mediaFolder.AddDirectoryToPath(media);
             CAtlArray<COrvanFilePath> files;
@@ -89,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CAtlArray<COrvanDirectoryPath> pages;
         html.ListSubDirectories(L"*", pages, false);
         for (size_t i = 0; i < pages.GetCount(); ++i) {
-            const COrvanFilePath path = set.GetPathNameForToken(CAtlString(L"html/") + pages[i].GetLastDirectoryName());
+            const COrvanFilePath path
+                = set.GetPathNameForToken(CAtlString(L"html/") + pages[i].GetLastDirectoryName());
             if (!path.IsEmptyPath())
                 FUZZ_CHECK(folder.ContainsRealPath(path));
         }
@@ -101,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         set.LoadPagesFromScrivletFile(COrvanFilePath(archive), imported, groupNames, groupPages, false);
         for (size_t i = 0; i < imported.GetCount(); ++i) {
             FUZZ_CHECK(imported[i]);
-            FUZZ_CHECK(imported[i]->m_strSourceName.IsEmpty() || IsPlainFileName(imported[i]->m_strSourceName));
+            FUZZ_CHECK(
+                imported[i]->m_strSourceName.IsEmpty() || IsPlainFileName(imported[i]->m_strSourceName));
         }
     }
     // The working set took its folder with it, and nothing else was made.

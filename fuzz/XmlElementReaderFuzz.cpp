@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             float real = 0;
             unsigned int colour = 0;
             CAtlArray<CAtlStringA> items;
-            FUZZ_CHECK(CXMLElementReader::GetTextAttributeFromNode(element, name, narrow, description) == S_OK);
+            FUZZ_CHECK(
+                CXMLElementReader::GetTextAttributeFromNode(element, name, narrow, description) == S_OK);
             FUZZ_CHECK(narrow == CAtlStringA(attributes[i]->Value()));
             CXMLElementReader::GetTextAttributeFromNodeW(element, name, wide, description);
             CXMLElementReader::GetLongAttributeFromNode(element, name, &number, description);

@@ -4,8 +4,7 @@
 
 #include <tinyxml.h>
 
-template <typename Visit>
-void ForEachElement(TiXmlNode* root, Visit visit)
+template <typename Visit> void ForEachElement(TiXmlNode* root, Visit visit)
 {
     if (!root)
         return;

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const fs::path fence = mosaiq::fuzz::FreshDir("fence");
         const fs::path target = fence / kTargetBelowFence;
         fs::create_directories(target);
-        CZipHelper::UnzipToFolder(COrvanFilePath(archiveName), COrvanDirectoryPath(CAtlString(target.c_str())),
+        CZipHelper::UnzipToFolder(COrvanFilePath(archiveName),
+            COrvanDirectoryPath(CAtlString(target.c_str())),
             CZipHelper::UnpackLimits { kUnpackCap, 1u << 16 });
         checkFence(fence, target);
         // Never more than the caps allow, however the entries lie.
@@ -123,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     static const uint8_t addedBytes[] = "added by the rewrite";
     const std::string added = mosaiq::fuzz::WriteFile("added.txt", addedBytes, sizeof addedBytes - 1);
-    if (CZipHelper::ReplaceFileInArchive(
-            COrvanFilePath(CAtlString(rewritten.c_str())), L"added.txt", COrvanFilePath(CAtlString(added.c_str())))) {
+    if (CZipHelper::ReplaceFileInArchive(COrvanFilePath(CAtlString(rewritten.c_str())), L"added.txt",
+            COrvanFilePath(CAtlString(added.c_str())))) {
         void* block = nullptr;
         unsigned long length = 0;
         FUZZ_CHECK(CZipHelper::UnzipToMemory(

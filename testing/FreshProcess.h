@@ -9,10 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#define MOSAIQ_EXPECT_IN_FRESH_PROCESS(statement)                                          \
-    do {                                                                                   \
-        const auto freshProcessBody = [&] { statement; };                                  \
-        GTEST_FLAG_SET(death_test_style, "threadsafe"); /* a new exec, not a fork */       \
-        EXPECT_EXIT((freshProcessBody(), ::mosaiq::test::exitFreshProcess()),              \
-            ::testing::ExitedWithCode(0), "");                                             \
+#define MOSAIQ_EXPECT_IN_FRESH_PROCESS(statement)                                                            \
+    do {                                                                                                     \
+        const auto freshProcessBody = [&] { statement; };                                                    \
+        GTEST_FLAG_SET(death_test_style, "threadsafe"); /* a new exec, not a fork */                         \
+        EXPECT_EXIT(                                                                                         \
+            (freshProcessBody(), ::mosaiq::test::exitFreshProcess()), ::testing::ExitedWithCode(0), "");     \
     } while (false)

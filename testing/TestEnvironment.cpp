@@ -24,12 +24,30 @@ QString makeSub(const char* name)
 }
 } // namespace
 
-QString rootDir() { return g_root; }
-QString homeDir() { return g_root + QStringLiteral("/home"); }
-QString configDir() { return g_root + QStringLiteral("/config"); }
-QString systemRootDir() { return g_root + QStringLiteral("/system"); }
-QString systemConfigDir() { return g_root + QStringLiteral("/system/etc/xdg"); }
-QString tempDir() { return g_root + QStringLiteral("/tmp"); }
+QString rootDir()
+{
+    return g_root;
+}
+QString homeDir()
+{
+    return g_root + QStringLiteral("/home");
+}
+QString configDir()
+{
+    return g_root + QStringLiteral("/config");
+}
+QString systemRootDir()
+{
+    return g_root + QStringLiteral("/system");
+}
+QString systemConfigDir()
+{
+    return g_root + QStringLiteral("/system/etc/xdg");
+}
+QString tempDir()
+{
+    return g_root + QStringLiteral("/tmp");
+}
 
 bool removeTree(const QString& path)
 {
@@ -50,7 +68,7 @@ void setUpHermeticEnvironment()
     // it can remove its folder: it makes it inside the parent's, which the
     // parent removes.
     if (const char* parent = std::getenv("MOSAIQ_TEST_ROOT")) {
-        struct stat info {};
+        struct stat info { };
         if (*parent == '/' && ::stat(parent, &info) == 0 && S_ISDIR(info.st_mode)
             && ::access(parent, W_OK | X_OK) == 0)
             pattern = std::string(parent) + "/child-XXXXXX";
@@ -61,9 +79,8 @@ void setUpHermeticEnvironment()
     }
     g_root = QString::fromLocal8Bit(pattern.c_str());
 
-    const auto set = [](const char* name, const QString& value) {
-        setenv(name, value.toLocal8Bit().constData(), 1);
-    };
+    const auto set
+        = [](const char* name, const QString& value) { setenv(name, value.toLocal8Bit().constData(), 1); };
     set("MOSAIQ_TEST_ROOT", g_root);
     set("HOME", makeSub("home"));
     set("XDG_CONFIG_HOME", makeSub("config"));

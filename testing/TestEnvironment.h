@@ -7,11 +7,11 @@ namespace mosaiq::test {
 // The private folder of this test run; removed when the run ends.
 QString rootDir();
 // Folders the run uses in place of the real ones.
-QString homeDir();        // $HOME
-QString configDir();      // $XDG_CONFIG_HOME, the user's settings
-QString systemRootDir();   // $MOSAIQ_SYSTEM_ROOT, in front of /opt and /etc
+QString homeDir(); // $HOME
+QString configDir(); // $XDG_CONFIG_HOME, the user's settings
+QString systemRootDir(); // $MOSAIQ_SYSTEM_ROOT, in front of /opt and /etc
 QString systemConfigDir(); // the system-wide settings (in place of /etc/xdg)
-QString tempDir();        // $TMPDIR
+QString tempDir(); // $TMPDIR
 
 // Removes the folder at path and everything in it, but only a folder inside
 // rootDir(): an empty or relative path (a fixture whose set-up failed) or

@@ -25,12 +25,15 @@ namespace Uri = Voxtal::Namespaces::Uri;
 namespace {
 
 const char16_t* const AssessmentQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]";
-const char16_t* const QuestionByPageQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
-                                            u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]";
+const char16_t* const QuestionByPageQuery
+    = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
+      u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]";
 const char16_t* const QuestionByIdQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $aId]"
                                           u"/voxtal:questions/voxtal:question[@xml:id = $xmlId]";
-const char16_t* const SubmissionsQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
-const char16_t* const AssessmentByPageQuery = u"/voxtal:gradebook/voxtal:assessment[@voxtal:resourceid = $rid]";
+const char16_t* const SubmissionsQuery
+    = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
+const char16_t* const AssessmentByPageQuery
+    = u"/voxtal:gradebook/voxtal:assessment[@voxtal:resourceid = $rid]";
 const char16_t* const GradebookQuery = u"/voxtal:gradebook";
 const char16_t* const UnsupportedQuery
     = u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:supported = 'false']";
@@ -38,8 +41,8 @@ const char16_t* const PresentationQuery = u"/voxtal:gradebook/voxtal:assessment/
                                           u"/voxtal:presentation[@voxtal:resourceid = $resourceid]";
 const char16_t* const QuestionByRidQuery
     = u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:resourceid = $rid]";
-const char16_t* const PresentationByRidQuery
-    = u"/voxtal:gradebook/voxtal:assessment/voxtal:presentations/voxtal:presentation[@voxtal:resourceid = $rid]";
+const char16_t* const PresentationByRidQuery = u"/voxtal:gradebook/voxtal:assessment/voxtal:presentations/"
+                                               u"voxtal:presentation[@voxtal:resourceid = $rid]";
 const char16_t* const ChoiceQuery = u"/voxtal:gradebook/voxtal:assessment/voxtal:questions"
                                     u"/voxtal:question[@voxtal:resourceid = $pagerid]"
                                     u"/voxtal:choice[@voxtal:resourceid = $annrid]";
@@ -215,10 +218,11 @@ bool AssessmentDataController::appendAssessment(
                 XmlSchema::RemoveChild(earlier);
             }
         }
-        DOMElement* assessment
-            = XmlSchema::FindElement(document, u"/voxtal:gradebook/voxtal:assessment", Voxtal::Namespaces::Defaults);
+        DOMElement* assessment = XmlSchema::FindElement(
+            document, u"/voxtal:gradebook/voxtal:assessment", Voxtal::Namespaces::Defaults);
         const StringBuffer id = GetId(assessment);
-        const bool twin = !Voxtal::IsEmptyString(id) && First(lesson, AssessmentQuery, XPathVariables(u"xmlid", id));
+        const bool twin
+            = !Voxtal::IsEmptyString(id) && First(lesson, AssessmentQuery, XPathVariables(u"xmlid", id));
         DOMElement* copy = XmlSchema::Import(lesson, assessment);
         if (copy && twin) {
             // Two assessments of one id: every look-up by id, the export's
@@ -241,7 +245,8 @@ bool AssessmentDataController::appendAssessment(
     return true;
 }
 
-AssessmentDataController::DocumentPtr AssessmentDataController::getAssessmentXml(const StringBuffer& assessmentId)
+AssessmentDataController::DocumentPtr AssessmentDataController::getAssessmentXml(
+    const StringBuffer& assessmentId)
 {
     XmlSchema::Doc extract = NewEmptyDocument();
     DOMElement* gradebook = Root(extract, u"voxtal:gradebook");
@@ -254,7 +259,8 @@ AssessmentDataController::DocumentPtr AssessmentDataController::getAssessmentXml
     return extract;
 }
 
-StringBuffer AssessmentDataController::getQuestionId(const StringBuffer& assessmentId, const StringBuffer& pageId)
+StringBuffer AssessmentDataController::getQuestionId(
+    const StringBuffer& assessmentId, const StringBuffer& pageId)
 {
     const StringBuffer pageUrn = DataControllerHelper::getUrn(pageId);
     DOMElement* question = First(m_xml->getMultiAssessmentXmlDocument(), QuestionByPageQuery,
@@ -262,18 +268,20 @@ StringBuffer AssessmentDataController::getQuestionId(const StringBuffer& assessm
     return GetId(question);
 }
 
-bool AssessmentDataController::isQuestionGuidFound(const StringBuffer& assessmentId, const StringBuffer& questionId)
+bool AssessmentDataController::isQuestionGuidFound(
+    const StringBuffer& assessmentId, const StringBuffer& questionId)
 {
     return First(m_xml->getMultiAssessmentXmlDocument(), QuestionByIdQuery,
                XPathVariables(u"aId", assessmentId, u"xmlId", static_cast<const char16_t*>(questionId)))
         != nullptr;
 }
 
-AssessmentDataController::DocumentPtr AssessmentDataController::getSubmissionsNode(const StringBuffer& assessmentId)
+AssessmentDataController::DocumentPtr AssessmentDataController::getSubmissionsNode(
+    const StringBuffer& assessmentId)
 {
     XmlSchema::Doc extract = NewEmptyDocument();
-    if (DOMElement* submissions
-        = First(m_xml->getMultiAssessmentXmlDocument(), SubmissionsQuery, XPathVariables(u"xmlid", assessmentId)))
+    if (DOMElement* submissions = First(
+            m_xml->getMultiAssessmentXmlDocument(), SubmissionsQuery, XPathVariables(u"xmlid", assessmentId)))
         XmlSchema::Import(extract, submissions);
     return extract;
 }
@@ -290,7 +298,8 @@ bool AssessmentDataController::removeUnsupportedQuestionsFromXml(DocumentPtr& do
     if (!document)
         return true;
     // The list is fixed before anything is removed.
-    const XPathExpression unsupported(document, UnsupportedQuery, XPathVariables::Empty, Voxtal::Namespaces::Defaults);
+    const XPathExpression unsupported(
+        document, UnsupportedQuery, XPathVariables::Empty, Voxtal::Namespaces::Defaults);
     for (int i = 0; i < *unsupported.Count; ++i) {
         DOMElement* question = XmlSchema::NodeAsElement(unsupported[i]);
         if (!question)
@@ -322,7 +331,8 @@ AssessmentDataController::DocumentPtr AssessmentDataController::replaceGuidsInKe
             for (const auto& object : objectMap) {
                 const StringBuffer newObjectUrn = DataControllerHelper::getUrn(object.first);
                 const StringBuffer oldObjectUrn = DataControllerHelper::getUrn(object.second);
-                const XPathVariables ids(u"pagerid", oldUrn, u"annrid", static_cast<const char16_t*>(oldObjectUrn));
+                const XPathVariables ids(
+                    u"pagerid", oldUrn, u"annrid", static_cast<const char16_t*>(oldObjectUrn));
                 if (DOMElement* choice = First(kept, ChoiceQuery, ids))
                     Set(choice, u"resourceid", newObjectUrn);
                 if (DOMElement* nested = First(kept, NestedPresentationQuery, ids))
@@ -334,7 +344,8 @@ AssessmentDataController::DocumentPtr AssessmentDataController::replaceGuidsInKe
 
         if (assessment) {
             const StringBuffer keptId = GetId(assessment);
-            const auto mapped = Voxtal::IsEmptyString(keptId) ? assessmentMap.end() : assessmentMap.find(keptId);
+            const auto mapped
+                = Voxtal::IsEmptyString(keptId) ? assessmentMap.end() : assessmentMap.find(keptId);
             if (mapped != assessmentMap.end()) {
                 Set(assessment, u"resourceid", newUrn);
                 DataControllerRekeyAssessment(assessment, mapped->second);
@@ -382,15 +393,17 @@ StringBuffer AssessmentDataController::getAssessmentRole(const StringBuffer& pag
         Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_ASSESSMENTROLE);
 }
 
-StringBuffer AssessmentDataController::getAssessmentTitle(const StringBuffer& assessmentId, const bool& fromKeptCopy)
+StringBuffer AssessmentDataController::getAssessmentTitle(
+    const StringBuffer& assessmentId, const bool& fromKeptCopy)
 {
     AssessmentRdf::GraphPtr graph;
     if (m_rdf)
         graph = fromKeptCopy ? m_rdf->getKeepACopyGraph() : m_rdf->getGraph();
     if (!graph)
         return StringBuffer();
-    return DataControllerHelper::getFirstTripleObjectText(graph, DataControllerHelper::getVoxtalUrn(assessmentId),
-        Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_ASSESSMENTTITLE);
+    return DataControllerHelper::getFirstTripleObjectText(graph,
+        DataControllerHelper::getVoxtalUrn(assessmentId), Voxtal::RDF::Node::Types::Uri,
+        RDF_PREDICATE_ASSESSMENTTITLE);
 }
 
 bool AssessmentDataController::isEmpty()

@@ -30,14 +30,14 @@ const StringBuffer& DublinCore()
 // Each term owns a function-local static, built on first read; a value
 // identifier reads its predicate first, so the order of building is right
 // whichever term is read first.
-#define ASSESSMENT_TERM(name, base, tail)                                                          \
-    namespace {                                                                                    \
-    const StringBuffer& Get_##name()                                                               \
-    {                                                                                              \
-        static const StringBuffer text = Join(base, tail);                                        \
-        return text;                                                                               \
-    }                                                                                              \
-    }                                                                                              \
+#define ASSESSMENT_TERM(name, base, tail)                                                                    \
+    namespace {                                                                                              \
+    const StringBuffer& Get_##name()                                                                         \
+    {                                                                                                        \
+        static const StringBuffer text = Join(base, tail);                                                   \
+        return text;                                                                                         \
+    }                                                                                                        \
+    }                                                                                                        \
     const VocabularyTerm name(&Get_##name);
 
 ASSESSMENT_TERM(RDF_PREDICATE_ASSESSMENTROLE, VoxtalNamespace(), u"assessmentrole")
@@ -78,7 +78,8 @@ ASSESSMENT_TERM(CL_EMPTY, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE.get(), u"#")
 ASSESSMENT_TERM(CL_ALPHA, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE.get(), u"#upper-alpha")
 ASSESSMENT_TERM(CL_YESNO, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE.get(), u"#yes-no")
 ASSESSMENT_TERM(CL_TRUEFALSE, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE.get(), u"#true-false")
-ASSESSMENT_TERM(FB_AFTERASSESSMENT, RDF_PREDICATE_ASSESSMENTFEEDBACK.get(), u"#show-after-assessment-deactivated")
+ASSESSMENT_TERM(
+    FB_AFTERASSESSMENT, RDF_PREDICATE_ASSESSMENTFEEDBACK.get(), u"#show-after-assessment-deactivated")
 ASSESSMENT_TERM(FB_NEVER, RDF_PREDICATE_ASSESSMENTFEEDBACK.get(), u"#never")
 ASSESSMENT_TERM(FB_AFTERSTUDENT, RDF_PREDICATE_ASSESSMENTFEEDBACK.get(), u"#show-after-student-submission")
 ASSESSMENT_TERM(FB_AFTERRESPONSE, RDF_PREDICATE_ASSESSMENTFEEDBACK.get(), u"#show-after-response-submission")

@@ -22,7 +22,8 @@ void AssessmentXml::setMultiAssessmentXmlDocument(DocumentPtr document)
     m_multiAssessmentXmlDocument = document;
 }
 
-void AssessmentXml::setUnbuiltMultiAssessmentDocument(std::shared_ptr<const Voxtal::XmlCompactDocument> gradebook)
+void AssessmentXml::setUnbuiltMultiAssessmentDocument(
+    std::shared_ptr<const Voxtal::XmlCompactDocument> gradebook)
 {
     m_multiAssessmentXmlDocument.reset();
     m_unbuiltMultiAssessmentDocument = gradebook;

@@ -21,7 +21,8 @@ StringBuffer Prefixed(const StringBuffer& prefix, const StringBuffer& identifier
 
 } // namespace
 
-int DataControllerHelper::splitString(const char16_t* text, Voxtal::StringList& list, const char16_t* delimiters)
+int DataControllerHelper::splitString(
+    const char16_t* text, Voxtal::StringList& list, const char16_t* delimiters)
 {
     const int before = *list.Count;
     Voxtal::StringList tokens;
@@ -35,8 +36,9 @@ int DataControllerHelper::splitString(const char16_t* text, Voxtal::StringList& 
     return *list.Count - before;
 }
 
-StringBuffer DataControllerHelper::getFirstTripleObjectText(const boost::shared_ptr<Voxtal::RDF::Graph>& graph,
-    const StringBuffer& subject, Voxtal::RDF::Node::Types::Enumeration subjectType, const StringBuffer& predicate)
+StringBuffer DataControllerHelper::getFirstTripleObjectText(
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph, const StringBuffer& subject,
+    Voxtal::RDF::Node::Types::Enumeration subjectType, const StringBuffer& predicate)
 {
     if (!graph)
         return StringBuffer();

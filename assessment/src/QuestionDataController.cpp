@@ -36,9 +36,10 @@ const char16_t* const AnnotationClass = u"http://orvan.example/2008/scrivlet/Ann
 const char16_t* const QuestionQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
       u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]";
-const char16_t* const QuestionChoiceQuery = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
-                                    u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]"
-                                    u"/voxtal:choice[@voxtal:resourceid = $c_resourceid]";
+const char16_t* const QuestionChoiceQuery
+    = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
+      u"/voxtal:questions/voxtal:question[@voxtal:resourceid = $q_resourceid]"
+      u"/voxtal:choice[@voxtal:resourceid = $c_resourceid]";
 const char16_t* const QuestionPresentationQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]"
       u"/voxtal:presentations/voxtal:presentation[@voxtal:resourceid = $q_resourceid]";
@@ -438,8 +439,8 @@ bool QuestionDataController::addQuestion(const StringBuffer& pageGuid, const Str
     statements.push_back(Statement(page, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE, AR_QUESTION));
     statements.push_back(Statement(page, Types::Uri, RDF_PREDICATE_QUESTIONFORMAT, FormatIdentifier(format)));
     if (format == u"math")
-        statements.push_back(Statement(
-            page, Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING, QuestionJoined(MGO_EMPTY, mathGradingOption)));
+        statements.push_back(Statement(page, Types::Uri, RDF_PREDICATE_QUESTIONMATHGRADING,
+            QuestionJoined(MGO_EMPTY, mathGradingOption)));
     if (HasLabelStyle(format))
         statements.push_back(Statement(
             page, Types::Uri, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle)));
@@ -496,8 +497,8 @@ bool QuestionDataController::addChoiceValue(const StringBuffer& choiceGuid, cons
     const StringBuffer object = DataControllerHelper::getUrn(choiceGuid);
     TripleList statements;
     statements.push_back(Statement(object, Types::Uri, RdfType(), AnnotationClass, Types::Uri));
-    statements.push_back(Statement(
-        object, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE, QuestionJoined(RDF_PREDICATE_ASSESSMENTROLE, roleTail)));
+    statements.push_back(Statement(object, Types::Uri, RDF_PREDICATE_ASSESSMENTROLE,
+        QuestionJoined(RDF_PREDICATE_ASSESSMENTROLE, roleTail)));
     if (!Voxtal::IsEmptyString(value))
         statements.push_back(Statement(object, Types::Uri, RDF_PREDICATE_QUESTIONCHOICEVALUE, value));
     Add(graph, statements);
@@ -546,7 +547,8 @@ bool QuestionDataController::updateQuestion(
     const StringBuffer& pageGuid, const StringBuffer& format, const StringBuffer& labelStyle)
 {
     return replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONFORMAT, FormatIdentifier(format))
-        && replacePageValue(pageGuid, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle));
+        && replacePageValue(
+            pageGuid, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE, LabelStyleIdentifier(labelStyle));
 }
 
 bool QuestionDataController::updateQuestionFormat(const StringBuffer& pageGuid, const StringBuffer& format)
@@ -757,7 +759,8 @@ void QuestionDataController::deleteAnnotationXml(
     const StringBuffer object = DataControllerHelper::getUrn(annotationGuid);
     const XPathVariables variables(u"xmlid", static_cast<const char16_t*>(assessmentId), u"q_resourceid",
         static_cast<const char16_t*>(page), u"c_resourceid", static_cast<const char16_t*>(object));
-    DOMElement* choice = XPathExpression(document, QuestionChoiceQuery, variables, Voxtal::Namespaces::Defaults);
+    DOMElement* choice
+        = XPathExpression(document, QuestionChoiceQuery, variables, Voxtal::Namespaces::Defaults);
     if (!choice)
         return;
     XmlSchema::RemoveChild(choice);

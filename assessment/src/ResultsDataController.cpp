@@ -23,7 +23,8 @@ const char16_t* const ResultsSubmissionsQuery
     = u"/voxtal:gradebook/voxtal:assessment[@xml:id = $xmlid]/voxtal:submissions";
 const char16_t* const ResultsSubmissionsPrefix = u"submissions.";
 
-DOMElement* ResultsFirst(const XmlSchema::Doc& document, const char16_t* query, const StringBuffer& assessmentId)
+DOMElement* ResultsFirst(
+    const XmlSchema::Doc& document, const char16_t* query, const StringBuffer& assessmentId)
 {
     if (!document || !XmlSchema::DocumentElement(document))
         return nullptr;
@@ -85,13 +86,15 @@ bool ResultsDataController::calculateTotalPoints(DocumentPtr& document)
 
 double ResultsDataController::getTotalPoints(const StringBuffer& assessmentId)
 {
-    DOMElement* assessment = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsAssessmentQuery, assessmentId);
+    DOMElement* assessment
+        = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsAssessmentQuery, assessmentId);
     return assessment ? Voxtal::ParseDouble(ResultsGet(assessment, u"points")) : 0;
 }
 
 void ResultsDataController::calculateAverageMarks(const StringBuffer& assessmentId)
 {
-    DOMElement* submissions = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsSubmissionsQuery, assessmentId);
+    DOMElement* submissions
+        = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsSubmissionsQuery, assessmentId);
     if (!submissions)
         return;
     const Voxtal::XmlElementList children = XmlSchema::GetAllChildElements(submissions);
@@ -112,7 +115,8 @@ void ResultsDataController::calculateAverageMarks(const StringBuffer& assessment
 
 void ResultsDataController::addSubmissionsToAssessmentXml(const StringBuffer& assessmentId)
 {
-    DOMElement* submissions = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsSubmissionsQuery, assessmentId);
+    DOMElement* submissions
+        = ResultsFirst(m_xml->getMultiAssessmentXmlDocument(), ResultsSubmissionsQuery, assessmentId);
     if (!submissions)
         return;
     ResultsSet(submissions, u"started", u"");

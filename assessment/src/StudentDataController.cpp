@@ -45,8 +45,8 @@ DOMElement* StudentDataController::addStudentSubmission(const StringBuffer& asse
     const XmlSchema::Doc lesson = m_xml->getMultiAssessmentXmlDocument();
     if (!lesson || !XmlSchema::DocumentElement(lesson))
         return nullptr;
-    DOMElement* submissions = XPathExpression(
-        lesson, StudentSubmissionsQuery, XPathVariables(u"xmlid", assessmentId), Voxtal::Namespaces::Defaults);
+    DOMElement* submissions = XPathExpression(lesson, StudentSubmissionsQuery,
+        XPathVariables(u"xmlid", assessmentId), Voxtal::Namespaces::Defaults);
     if (!submissions)
         return nullptr;
     DOMElement* submission

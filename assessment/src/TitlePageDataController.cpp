@@ -72,7 +72,8 @@ boost::shared_ptr<RDF::Triple> UriStatement(
     return boost::shared_ptr<RDF::Triple>(new RDF::Triple(subject, predicate, uri, Types::Uri, nullptr));
 }
 
-int FindTriples(const GraphPtr& graph, TitlePageTripleList& found, const char16_t* subject, const char16_t* predicate)
+int FindTriples(
+    const GraphPtr& graph, TitlePageTripleList& found, const char16_t* subject, const char16_t* predicate)
 {
     return graph->FindTriples(found, subject, Types::Uri, predicate, nullptr, Types::Literal, nullptr,
         Voxtal::RDF::LockWorldFlag::Take);

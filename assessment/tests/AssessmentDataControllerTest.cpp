@@ -86,7 +86,8 @@ std::u16string Id(DOMElement* element)
 std::vector<std::u16string> ChildNames(DOMElement* element)
 {
     std::vector<std::u16string> names;
-    for (DOMElement* child = XmlSchema::FirstChildElement(element); child; child = XmlSchema::NextElement(child))
+    for (DOMElement* child = XmlSchema::FirstChildElement(element); child;
+         child = XmlSchema::NextElement(child))
         names.push_back(T(child->getLocalName()));
     return names;
 }
@@ -139,7 +140,8 @@ bool Blank(const XMLCh* text)
             return out;
         };
         if (declarations(aa) != declarations(ba))
-            return ::testing::AssertionFailure() << "attributes differ at " << Utf8(StringBuffer(a->getNodeName()));
+            return ::testing::AssertionFailure()
+                << "attributes differ at " << Utf8(StringBuffer(a->getNodeName()));
     }
     const std::vector<DOMNode*> ac = significant(a), bc = significant(b);
     if (ac.size() != bc.size())
@@ -235,10 +237,12 @@ TEST_F(AssessmentDataControllerTest, PagesGoIntoTheRecordedElements)
 {
     XmlSchema::Doc doc = Empty();
     StringBuffer submissionsId;
-    ASSERT_TRUE(controller.createXmlDocStructure(doc, u"assessment.A1", u"P0", u"acc", u"l", true, false, submissionsId));
+    ASSERT_TRUE(controller.createXmlDocStructure(
+        doc, u"assessment.A1", u"P0", u"acc", u"l", true, false, submissionsId));
     EXPECT_EQ(T(submissionsId), u"submissions.assessment.A1");
     DOMElement* assessment = xml->getAssessmentElement();
-    EXPECT_EQ(ChildNames(assessment), (std::vector<std::u16string> { u"link", u"questions", u"presentations", u"submissions" }));
+    EXPECT_EQ(ChildNames(assessment),
+        (std::vector<std::u16string> { u"link", u"questions", u"presentations", u"submissions" }));
     EXPECT_EQ(Attr(assessment, u"anonymous"), u"true");
     EXPECT_EQ(Attr(assessment, u"accumulationid"), u"acc");
     EXPECT_EQ(xml->getSubmissionsElement(), XmlSchema::LastChildElement(assessment));
@@ -246,8 +250,8 @@ TEST_F(AssessmentDataControllerTest, PagesGoIntoTheRecordedElements)
 
     ASSERT_TRUE(controller.addPageXml(u"P1", u"3", u"1", u"", u"Q1", List({ u"I1", u"I2" }),
         List({ u"C1", u"C2", u"C3" }), List({ u"urn:x:C1", u"C2" }), List({ u"one" })));
-    ASSERT_TRUE(controller.addPageXml(u"P2", u"1", u"2", u"false", u"Q2", StringList(), StringList(), StringList(),
-        StringList()));
+    ASSERT_TRUE(controller.addPageXml(
+        u"P2", u"1", u"2", u"false", u"Q2", StringList(), StringList(), StringList(), StringList()));
 
     DOMElement* questions = xml->getQuestionsElement();
     ASSERT_EQ(ChildNames(questions), (std::vector<std::u16string> { u"question", u"question" }));
@@ -267,7 +271,8 @@ TEST_F(AssessmentDataControllerTest, PagesGoIntoTheRecordedElements)
     EXPECT_EQ(Attr(presentations, u"mimetype"), u"text/plain");
     ASSERT_EQ(ChildNames(presentations), (std::vector<std::u16string> { u"presentation", u"presentation" }));
     DOMElement* page = XmlSchema::FirstChildElement(presentations);
-    EXPECT_EQ(ChildNames(page), (std::vector<std::u16string> { u"content", u"presentation", u"presentation" }));
+    EXPECT_EQ(
+        ChildNames(page), (std::vector<std::u16string> { u"content", u"presentation", u"presentation" }));
     DOMElement* nested1 = XmlSchema::NextElement(XmlSchema::FirstChildElement(page));
     DOMElement* nested2 = XmlSchema::NextElement(nested1);
     EXPECT_EQ(Attr(nested1, u"resourceid"), u"urn:x:C1"); // already a subject
@@ -297,8 +302,8 @@ TEST_F(AssessmentDataControllerTest, RecordedElementsOutliveTheCallersDocument)
         StringBuffer submissionsId;
         controller.createXmlDocStructure(doc, u"assessment.A1", u"P0", u"", u"", false, false, submissionsId);
     }
-    ASSERT_TRUE(controller.addPageXml(u"P1", u"1", u"1", u"", u"Still here", StringList(), List({ u"C1" }),
-        StringList(), StringList()));
+    ASSERT_TRUE(controller.addPageXml(
+        u"P1", u"1", u"1", u"", u"Still here", StringList(), List({ u"C1" }), StringList(), StringList()));
     const XmlSchema::Doc kept = xml->getElementsDocument();
     ASSERT_TRUE(kept);
     EXPECT_EQ(XmlSchema::OwnerDocument(xml->getQuestionsElement()), XmlSchema::DocumentNode(kept));
@@ -308,14 +313,16 @@ TEST_F(AssessmentDataControllerTest, RecordedElementsOutliveTheCallersDocument)
 TEST_F(AssessmentDataControllerTest, AppendingAssessments)
 {
     // Into an empty lesson gradebook the whole document goes, root and all.
-    XmlSchema::Doc two = Parse(R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/" xml:id="gradebook" k="root">
+    XmlSchema::Doc two = Parse(
+        R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/" xml:id="gradebook" k="root">
         <voxtal:assessment xml:id="a1" voxtal:resourceid="urn:com.orvanco.scrivlet:P0"/>
         <voxtal:assessment xml:id="a2" voxtal:resourceid="urn:com.orvanco.scrivlet:P5"/>
       </voxtal:gradebook>)");
     StringBuffer replaced;
     controller.appendAssessment(two, false, u"P0", replaced);
     EXPECT_EQ(T(replaced), u"");
-    EXPECT_EQ(T(XmlSchema::DocumentElement(xml->getMultiAssessmentXmlDocument())->getAttribute(u"k")), u"root");
+    EXPECT_EQ(
+        T(XmlSchema::DocumentElement(xml->getMultiAssessmentXmlDocument())->getAttribute(u"k")), u"root");
     EXPECT_EQ(controller.getAssessmentGuids().Count[0], 2);
 
     // Into a non-empty one only the first assessment, after the others;
@@ -387,16 +394,19 @@ TEST_F(AssessmentDataControllerTest, AppendedTwinTakesANewId)
         ASSERT_TRUE(copy);
         EXPECT_EQ(Id(XmlSchema::FirstChildElement(first)), u"submissions.assessment.A");
         EXPECT_EQ(Id(XmlSchema::FirstChildElement(copy)), u"submissions." + fresh);
-        EXPECT_EQ(Attr(XmlSchema::FirstChildElement(XmlSchema::FirstChildElement(copy)), u"studentid"), u"bob");
+        EXPECT_EQ(
+            Attr(XmlSchema::FirstChildElement(XmlSchema::FirstChildElement(copy)), u"studentid"), u"bob");
         // The caller's document is left as it was.
         EXPECT_EQ(Id(XmlSchema::FirstChildElement(XmlSchema::DocumentElement(second))), u"assessment.A");
 
         // The submissions it brought are known under its own id.
         XmlSchema::Doc brought;
-        ASSERT_TRUE(xml->GetSubmissionsMap().Lookup(CAtlString(StringBuffer((u"submissions." + fresh).c_str())), brought));
+        ASSERT_TRUE(xml->GetSubmissionsMap().Lookup(
+            CAtlString(StringBuffer((u"submissions." + fresh).c_str())), brought));
         DOMElement* submission = XmlSchema::FirstChildElement(XmlSchema::DocumentElement(brought));
         EXPECT_EQ(Attr(submission, u"studentid"), u"bob");
-        EXPECT_FALSE(xml->GetSubmissionsMap().Lookup(CAtlString(StringBuffer(u"submissions.assessment.A")), brought));
+        EXPECT_FALSE(
+            xml->GetSubmissionsMap().Lookup(CAtlString(StringBuffer(u"submissions.assessment.A")), brought));
     }
 
     // Replacing the assessment of the same page is no twin: the id stays.
@@ -432,9 +442,11 @@ TEST_F(AssessmentDataControllerTest, RemovingUnsupportedQuestions)
     ASSERT_TRUE(controller.removeUnsupportedQuestionsFromXml(doc));
 
     std::vector<std::u16string> questions, presentations, want;
-    for (DOMElement* q = XmlSchema::FirstChildElement(xml->getQuestionsElement()); q; q = XmlSchema::NextElement(q))
+    for (DOMElement* q = XmlSchema::FirstChildElement(xml->getQuestionsElement()); q;
+         q = XmlSchema::NextElement(q))
         questions.push_back(Attr(q, u"resourceid"));
-    for (DOMElement* p = XmlSchema::FirstChildElement(xml->getPresentationsElement()); p; p = XmlSchema::NextElement(p))
+    for (DOMElement* p = XmlSchema::FirstChildElement(xml->getPresentationsElement()); p;
+         p = XmlSchema::NextElement(p))
         presentations.push_back(Attr(p, u"resourceid"));
     for (const auto& c : cases)
         if (c.kept)
@@ -450,7 +462,8 @@ TEST_F(AssessmentDataControllerTest, RekeyingAKeptCopy)
 {
     EXPECT_FALSE(controller.replaceGuidsInKeepACopyOfThisAssessment({}, {}, {}));
 
-    xml->setKeepACopyOfThisXmlDocument(Parse(R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/" xml:id="gradebook">
+    xml->setKeepACopyOfThisXmlDocument(
+        Parse(R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/" xml:id="gradebook">
   <voxtal:assessment xml:id="K1" voxtal:resourceid="urn:com.orvanco.scrivlet:O0" k="a1">
     <voxtal:questions>
       <voxtal:question xml:id="q1" voxtal:resourceid="urn:com.orvanco.scrivlet:O1" k="q1">
@@ -479,14 +492,15 @@ TEST_F(AssessmentDataControllerTest, RekeyingAKeptCopy)
   <voxtal:assessment xml:id="K9" voxtal:resourceid="urn:com.orvanco.scrivlet:O9" k="a4"/>
 </voxtal:gradebook>)"));
 
-    const AssessmentDataController::IdentifierMap pages = { { u"N0", u"O0" }, { u"N1", u"O1" }, { u"N5", u"O5" },
-        { u"N7", u"O7" }, { u"N9", u"O9" } };
+    const AssessmentDataController::IdentifierMap pages
+        = { { u"N0", u"O0" }, { u"N1", u"O1" }, { u"N5", u"O5" }, { u"N7", u"O7" }, { u"N9", u"O9" } };
     const AssessmentDataController::IdentifierMap objects
         = { { u"NC", u"OC" }, { u"NI", u"OI" }, { u"NC5", u"OC5" } };
     // K9 is not in the map: its assessment keeps its keys.
     const AssessmentDataController::IdentifierMap assessments
         = { { u"K1", u"assessment.N1" }, { u"K2", u"assessment.N2" }, { u"", u"assessment.X" } };
-    const XmlSchema::Doc kept = controller.replaceGuidsInKeepACopyOfThisAssessment(pages, objects, assessments);
+    const XmlSchema::Doc kept
+        = controller.replaceGuidsInKeepACopyOfThisAssessment(pages, objects, assessments);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept, xml->getKeepACopyOfThisXmlDocument());
 
@@ -528,7 +542,8 @@ TEST_F(AssessmentDataControllerTest, LookUpsFindExactlyTheirOwnElements)
 {
     // Identifiers holding both quote kinds and a variable's name must be
     // taken as values.
-    xml->setMultiAssessmentXmlDocument(Parse(R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/" xml:id="gradebook">
+    xml->setMultiAssessmentXmlDocument(
+        Parse(R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/" xml:id="gradebook">
   <voxtal:assessment xml:id="$xmlid" k="dollar">
     <voxtal:questions>
       <voxtal:question xml:id="qd" voxtal:resourceid="urn:com.orvanco.scrivlet:P1"/>
@@ -556,7 +571,8 @@ TEST_F(AssessmentDataControllerTest, LookUpsFindExactlyTheirOwnElements)
     const XmlSchema::Doc sq = controller.getSubmissionsNode(quotes);
     EXPECT_EQ(T(XmlSchema::DocumentElement(sq)->getAttribute(u"k")), u"sq");
     EXPECT_EQ(ChildNames(XmlSchema::DocumentElement(sq)), std::vector<std::u16string> { u"submission" });
-    EXPECT_EQ(T(XmlSchema::DocumentElement(controller.getSubmissionsNode(u"$xmlid"))->getAttribute(u"k")), u"sd");
+    EXPECT_EQ(
+        T(XmlSchema::DocumentElement(controller.getSubmissionsNode(u"$xmlid"))->getAttribute(u"k")), u"sd");
 
     const XmlSchema::Doc extract = controller.getAssessmentXml(quotes);
     DOMElement* root = XmlSchema::DocumentElement(extract);
@@ -585,15 +601,17 @@ TEST_F(AssessmentDataControllerTest, QuestionTextsThatCDATACannotHoldAsIs)
     XmlSchema::Doc doc = Empty();
     StringBuffer submissionsId;
     controller.createXmlDocStructure(doc, u"assessment.A1", u"P0", u"", u"", false, false, submissionsId);
-    controller.addPageXml(u"P1", u"1", u"1", u"", u"a]]>b\u0002c", StringList(), List({ u"C" }), List({ u"C" }),
-        List({ u"x]]>" }));
+    controller.addPageXml(u"P1", u"1", u"1", u"", u"a]]>b\u0002c", StringList(), List({ u"C" }),
+        List({ u"C" }), List({ u"x]]>" }));
     const XmlSchema::Doc back = XmlSchema::NewDoc(XmlSchema::PrintDocUTF8(doc, true));
     ASSERT_TRUE(back);
     DOMElement* presentation = XmlSchema::FindElement(back,
-        u"/voxtal:gradebook/voxtal:assessment/voxtal:presentations/voxtal:presentation", Voxtal::Namespaces::Defaults);
+        u"/voxtal:gradebook/voxtal:assessment/voxtal:presentations/voxtal:presentation",
+        Voxtal::Namespaces::Defaults);
     DOMElement* content = XmlSchema::FirstChildElement(presentation);
     EXPECT_EQ(T(content->getTextContent()), u"a]]>b\uFFFDc");
-    EXPECT_EQ(T(XmlSchema::FirstChildElement(XmlSchema::LastChildElement(presentation))->getTextContent()), u"x]]>");
+    EXPECT_EQ(T(XmlSchema::FirstChildElement(XmlSchema::LastChildElement(presentation))->getTextContent()),
+        u"x]]>");
 }
 
 TEST_F(AssessmentDataControllerTest, GalleryPresentations)
@@ -628,8 +646,8 @@ TEST_F(AssessmentDataControllerTest, GalleryPresentations)
 // Nothing built yet, no gradebook, no graphs: every call answers quietly.
 TEST_F(AssessmentDataControllerTest, BeforeAnythingIsThere)
 {
-    EXPECT_TRUE(controller.addPageXml(u"P1", u"1", u"1", u"", u"t", List({ u"I" }), List({ u"C" }), List({ u"C" }),
-        List({ u"c" })));
+    EXPECT_TRUE(controller.addPageXml(
+        u"P1", u"1", u"1", u"", u"t", List({ u"I" }), List({ u"C" }), List({ u"C" }), List({ u"c" })));
     EXPECT_EQ(xml->getQuestionsElement(), nullptr);
     EXPECT_FALSE(xml->getMultiAssessmentXmlDocument());
     EXPECT_EQ(*controller.getAssessmentGuids().Count, 0);
@@ -648,8 +666,8 @@ TEST_F(AssessmentDataControllerTest, BeforeAnythingIsThere)
     EXPECT_TRUE(controller.createXmlDocStructure(none, u"a", u"P0", u"", u"", false, false, submissionsId));
     EXPECT_EQ(xml->getAssessmentElement(), nullptr);
     EXPECT_EQ(xml->getQuestionsElement(), nullptr);
-    EXPECT_TRUE(controller.addPageXml(u"P1", u"1", u"1", u"", u"t", StringList(), StringList(), StringList(),
-        StringList()));
+    EXPECT_TRUE(controller.addPageXml(
+        u"P1", u"1", u"1", u"", u"t", StringList(), StringList(), StringList(), StringList()));
 
     // A given document without root leaves an empty lesson gradebook.
     XmlSchema::Doc empty = Empty();

@@ -84,17 +84,17 @@ TEST(AssessmentHoldersTest, SubControllersShareTheHolders)
     // A graph set through the holder after both were made is seen by both.
     const GraphPtr graph = NewGraph();
     RDF::Graph::TripleList triples;
-    triples.emplace_back(new RDF::Triple(u"urn:com.orvanco.voxtal:A", u"http://purl.org/dc/elements/1.1/title",
-        u"Shared", RDF::Node::Types::Literal, nullptr));
+    triples.emplace_back(new RDF::Triple(u"urn:com.orvanco.voxtal:A",
+        u"http://purl.org/dc/elements/1.1/title", u"Shared", RDF::Node::Types::Literal, nullptr));
     graph->Add(triples);
     rdf->setGraph(graph);
     EXPECT_FALSE(second.isEmpty());
     EXPECT_EQ(Voxtal::StringBuffer(u"Shared"), second.getAssessmentTitle(u"A", false));
 
     // And a gradebook merged through one is looked up through the other.
-    xml->setMultiAssessmentXmlDocument(Voxtal::XmlSchema::NewDoc(
-        u"<voxtal:gradebook xmlns:voxtal='http://orvan.example/2008/voxtal/'>"
-        u"<voxtal:assessment xml:id='A'/></voxtal:gradebook>"));
+    xml->setMultiAssessmentXmlDocument(
+        Voxtal::XmlSchema::NewDoc(u"<voxtal:gradebook xmlns:voxtal='http://orvan.example/2008/voxtal/'>"
+                                  u"<voxtal:assessment xml:id='A'/></voxtal:gradebook>"));
     EXPECT_EQ(*second.getAssessmentGuids().Count, 1);
 
     // The holders live as long as a controller holds them.

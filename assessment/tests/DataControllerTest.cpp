@@ -161,8 +161,10 @@ TEST_F(DataControllerTest, GradebookAttributesKeepTheirOrder)
         u"<voxtal:link voxtal:rel=\"r\" xlink:href=\"h\"/>"
         u"<voxtal:questions><voxtal:question xml:id=\"question.1\" voxtal:supported=\"\""
         u" voxtal:questionnumber=\"1\" voxtal:points=\"2\" voxtal:resourceid=\"urn:p\">"
-        u"<voxtal:choice xml:id=\"choice.1\" voxtal:resourceid=\"urn:c\"/></voxtal:question></voxtal:questions>"
-        u"<voxtal:presentations voxtal:mimetype=\"text/plain\"><voxtal:presentation voxtal:resourceid=\"urn:p\">"
+        u"<voxtal:choice xml:id=\"choice.1\" "
+        u"voxtal:resourceid=\"urn:c\"/></voxtal:question></voxtal:questions>"
+        u"<voxtal:presentations voxtal:mimetype=\"text/plain\"><voxtal:presentation "
+        u"voxtal:resourceid=\"urn:p\">"
         u"<voxtal:content><![CDATA[<voxtal:question xml:id=\"x\" voxtal:points=\"1\">]]></voxtal:content>"
         u"</voxtal:presentation></voxtal:presentations>"
         u"<voxtal:submissions voxtal:score=\"1\" voxtal:averagemarks=\"4\" voxtal:importedresults=\"true\""
@@ -171,7 +173,8 @@ TEST_F(DataControllerTest, GradebookAttributesKeepTheirOrder)
         u" voxtal:bonusmarks=\"0\" voxtal:marked=\"\" voxtal:started=\"\" voxtal:submitted=\"\" marked=\"\""
         u" voxtal:number=\"1\" voxtal:studentid=\"S1\" voxtal:marks=\"4\">"
         u"<voxtal:response voxtal:duration=\"\" voxtal:correct=\"correct\" voxtal:teachermarks=\"+0\""
-        u" voxtal:computermarks=\"2\" voxtal:submitted=\"\" voxtal:questionid=\"question.1\">B</voxtal:response>"
+        u" voxtal:computermarks=\"2\" voxtal:submitted=\"\" "
+        u"voxtal:questionid=\"question.1\">B</voxtal:response>"
         u"</voxtal:submission></voxtal:submissions></voxtal:assessment></voxtal:gradebook>"));
     ASSERT_TRUE(controller.serializeXmlToFile(Path("assessment.xml")));
     const std::string text = Read("assessment.xml").toStdString();
@@ -191,7 +194,8 @@ TEST_F(DataControllerTest, GradebookAttributesKeepTheirOrder)
     };
     EXPECT_EQ(names("voxtal:gradebook"), "xmlns:voxtal xmlns:vCard xmlns:xlink xml:id ");
     EXPECT_EQ(names("voxtal:assessment"),
-        "xml:id voxtal:anonymous voxtal:resourceid voxtal:titlepage voxtal:accumulationid voxtal:points zextra ");
+        "xml:id voxtal:anonymous voxtal:resourceid voxtal:titlepage voxtal:accumulationid voxtal:points "
+        "zextra ");
     EXPECT_EQ(names("voxtal:link"), "xlink:href voxtal:rel ");
     EXPECT_EQ(names("voxtal:question"),
         "voxtal:resourceid voxtal:points voxtal:questionnumber voxtal:supported xml:id ");
@@ -199,10 +203,12 @@ TEST_F(DataControllerTest, GradebookAttributesKeepTheirOrder)
     EXPECT_EQ(names("voxtal:submissions"),
         "xml:id voxtal:started voxtal:stopped voxtal:importedresults voxtal:averagemarks voxtal:score ");
     EXPECT_EQ(names("voxtal:submission"),
-        "voxtal:studentid voxtal:number marked voxtal:submitted voxtal:started voxtal:marked voxtal:bonusmarks "
+        "voxtal:studentid voxtal:number marked voxtal:submitted voxtal:started voxtal:marked "
+        "voxtal:bonusmarks "
         "voxtal:absent vCard:Family vCard:Given voxtal:marks ");
     EXPECT_EQ(names("voxtal:response"),
-        "voxtal:questionid voxtal:submitted voxtal:computermarks voxtal:teachermarks voxtal:correct voxtal:duration ");
+        "voxtal:questionid voxtal:submitted voxtal:computermarks voxtal:teachermarks voxtal:correct "
+        "voxtal:duration ");
     EXPECT_NE(text.find("<![CDATA[<voxtal:question xml:id=\"x\" voxtal:points=\"1\">]]>"), std::string::npos);
 
     // It reads back to the same document.
@@ -222,7 +228,8 @@ TEST_F(DataControllerTest, GradebookBuiltOnFirstUse)
         " xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\">\n"
         "<voxtal:assessment voxtal:points=\"4\" xml:id=\"assessment.A\"><voxtal:submissions>\n"
         "  <voxtal:submission vCard:Given=\"J\xc3\xa9 &amp; &lt;K&gt;\" voxtal:studentid=\"S1\">"
-        "<voxtal:response voxtal:correct=\"correct\" voxtal:questionid=\"q.1\">one &amp; half</voxtal:response>"
+        "<voxtal:response voxtal:correct=\"correct\" voxtal:questionid=\"q.1\">one &amp; "
+        "half</voxtal:response>"
         "<!-- note --><voxtal:content><![CDATA[<b>]]></voxtal:content></voxtal:submission>\n"
         "</voxtal:submissions></voxtal:assessment></voxtal:gradebook>\n");
     ASSERT_TRUE(controller.initialize(Path("assessment.xml"), StringBuffer()));
@@ -232,7 +239,9 @@ TEST_F(DataControllerTest, GradebookBuiltOnFirstUse)
     ASSERT_TRUE(built.getMultiAssessmentXmlDocument());
     ASSERT_TRUE(built.serializeXmlToFile(Path("built.xml")));
     EXPECT_EQ(Read("unbuilt.xml"), Read("built.xml"));
-    EXPECT_NE(Read("unbuilt.xml").indexOf("<voxtal:response voxtal:questionid=\"q.1\" voxtal:correct=\"correct\">"), -1)
+    EXPECT_NE(
+        Read("unbuilt.xml").indexOf("<voxtal:response voxtal:questionid=\"q.1\" voxtal:correct=\"correct\">"),
+        -1)
         << Read("unbuilt.xml").constData();
 
     xercesc::DOMElement* root = XmlSchema::DocumentElement(controller.getMultiAssessmentXmlDocument());
@@ -241,7 +250,8 @@ TEST_F(DataControllerTest, GradebookBuiltOnFirstUse)
     ASSERT_TRUE(controller.serializeXmlToFile(Path("edited.xml")));
     EXPECT_NE(Read("edited.xml").indexOf("edited=\"yes\""), -1);
 
-    Write("broken.xml", "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><a></voxtal:gradebook>");
+    Write("broken.xml",
+        "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><a></voxtal:gradebook>");
     EXPECT_FALSE(controller.initialize(Path("broken.xml"), StringBuffer()));
     EXPECT_FALSE(controller.getMultiAssessmentXmlDocument());
     EXPECT_FALSE(controller.serializeXmlToFile(Path("broken-saved.xml")));

@@ -78,12 +78,13 @@ std::string Hostile(bool nested)
         break;
     }
     default: {
-        controller.addRdfData(
-            Voxtal::ByteBuffer(reinterpret_cast<const unsigned char*>(document.data()), 0, static_cast<int>(document.size())));
+        controller.addRdfData(Voxtal::ByteBuffer(
+            reinterpret_cast<const unsigned char*>(document.data()), 0, static_cast<int>(document.size())));
         Voxtal::RDF::Graph::TripleList all;
         holds = controller.getRdfGraph()
-            && controller.getRdfGraph()->FindTriples(all, nullptr, Voxtal::RDF::Node::Types::Uri, nullptr, nullptr,
-                   Voxtal::RDF::Node::Types::Literal, nullptr) > 0;
+            && controller.getRdfGraph()->FindTriples(all, nullptr, Voxtal::RDF::Node::Types::Uri, nullptr,
+                   nullptr, Voxtal::RDF::Node::Types::Literal, nullptr)
+                > 0;
         break;
     }
     }

@@ -236,13 +236,14 @@ TEST_F(ResultsDataControllerTest, PointsMarksAndCorrectnessUnderAGermanProcessLo
         GermanProcessLocale german(way);
         if (!german.available())
             GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-        XmlSchema::Doc doc = Parse(u"<voxtal:assessment xml:id=\"assessment.A\"><voxtal:questions>"
-                                   u"<voxtal:question voxtal:points=\"2.5\"/><voxtal:question voxtal:points=\"1.25\"/>"
-                                   u"</voxtal:questions><voxtal:submissions>"
-                                   u"<voxtal:submission><voxtal:response voxtal:computermarks=\"1.5\"/>"
-                                   u"<voxtal:response voxtal:computermarks=\"0.25\"/></voxtal:submission>"
-                                   u"<voxtal:submission><voxtal:response voxtal:computermarks=\"0.5\"/></voxtal:submission>"
-                                   u"</voxtal:submissions></voxtal:assessment>");
+        XmlSchema::Doc doc
+            = Parse(u"<voxtal:assessment xml:id=\"assessment.A\"><voxtal:questions>"
+                    u"<voxtal:question voxtal:points=\"2.5\"/><voxtal:question voxtal:points=\"1.25\"/>"
+                    u"</voxtal:questions><voxtal:submissions>"
+                    u"<voxtal:submission><voxtal:response voxtal:computermarks=\"1.5\"/>"
+                    u"<voxtal:response voxtal:computermarks=\"0.25\"/></voxtal:submission>"
+                    u"<voxtal:submission><voxtal:response voxtal:computermarks=\"0.5\"/></voxtal:submission>"
+                    u"</voxtal:submissions></voxtal:assessment>");
         EXPECT_TRUE(results.calculateTotalPoints(doc));
         xml->setMultiAssessmentXmlDocument(doc);
         DOMElement* assessment = Find(doc, u"/voxtal:gradebook/voxtal:assessment");

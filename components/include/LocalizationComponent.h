@@ -20,7 +20,8 @@ public:
     // On both interfaces, one delegate.
     void OnSubscribe(int flashId, CAtlString eventName) override;
     int addOnSubscribeListener(ILocalizationHostComponent::SubscribeListener listener) override;
-    int addOnSubscribeListenerFor(int flashId, ILocalizationHostComponent::SubscribeListener listener) override;
+    int addOnSubscribeListenerFor(
+        int flashId, ILocalizationHostComponent::SubscribeListener listener) override;
     void removeOnSubscribeListener(int id) override;
     void blockOnSubscribe(int id) override;
     void unblockOnSubscribe(int id) override;

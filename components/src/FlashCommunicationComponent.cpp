@@ -8,7 +8,8 @@ namespace {
 // for every spelling CompareNoCase takes as the same; 0 is no route.
 std::uint64_t FlashCommandRoute(int flashId, const CAtlString& command)
 {
-    const std::uint64_t route = (command.HashNoCase() ^ std::uint64_t(unsigned(flashId))) * 0x9E3779B97F4A7C15ull;
+    const std::uint64_t route
+        = (command.HashNoCase() ^ std::uint64_t(unsigned(flashId))) * 0x9E3779B97F4A7C15ull;
     return route ? route : 1;
 }
 
@@ -35,10 +36,12 @@ int CFlashCommunicationComponent::addFSCommandListener(FSCommandListener listene
     return m_pDelegates ? m_pDelegates->FSCommand.addEventListener(listener) : -1;
 }
 
-int CFlashCommunicationComponent::addFSCommandListenerFor(int flashId, CAtlString command, FSCommandListener listener)
+int CFlashCommunicationComponent::addFSCommandListenerFor(
+    int flashId, CAtlString command, FSCommandListener listener)
 {
-    return m_pDelegates ? m_pDelegates->FSCommand.addRoutedEventListener(listener, FlashCommandRoute(flashId, command))
-                        : -1;
+    return m_pDelegates
+        ? m_pDelegates->FSCommand.addRoutedEventListener(listener, FlashCommandRoute(flashId, command))
+        : -1;
 }
 
 void CFlashCommunicationComponent::removeFSCommandListener(int id)

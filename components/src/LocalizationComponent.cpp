@@ -21,7 +21,8 @@ int CLocalizationComponent::addOnSubscribeListener(ILocalizationHostComponent::S
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListener(listener) : -1;
 }
 
-int CLocalizationComponent::addOnSubscribeListenerFor(int flashId, ILocalizationHostComponent::SubscribeListener listener)
+int CLocalizationComponent::addOnSubscribeListenerFor(
+    int flashId, ILocalizationHostComponent::SubscribeListener listener)
 {
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListenerFor(flashId, listener) : -1;
 }

@@ -196,7 +196,8 @@ TEST(FlashDelegate, HubListenerForOneObject)
     std::vector<std::wstring> heard;
     const auto record = [&heard](const wchar_t* which) {
         return [&heard, which](int flashId, CAtlString command, CAtlString) {
-            heard.push_back(std::wstring(which) + L" " + std::to_wstring(flashId) + L" " + command.GetString());
+            heard.push_back(
+                std::wstring(which) + L" " + std::to_wstring(flashId) + L" " + command.GetString());
         };
     };
     EXPECT_EQ(-1, hub.addFSCommandListenerFor(1, L"obj", record(L"lost")));
@@ -215,10 +216,10 @@ TEST(FlashDelegate, HubListenerForOneObject)
     hub.FSCommand(1, L"\u00c4rger", L"");
     hub.unblockFSCommand(1);
     hub.FSCommand(1, L"\u00c4rger", L"");
-    const std::vector<std::wstring> expected { L"all 1 \u00e4rger", L"first 1 \u00e4rger", L"later 1 \u00e4rger",
-        L"second 1 \u00e4rger", L"all 2 \u00c4RGER", L"later 2 \u00c4RGER", L"movie2 2 \u00c4RGER",
-        L"all 1 other", L"later 1 other", L"all 1 \u00c4rger", L"later 1 \u00c4rger", L"all 1 \u00c4rger",
-        L"first 1 \u00c4rger", L"later 1 \u00c4rger" };
+    const std::vector<std::wstring> expected { L"all 1 \u00e4rger", L"first 1 \u00e4rger",
+        L"later 1 \u00e4rger", L"second 1 \u00e4rger", L"all 2 \u00c4RGER", L"later 2 \u00c4RGER",
+        L"movie2 2 \u00c4RGER", L"all 1 other", L"later 1 other", L"all 1 \u00c4rger", L"later 1 \u00c4rger",
+        L"all 1 \u00c4rger", L"first 1 \u00c4rger", L"later 1 \u00c4rger" };
     EXPECT_EQ(expected, heard);
     EXPECT_EQ(4, delegates.FSCommand.getLastConnection());
 }

@@ -296,7 +296,8 @@ TEST_P(PenFamily, RepeatedRegistrationsTakeACommandsSubscriptionOnce)
     std::vector<std::string> variables;
     for (const std::string& answer : answers)
         variables.push_back(answer.substr(0, answer.find(' ', 2)));
-    EXPECT_EQ((std::vector<std::string> { "1 scribble:out", "1 scribble:out", "1 scribble:out", "1 other:two" }),
+    EXPECT_EQ(
+        (std::vector<std::string> { "1 scribble:out", "1 scribble:out", "1 scribble:out", "1 other:two" }),
         variables);
 
     heard.clear();

@@ -602,7 +602,8 @@ TEST_F(WindowControlFamily, ListenerIdsFollowHookingAndSubscriptions)
     EXPECT_EQ(5u, event.GetListenerCount());
     // A subscription that stands is kept: content cannot grow the list.
     for (int i = 0; i < 3; ++i)
-        command(1, L"win", i % 2 ? "<OnSubscribe>ONENTER</OnSubscribe>" : "<OnSubscribe>onEnter</OnSubscribe>");
+        command(
+            1, L"win", i % 2 ? "<OnSubscribe>ONENTER</OnSubscribe>" : "<OnSubscribe>onEnter</OnSubscribe>");
     EXPECT_EQ(0, event.GetEnterListenerID());
     EXPECT_EQ(6u, event.GetListenerCount());
     command(1, L"win", "<OnUnsubscribe>onEnter</OnUnsubscribe>");

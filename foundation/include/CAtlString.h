@@ -232,7 +232,8 @@ inline CAtlString& CAtlString::operator+=(const wchar_t* text)
     // Copied while measured, unless the text is the string's own: that ends
     // at the terminator the copy overwrites first.
     const uintptr_t back = reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(text);
-    if (text && room >= 0 && back > reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(m_pchData)) {
+    if (text && room >= 0
+        && back > reinterpret_cast<uintptr_t>(end) - reinterpret_cast<uintptr_t>(m_pchData)) {
         int n = 0;
         for (; n < room && n < 16 && text[n]; ++n)
             end[n] = text[n];

@@ -21,7 +21,8 @@ public:
     // descriptor and sets created to its name; -1 with errno set on
     // failure, nothing left behind. Where the file system has no locks the
     // file is made unlocked all the same.
-    static int Create(int folderFd, const std::string& name, int access, std::string& created, int mode = 0666);
+    static int Create(
+        int folderFd, const std::string& name, int access, std::string& created, int mode = 0666);
 
     // What every temporary name of the target called name starts with.
     static std::string Stem(const std::string& name);

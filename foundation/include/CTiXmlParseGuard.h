@@ -47,8 +47,7 @@ public:
     // multi-byte character. False for a document nested deeper than
     // MaxNestingDepth or one TinyXML refuses; document.Error() is then set
     // and ErrorText() says why.
-    bool Parse(TiXmlDocument& document, const char* data, size_t size,
-        Encoding encoding = Encoding::Utf8);
+    bool Parse(TiXmlDocument& document, const char* data, size_t size, Encoding encoding = Encoding::Utf8);
     bool Parse(TiXmlDocument& document, const CAtlStringA& text, Encoding encoding = Encoding::Utf8);
     // Reads the whole file and parses it as above after clearing the
     // document, with line ends made "\n" as TinyXML's own loading does.

@@ -17,9 +17,11 @@
 CAtlStringInitBlock _afxInitData = { 0, { { -1 }, 0, 0 }, { 0 } };
 
 static_assert(sizeof(CAtlStringData) == 12, "string header is three 32-bit integers");
-static_assert(offsetof(CAtlStringInitBlock, nil) - offsetof(CAtlStringInitBlock, header) == sizeof(CAtlStringData),
+static_assert(
+    offsetof(CAtlStringInitBlock, nil) - offsetof(CAtlStringInitBlock, header) == sizeof(CAtlStringData),
     "the empty block's character follows its header");
-static_assert(offsetof(CAtlStringInitBlock, header) == sizeof(int), "the room word comes just before the header");
+static_assert(
+    offsetof(CAtlStringInitBlock, header) == sizeof(int), "the room word comes just before the header");
 
 using namespace stringblock;
 

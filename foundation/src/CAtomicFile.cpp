@@ -79,7 +79,8 @@ bool writeAllAt(int fd, const char* data, size_t count, off_t offset)
 
 // Removes the left temporary files of the target called name inside the
 // folder, sparing keep (the caller's own).
-int removeStaleTemporaries(int folderFd, const std::string& name, const std::string& keep, long long olderThan)
+int removeStaleTemporaries(
+    int folderFd, const std::string& name, const std::string& keep, long long olderThan)
 {
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
@@ -105,7 +106,8 @@ int removeStaleTemporaries(int folderFd, const std::string& name, const std::str
             continue;
         // A writer that is still at work holds the lock on its file; the
         // kernel drops it when the writer dies, however it dies.
-        const int fd = ::openat(folderFd, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int fd = ::openat(
+            folderFd, candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat opened;
@@ -153,8 +155,8 @@ std::string backupFolder()
 // it) and the device and inode that tell it from same-named files.
 std::string backupStem(const std::string& name, const struct stat& st)
 {
-    return name.substr(0, kMaxTempStem) + "." + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-"
-        + std::to_string(static_cast<unsigned long long>(st.st_ino)) + ".";
+    return name.substr(0, kMaxTempStem) + "." + std::to_string(static_cast<unsigned long long>(st.st_dev))
+        + "-" + std::to_string(static_cast<unsigned long long>(st.st_ino)) + ".";
 }
 
 // Backups an interrupted in-place save of the same file left behind: they
@@ -173,7 +175,8 @@ void reportLeftBackups(const std::string& folder, const std::string& stem, const
         if (name.size() > stem.size() + 8 && name.compare(name.size() - 8, 8, ".partial") == 0)
             ::unlink((folder + "/" + name).c_str());
         else if (name.size() > stem.size() + 7 && name.compare(name.size() - 7, 7, ".backup") == 0)
-            std::fprintf(stderr, "An earlier save of %s was interrupted; the file's content from before it is kept in %s/%s\n",
+            std::fprintf(stderr,
+                "An earlier save of %s was interrupted; the file's content from before it is kept in %s/%s\n",
                 target.c_str(), folder.c_str(), name.c_str());
     }
 }
@@ -183,7 +186,8 @@ bool copyAll(int from, int to, off_t length)
     std::vector<char> buffer(static_cast<size_t>(std::min<off_t>(std::max<off_t>(length, 1), 1 << 16)));
     off_t offset = 0;
     while (offset < length) {
-        const size_t want = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(buffer.size()), length - offset));
+        const size_t want
+            = static_cast<size_t>(std::min<off_t>(static_cast<off_t>(buffer.size()), length - offset));
         const ssize_t got = ::pread(from, buffer.data(), want, offset);
         if (got < 0 && errno == EINTR)
             continue;
@@ -400,7 +404,8 @@ bool CAtomicFile::BackUpBeforeInPlace(const struct stat& current, std::string& b
 {
     const std::string folder = backupFolder();
     if (folder.empty()) {
-        std::fprintf(stderr, "Not saving %s in place: no private folder for a backup of its content\n", m_target.c_str());
+        std::fprintf(stderr, "Not saving %s in place: no private folder for a backup of its content\n",
+            m_target.c_str());
         return false;
     }
     const std::string stem = backupStem(m_name, current);
@@ -411,7 +416,8 @@ bool CAtomicFile::BackUpBeforeInPlace(const struct stat& current, std::string& b
         || readable.st_ino != current.st_ino) {
         if (reader >= 0)
             ::close(reader);
-        std::fprintf(stderr, "Not saving %s in place: its content cannot be read for a backup\n", m_target.c_str());
+        std::fprintf(
+            stderr, "Not saving %s in place: its content cannot be read for a backup\n", m_target.c_str());
         return false;
     }
     static thread_local std::mt19937 random { std::random_device {}() };
@@ -451,7 +457,8 @@ bool CAtomicFile::BackUpBeforeInPlace(const struct stat& current, std::string& b
     return ok;
 }
 
-bool CAtomicFile::WriteInPlace(int source, const struct stat& staged, const struct stat& current, bool& touched)
+bool CAtomicFile::WriteInPlace(
+    int source, const struct stat& staged, const struct stat& current, bool& touched)
 {
     const off_t length = staged.st_size;
     if (length > current.st_size) {

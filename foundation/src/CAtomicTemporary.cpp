@@ -35,8 +35,8 @@ bool CAtomicTemporary::IsTemporaryName(const std::string& entry, std::string ste
             return false;
         stem = entry.substr(0, entry.size() - (1 + AtomicTemporaryDigits + suffix));
     }
-    if (entry.size() != stem.size() + 1 + AtomicTemporaryDigits + suffix || entry.compare(0, stem.size(), stem) != 0
-        || entry[stem.size()] != '.')
+    if (entry.size() != stem.size() + 1 + AtomicTemporaryDigits + suffix
+        || entry.compare(0, stem.size(), stem) != 0 || entry[stem.size()] != '.')
         return false;
     for (size_t i = stem.size() + 1; i < stem.size() + 1 + AtomicTemporaryDigits; ++i) {
         if (!atomicTemporaryHexDigit(entry[i]))
@@ -45,7 +45,8 @@ bool CAtomicTemporary::IsTemporaryName(const std::string& entry, std::string ste
     return entry.compare(entry.size() - suffix, suffix, AtomicTemporarySuffix) == 0;
 }
 
-int CAtomicTemporary::Create(int folderFd, const std::string& name, int access, std::string& created, int mode)
+int CAtomicTemporary::Create(
+    int folderFd, const std::string& name, int access, std::string& created, int mode)
 {
     static thread_local std::mt19937 random { std::random_device {}() };
     const std::string stem = Stem(name);

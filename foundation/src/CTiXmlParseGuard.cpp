@@ -56,8 +56,14 @@ private:
     // TinyXML takes every byte from 127 up for a letter.
     static bool IsAlpha(unsigned c) { return c >= 127 || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'); }
     static bool IsAlphaNum(unsigned c) { return IsAlpha(c) || (c >= '0' && c <= '9'); }
-    static bool IsNameChar(unsigned c) { return IsAlphaNum(c) || c == '_' || c == '-' || c == '.' || c == ':'; }
-    static bool IsHex(unsigned c) { return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f'); }
+    static bool IsNameChar(unsigned c)
+    {
+        return IsAlphaNum(c) || c == '_' || c == '-' || c == '.' || c == ':';
+    }
+    static bool IsHex(unsigned c)
+    {
+        return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'f');
+    }
 
     static bool StartsWith(Ptr p, const char* tag)
     {
@@ -231,7 +237,8 @@ NestingScan::Ptr NestingScan::Declaration(Ptr p) const
         p = SkipSpace(p);
         if (!p)
             return nullptr;
-        if (StartsWithNoCase(p, "version") || StartsWithNoCase(p, "encoding") || StartsWithNoCase(p, "standalone")) {
+        if (StartsWithNoCase(p, "version") || StartsWithNoCase(p, "encoding")
+            || StartsWithNoCase(p, "standalone")) {
             p = Attribute(p);
         } else {
             while (*p && *p != '>' && !IsSpace(*p))

@@ -402,7 +402,8 @@ private:
         case ZIP_SOURCE_READ:
             return self->Read(data, length);
         case ZIP_SOURCE_SEEK: {
-            const zip_int64_t at = zip_source_seek_compute_offset(self->m_offset, self->m_size, data, length, &self->m_error);
+            const zip_int64_t at
+                = zip_source_seek_compute_offset(self->m_offset, self->m_size, data, length, &self->m_error);
             if (at < 0)
                 return -1;
             self->m_offset = zip_uint64_t(at);
@@ -418,12 +419,14 @@ private:
         case ZIP_SOURCE_BEGIN_WRITE:
             return self->m_file.Open(self->m_target) ? 0 : self->Fail(ZIP_ER_TMPOPEN, errno);
         case ZIP_SOURCE_WRITE:
-            return self->m_file.Write(data, size_t(length)) ? zip_int64_t(length) : self->Fail(ZIP_ER_WRITE, errno);
+            return self->m_file.Write(data, size_t(length)) ? zip_int64_t(length)
+                                                            : self->Fail(ZIP_ER_WRITE, errno);
         case ZIP_SOURCE_SEEK_WRITE: {
             const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &self->m_error);
             if (!seek)
                 return -1;
-            if (!self->m_file.IsOpen() || ::fseeko(self->m_file.File(), off_t(seek->offset), seek->whence) != 0)
+            if (!self->m_file.IsOpen()
+                || ::fseeko(self->m_file.File(), off_t(seek->offset), seek->whence) != 0)
                 return self->Fail(ZIP_ER_SEEK, errno);
             return 0;
         }
@@ -538,7 +541,8 @@ int checkEntryLayout(zip_t* archive, const std::string& path)
         const char* name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW);
         zip_stat_t st;
         zip_stat_init(&st);
-        if (!name || zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_COMP_SIZE))
+        if (!name || zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0
+            || !(st.valid & ZIP_STAT_COMP_SIZE))
             return CZipException::badZipFile;
         entries.push_back({ name, st.comp_size });
     }

@@ -126,7 +126,8 @@ bool CZipHelper::AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath&
     return true;
 }
 
-bool CZipHelper::ZipFolderToFile(const COrvanDirectoryPath& folder, const COrvanFilePath& archive, CAtlString* failed)
+bool CZipHelper::ZipFolderToFile(
+    const COrvanDirectoryPath& folder, const COrvanFilePath& archive, CAtlString* failed)
 {
     static const char* const operation = "CZipHelper::ZipFolderToFile";
     CZipArchive zip;

@@ -58,7 +58,8 @@ constexpr uint64_t powerOfX(int n)
 
 // Moves a 128-bit remainder forward over one block (128 bits) or four
 // (512 bits) and adds the next block: X * x^n = high * x^(n+64) + low * x^n.
-__attribute__((target("pclmul,ssse3"))) inline __m128i fold(__m128i remainder, __m128i constants, __m128i next)
+__attribute__((target("pclmul,ssse3"))) inline __m128i fold(
+    __m128i remainder, __m128i constants, __m128i next)
 {
     const __m128i high = _mm_clmulepi64_si128(remainder, constants, 0x11);
     const __m128i low = _mm_clmulepi64_si128(remainder, constants, 0x00);
@@ -96,8 +97,8 @@ uint32_t sliced8(uint32_t crc, const unsigned char* bytes, size_t length)
     ensureTables();
     const auto& t = g_crc32MsbTable;
     for (; length >= 8; bytes += 8, length -= 8) {
-        const uint32_t first = ((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16)
-                                   | (uint32_t(bytes[2]) << 8) | bytes[3])
+        const uint32_t first
+            = ((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3])
             ^ crc;
         crc = t[7][first >> 24] ^ t[6][(first >> 16) & 0xFF] ^ t[5][(first >> 8) & 0xFF] ^ t[4][first & 0xFF]
             ^ t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
@@ -112,7 +113,8 @@ bool foldingAvailable()
     return available;
 }
 
-__attribute__((target("pclmul,ssse3"))) uint32_t folded(uint32_t crc, const unsigned char* bytes, size_t length)
+__attribute__((target("pclmul,ssse3"))) uint32_t folded(
+    uint32_t crc, const unsigned char* bytes, size_t length)
 {
     if (length < 64)
         return sliced8(crc, bytes, length);

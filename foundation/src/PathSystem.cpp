@@ -65,7 +65,8 @@ bool plainNamesBelow(const std::string& directory, const std::string& path)
         const size_t slash = path.find('/', at);
         const size_t end = slash == std::string::npos ? path.size() : slash;
         const size_t size = end - at;
-        if (size == 0 || (size == 1 && path[at] == '.') || (size == 2 && path[at] == '.' && path[at + 1] == '.'))
+        if (size == 0 || (size == 1 && path[at] == '.')
+            || (size == 2 && path[at] == '.' && path[at + 1] == '.'))
             return false;
         ends.push_back(end);
         at = end + 1;

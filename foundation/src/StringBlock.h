@@ -162,10 +162,19 @@ public:
     static constexpr size_t kRoomOffset = sizeof(int);
     static_assert(alignof(Data) <= kRoomOffset, "the header follows the room word");
 
-    static size_t blockSize(int room) { return kRoomOffset + sizeof(Data) + (static_cast<size_t>(room) + 1) * sizeof(Char); }
-    static int& room(Data* data) { return *reinterpret_cast<int*>(reinterpret_cast<char*>(data) - kRoomOffset); }
+    static size_t blockSize(int room)
+    {
+        return kRoomOffset + sizeof(Data) + (static_cast<size_t>(room) + 1) * sizeof(Char);
+    }
+    static int& room(Data* data)
+    {
+        return *reinterpret_cast<int*>(reinterpret_cast<char*>(data) - kRoomOffset);
+    }
     static void* base(Data* data) { return reinterpret_cast<char*>(data) - kRoomOffset; }
-    static Data* headerAt(void* memory) { return reinterpret_cast<Data*>(static_cast<char*>(memory) + kRoomOffset); }
+    static Data* headerAt(void* memory)
+    {
+        return reinterpret_cast<Data*>(static_cast<char*>(memory) + kRoomOffset);
+    }
 
     // A terminated block of exactly n characters with one owner; the empty
     // block for n <= 0.
@@ -413,7 +422,8 @@ public:
         return true;
     }
 
-    template <typename Appended> static inline void concatInPlace(Char*& text, int n, const Appended* appended)
+    template <typename Appended>
+    static inline void concatInPlace(Char*& text, int n, const Appended* appended)
     {
         // The common append: the sole owner with room enough, in line.
         if (n > 0) {

@@ -609,14 +609,15 @@ __attribute__((target("avx512bw"))) inline uint64_t inRange(__m512i bytes, int l
 // The characters of sixteen positions whose bytes and the two after each are
 // given, ASCII or the lead of a two- or three-byte sequence as the masks
 // say; those of the positions in keep are stored packed. Returns how many.
-__attribute__((target("avx512f,popcnt"))) inline int decodeSixteen(__m128i first, __m128i second, __m128i third,
-    unsigned twoByte, unsigned threeByte, unsigned keep, UTF32* target)
+__attribute__((target("avx512f,popcnt"))) inline int decodeSixteen(__m128i first, __m128i second,
+    __m128i third, unsigned twoByte, unsigned threeByte, unsigned keep, UTF32* target)
 {
     const __m512i low6 = _mm512_set1_epi32(0x3F);
     const __m512i lead = _mm512_cvtepu8_epi32(first);
     const __m512i next = _mm512_and_si512(_mm512_cvtepu8_epi32(second), low6);
     const __m512i last = _mm512_and_si512(_mm512_cvtepu8_epi32(third), low6);
-    const __m512i two = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x1F)), 6), next);
+    const __m512i two
+        = _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x1F)), 6), next);
     const __m512i three = _mm512_or_si512(
         _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(lead, _mm512_set1_epi32(0x0F)), 12),
             _mm512_slli_epi32(next, 6)),
@@ -764,7 +765,8 @@ enum class Blocks { None, Sse2, Avx512 };
 // ASCII and the common sequences in line (the short tail of every text comes
 // here), so the rules for bad input are the reference's own.
 template <Blocks form>
-int convertUtf8ToUtf32With(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+int convertUtf8ToUtf32With(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
 {
     int result = conversionOK;
     const UTF8* source = *sourceStart;
@@ -830,7 +832,8 @@ bool avx512FormAvailable()
 #endif
 }
 
-int convertUtf8ToUtf32Sse2(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+int convertUtf8ToUtf32Sse2(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
 {
     return convertUtf8ToUtf32With<Blocks::Sse2>(sourceStart, sourceEnd, targetStart, targetEnd);
 }
@@ -843,7 +846,8 @@ int convertUtf8ToUtf32Avx512(
 
 // The same results as the reference, faster: the widest block form the
 // processor has, chosen once, for texts of a block or more.
-int convertUtf8ToUtf32Fast(const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+int convertUtf8ToUtf32Fast(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
 {
 #if defined(__SSE2__)
     // Below one 64-byte block the masked load costs more than it saves.

@@ -90,8 +90,7 @@ inline size_t sequenceAt(const unsigned char* text, bool& carried)
 // Hands the text to write(data, length) in pieces: runs that go out as they
 // are, and the escape of each byte or sequence that needs one. Bytes that
 // are no character XML carries go as one U+FFFD per sequence.
-template <typename Write>
-HRESULT write(const char* text, Place place, Write write)
+template <typename Write> HRESULT write(const char* text, Place place, Write write)
 {
     // Nothing more is written after a piece that failed.
     HRESULT hr = S_OK;

@@ -76,7 +76,8 @@ public:
         if (!windowed)
             return ReadDirect(offset, static_cast<unsigned char*>(out), count);
         if (offset < m_windowStart || offset + count > m_windowStart + m_window.size()) {
-            const size_t length = size_t(std::min<uint64_t>(std::max(count, kZipLayoutWindow), m_size - offset));
+            const size_t length
+                = size_t(std::min<uint64_t>(std::max(count, kZipLayoutWindow), m_size - offset));
             m_window.resize(length);
             if (!ReadDirect(offset, m_window.data(), length)) {
                 m_window.clear();
@@ -199,8 +200,9 @@ bool zipLayoutSpans(ZipLayoutFile& file, const ZipLayoutDirectory& directory,
         uint64_t dataStart = zipLayoutAdd(local, kZipLayoutLocalSize + nameLength);
         if (file.Read(local, localHeader, sizeof localHeader, false)
             && zipLayout32(localHeader) == kZipLayoutLocalSignature)
-            dataStart = zipLayoutAdd(
-                local, uint64_t(kZipLayoutLocalSize) + zipLayout16(localHeader + 26) + zipLayout16(localHeader + 28));
+            dataStart = zipLayoutAdd(local,
+                uint64_t(kZipLayoutLocalSize) + zipLayout16(localHeader + 26)
+                    + zipLayout16(localHeader + 28));
         spans.push_back({ local, zipLayoutAdd(dataStart, compressed) });
         at = zipLayoutAdd(at, uint64_t(sizeof header) + nameLength + extraLength + commentLength);
     }

@@ -626,8 +626,7 @@ int WideToOEMCP(const wchar_t* text, int length, int codePage, char* output, int
     std::vector<UChar> utf16 = toUtf16(text ? text : L"", text ? length : 0);
     UErrorCode status = U_ZERO_ERROR;
     if (!output || capacity <= 0) {
-        int32_t needed
-            = ucnv_fromUChars(converter, nullptr, 0, utf16.data(), int32_t(utf16.size()), &status);
+        int32_t needed = ucnv_fromUChars(converter, nullptr, 0, utf16.data(), int32_t(utf16.size()), &status);
         if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING)
             status = U_ZERO_ERROR;
         return U_FAILURE(status) ? -1 : needed;

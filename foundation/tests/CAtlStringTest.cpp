@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
-#include <locale.h>
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -224,9 +224,8 @@ TEST(CAtlStringTest, AppendsIntoGrownRoomKeepTheRules)
 }
 
 // The short appends done in line: every length of base and appended text
-// around the in-line limits (own text near and far from its end), into blocks with and without room, from text
-// of the string itself, into shared and locked blocks, all against the
-// same appends to a std::wstring.
+// around the in-line limits (own text near and far from its end), into blocks with and without room, from
+// text of the string itself, into shared and locked blocks, all against the same appends to a std::wstring.
 TEST(CAtlStringTest, ShortAppendsOfEveryLengthMatchAWideString)
 {
     const std::wstring pool = L"0123456789abcdefghijklmn\u00e9\u4e2dopqrstuvwxyzABCDEFGHIJKLMN";
@@ -235,8 +234,8 @@ TEST(CAtlStringTest, ShortAppendsOfEveryLengthMatchAWideString)
         for (int base = 0; base <= 40; ++base) {
             for (int n = 0; n <= 20; ++n) {
                 for (int state = 0; state < 4; ++state) {
-                    SCOPED_TRACE(::testing::Message() << "kind " << kind << " base " << base << " n " << n
-                                                      << " state " << state);
+                    SCOPED_TRACE(::testing::Message()
+                        << "kind " << kind << " base " << base << " n " << n << " state " << state);
                     CAtlString s(pool.substr(0, static_cast<size_t>(base)).c_str());
                     if (state == 1) {
                         // Room from earlier appends, then shrunk back.
@@ -250,7 +249,8 @@ TEST(CAtlStringTest, ShortAppendsOfEveryLengthMatchAWideString)
                         s.LockBuffer();
                     std::wstring expected = text(s);
                     const int allocBefore = s.GetAllocLength();
-                    const std::wstring piece = pool.substr(static_cast<size_t>(base % 7), static_cast<size_t>(n));
+                    const std::wstring piece
+                        = pool.substr(static_cast<size_t>(base % 7), static_cast<size_t>(n));
                     switch (kind) {
                     case Pointer:
                         s += piece.c_str();
@@ -544,9 +544,9 @@ TEST(CAtlStringTest, CompareNoCaseGivesTheCLibrarysResults)
 {
     const locale_t locale = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     ASSERT_NE(locale, static_cast<locale_t>(nullptr));
-    const wchar_t alphabet[] = { L'a', L'A', L'z', L'Z', L'k', L'K', L'0', L'/', L'.', L'_', L'[', L'@', L'`', L'{',
-        0x7F, 0xE9, 0xC9, 0x130, 0x131, 0x212A, 0x3A3, 0x3C3, 0x3C2, 0xDF, 0x4E2D, 0xD800, 0x10FFFF, 0x110000,
-        static_cast<wchar_t>(-5) };
+    const wchar_t alphabet[] = { L'a', L'A', L'z', L'Z', L'k', L'K', L'0', L'/', L'.', L'_', L'[', L'@', L'`',
+        L'{', 0x7F, 0xE9, 0xC9, 0x130, 0x131, 0x212A, 0x3A3, 0x3C3, 0x3C2, 0xDF, 0x4E2D, 0xD800, 0x10FFFF,
+        0x110000, static_cast<wchar_t>(-5) };
     const int letters = int(sizeof alphabet / sizeof alphabet[0]);
     std::srand(7);
     for (int round = 0; round < 20000; ++round) {
@@ -562,7 +562,8 @@ TEST(CAtlStringTest, CompareNoCaseGivesTheCLibrarysResults)
             b.resize(static_cast<size_t>(std::rand()) % (b.size() + 1));
         const int expected = wcscasecmp_l(a.c_str(), b.c_str(), locale);
         ASSERT_EQ(CAtlString(a.c_str()).CompareNoCase(b.c_str()), expected) << round;
-        ASSERT_EQ(CAtlString(b.c_str()).CompareNoCase(CAtlString(a.c_str())), wcscasecmp_l(b.c_str(), a.c_str(), locale));
+        ASSERT_EQ(CAtlString(b.c_str()).CompareNoCase(CAtlString(a.c_str())),
+            wcscasecmp_l(b.c_str(), a.c_str(), locale));
         // What compares equal hashes equal: routes by name rely on it.
         if (expected == 0) {
             ASSERT_EQ(CAtlString(a.c_str()).HashNoCase(), CAtlString(b.c_str()).HashNoCase()) << round;

@@ -6,18 +6,18 @@
 #include <QString>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <random>
 #include <string>
-#include <vector>
-#include <ctime>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -218,7 +218,8 @@ TEST_F(CAtomicFileTest, AFoldersLeftFilesOfEveryTargetGo)
     EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFilesIn(native(), std::chrono::seconds(0)), 2);
     EXPECT_FALSE(exists(native(".a.xml.0123abcd.tmp")));
     EXPECT_FALSE(exists(native(".item 7.png.89abcdef.tmp")));
-    for (const char* kept : { ".hidden.tmp", ".notes.0123ABCD.tmp", "a.xml.0123abcd.tmp", ".dir.xml.00000000.tmp" })
+    for (const char* kept :
+        { ".hidden.tmp", ".notes.0123ABCD.tmp", "a.xml.0123abcd.tmp", ".dir.xml.00000000.tmp" })
         EXPECT_TRUE(exists(native(kept))) << kept;
     EXPECT_TRUE(isLink(native(".b.xml.00000000.tmp")));
     EXPECT_TRUE(live.Write("x", 1) && live.Commit());
@@ -290,8 +291,8 @@ std::string gradebook(char version, size_t size)
     text += version;
     text += "\">\n";
     for (int i = 0; text.size() < size; ++i)
-        text += "  <submission student=\"" + std::to_string(i) + "\" marks=\"" + std::to_string(i % 17) + "." + version
-            + "\"/>\n";
+        text += "  <submission student=\"" + std::to_string(i) + "\" marks=\"" + std::to_string(i % 17) + "."
+            + version + "\"/>\n";
     return text + "</gradebook>\n";
 }
 
@@ -345,7 +346,8 @@ protected:
         if (child == 0) {
             ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
             if (othertest::isRoot()
-                && (::setgroups(0, nullptr) != 0 || ::setresgid(othertest::kUserGroup, othertest::kUserGroup, othertest::kUserGroup) != 0
+                && (::setgroups(0, nullptr) != 0
+                    || ::setresgid(othertest::kUserGroup, othertest::kUserGroup, othertest::kUserGroup) != 0
                     || ::setresuid(othertest::kUser, othertest::kUser, othertest::kUser) != 0))
                 ::_exit(100);
             ::_exit(body());
@@ -403,8 +405,8 @@ TEST_F(InPlaceSaveTest, BackupLeftByACrashStaysAndTheNextSaveNamesIt)
     const std::string folder = backupFolder();
     // A save killed after its backup was made: its name pattern is the
     // file's name, device and inode.
-    const std::string left = folder + "/assessment.xml." + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino)
-        + ".1700000000-0badf00d.backup";
+    const std::string left = folder + "/assessment.xml." + std::to_string(st.st_dev) + "-"
+        + std::to_string(st.st_ino) + ".1700000000-0badf00d.backup";
     const std::string other = folder + "/assessment.xml.1-2.1700000000-0badf00d.backup";
     EXPECT_EQ(run([&] {
         // Made by the user, as their crashed save would have.
@@ -489,8 +491,8 @@ TEST_F(InPlaceSaveTest, KilledSavesLoseNothing)
             for (int wait = 0; wait < 50000; ++wait) {
                 struct stat now;
                 if (::stat(path.c_str(), &now) == 0
-                    && (now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec
-                        || now.st_size != before.st_size))
+                    && (now.st_mtim.tv_sec != before.st_mtim.tv_sec
+                        || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec || now.st_size != before.st_size))
                     break;
                 ::usleep(100);
             }

@@ -1,5 +1,5 @@
-#include "CAtomicFile.h"
 #include "CAtomicTemporary.h"
+#include "CAtomicFile.h"
 
 #include "PathTestSupport.h"
 

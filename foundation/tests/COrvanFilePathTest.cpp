@@ -217,7 +217,9 @@ TEST(COrvanFilePathTest, ReplacementKeepsTheRestOfTheText)
         std::wstring text;
         const char* utf8;
     } cases[] = {
-        { { L'a', wchar_t(0xD800), L'b' }, "a\xEF\xBF\xBD" "b" },
+        { { L'a', wchar_t(0xD800), L'b' },
+            "a\xEF\xBF\xBD"
+            "b" },
         { { L'x', wchar_t(0xDFFF) }, "x\xEF\xBF\xBD" },
         { { L'n', wchar_t(0xDCFF), L'.' }, "n\xEF\xBF\xBD." },
         { { wchar_t(0x110000), L'z' }, "\xEF\xBF\xBDz" },
@@ -225,7 +227,9 @@ TEST(COrvanFilePathTest, ReplacementKeepsTheRestOfTheText)
         // A UTF-16 pair is its character; the halves alone or reversed are not.
         { { wchar_t(0xD83D), wchar_t(0xDE00) }, "\xF0\x9F\x98\x80" },
         { { wchar_t(0xDE00), wchar_t(0xD83D) }, "\xEF\xBF\xBD\xEF\xBF\xBD" },
-        { { wchar_t(0xD83D), L'a' }, "\xEF\xBF\xBD" "a" },
+        { { wchar_t(0xD83D), L'a' },
+            "\xEF\xBF\xBD"
+            "a" },
         { L"", "" },
     };
     for (const auto& c : cases)

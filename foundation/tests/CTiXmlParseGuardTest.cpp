@@ -67,7 +67,10 @@ TEST(CTiXmlParseGuardTest, NestingDepthIsWhatTinyXmlBuilds)
         { "declaration value holding >", "<?xml version='>' <a b='?><x><y/></x>", true, 2 },
         { "declaration inside an element", "<a><?xml version='x'?><b/></a>", true, 2 },
         { "entity", "<a>&#x3c;&lt;<b/></a>", true, 2 },
-        { "byte order mark before a name", "<\xEF\xBB\xBF" "a><b/></a>", true, 2 },
+        { "byte order mark before a name",
+            "<\xEF\xBB\xBF"
+            "a><b/></a>",
+            true, 2 },
         { "lead byte swallows a tag (UTF-8)", "<a>\xF0<b><c/></a>", true, 2 },
         { "lead byte swallows a tag (bytes)", "<a>\xF0<b><c/></b></a>", false, 3 },
         { "lead byte swallows a quote", "<a x='\xE2'><b/>'><c/></a>", true, 2 },
@@ -78,12 +81,13 @@ TEST(CTiXmlParseGuardTest, NestingDepthIsWhatTinyXmlBuilds)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string text = padded(c.text);
-        EXPECT_EQ(CTiXmlParseGuard::NestingDepth(text.c_str(), c.utf8, CTiXmlParseGuard::MaxNestingDepth),
-            c.depth);
+        EXPECT_EQ(
+            CTiXmlParseGuard::NestingDepth(text.c_str(), c.utf8, CTiXmlParseGuard::MaxNestingDepth), c.depth);
 
         TiXmlDocument document;
         CTiXmlParseGuard guard(false);
-        guard.Parse(document, c.text.data(), c.text.size(), c.utf8 ? Encoding::Utf8 : Encoding::FromDeclaration);
+        guard.Parse(
+            document, c.text.data(), c.text.size(), c.utf8 ? Encoding::Utf8 : Encoding::FromDeclaration);
         if (c.utf8) {
             EXPECT_EQ(builtDepth(&document), c.built < 0 ? c.depth : c.built);
         }
@@ -123,7 +127,8 @@ TEST(CTiXmlParseGuardTest, DeepDocumentsAreRefusedBeforeTheParse)
 
     // Every way in takes the same check.
     auto shared = boost::shared_ptr<TiXmlDocument>(new TiXmlDocument);
-    EXPECT_EQ(TiXmlHelper::InitializeTiXmlDocumentFromText(shared, repeat("<a>", 100000).c_str()), E_INVALIDARG);
+    EXPECT_EQ(
+        TiXmlHelper::InitializeTiXmlDocumentFromText(shared, repeat("<a>", 100000).c_str()), E_INVALIDARG);
 }
 
 // The bytes end right before a page that cannot be read, so a read past
@@ -161,8 +166,14 @@ TEST_F(GuardPageTest, TextEndingInsideACharacterIsNeverReadPast)
         const char* bytes;
         bool parses; // an unclosed comment is taken as it stands
     } cases[] = {
-        { "<a x=\"<\xF0", false }, { "<a x='\xC3", false }, { "<a>\xE2", false }, { "<a>\xF4\x8F", false },
-        { "<a>&#x", false }, { "<\xF0", false }, { "\xEF", false }, { "<a><![CDATA[\xF0", false },
+        { "<a x=\"<\xF0", false },
+        { "<a x='\xC3", false },
+        { "<a>\xE2", false },
+        { "<a>\xF4\x8F", false },
+        { "<a>&#x", false },
+        { "<\xF0", false },
+        { "\xEF", false },
+        { "<a><![CDATA[\xF0", false },
         { "<!--\xF0", true },
     };
     for (const auto& c : cases) {

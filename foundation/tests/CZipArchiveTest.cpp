@@ -420,7 +420,8 @@ TEST_F(CZipArchiveTest, CapsWhatAnEntryMayDeclareAndInflateTo)
 {
     const std::string content(100000, 'A');
     ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(file("caps.zip"),
-        { { "honest.txt", content }, { "lying.txt", content }, { "huge.txt", content }, { "short.txt", content } }));
+        { { "honest.txt", content }, { "lying.txt", content }, { "huge.txt", content },
+            { "short.txt", content } }));
     ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(file("caps.zip"), 1, 10));
     ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(file("caps.zip"), 2, 0xF0000000u));
     ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(file("caps.zip"), 3, content.size() + 5));

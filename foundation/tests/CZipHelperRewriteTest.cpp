@@ -8,8 +8,8 @@
 
 #include <QDir>
 #include <QProcess>
-#include <algorithm>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -51,7 +51,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     QString path(const QString& relative) const { return m_dir.filePath(relative); }
-    COrvanFilePath filePath(const QString& relative) const { return COrvanFilePath(CAtlString(path(relative))); }
+    COrvanFilePath filePath(const QString& relative) const
+    {
+        return COrvanFilePath(CAtlString(path(relative)));
+    }
     QByteArray native(const QString& relative) const { return QFile::encodeName(path(relative)); }
 
     Names list(const QString& archive) const
@@ -71,7 +74,8 @@ protected:
     {
         Names names;
         for (const QString& name :
-            QDir(path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            QDir(path(folder))
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             names.push_back(name.toStdString());
         return names;
     }
@@ -81,7 +85,8 @@ protected:
     void layOut(const QString& folder, const QByteArray& added = "new")
     {
         ASSERT_TRUE(QDir().mkpath(path(folder)));
-        ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path(folder + "/archive.zip"), { { "old.txt", "old" } }));
+        ASSERT_NO_FATAL_FAILURE(
+            ziptest::craftArchive(path(folder + "/archive.zip"), { { "old.txt", "old" } }));
         ASSERT_TRUE(writeFile(path(folder + "-in/new.txt"), added));
     }
 
@@ -150,7 +155,7 @@ TEST_F(CZipHelperRewriteTest, AKilledRewriteLeavesWhatTheNextSaveRemoves)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            struct sigaction kill {};
+            struct sigaction kill { };
             kill.sa_handler = [](int) { ::raise(SIGKILL); };
             ::sigaction(SIGXFSZ, &kill, nullptr);
             const rlimit limit { 16 * 1024, RLIM_INFINITY };
@@ -166,11 +171,14 @@ TEST_F(CZipHelperRewriteTest, AKilledRewriteLeavesWhatTheNextSaveRemoves)
         Names left = entriesOf(folder);
         left.erase(std::remove(left.begin(), left.end(), "archive.zip"), left.end());
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_TRUE(CAtomicTemporary::IsTemporaryName(left[0], CAtomicTemporary::Stem("archive.zip"))) << left[0];
+        EXPECT_TRUE(CAtomicTemporary::IsTemporaryName(left[0], CAtomicTemporary::Stem("archive.zip")))
+            << left[0];
 
         const timespec past { std::time(nullptr) - 7200, 0 };
         const timespec times[2] = { past, past };
-        ASSERT_EQ(::utimensat(AT_FDCWD, native(folder + "/" + QString::fromStdString(left[0])).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, native(folder + "/" + QString::fromStdString(left[0])).constData(),
+                      times, AT_SYMLINK_NOFOLLOW),
+            0);
         ASSERT_TRUE(rewrite.run(archive, added));
         EXPECT_EQ(entriesOf(folder), Names({ "archive.zip" }));
         EXPECT_EQ(list(folder + "/archive.zip"), Names({ "old.txt", "new.txt" }));
@@ -191,7 +199,7 @@ TEST_F(CZipHelperRewriteTest, AKilledExtractionLeavesWhatTheCleanUpFinds)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        struct sigaction kill {};
+        struct sigaction kill { };
         kill.sa_handler = [](int) { ::raise(SIGKILL); };
         ::sigaction(SIGXFSZ, &kill, nullptr);
         const rlimit limit { 16 * 1024, RLIM_INFINITY };
@@ -211,7 +219,8 @@ TEST_F(CZipHelperRewriteTest, AKilledExtractionLeavesWhatTheCleanUpFinds)
     struct stat st;
     ASSERT_EQ(::stat(native("out/" + QString::fromStdString(left[0])).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);
-    EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFilesIn(path("out").toStdString(), std::chrono::seconds(0)), 1);
+    EXPECT_EQ(
+        CAtomicFile::RemoveStaleTemporaryFilesIn(path("out").toStdString(), std::chrono::seconds(0)), 1);
     EXPECT_EQ(entriesOf("out"), Names({ "data.bin" }));
 }
 
@@ -240,7 +249,13 @@ TEST_F(CZipHelperRewriteTest, KeptEntriesKeepTheirBytesNamesAndFields)
     ASSERT_TRUE(writeFile(path("made-in/big.txt"), "zip64 fields"));
     ASSERT_TRUE(ziptest::runTool(zip, { "-q", "-fz", path("made/zip64.zip"), "big.txt" }, path("made-in")));
     ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("made/names.zip"),
-        { { "\x84" "rger.txt", "cp437" }, { "\xC3\xBC" "ber.txt", "utf-8" }, { "plain.txt", "plain" } }));
+        { { "\x84"
+            "rger.txt",
+              "cp437" },
+            { "\xC3\xBC"
+              "ber.txt",
+                "utf-8" },
+            { "plain.txt", "plain" } }));
     ASSERT_EQ(ziptest::readCentralDirectory(path("made/descriptor.zip")).at(0).flags & 0x8, 0x8);
 
     for (const char* name : { "descriptor.zip", "zip64.zip", "names.zip" }) {
@@ -262,8 +277,8 @@ TEST_F(CZipHelperRewriteTest, KeptEntriesKeepTheirBytesNamesAndFields)
             EXPECT_EQ(after[i].flags & 0x800, before[i].flags & 0x800);
         }
         EXPECT_TRUE(ziptest::runTool(unzip, { "-tq", archive }));
-        EXPECT_TRUE(CZipHelper::UnzipToFolder(
-            filePath(QString("made/") + name), COrvanDirectoryPath(CAtlString(path(QString("out-") + name))),
+        EXPECT_TRUE(CZipHelper::UnzipToFolder(filePath(QString("made/") + name),
+            COrvanDirectoryPath(CAtlString(path(QString("out-") + name))),
             CZipHelper::UnpackLimits { 1u << 20, 10 }));
         EXPECT_EQ(readFile(path(QString("out-") + name + "/new.txt")), "new");
     }

@@ -187,7 +187,8 @@ TEST_F(CZipHelperTest, ReadsOemNamesWrittenByPython)
         ASSERT_EQ(records.size(), 1u);
         ASSERT_FALSE(records[0].flags & 0x800);
         EXPECT_EQ(list(QFileInfo(archive).fileName()), QStringList({ c.name }));
-        ASSERT_TRUE(CZipHelper::UnzipToFolder(filePath(QFileInfo(archive).fileName()), folderPath(c.codec), kRoomy));
+        ASSERT_TRUE(
+            CZipHelper::UnzipToFolder(filePath(QFileInfo(archive).fileName()), folderPath(c.codec), kRoomy));
         EXPECT_EQ(readFile(path(QString(c.codec) + "/" + c.name)), c.name.toUtf8());
     }
 }
@@ -468,7 +469,8 @@ TEST_F(CZipHelperTest, OverlappingEntriesRefuseTheArchive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("shared.zip"), { { "a.txt", std::string(256 << 10, 'A') } }));
+        ASSERT_NO_FATAL_FAILURE(
+            ziptest::craftArchive(path("shared.zip"), { { "a.txt", std::string(256 << 10, 'A') } }));
         ASSERT_NO_FATAL_FAILURE(ziptest::shareEntries(path("shared.zip"), c.records));
 
         int cause = CZipException::noError;
@@ -515,7 +517,8 @@ TEST_F(CZipHelperTest, AWriteTheFolderRefusesEndsTheUnpackingWithItsReason)
         const rlimit limit { 16 << 10, 16 << 10 };
         ::setrlimit(RLIMIT_FSIZE, &limit);
         int figures[3] = { -1, -1, -1 };
-        figures[0] = CZipHelper::UnzipToFolder(filePath("full.zip"), folderPath("out"), kRoomy, &figures[1], &figures[2]);
+        figures[0] = CZipHelper::UnzipToFolder(
+            filePath("full.zip"), folderPath("out"), kRoomy, &figures[1], &figures[2]);
         ::_exit(::write(report[1], figures, sizeof figures) == ssize_t(sizeof figures) ? 0 : 1);
     }
     ::close(report[1]);

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <gtest/gtest.h>
 #include <vector>
 #include <zlib.h>
 

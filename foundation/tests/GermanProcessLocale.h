@@ -8,8 +8,8 @@
 // on destruction; available() is false when de_DE.UTF-8 is not installed.
 
 #include <clocale>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <locale>
 #include <stdexcept>
 #include <string>
@@ -28,8 +28,7 @@ public:
         m_oldLcAll = oldLcAll ? oldLcAll : "";
         for (const char* name : { "de_DE.UTF-8", "de_DE.utf8" }) {
             if (apply(way, name)) {
-                m_available = std::strcmp(std::localeconv()->decimal_point, ",") == 0
-;
+                m_available = std::strcmp(std::localeconv()->decimal_point, ",") == 0;
                 if (m_available)
                     return;
             }

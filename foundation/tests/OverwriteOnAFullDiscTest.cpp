@@ -66,7 +66,8 @@ void writeAll(const std::string& path, const std::string& bytes)
 {
     if (actual == expected)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual.size() << " bytes, not the " << expected.size() << " expected";
+    return ::testing::AssertionFailure()
+        << actual.size() << " bytes, not the " << expected.size() << " expected";
 }
 
 CAtlString wide(const std::string& path)
@@ -77,8 +78,9 @@ CAtlString wide(const std::string& path)
 std::vector<std::string> entriesOf(const std::string& folder)
 {
     std::vector<std::string> names;
-    for (const QString& name : QDir(QString::fromStdString(folder))
-             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString& name :
+        QDir(QString::fromStdString(folder))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         names.push_back(name.toStdString());
     return names;
 }
@@ -174,7 +176,9 @@ protected:
         const std::string elsewhere = m_elsewhere;
         std::vector<Overwriter> table = {
             { "CopyFile", plainFromFile,
-                [](const Place& p) { return ::CopyFile(wide(p.in + "/new.bin"), wide(p.target), FALSE) != FALSE; } },
+                [](const Place& p) {
+                    return ::CopyFile(wide(p.in + "/new.bin"), wide(p.target), FALSE) != FALSE;
+                } },
             { "CopyFileTo a file", plainFromFile,
                 [](const Place& p) {
                     return CFileManipulator::CopyFileTo(
@@ -212,8 +216,10 @@ protected:
                 [](const Place& p) {
                     const std::string bytes = noise(kNewSize, 1);
                     const CAtlStringA text = ConvertRawBytesIntoBase64String(
-                        reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), long(bytes.size()), "");
-                    return decode64ToFile(COrvanFilePath(wide(p.target)), text.GetString(), unsigned(text.GetLength()))
+                        reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())), long(bytes.size()),
+                        "");
+                    return decode64ToFile(
+                               COrvanFilePath(wide(p.target)), text.GetString(), unsigned(text.GetLength()))
                         == S_OK;
                 } },
             { "compressFile",
@@ -222,7 +228,9 @@ protected:
                     return zlibOf(bytes);
                 },
                 [](const Place& p) {
-                    return compressFile(COrvanFilePath(wide(p.in + "/new.bin")), COrvanFilePath(wide(p.target)), 6) == 0;
+                    return compressFile(
+                               COrvanFilePath(wide(p.in + "/new.bin")), COrvanFilePath(wide(p.target)), 6)
+                        == 0;
                 } },
             { "decompressFile",
                 [](const Place& p) {
@@ -232,11 +240,13 @@ protected:
                 },
                 [](const Place& p) {
                     unsigned int size = 0;
-                    return decompressFile(COrvanFilePath(wide(p.in + "/new.z")), COrvanFilePath(wide(p.target)), size);
+                    return decompressFile(
+                        COrvanFilePath(wide(p.in + "/new.z")), COrvanFilePath(wide(p.target)), size);
                 } },
             { "writable file stream", plainOld,
                 [](const Place& p) {
-                    return streamOnto(CStreamFactory::CreateWritableFileStream(COrvanFilePath(wide(p.target))),
+                    return streamOnto(
+                        CStreamFactory::CreateWritableFileStream(COrvanFilePath(wide(p.target))),
                         noise(kNewSize, 1));
                 } },
             { "writable compressed stream",
@@ -251,7 +261,8 @@ protected:
                 } },
             { "ZipFolderToFile", archiveOld,
                 [](const Place& p) {
-                    return CZipHelper::ZipFolderToFile(COrvanDirectoryPath(wide(p.in)), COrvanFilePath(wide(p.target)));
+                    return CZipHelper::ZipFolderToFile(
+                        COrvanDirectoryPath(wide(p.in)), COrvanFilePath(wide(p.target)));
                 } },
             { "ZipFileToFile", archiveOld,
                 [](const Place& p) {
@@ -260,7 +271,8 @@ protected:
                 } },
             { "AddFiletoZip", archiveOld,
                 [](const Place& p) {
-                    return CZipHelper::AddFiletoZip(COrvanFilePath(wide(p.in + "/new.txt")), COrvanFilePath(wide(p.target)));
+                    return CZipHelper::AddFiletoZip(
+                        COrvanFilePath(wide(p.in + "/new.txt")), COrvanFilePath(wide(p.target)));
                 } },
             { "ReplaceFileInArchive", archiveOld,
                 [](const Place& p) {
@@ -279,7 +291,8 @@ protected:
                     writeAll(source(p), bytes);
                     return bytes;
                 },
-                [source](const Place& p) { return ::MoveFile(wide(source(p)), wide(p.target)) != FALSE; }, source });
+                [source](const Place& p) { return ::MoveFile(wide(source(p)), wide(p.target)) != FALSE; },
+                source });
             table.push_back({ "MoveFileTo across file systems",
                 [source](const Place& p) {
                     const std::string bytes = plainOld(p);
@@ -287,7 +300,8 @@ protected:
                     return bytes;
                 },
                 [source](const Place& p) {
-                    return CFileManipulator::MoveFileTo(COrvanFilePath(wide(source(p))), COrvanFilePath(wide(p.target)));
+                    return CFileManipulator::MoveFileTo(
+                        COrvanFilePath(wide(source(p))), COrvanFilePath(wide(p.target)));
                 },
                 source });
         }
@@ -304,7 +318,7 @@ protected:
         if (child == 0) {
             if (killed) {
                 // kill -9 at the moment the write passes the limit.
-                struct sigaction kill {};
+                struct sigaction kill { };
                 kill.sa_handler = [](int) { ::raise(SIGKILL); };
                 ::sigaction(SIGXFSZ, &kill, nullptr);
             } else {
@@ -387,7 +401,8 @@ TEST_F(OverwriteOnAFullDiscTest, AWriterKilledHalfWayLeavesWhatTheCleanUpRemoves
             EXPECT_TRUE(sameBytes(readAll(source), sourceBytes));
         }
         for (const std::string& name : entriesOf(place.folder)) {
-            EXPECT_TRUE(name == "old.file" || CAtomicTemporary::IsTemporaryName(name, CAtomicTemporary::Stem("old.file")))
+            EXPECT_TRUE(name == "old.file"
+                || CAtomicTemporary::IsTemporaryName(name, CAtomicTemporary::Stem("old.file")))
                 << name;
         }
         CAtomicFile::RemoveStaleTemporaryFiles(place.target, std::chrono::seconds(0));

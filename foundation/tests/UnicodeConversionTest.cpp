@@ -1,8 +1,8 @@
 #include "UnicodeConversion.h"
 
 #include "CAtlString.h"
-#include "UnicodeKernels.h"
 #include "CommaLocale.h"
+#include "UnicodeKernels.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -518,7 +518,8 @@ template <typename Decode> DecodeOutcome decodeWith(Decode decode, const Bytes& 
     const UTF8* src = heapSource.get();
     UTF32* dst = target.data();
     const int code = decode(&src, heapSource.get() + source.size(), &dst, target.data() + targetSize);
-    return { code, static_cast<long>(src - heapSource.get()), target, static_cast<long>(dst - target.data()) };
+    return { code, static_cast<long>(src - heapSource.get()), target,
+        static_cast<long>(dst - target.data()) };
 }
 
 void expectSameDecoding(const Bytes& source, size_t targetSize)
@@ -532,8 +533,9 @@ void expectSameDecoding(const Bytes& source, size_t targetSize)
     }
     SCOPED_TRACE("source " + hex + " target " + std::to_string(targetSize));
     using Decode = int (*)(const UTF8**, const UTF8*, UTF32**, UTF32*);
-    std::vector<std::pair<const char*, Decode>> forms = { { "exported", ConvertUTF8toUTF32 },
-        { "fast", unicodekernels::convertUtf8ToUtf32Fast }, { "sse2", unicodekernels::convertUtf8ToUtf32Sse2 } };
+    std::vector<std::pair<const char*, Decode>> forms
+        = { { "exported", ConvertUTF8toUTF32 }, { "fast", unicodekernels::convertUtf8ToUtf32Fast },
+              { "sse2", unicodekernels::convertUtf8ToUtf32Sse2 } };
     if (unicodekernels::avx512FormAvailable())
         forms.emplace_back("avx512", unicodekernels::convertUtf8ToUtf32Avx512);
     for (const auto& [name, decode] : forms) {
@@ -551,12 +553,36 @@ void expectSameDecoding(const Bytes& source, size_t targetSize)
 const std::vector<Bytes>& decoderPieces()
 {
     static const std::vector<Bytes> pieces = {
-        { 'a' }, { 'Z' }, { ' ' }, { 0x00 }, { 0x7F }, { 0xC3, 0xA9 }, { 0xC2, 0x80 }, { 0xDF, 0xBF },
-        { 0xE4, 0xB8, 0xAD }, { 0xE0, 0xA0, 0x80 }, { 0xEF, 0xBF, 0xBF }, { 0xED, 0xA0, 0x80 },
-        { 0xF0, 0x9F, 0x98, 0x80 }, { 0xF4, 0x8F, 0xBF, 0xBF }, { 0x80 }, { 0xBF }, { 0xC0, 0x80 },
-        { 0xC1, 0xBF }, { 0xE0, 0x80, 0x80 }, { 0xE2, 0x82 }, { 0xC3 }, { 0xF0, 0x8F, 0xBF, 0xBF },
-        { 0xF4, 0x90, 0x80, 0x80 }, { 0xF5, 0x80, 0x80, 0x80 }, { 0xF8, 0x88, 0x80, 0x80, 0x80 },
-        { 0xFC, 0x84, 0x80, 0x80, 0x80, 0x80 }, { 0xFE }, { 0xFF }, { 0xC3, 0x41 }, { 0xE4, 0xB8, 0x41 },
+        { 'a' },
+        { 'Z' },
+        { ' ' },
+        { 0x00 },
+        { 0x7F },
+        { 0xC3, 0xA9 },
+        { 0xC2, 0x80 },
+        { 0xDF, 0xBF },
+        { 0xE4, 0xB8, 0xAD },
+        { 0xE0, 0xA0, 0x80 },
+        { 0xEF, 0xBF, 0xBF },
+        { 0xED, 0xA0, 0x80 },
+        { 0xF0, 0x9F, 0x98, 0x80 },
+        { 0xF4, 0x8F, 0xBF, 0xBF },
+        { 0x80 },
+        { 0xBF },
+        { 0xC0, 0x80 },
+        { 0xC1, 0xBF },
+        { 0xE0, 0x80, 0x80 },
+        { 0xE2, 0x82 },
+        { 0xC3 },
+        { 0xF0, 0x8F, 0xBF, 0xBF },
+        { 0xF4, 0x90, 0x80, 0x80 },
+        { 0xF5, 0x80, 0x80, 0x80 },
+        { 0xF8, 0x88, 0x80, 0x80, 0x80 },
+        { 0xFC, 0x84, 0x80, 0x80, 0x80, 0x80 },
+        { 0xFE },
+        { 0xFF },
+        { 0xC3, 0x41 },
+        { 0xE4, 0xB8, 0x41 },
     };
     return pieces;
 }
@@ -609,13 +635,14 @@ TEST(UnicodeConversionTest, FastDecoderMatchesReferenceOnRandomText)
         const int validPieces = 15;
         while (text.size() < wanted) {
             const bool anyPiece = std::rand() % 40 == 0;
-            const size_t index = static_cast<size_t>(std::rand() % (anyPiece ? int(pieces.size()) : validPieces));
+            const size_t index
+                = static_cast<size_t>(std::rand() % (anyPiece ? int(pieces.size()) : validPieces));
             const int repeat = index < 3 ? 1 + std::rand() % 20 : 1;
             for (int r = 0; r < repeat; ++r)
                 text.insert(text.end(), pieces[index].begin(), pieces[index].end());
         }
-        const size_t targetSize = std::rand() % 4 == 0 ? static_cast<size_t>(std::rand()) % (text.size() + 1)
-                                                      : text.size();
+        const size_t targetSize
+            = std::rand() % 4 == 0 ? static_cast<size_t>(std::rand()) % (text.size() + 1) : text.size();
         expectSameDecoding(text, targetSize);
         if (::testing::Test::HasFatalFailure())
             return;

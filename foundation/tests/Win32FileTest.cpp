@@ -293,7 +293,8 @@ TEST_F(Win32FileTest, CopyOverAFileKeepsItsOwnerGroupModeAndLink)
     EXPECT_EQ(st.st_mode & 07777, mode_t(0604));
     EXPECT_EQ(st.st_uid, owner);
     EXPECT_EQ(st.st_gid, group);
-    EXPECT_EQ(QDir(QString::fromStdString(path("."))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(QDir(QString::fromStdString(path(".")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList({ "link", "src", "target" }));
 }
 

@@ -195,7 +195,9 @@ TEST(XMLWriterTest, WideTextIsWrittenWithReplacementNotEmptied)
         std::wstring value;
         std::string written;
     } cases[] = {
-        { { L'a', wchar_t(0xD800), L'b' }, "a\xEF\xBF\xBD" "b" },
+        { { L'a', wchar_t(0xD800), L'b' },
+            "a\xEF\xBF\xBD"
+            "b" },
         { { L'n', wchar_t(0xDCFF), L'&' }, "n\xEF\xBF\xBD&amp;" },
         { { wchar_t(0x110000) }, "\xEF\xBF\xBD" },
         { L"\U0001F600", "\xF0\x9F\x98\x80" },
@@ -208,7 +210,8 @@ TEST(XMLWriterTest, WideTextIsWrittenWithReplacementNotEmptied)
         }),
             "<e v=\"" + c.written + "\"/>");
         boost::shared_ptr<TiXmlElement> element(new TiXmlElement("e"));
-        TiXmlHelper::SaveAttributeToXmlElementIfNotDefault(element, "v", CAtlString(c.value.c_str()), CAtlString(L"-"));
+        TiXmlHelper::SaveAttributeToXmlElementIfNotDefault(
+            element, "v", CAtlString(c.value.c_str()), CAtlString(L"-"));
         ASSERT_TRUE(element->Attribute("v"));
         EXPECT_NE(std::string(element->Attribute("v")), "");
     }
@@ -226,7 +229,10 @@ TEST(XMLWriterTest, BytesXmlCannotCarryBecomeOneReplacementEach)
         std::string value;
         std::string written;
     } cases[] = {
-        { "U+FFFE and U+FFFF", "a\xEF\xBF\xBE" "b\xEF\xBF\xBF", "a" + r + "b" + r },
+        { "U+FFFE and U+FFFF",
+            "a\xEF\xBF\xBE"
+            "b\xEF\xBF\xBF",
+            "a" + r + "b" + r },
         { "U+FFFD and U+FFFC kept", "\xEF\xBF\xBD\xEF\xBF\xBC", "\xEF\xBF\xBD\xEF\xBF\xBC" },
         { "an encoded lone surrogate, high and low", "x\xED\xA0\x80y\xED\xBF\xBFz", "x" + r + "y" + r + "z" },
         { "stray continuation bytes", "\x80\xBF", r + r },
@@ -234,7 +240,8 @@ TEST(XMLWriterTest, BytesXmlCannotCarryBecomeOneReplacementEach)
         { "a lead byte at the end", "a\xF0\x9F\x98", "a" + r },
         { "overlong forms", "\xC0\xAF\xE0\x80\xAF", r + r + r },
         { "beyond U+10FFFF and bytes never in UTF-8", "\xF4\x90\x80\x80\xF5\xFF", r + r + r },
-        { "outside the BMP, C1 controls and non-ASCII kept", "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD\xC2\x85\xC3\xA9",
+        { "outside the BMP, C1 controls and non-ASCII kept",
+            "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD\xC2\x85\xC3\xA9",
             "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBD\xC2\x85\xC3\xA9" },
     };
     for (const auto& c : cases) {
@@ -446,27 +453,27 @@ TEST_F(XMLFileWriterTest, UnsyncedCommitReplacesTheFileWhole)
 TEST_F(XMLFileWriterTest, FailedSaveReportsFailureAndKeepsTheOldFile)
 {
     for (bool compressed : { false, true })
-    for (bool synced : { true, false }) {
-        SCOPED_TRACE(compressed ? "compressed" : "plain");
-        SCOPED_TRACE(synced ? "synced" : "unsynced");
-        writeBytes(native("doc.xml"), "old document");
-        CComPtr<IORVANXMLWriter> writer;
-        ASSERT_EQ(compressed ? IORVANXMLWriter::CreateORVANXMLWriterCompressed(&writer, path("doc.xml"))
-                             : IORVANXMLWriter::CreateORVANXMLWriter(&writer, path("doc.xml")),
-            S_OK);
-        {
-            FileSizeLimit full(2000);
-            writer->OutputXMLHeader();
-            writer->startElement("root");
-            for (int i = 0; i < 2000; ++i)
-                writer->WriteSimpleTextElement("item", "some text to fill the disk");
-            writer->endElement("root");
-            EXPECT_EQ(synced ? writer->Commit() : writer->CommitUnsynced(), E_FAIL);
+        for (bool synced : { true, false }) {
+            SCOPED_TRACE(compressed ? "compressed" : "plain");
+            SCOPED_TRACE(synced ? "synced" : "unsynced");
+            writeBytes(native("doc.xml"), "old document");
+            CComPtr<IORVANXMLWriter> writer;
+            ASSERT_EQ(compressed ? IORVANXMLWriter::CreateORVANXMLWriterCompressed(&writer, path("doc.xml"))
+                                 : IORVANXMLWriter::CreateORVANXMLWriter(&writer, path("doc.xml")),
+                S_OK);
+            {
+                FileSizeLimit full(2000);
+                writer->OutputXMLHeader();
+                writer->startElement("root");
+                for (int i = 0; i < 2000; ++i)
+                    writer->WriteSimpleTextElement("item", "some text to fill the disk");
+                writer->endElement("root");
+                EXPECT_EQ(synced ? writer->Commit() : writer->CommitUnsynced(), E_FAIL);
+            }
+            writer.Release();
+            EXPECT_EQ(readBytes(native("doc.xml")), "old document");
+            EXPECT_EQ(entryCount(), 1);
         }
-        writer.Release();
-        EXPECT_EQ(readBytes(native("doc.xml")), "old document");
-        EXPECT_EQ(entryCount(), 1);
-    }
 }
 
 // An attribute's line breaks and tabs come back as they were through the

@@ -26,8 +26,12 @@ TEST(XmlEscapeTest, EscapesTheFiveAndTheControlsAndKeepsTheRest)
         { L"\t\r\n\x01\x1F", L"&#9;&#13;&#10;\xFFFD\xFFFD" },
         { std::wstring(L"a\0<b", 4), L"a\xFFFD&lt;b" },
         // Characters XML 1.0 cannot carry at all, one U+FFFD each.
-        { { L'a', wchar_t(0xFFFE), wchar_t(0xFFFF), L'b' }, L"a\xFFFD\xFFFD" L"b" },
-        { { wchar_t(0xD800), L'x', wchar_t(0xDFFF) }, L"\xFFFD" L"x\xFFFD" },
+        { { L'a', wchar_t(0xFFFE), wchar_t(0xFFFF), L'b' },
+            L"a\xFFFD\xFFFD"
+            L"b" },
+        { { wchar_t(0xD800), L'x', wchar_t(0xDFFF) },
+            L"\xFFFD"
+            L"x\xFFFD" },
         { { wchar_t(0xDC00), wchar_t(0xD800) }, L"\xFFFD\xFFFD" },
         { { wchar_t(0x110000), wchar_t(-1) }, L"\xFFFD\xFFFD" },
         // A UTF-16 pair that reached wide text whole is its one character.
@@ -37,7 +41,8 @@ TEST(XmlEscapeTest, EscapesTheFiveAndTheControlsAndKeepsTheRest)
     int index = 0;
     for (const Case& c : cases) {
         const CAtlString escaped = XmlEscape(CAtlString(c.text.data(), int(c.text.size())));
-        EXPECT_EQ(std::wstring(escaped.GetString(), size_t(escaped.GetLength())), c.expected) << "case " << index;
+        EXPECT_EQ(std::wstring(escaped.GetString(), size_t(escaped.GetLength())), c.expected)
+            << "case " << index;
         ++index;
     }
 }

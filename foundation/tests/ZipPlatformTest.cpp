@@ -8,8 +8,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>

@@ -145,7 +145,8 @@ inline void shareEntries(const QString& path, const std::vector<SharedRecord>& r
     const int directory = int(u32(end + 16));
     ASSERT_EQ(u16(end + 10), 1);
     const QByteArray record = data.mid(directory, 46);
-    const QByteArray tail = data.mid(directory + 46 + u16(directory + 28), u16(directory + 30) + u16(directory + 32));
+    const QByteArray tail
+        = data.mid(directory + 46 + u16(directory + 28), u16(directory + 30) + u16(directory + 32));
     QByteArray central;
     for (const SharedRecord& shared : records) {
         QByteArray one = record;

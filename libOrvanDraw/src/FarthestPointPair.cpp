@@ -73,8 +73,10 @@ public:
         while (!stack.empty()) {
             const Node& node = m_nodes[stack.back()];
             stack.pop_back();
-            const double dx = std::max(std::fabs(double(p.X) - node.minX), std::fabs(double(p.X) - node.maxX));
-            const double dy = std::max(std::fabs(double(p.Y) - node.minY), std::fabs(double(p.Y) - node.maxY));
+            const double dx
+                = std::max(std::fabs(double(p.X) - node.minX), std::fabs(double(p.X) - node.maxX));
+            const double dy
+                = std::max(std::fabs(double(p.Y) - node.minY), std::fabs(double(p.Y) - node.maxY));
             if (dx * dx + dy * dy < threshold())
                 continue;
             if (node.left == 0) {

@@ -419,8 +419,10 @@ TEST(COrvanGeometryTest, EndPointsAgreeWithTheSearchOverAllPairs)
     };
     const Case cases[] = {
         { "random", [&](int) { return PointF(coordinate(random), coordinate(random)); }, 2000 },
-        { "collinear", [](int i) { return PointF(0.5f * float(i % 977), 2.0f + 0.25f * float(i % 977)); }, 3000 },
-        { "on a grid, many ties", [&](int) { return PointF(float(small(random)), float(small(random))); }, 500 },
+        { "collinear", [](int i) { return PointF(0.5f * float(i % 977), 2.0f + 0.25f * float(i % 977)); },
+            3000 },
+        { "on a grid, many ties", [&](int) { return PointF(float(small(random)), float(small(random))); },
+            500 },
         { "square corners repeated",
             [](int i) { return PointF(i % 4 == 1 || i % 4 == 2 ? 10.0f : 0.0f, i % 4 >= 2 ? 10.0f : 0.0f); },
             40 },
@@ -431,7 +433,8 @@ TEST(COrvanGeometryTest, EndPointsAgreeWithTheSearchOverAllPairs)
             2000 },
         { "two tight clusters",
             [&](int i) {
-                return PointF((i % 2 ? 1000.0f : 0.0f) + coordinate(random) * 1e-6f, coordinate(random) * 1e-6f);
+                return PointF(
+                    (i % 2 ? 1000.0f : 0.0f) + coordinate(random) * 1e-6f, coordinate(random) * 1e-6f);
             },
             600 },
         { "all equal", [](int) { return PointF(3, 3); }, 50 },

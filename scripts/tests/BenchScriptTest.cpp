@@ -23,7 +23,8 @@ void writeStub(const QString& build, const char* program, const std::string& jso
 {
     QFile stub(build + "/bench/" + program);
     ASSERT_TRUE(stub.open(QIODevice::WriteOnly));
-    stub.write("#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --benchmark_out=*) out=\"${a#--benchmark_out=}\";; esac; done\n"
+    stub.write("#!/bin/sh\nfor a in \"$@\"; do case \"$a\" in --benchmark_out=*) "
+               "out=\"${a#--benchmark_out=}\";; esac; done\n"
                "cat > \"$out\" <<'EOF'\n");
     stub.write(json.c_str());
     stub.write("\nEOF\n");
@@ -104,8 +105,9 @@ TEST(BenchScript, FiguresCarryTheirGoalsAndErrorsFailTheRow)
             run("BM_ConstructBareName_CAtlString", 2) + "," + run("BM_ConstructBareName_QString", 1),
             "name 2.00 (goal <= 1.2, **missed**)", nullptr },
         { "a figure that meets it, from the median repetition",
-            run("BM_ConstructBareName_CAtlString", 1) + "," + run("BM_ConstructBareName_CAtlString", 0.1) + ","
-                + run("BM_ConstructBareName_CAtlString", 9) + "," + run("BM_ConstructBareName_QString", 1),
+            run("BM_ConstructBareName_CAtlString", 1) + "," + run("BM_ConstructBareName_CAtlString", 0.1)
+                + "," + run("BM_ConstructBareName_CAtlString", 9) + ","
+                + run("BM_ConstructBareName_QString", 1),
             "name 1.00 (goal <= 1.2);", "name 1.00 (goal <= 1.2, **missed**)" },
         { "a run that reported an error",
             run("BM_ConstructBareName_CAtlString", 1) + "," + run("BM_ConstructBareName_QString", 1) + ","
@@ -122,9 +124,9 @@ TEST(BenchScript, FiguresCarryTheirGoalsAndErrorsFailTheRow)
         // Written to a file of the test's own, made from the checkout's table.
         const QString table = build + "/RESULTS.md";
         int exitCode = -1;
-        const std::string out
-            = runScript({ QStringLiteral("--build"), build, QStringLiteral("--out"), table, QStringLiteral("StringsBench") },
-                &exitCode);
+        const std::string out = runScript({ QStringLiteral("--build"), build, QStringLiteral("--out"), table,
+                                              QStringLiteral("StringsBench") },
+            &exitCode);
         EXPECT_EQ(exitCode, 0) << out;
         QFile written(table);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << out;

@@ -22,7 +22,7 @@ struct BatchNamesCase {
     std::map<std::string, std::string> files; // path below the root: text
     int exitCode;
     std::vector<std::string> reported; // each must appear in the output
-    std::vector<std::string> absent;   // none may
+    std::vector<std::string> absent; // none may
 };
 
 void PrintTo(const BatchNamesCase& c, std::ostream* out)
@@ -37,62 +37,63 @@ std::vector<BatchNamesCase> BatchNamesCases()
 {
     return {
         { "StaticHelperWithOtherParametersInTwoFiles",
-          { { "CMakeLists.txt", kBatchNamesRoot },
-            { "alpha/CMakeLists.txt", kBatchNamesOneLibrary },
-            { "alpha/src/One.cpp", "static int Helper(int n) { return n; }\nint One() { return Helper(1); }\n" },
-            { "alpha/src/Two.cpp", "static double Helper(double d) { return d; }\n"
-                                   "double Two() { return Helper(2.0); }\n" } },
-          1, { "alpha: Helper in alpha/src/One.cpp, alpha/src/Two.cpp" }, {} },
+            { { "CMakeLists.txt", kBatchNamesRoot }, { "alpha/CMakeLists.txt", kBatchNamesOneLibrary },
+                { "alpha/src/One.cpp",
+                    "static int Helper(int n) { return n; }\nint One() { return Helper(1); }\n" },
+                { "alpha/src/Two.cpp",
+                    "static double Helper(double d) { return d; }\n"
+                    "double Two() { return Helper(2.0); }\n" } },
+            1, { "alpha: Helper in alpha/src/One.cpp, alpha/src/Two.cpp" }, {} },
         { "SameNameInTwoLibraries",
-          { { "CMakeLists.txt", kBatchNamesRoot },
-            { "alpha/CMakeLists.txt", kBatchNamesOneLibrary },
-            { "alpha/src/One.cpp", "static int Helper(int n) { return n; }\n" },
-            { "beta/CMakeLists.txt", "mosaiq_add_library(beta)\n" },
-            { "beta/src/Two.cpp", "static int Helper(int n) { return n; }\n" } },
-          0, {}, { "Helper" } },
+            { { "CMakeLists.txt", kBatchNamesRoot }, { "alpha/CMakeLists.txt", kBatchNamesOneLibrary },
+                { "alpha/src/One.cpp", "static int Helper(int n) { return n; }\n" },
+                { "beta/CMakeLists.txt", "mosaiq_add_library(beta)\n" },
+                { "beta/src/Two.cpp", "static int Helper(int n) { return n; }\n" } },
+            0, {}, { "Helper" } },
         { "UnnamedNamespaceAcrossFoldersOfOneLibrary",
-          { { "CMakeLists.txt", kBatchNamesRoot },
-            { "lesson/CMakeLists.txt", "set(parts pages undo)\nmosaiq_add_library(lesson FOLDERS ${parts})\n" },
-            { "lesson/pages/src/Page.cpp",
-              "namespace {\nconstexpr int kLimit = 4;\nstruct Entry { int n; };\n"
-              "enum Mode { ModeOff, ModeOn };\nbool Same(int a, int b) { return a == b; }\n}\n" },
-            { "lesson/undo/src/Undo.cpp",
-              "namespace {\n// struct Entry in a comment\nconst char* kText = \"struct Entry { };\";\n"
-              "struct Entry { double d; };\nenum class Kind { ModeOn };\nconstexpr int kLimit = 8;\n"
-              "bool Same(const char* a, const char* b) { return a == b; }\n}\n" } },
-          1,
-          { "lesson: Entry in lesson/pages/src/Page.cpp, lesson/undo/src/Undo.cpp", "lesson: kLimit in",
-            "lesson: Same in" },
-          { "ModeOn", "kText" } },
+            { { "CMakeLists.txt", kBatchNamesRoot },
+                { "lesson/CMakeLists.txt",
+                    "set(parts pages undo)\nmosaiq_add_library(lesson FOLDERS ${parts})\n" },
+                { "lesson/pages/src/Page.cpp",
+                    "namespace {\nconstexpr int kLimit = 4;\nstruct Entry { int n; };\n"
+                    "enum Mode { ModeOff, ModeOn };\nbool Same(int a, int b) { return a == b; }\n}\n" },
+                { "lesson/undo/src/Undo.cpp",
+                    "namespace {\n// struct Entry in a comment\nconst char* kText = \"struct Entry { };\";\n"
+                    "struct Entry { double d; };\nenum class Kind { ModeOn };\nconstexpr int kLimit = 8;\n"
+                    "bool Same(const char* a, const char* b) { return a == b; }\n}\n" } },
+            1,
+            { "lesson: Entry in lesson/pages/src/Page.cpp, lesson/undo/src/Undo.cpp", "lesson: kLimit in",
+                "lesson: Same in" },
+            { "ModeOn", "kText" } },
         { "WhatCannotMeetInABatch",
-          { { "CMakeLists.txt", kBatchNamesRoot },
-            { "alpha/CMakeLists.txt",
-              "set_source_files_properties(src/Alone.cpp PROPERTIES MOSAIQ_NO_UNITY ON)\n"
-              "mosaiq_add_library(alpha)\n" },
-            // Other named namespaces, members, locals, the same alias, a
-            // file that is never batched, and test files.
-            { "alpha/src/One.cpp",
-              "namespace one { namespace { int Same(int a) { return a; } } }\n"
-              "using Lock = int;\nint Widget::Count() const { return 1; }\n"
-              "void Run() { static int calls = 0; int local = calls; (void)local; }\n" },
-            { "alpha/src/Two.cpp",
-              "namespace two { namespace { int Same(long a) { return int(a); } } }\n"
-              "using Lock = int;\nint Gadget::Count() const { return 2; }\n"
-              "void Walk() { static int calls = 0; int local = calls; (void)local; }\n" },
-            { "alpha/src/Alone.cpp", "static int Shared() { return 0; }\n" },
-            { "alpha/src/Three.cpp", "static int Shared() { return 1; }\n" },
-            { "alpha/tests/OneTest.cpp", "static int Walk() { return 3; }\n" },
-            { "alpha/tests/TwoTest.cpp", "static int Walk() { return 4; }\n" } },
-          0, {}, { "Same", "Lock", "Count", "calls", "local", "Shared", "Walk" } },
+            { { "CMakeLists.txt", kBatchNamesRoot },
+                { "alpha/CMakeLists.txt",
+                    "set_source_files_properties(src/Alone.cpp PROPERTIES MOSAIQ_NO_UNITY ON)\n"
+                    "mosaiq_add_library(alpha)\n" },
+                // Other named namespaces, members, locals, the same alias, a
+                // file that is never batched, and test files.
+                { "alpha/src/One.cpp",
+                    "namespace one { namespace { int Same(int a) { return a; } } }\n"
+                    "using Lock = int;\nint Widget::Count() const { return 1; }\n"
+                    "void Run() { static int calls = 0; int local = calls; (void)local; }\n" },
+                { "alpha/src/Two.cpp",
+                    "namespace two { namespace { int Same(long a) { return int(a); } } }\n"
+                    "using Lock = int;\nint Gadget::Count() const { return 2; }\n"
+                    "void Walk() { static int calls = 0; int local = calls; (void)local; }\n" },
+                { "alpha/src/Alone.cpp", "static int Shared() { return 0; }\n" },
+                { "alpha/src/Three.cpp", "static int Shared() { return 1; }\n" },
+                { "alpha/tests/OneTest.cpp", "static int Walk() { return 3; }\n" },
+                { "alpha/tests/TwoTest.cpp", "static int Walk() { return 4; }\n" } },
+            0, {}, { "Same", "Lock", "Count", "calls", "local", "Shared", "Walk" } },
         // A folder that is no source tree is an error, not a clean result.
         { "NoSourceTree",
-          { { "alpha/src/One.cpp", "static int Helper(int n) { return n; }\n" },
-            { "alpha/src/Two.cpp", "static int Helper(int n) { return n; }\n" } },
-          2, { "holds no CMakeLists.txt" }, { "Helper" } },
+            { { "alpha/src/One.cpp", "static int Helper(int n) { return n; }\n" },
+                { "alpha/src/Two.cpp", "static int Helper(int n) { return n; }\n" } },
+            2, { "holds no CMakeLists.txt" }, { "Helper" } },
     };
 }
 
-class CheckBatchNames : public ::testing::TestWithParam<BatchNamesCase> {};
+class CheckBatchNames : public ::testing::TestWithParam<BatchNamesCase> { };
 
 TEST_P(CheckBatchNames, ReportsRepeatsWithinOneLibraryOnly)
 {

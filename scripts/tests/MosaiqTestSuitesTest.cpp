@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -22,7 +22,7 @@ struct SuiteListingCase {
     const char* listing; // what the program prints for --gtest_list_tests
     int listingExit;
     std::vector<std::string> written; // each must appear in the CTest lines
-    std::vector<std::string> absent;  // none may
+    std::vector<std::string> absent; // none may
 };
 
 void PrintTo(const SuiteListingCase& c, std::ostream* out)
@@ -34,41 +34,37 @@ std::vector<SuiteListingCase> SuiteListingCases()
 {
     return {
         { "PlainParameterisedAndTypedSuites",
-          "Plain.\n  One\n  Two\n"
-          "Codes/Param.\n  Get/0  # GetParam() = \"a;b\"\n  Get/1  # GetParam() = 2\n"
-          "Typed/0.  # TypeParam = int\n  Works\n",
-          0,
-          { "add_test([==[prog.Plain]==] [==[EXE]==] [==[--gtest_filter=Plain.*]==])",
-            "add_test([==[prog.Codes/Param]==] [==[EXE]==] [==[--gtest_filter=Codes/Param.*]==])",
-            "add_test([==[prog.Typed/0]==] [==[EXE]==] [==[--gtest_filter=Typed/0.*]==])",
-            "set_tests_properties([==[prog.Plain]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 240 "
-            "ENVIRONMENT [=[A=1;B=2]=])" },
-          { "GetParam", "TypeParam", "a;b", "Get/0", "DISABLED" } },
+            "Plain.\n  One\n  Two\n"
+            "Codes/Param.\n  Get/0  # GetParam() = \"a;b\"\n  Get/1  # GetParam() = 2\n"
+            "Typed/0.  # TypeParam = int\n  Works\n",
+            0,
+            { "add_test([==[prog.Plain]==] [==[EXE]==] [==[--gtest_filter=Plain.*]==])",
+                "add_test([==[prog.Codes/Param]==] [==[EXE]==] [==[--gtest_filter=Codes/Param.*]==])",
+                "add_test([==[prog.Typed/0]==] [==[EXE]==] [==[--gtest_filter=Typed/0.*]==])",
+                "set_tests_properties([==[prog.Plain]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT "
+                "240 "
+                "ENVIRONMENT [=[A=1;B=2]=])" },
+            { "GetParam", "TypeParam", "a;b", "Get/0", "DISABLED" } },
         // A suite gets its cases' time, up to four cases' worth.
-        { "TimeoutGrowsWithTheCasesUpToFour",
-          "Long.\n  A\n  B\n  C\n  D\n  E\n  F\nShort.\n  A\n",
-          0,
-          { "[==[prog.Long]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 480 ",
-            "[==[prog.Short]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 120 " },
-          {} },
+        { "TimeoutGrowsWithTheCasesUpToFour", "Long.\n  A\n  B\n  C\n  D\n  E\n  F\nShort.\n  A\n", 0,
+            { "[==[prog.Long]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 480 ",
+                "[==[prog.Short]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 120 " },
+            {} },
         // GoogleTest leaves DISABLED_ cases out of a filter; a suite with
         // nothing else is disabled in CTest too.
         { "DisabledCasesAndSuites",
-          "DISABLED_Later.\n  Works\nMixed.\n  DISABLED_Off\n  On\nAllOff.\n  DISABLED_A\n",
-          0,
-          { "[==[prog.DISABLED_Later]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 120 "
-            "ENVIRONMENT [=[A=1;B=2]=] DISABLED TRUE)",
-            "[==[prog.AllOff]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 120 "
-            "ENVIRONMENT [=[A=1;B=2]=] DISABLED TRUE)",
-            "[==[prog.Mixed]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 120 "
-            "ENVIRONMENT [=[A=1;B=2]=])" },
-          {} },
+            "DISABLED_Later.\n  Works\nMixed.\n  DISABLED_Off\n  On\nAllOff.\n  DISABLED_A\n", 0,
+            { "[==[prog.DISABLED_Later]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 120 "
+              "ENVIRONMENT [=[A=1;B=2]=] DISABLED TRUE)",
+                "[==[prog.AllOff]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 120 "
+                "ENVIRONMENT [=[A=1;B=2]=] DISABLED TRUE)",
+                "[==[prog.Mixed]==] PROPERTIES WORKING_DIRECTORY [==[DIR]==] TIMEOUT 120 "
+                "ENVIRONMENT [=[A=1;B=2]=])" },
+            {} },
         // Lines that are no listing (a warning on stdout) add nothing.
-        { "NoiseAroundTheListing",
-          "warning: no settings yet\nOnly.\n  Case\n",
-          0,
-          { "add_test([==[prog.Only]==] [==[EXE]==] [==[--gtest_filter=Only.*]==])" },
-          { "warning", "settings" } },
+        { "NoiseAroundTheListing", "warning: no settings yet\nOnly.\n  Case\n", 0,
+            { "add_test([==[prog.Only]==] [==[EXE]==] [==[--gtest_filter=Only.*]==])" },
+            { "warning", "settings" } },
         // A program that cannot list its cases fails in the run.
         { "ListingFails", "", 3, { "ADDED prog_list;EXE;--gtest_list_tests" }, { "gtest_filter" } },
     };
@@ -81,7 +77,7 @@ void writeSuiteFile(const QString& path, const QByteArray& text)
     file.write(text);
 }
 
-class SuiteListing : public ::testing::TestWithParam<SuiteListingCase> {};
+class SuiteListing : public ::testing::TestWithParam<SuiteListingCase> { };
 
 TEST_P(SuiteListing, WritesOneTestPerSuite)
 {
@@ -161,10 +157,11 @@ TEST(SkippedExitCode, OnlyARunWhoseCasesAllSkippedGivesTheCode)
         run.setProcessEnvironment(env);
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QCoreApplication::applicationFilePath(),
-            { QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + c.filter });
+            { QStringLiteral("--gtest_also_run_disabled_tests"),
+                QStringLiteral("--gtest_filter=") + c.filter });
         ASSERT_TRUE(run.waitForFinished(60000));
-        EXPECT_EQ(run.exitCode(), c.exitCode) << c.filter << (c.asked ? " asked\n" : "\n")
-                                              << run.readAll().toStdString();
+        EXPECT_EQ(run.exitCode(), c.exitCode)
+            << c.filter << (c.asked ? " asked\n" : "\n") << run.readAll().toStdString();
     }
 }
 

@@ -41,7 +41,7 @@ protected:
 private:
     bool ReadPieces(const CAtlString& text, const int (&widths)[4], const int (&order)[4], int maxFirst);
 
-    int m_parts[4] = {0, 0, 0, 0};
+    int m_parts[4] = { 0, 0, 0, 0 };
     CAtlString m_normalized;
     CAtlString m_assigned;
     bool m_valid = false;

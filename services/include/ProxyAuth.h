@@ -53,7 +53,7 @@ public:
     void SetPassword(const QString& password);
 
     void SetPasswordRequestMode();
-    void ShowAuthFields(bool) {}
+    void ShowAuthFields(bool) { }
 
     Ui_ProxyAuth* form() const { return m_ui; }
 

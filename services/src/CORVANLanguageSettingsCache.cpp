@@ -10,7 +10,8 @@ CORVANLanguageSettingsCache* CORVANLanguageSettingsCache::GetInstance(CAtlString
 {
     // Callers may still hold an earlier cache, so none is ever destroyed;
     // every cache made stays listed here, so none is lost either.
-    static std::vector<CORVANLanguageSettingsCache*>* const made = new std::vector<CORVANLanguageSettingsCache*>;
+    static std::vector<CORVANLanguageSettingsCache*>* const made
+        = new std::vector<CORVANLanguageSettingsCache*>;
     static CORVANLanguageSettingsCache* m_pTheOneandOnlyInstance
         = made->emplace_back(new CORVANLanguageSettingsCache(product));
     if (product.IsEmpty())

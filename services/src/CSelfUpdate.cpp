@@ -16,7 +16,7 @@
 CSelfUpdate::CSelfUpdate(const CAtlString& descriptionFileName)
     : m_localXmlPath(descriptionFileName)
 {
-    COrvanDirectoryPath folder{CAtlString(QCoreApplication::applicationDirPath())};
+    COrvanDirectoryPath folder { CAtlString(QCoreApplication::applicationDirPath()) };
     const COrvanDirectoryPath executableFolder = folder;
     if (folder.RemoveLastSubdirectoryFromPath()) {
         COrvanDirectoryPath share = folder;

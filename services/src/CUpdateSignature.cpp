@@ -18,7 +18,8 @@ struct BioFree {
 };
 } // namespace
 
-bool CUpdateSignature::Verify(const QByteArray& data, const QByteArray& signature, const QString& publicKeyPemPath)
+bool CUpdateSignature::Verify(
+    const QByteArray& data, const QByteArray& signature, const QString& publicKeyPemPath)
 {
     if (signature.isEmpty())
         return false;
@@ -43,8 +44,7 @@ bool CUpdateSignature::Verify(const QByteArray& data, const QByteArray& signatur
     if (EVP_DigestVerifyInit(ctx.get(), nullptr, md, nullptr, key.get()) != 1)
         return false;
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                            static_cast<size_t>(signature.size()),
-                            reinterpret_cast<const unsigned char*>(data.constData()),
-                            static_cast<size_t>(data.size()))
+               static_cast<size_t>(signature.size()),
+               reinterpret_cast<const unsigned char*>(data.constData()), static_cast<size_t>(data.size()))
         == 1;
 }

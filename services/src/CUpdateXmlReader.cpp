@@ -120,7 +120,7 @@ bool CompatibilityElement::ReadRemote(const TiXmlElement* product)
         if (!offerElement)
             continue;
         CVersionStringRange key(CVersionString(UpdateXmlAttribute(range, CAtlString(L"VersionFrom"))),
-                                CVersionString(UpdateXmlAttribute(range, CAtlString(L"VersionTo"))));
+            CVersionString(UpdateXmlAttribute(range, CAtlString(L"VersionTo"))));
         ProductElement offer;
         offer.Read(offerElement);
         // The first range with a given lower end wins.

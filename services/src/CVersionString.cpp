@@ -69,8 +69,8 @@ bool CVersionString::ParseDottedFormat(const CAtlString& text)
 // Reads pieces of the given widths from the right; order says which part
 // each piece fills. The leftmost piece takes what remains and is valid only
 // when that is at most maxFirst characters.
-bool CVersionString::ReadPieces(const CAtlString& text, const int (&widths)[4], const int (&order)[4],
-                                int maxFirst)
+bool CVersionString::ReadPieces(
+    const CAtlString& text, const int (&widths)[4], const int (&order)[4], int maxFirst)
 {
     bool valid = true;
     int end = text.GetLength();
@@ -85,18 +85,18 @@ bool CVersionString::ReadPieces(const CAtlString& text, const int (&widths)[4], 
 
 bool CVersionString::ParseNewFormat(const CAtlString& text)
 {
-    return ReadPieces(text, {4, 4, 3, 0}, {3, 2, 1, 0}, 3);
+    return ReadPieces(text, { 4, 4, 3, 0 }, { 3, 2, 1, 0 }, 3);
 }
 
 bool CVersionString::ParseQuasiNewFormat(const CAtlString& text)
 {
-    return ReadPieces(text, {2, 3, 2, 0}, {3, 2, 1, 0}, 2);
+    return ReadPieces(text, { 2, 3, 2, 0 }, { 3, 2, 1, 0 }, 2);
 }
 
 bool CVersionString::ParseOldFormat(const CAtlString& text)
 {
     // The old format writes part 4 before part 3: 9010203 is 9.1.3.2.
-    return ReadPieces(text, {2, 2, 2, 0}, {2, 3, 1, 0}, 1);
+    return ReadPieces(text, { 2, 2, 2, 0 }, { 2, 3, 1, 0 }, 1);
 }
 
 bool CVersionString::ReadInt(const CAtlString& piece, int& part)

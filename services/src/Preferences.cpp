@@ -7,8 +7,8 @@
 #include <QSettings>
 #include <QStringList>
 #include <ctime>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 

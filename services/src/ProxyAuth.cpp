@@ -201,11 +201,11 @@ void ProxyAuth::SetPassword(const QString& password)
 void ProxyAuth::SetPasswordRequestMode()
 {
     setWindowTitle(QCoreApplication::translate("ProxyAuth", "Proxy Authentication Required"));
-    for (QLineEdit* edit : {m_ui->proxyHostEdit, m_ui->proxyPortEdit}) {
+    for (QLineEdit* edit : { m_ui->proxyHostEdit, m_ui->proxyPortEdit }) {
         edit->setReadOnly(true);
         // Read-only fields take the dialog's background.
         QPalette palette = edit->palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
             palette.setBrush(group, QPalette::Base, QBrush(palette.color(group, QPalette::Window)));
         edit->setPalette(palette);
     }

@@ -81,8 +81,8 @@ void ProxyHandlerBase::OnQuerySettings(CAtlString& host, int& port, CAtlString& 
     password = m_password;
 }
 
-bool ProxyHandlerBase::OnAuthorizationRequired(const CAtlString& host, int port, CAtlString& user,
-                                               CAtlString& password)
+bool ProxyHandlerBase::OnAuthorizationRequired(
+    const CAtlString& host, int port, CAtlString& user, CAtlString& password)
 {
     if (m_cancelled)
         return false;

@@ -11,14 +11,14 @@
 #include <QSettings>
 #include <QStringList>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <clocale>
-#include <locale.h>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,7 +89,8 @@ void settingsRemoveLeftStages(const std::string& temporary)
     const time_t now = std::time(nullptr);
     while (const dirent* entry = ::readdir(list)) {
         const std::string name = entry->d_name;
-        if (name.size() != sizeof kSettingsStageStem - 1 + 6 || name.compare(0, sizeof kSettingsStageStem - 1, kSettingsStageStem) != 0)
+        if (name.size() != sizeof kSettingsStageStem - 1 + 6
+            || name.compare(0, sizeof kSettingsStageStem - 1, kSettingsStageStem) != 0)
             continue;
         struct stat st;
         const std::string path = temporary + "/" + name;
@@ -179,15 +180,15 @@ bool SettingsFileWriter::Change(
     if (!lock.lock()) {
         const int error = errno;
         const QString reason = lock.error() == QLockFile::PermissionError ? settingsReason(EACCES)
-            : error != 0                                               ? settingsReason(error)
-                                                                       : QStringLiteral("it could not be made");
+            : error != 0                                                  ? settingsReason(error)
+                         : QStringLiteral("it could not be made");
         return fail(fileName + QStringLiteral(".lock: cannot be taken: ") + reason);
     }
 
     const std::string target = QFile::encodeName(fileName).toStdString();
     std::string old;
     bool exists = false;
-    struct stat oldStat {};
+    struct stat oldStat { };
     if (!settingsReadFile(target, old, exists, oldStat)) {
         const int error = errno;
         if (oldStat.st_mode != 0 && !S_ISREG(oldStat.st_mode))
@@ -231,7 +232,7 @@ bool SettingsFileWriter::Change(
     };
     std::string bytes;
     bool readBack = false;
-    struct stat writtenStat {};
+    struct stat writtenStat { };
     if (!settingsReadFile(written, bytes, readBack, writtenStat) || !readBack)
         return cutFile();
     {
@@ -260,11 +261,12 @@ bool SettingsFileWriter::Change(
     // Readers in this process keep what they read while the file keeps its
     // size and modification time to the millisecond (QSettings' test of a
     // change): a new content never takes the old one's time.
-    struct stat now {};
+    struct stat now { };
     if (exists && ::fstat(::fileno(file.File()), &now) == 0
         && settingsMilliseconds(now.st_mtim) <= settingsMilliseconds(oldStat.st_mtim)) {
         const long long later = settingsMilliseconds(oldStat.st_mtim) + 1;
-        const struct timespec times[2] = { { 0, UTIME_OMIT }, { time_t(later / 1000), long(later % 1000) * 1000000 } };
+        const struct timespec times[2]
+            = { { 0, UTIME_OMIT }, { time_t(later / 1000), long(later % 1000) * 1000000 } };
         ::futimens(::fileno(file.File()), times);
     }
     errno = 0;

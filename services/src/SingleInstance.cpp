@@ -19,7 +19,7 @@ namespace {
 // or others, not a link.
 bool isPrivateFolder(const std::string& folder)
 {
-    struct stat info {};
+    struct stat info { };
     return !folder.empty() && folder[0] == '/' && ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)
         && info.st_uid == ::geteuid() && !(info.st_mode & (S_IWGRP | S_IWOTH));
 }
@@ -77,14 +77,15 @@ uint64_t pathHash(const char* text)
 
 std::string SingleInstance::LockFilePath(const CAtlStringA& path, char id)
 {
-    struct stat info {};
+    struct stat info { };
     if (path.IsEmpty() || ::stat(path.GetString(), &info) != 0)
         return std::string();
     const std::string folder = lockFolder();
     if (folder.empty())
         return std::string();
     char name[64];
-    std::snprintf(name, sizeof name, "/mosaiq-%016llx-%02x.lock", static_cast<unsigned long long>(pathHash(path.GetString())),
+    std::snprintf(name, sizeof name, "/mosaiq-%016llx-%02x.lock",
+        static_cast<unsigned long long>(pathHash(path.GetString())),
         static_cast<unsigned>(static_cast<unsigned char>(id)));
     return folder + name;
 }
@@ -101,7 +102,7 @@ SingleInstance::SingleInstance(const CAtlStringA& path, char id)
         m_fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
         if (m_fd < 0)
             return;
-        struct stat info {};
+        struct stat info { };
         if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
             ::close(m_fd);
             m_fd = -1;
@@ -114,8 +115,9 @@ SingleInstance::SingleInstance(const CAtlStringA& path, char id)
         do {
             rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
         } while (rc != 0 && errno == EINTR);
-        struct stat named {};
-        if (rc == 0 && ::lstat(file.c_str(), &named) == 0 && named.st_dev == info.st_dev && named.st_ino == info.st_ino) {
+        struct stat named { };
+        if (rc == 0 && ::lstat(file.c_str(), &named) == 0 && named.st_dev == info.st_dev
+            && named.st_ino == info.st_ino) {
             m_held = true;
             m_file = file;
             break;

@@ -9,9 +9,9 @@
 #include <QProcess>
 #include <QTimer>
 #include <cstdlib>
-#include <map>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <vector>
 
 namespace {

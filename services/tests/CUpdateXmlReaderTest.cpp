@@ -39,12 +39,12 @@ TEST(CUpdateXmlReader, LocalDescriptionNeedsVersionUrlAndFile)
         CAtlStringA text;
         bool complete;
     } cases[] = {
-        {"complete", local("1.0.0.0", "r.xml", "http://h/u"), true},
-        {"empty url", local("1.0.0.0", "r.xml", ""), false},
-        {"empty file", local("1.0.0.0", "", "http://h/u/"), false},
-        {"empty version", local("", "r.xml", "http://h/u/"), false},
-        {"no product", CAtlStringA("<Update><Other/></Update>"), false},
-        {"not xml", CAtlStringA("<Update"), false},
+        { "complete", local("1.0.0.0", "r.xml", "http://h/u"), true },
+        { "empty url", local("1.0.0.0", "r.xml", ""), false },
+        { "empty file", local("1.0.0.0", "", "http://h/u/"), false },
+        { "empty version", local("", "r.xml", "http://h/u/"), false },
+        { "no product", CAtlStringA("<Update><Other/></Update>"), false },
+        { "not xml", CAtlStringA("<Update"), false },
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,11 +63,13 @@ TEST(CUpdateXmlReader, OnlyExactTrueForbidsUpdates)
     const struct {
         const char* attribute;
         bool forbidden;
-    } cases[] = {{"NoUpdates=\"true\"", true}, {"NoUpdates=\"True\"", false}, {"NoUpdates=\"1\"", false}, {"", false}};
+    } cases[] = { { "NoUpdates=\"true\"", true }, { "NoUpdates=\"True\"", false },
+        { "NoUpdates=\"1\"", false }, { "", false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attribute);
         TextReader reader;
-        ASSERT_TRUE(reader.ParseLocalXml(local("1.0.0.0", "r.xml", "http://h/", QString::fromLatin1(c.attribute))));
+        ASSERT_TRUE(
+            reader.ParseLocalXml(local("1.0.0.0", "r.xml", "http://h/", QString::fromLatin1(c.attribute))));
         EXPECT_EQ(reader.m_noUpdates, c.forbidden);
     }
 }
@@ -91,15 +93,15 @@ TEST(CUpdateXmlReader, ChoosesTheOfferOfTheFirstContainingRange)
         const char* file;
         bool update;
     } cases[] = {
-        {"1.2.0.0", "one.run", true},
-        {"2.1.0.0", "two.run", true},
-        {"2.9.9.9", "two.run", true},
-        {"3.0.0.0", "default.run", true},
-        {"9.0.0.0", "default.run", false},
-        {"0.1.0.0", "old.run", true},
+        { "1.2.0.0", "one.run", true },
+        { "2.1.0.0", "two.run", true },
+        { "2.9.9.9", "two.run", true },
+        { "3.0.0.0", "default.run", true },
+        { "9.0.0.0", "default.run", false },
+        { "0.1.0.0", "old.run", true },
         // Unreadable versions sort lowest: no format fits, or a piece is empty.
-        {"junk", "old.run", true},
-        {"1..3.4", "old.run", true},
+        { "junk", "old.run", true },
+        { "1..3.4", "old.run", true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.current);
@@ -203,7 +205,8 @@ TEST(CUpdateXmlReader, TestMarkerCountsOnlyAsARegularFileOfRootOrTheUser)
 TEST(CUpdateXmlReader, RemoteMustComeFromTheServerSide)
 {
     TextReader reader;
-    EXPECT_FALSE(reader.ParseRemoteXml(CAtlStringA("<U Location=\"server\"><Product UpdateVersion=\"2.0.0.0\"/></U>")));
+    EXPECT_FALSE(reader.ParseRemoteXml(
+        CAtlStringA("<U Location=\"server\"><Product UpdateVersion=\"2.0.0.0\"/></U>")));
     EXPECT_FALSE(reader.ParseRemoteXml(CAtlStringA("<U><Product UpdateVersion=\"2.0.0.0\"/></U>")));
     EXPECT_FALSE(reader.ParseRemoteXml(CAtlStringA("<U Location=\"Server\"><Other/></U>")));
     EXPECT_FALSE(reader.IsUpdateAvailable());
@@ -211,9 +214,9 @@ TEST(CUpdateXmlReader, RemoteMustComeFromTheServerSide)
 
 TEST(CSelfUpdate, DownloadAddressIgnoresTrailingSeparators)
 {
-    for (const wchar_t* folder : {L"http://h/u", L"http://h/u/", L"http://h/u\\", L"http://h/u//"}) {
+    for (const wchar_t* folder : { L"http://h/u", L"http://h/u/", L"http://h/u\\", L"http://h/u//" }) {
         EXPECT_EQ(QString(CSelfUpdate::MakeDownloadAddress(CAtlString(folder), CAtlString(L"f.run"))),
-                  QStringLiteral("http://h/u/f.run"));
+            QStringLiteral("http://h/u/f.run"));
     }
 }
 
@@ -226,7 +229,7 @@ public:
         : m_folder(std::move(folder))
     {
     }
-    void SetProxyHandler(boost::shared_ptr<ProxyHandlerBase>) override {}
+    void SetProxyHandler(boost::shared_ptr<ProxyHandlerBase>) override { }
     COrvanFilePath DownloadFile(const CAtlString& url, const Limits& limits) override
     {
         const QString address = QString(url);
@@ -285,7 +288,7 @@ public:
         QByteArray signature(64, '\0');
         EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
         EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(signature.data()), &length,
-                       reinterpret_cast<const unsigned char*>(data.constData()), data.size());
+            reinterpret_cast<const unsigned char*>(data.constData()), data.size());
         EVP_MD_CTX_free(ctx);
         return signature.left(int(length));
     }
@@ -374,7 +377,7 @@ TEST_F(SelfUpdateTest, SignedUpdateIsKeptPrivateAndExecutable)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), payload);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0700u);
     ASSERT_EQ(stat(QFile::encodeName(QFileInfo(path).path()).constData(), &info), 0);

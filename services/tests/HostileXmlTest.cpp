@@ -3,8 +3,8 @@
 // reads past the end of those). Each must refuse them and go on.
 
 #include "CLanguageTools.h"
-#include "CUpdateXmlReader.h"
 #include "COrvanFilePath.h"
+#include "CUpdateXmlReader.h"
 #include "LanguageList.h"
 #include "LanguageTestSupport.h"
 #include "SystemLocale.h"
@@ -26,13 +26,14 @@ QByteArray deep()
 
 const QByteArray kCut("<LanguagePacks><Language Code='de' ID='0407\xF0");
 
-class HostileXmlTest : public langtest::ScratchFolderTest {
-};
+class HostileXmlTest : public langtest::ScratchFolderTest { };
 
 TEST_F(HostileXmlTest, UpdateDescriptions)
 {
-    const QByteArray local = "<Update>" + QByteArray("<Product CurrentVersion='1' RemoteVersionFile='r' "
-                                                     "RemoteVersionFileURL='u'>").repeated(100000);
+    const QByteArray local = "<Update>"
+        + QByteArray("<Product CurrentVersion='1' RemoteVersionFile='r' "
+                     "RemoteVersionFileURL='u'>")
+              .repeated(100000);
     const QByteArray remote = "<Update Location='Server'>" + QByteArray("<Product>").repeated(100000);
     for (const QByteArray& text : { local, remote, QByteArray("<Update><Product CurrentVersion='\xE2") }) {
         TextReader reader;

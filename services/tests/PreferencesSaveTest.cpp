@@ -47,7 +47,10 @@ protected:
         QCoreApplication::setApplicationName(m_application);
     }
 
-    static QString folder() { return mosaiq::test::systemConfigDir() + QStringLiteral("/Orvan Technologies"); }
+    static QString folder()
+    {
+        return mosaiq::test::systemConfigDir() + QStringLiteral("/Orvan Technologies");
+    }
     static QString file() { return folder() + QStringLiteral("/PrefSaveTest.conf"); }
     static QByteArray bytes(const QString& path)
     {
@@ -70,8 +73,8 @@ protected:
     static QStringList stagingLeft()
     {
         QStringList left;
-        QDirIterator it(mosaiq::test::tempDir(), QStringList { "settings-*" }, QDir::Dirs | QDir::NoDotAndDotDot,
-            QDirIterator::Subdirectories);
+        QDirIterator it(mosaiq::test::tempDir(), QStringList { "settings-*" },
+            QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             left << it.next();
         return left;
@@ -107,8 +110,8 @@ TEST_F(PreferencesSaveTest, AFailedSaveKeepsTheOldFileAndIsReported)
 {
     for (int i = 0; i < 40; ++i) {
         const CAtlString key = kRegistrations + CAtlString(L"\\") + CAtlString(QString("set-%1").arg(i));
-        ASSERT_EQ(WritePreferenceString(
-                      0, key, L"ImsManifestXml", CAtlString(QString("/srv/galleries/%1/imsmanifest.xml").arg(i)), kSaveDomain),
+        ASSERT_EQ(WritePreferenceString(0, key, L"ImsManifestXml",
+                      CAtlString(QString("/srv/galleries/%1/imsmanifest.xml").arg(i)), kSaveDomain),
             0);
         ASSERT_EQ(WritePreferenceInt(0, key, L"Enabled", 1, kSaveDomain), 0);
     }
@@ -122,8 +125,8 @@ TEST_F(PreferencesSaveTest, AFailedSaveKeepsTheOldFileAndIsReported)
     const Row rows[] = {
         { "WritePreferenceString", file(),
             [] {
-                return WritePreferenceString(
-                    0, kRegistrations + L"\\set-7", L"Args", CAtlString(QString(300, QLatin1Char('a'))), kSaveDomain);
+                return WritePreferenceString(0, kRegistrations + L"\\set-7", L"Args",
+                    CAtlString(QString(300, QLatin1Char('a'))), kSaveDomain);
             } },
         { "WritePreferenceInt", file(),
             [] { return WritePreferenceInt(0, kRegistrations + L"\\new-set", L"Enabled", 1, kSaveDomain); } },
@@ -131,7 +134,8 @@ TEST_F(PreferencesSaveTest, AFailedSaveKeepsTheOldFileAndIsReported)
             [] { return DeletePreference(0, kRegistrations + L"\\set-3", L"Enabled", kSaveDomain); } },
         { "RecursivePreferenceDelete", file(),
             [] { return RecursivePreferenceDelete(0, kRegistrations + L"\\set-5", kSaveDomain); } },
-        { "ProxyHandlerBase::SavePreferences", mosaiq::test::systemConfigDir() + QStringLiteral("/Orvan Technologies.conf"),
+        { "ProxyHandlerBase::SavePreferences",
+            mosaiq::test::systemConfigDir() + QStringLiteral("/Orvan Technologies.conf"),
             [] {
                 ProxyHandlerBase proxy;
                 proxy.m_host = CAtlString(L"proxy.school.example");
@@ -195,7 +199,9 @@ TEST_F(PreferencesSaveTest, ThreeWritersAndAKilledOneLoseNothingReportedSaved)
         if (writer == 0) {
             int failed = 0;
             for (int i = 0; i < kValues; ++i)
-                failed += WritePreferenceInt(0, CAtlString(QString("Writer%1").arg(w)), CAtlString(QString("k%1").arg(i)), i, kSaveDomain) != 0;
+                failed += WritePreferenceInt(0, CAtlString(QString("Writer%1").arg(w)),
+                              CAtlString(QString("k%1").arg(i)), i, kSaveDomain)
+                    != 0;
             ::_exit(failed);
         }
         writers.push_back(writer);
@@ -234,7 +240,8 @@ TEST_F(PreferencesSaveTest, ThreeWritersAndAKilledOneLoseNothingReportedSaved)
     ASSERT_EQ(written.status(), QSettings::NoError);
     for (int w = 0; w < 3; ++w) {
         for (int i = 0; i < kValues; ++i)
-            EXPECT_EQ(written.value(QString("Writer%1/k%2").arg(w).arg(i)), QVariant(QString::number(i))) << w << " " << i;
+            EXPECT_EQ(written.value(QString("Writer%1/k%2").arg(w).arg(i)), QVariant(QString::number(i)))
+                << w << " " << i;
     }
     for (const int v : saved)
         EXPECT_EQ(written.value(QString("Victim/v%1").arg(v)), QVariant(QString::number(v))) << v;

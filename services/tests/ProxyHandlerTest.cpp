@@ -19,7 +19,8 @@ namespace {
 
 // Answers the next modal dialog from the event loop, so no test blocks. The
 // watcher stops when its dialog is answered or when it goes out of scope.
-std::unique_ptr<QTimer> answerNextDialog(std::function<void(ProxyAuth*)> fill, bool accept, bool* seen = nullptr)
+std::unique_ptr<QTimer> answerNextDialog(
+    std::function<void(ProxyAuth*)> fill, bool accept, bool* seen = nullptr)
 {
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(10);
@@ -196,13 +197,13 @@ TEST_F(ProxyHandlerTest, CredentialRequestsFollowTheStateMachine)
         const wchar_t* heldUser;
         std::vector<Request> requests;
     } cases[] = {
-        {"held credentials answer first, then prompt", L"bob",
-         {{true, true, false, true}, {true, true, true, true}, {true, true, true, true}}},
-        {"held credentials answer first, no prompt allowed", L"bob",
-         {{false, true, false, true}, {false, true, false, false}}},
-        {"nothing held, no prompt", L"", {{false, true, false, false}}},
-        {"cancel silences every later request", L"",
-         {{true, false, true, false}, {true, true, false, false}, {true, true, false, false}}},
+        { "held credentials answer first, then prompt", L"bob",
+            { { true, true, false, true }, { true, true, true, true }, { true, true, true, true } } },
+        { "held credentials answer first, no prompt allowed", L"bob",
+            { { false, true, false, true }, { false, true, false, false } } },
+        { "nothing held, no prompt", L"", { { false, true, false, false } } },
+        { "cancel silences every later request", L"",
+            { { true, false, true, false }, { true, true, false, false }, { true, true, false, false } } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,7 +284,7 @@ TEST(ProxyAuth, PortValidatorAndRequestForm)
     const struct {
         const char* text;
         bool acceptable;
-    } cases[] = {{"0", false}, {"1", true}, {"65534", true}, {"65535", false}, {"x", false}};
+    } cases[] = { { "0", false }, { "1", true }, { "65534", true }, { "65535", false }, { "x", false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         QString text = QString::fromLatin1(c.text);

@@ -90,12 +90,12 @@ TEST_F(SingleInstanceTest, NormalEndReleasesItAndANewStartTakesItAgain)
         SingleInstance again(m_path, 'q');
         EXPECT_FALSE(again.IsHeld());
         // The lock file is the user's alone.
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::lstat(file.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_EQ(info.st_uid, ::geteuid());
     }
-    struct stat gone {};
+    struct stat gone { };
     EXPECT_NE(::lstat(file.c_str(), &gone), 0);
 
     SingleInstance restarted(m_path, 'q');

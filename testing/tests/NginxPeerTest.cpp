@@ -96,7 +96,8 @@ TEST(NginxPeerTest, ReportsWhatItCannotRun)
         NginxPeer nginx(tempDir() + QLatin1String(c.folder));
         nginx.setServerDirectives(QLatin1String(c.directives));
         EXPECT_FALSE(nginx.start());
-        EXPECT_TRUE(nginx.errorString().contains(QLatin1String(c.reason))) << nginx.errorString().toStdString();
+        EXPECT_TRUE(nginx.errorString().contains(QLatin1String(c.reason)))
+            << nginx.errorString().toStdString();
         EXPECT_FALSE(nginx.isRunning());
         EXPECT_TRUE(childProcesses().isEmpty());
     }

@@ -60,8 +60,10 @@ public:
         Voxtal::StringBuffer& replacedId);
 
     DocumentPtr getAssessmentXml(const Voxtal::StringBuffer& assessmentId);
-    Voxtal::StringBuffer getQuestionId(const Voxtal::StringBuffer& assessmentId, const Voxtal::StringBuffer& pageId);
-    bool isQuestionGuidFound(const Voxtal::StringBuffer& assessmentId, const Voxtal::StringBuffer& questionId);
+    Voxtal::StringBuffer getQuestionId(
+        const Voxtal::StringBuffer& assessmentId, const Voxtal::StringBuffer& pageId);
+    bool isQuestionGuidFound(
+        const Voxtal::StringBuffer& assessmentId, const Voxtal::StringBuffer& questionId);
     // Without a match the document has no root.
     DocumentPtr getSubmissionsNode(const Voxtal::StringBuffer& assessmentId);
     DocumentPtr getDummySubmissionNode();
@@ -78,15 +80,16 @@ public:
     // The presentations document of a page saved for the gallery.
     bool createPresentationsXmlHeader(
         DocumentPtr& document, xercesc::DOMElement*& root, const Voxtal::StringBuffer& targetFileSize);
-    void addPresentationElement(
-        xercesc::DOMElement*& parent, const Voxtal::StringBuffer& reference, const Voxtal::StringBuffer& identifier);
+    void addPresentationElement(xercesc::DOMElement*& parent, const Voxtal::StringBuffer& reference,
+        const Voxtal::StringBuffer& identifier);
 
     // The identifiers of the lesson gradebook's assessments, in document
     // order; the list is this controller's and is refilled on every call.
     Voxtal::StringList& getAssessmentGuids();
 
     Voxtal::StringBuffer getAssessmentRole(const Voxtal::StringBuffer& pageId);
-    Voxtal::StringBuffer getAssessmentTitle(const Voxtal::StringBuffer& assessmentId, const bool& fromKeptCopy);
+    Voxtal::StringBuffer getAssessmentTitle(
+        const Voxtal::StringBuffer& assessmentId, const bool& fromKeptCopy);
     // True when there is no main graph or it holds no statement.
     bool isEmpty();
 

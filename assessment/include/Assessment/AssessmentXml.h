@@ -18,7 +18,7 @@ XERCES_CPP_NAMESPACE_END
 namespace Voxtal {
 class XmlCompactDocument;
 class XmlDocument;
-}
+} // namespace Voxtal
 
 class AssessmentXml {
 public:

@@ -14,7 +14,7 @@
 namespace Voxtal {
 class ByteBuffer;
 class StringBuffer;
-}
+} // namespace Voxtal
 
 class AssessmentDataController;
 class QuestionDataController;
@@ -30,7 +30,8 @@ public:
 
     virtual ~IDataController() = default;
 
-    virtual bool initialize(const Voxtal::StringBuffer& gradebookPath, const Voxtal::StringBuffer& rdfPath) = 0;
+    virtual bool initialize(const Voxtal::StringBuffer& gradebookPath, const Voxtal::StringBuffer& rdfPath)
+        = 0;
     virtual bool initializePreviouslyRunAssessmentDataFromString(const Voxtal::StringBuffer& gradebook) = 0;
     virtual void addRdfData(const Voxtal::ByteBuffer& rdfXml) = 0;
 

@@ -11,7 +11,9 @@ public:
     virtual void OnSubscribe(int flashId, CAtlString name) = 0;
     virtual int addOnSubscribeListener(Probe_namespace::COnSubscribeDelegate::Listener listener) = 0;
     // An event object's listener, for the subscriptions of its movie only.
-    virtual int addOnSubscribeListenerFor(int flashId, Probe_namespace::COnSubscribeDelegate::Listener listener) = 0;
+    virtual int addOnSubscribeListenerFor(
+        int flashId, Probe_namespace::COnSubscribeDelegate::Listener listener)
+        = 0;
     virtual void removeOnSubscribeListener(int id) = 0;
     virtual void blockOnSubscribe(int id) = 0;
     virtual void unblockOnSubscribe(int id) = 0;

@@ -18,7 +18,8 @@ int CProbeComponent::addOnSubscribeListener(Probe_namespace::COnSubscribeDelegat
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListener(listener) : -1;
 }
 
-int CProbeComponent::addOnSubscribeListenerFor(int flashId, Probe_namespace::COnSubscribeDelegate::Listener listener)
+int CProbeComponent::addOnSubscribeListenerFor(
+    int flashId, Probe_namespace::COnSubscribeDelegate::Listener listener)
 {
     return m_pDelegates ? m_pDelegates->OnSubscribe.addEventListenerFor(flashId, listener) : -1;
 }

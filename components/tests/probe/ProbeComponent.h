@@ -13,7 +13,8 @@ public:
 
     void OnSubscribe(int flashId, CAtlString name) override;
     int addOnSubscribeListener(Probe_namespace::COnSubscribeDelegate::Listener listener) override;
-    int addOnSubscribeListenerFor(int flashId, Probe_namespace::COnSubscribeDelegate::Listener listener) override;
+    int addOnSubscribeListenerFor(
+        int flashId, Probe_namespace::COnSubscribeDelegate::Listener listener) override;
     void removeOnSubscribeListener(int id) override;
     void blockOnSubscribe(int id) override;
     void unblockOnSubscribe(int id) override;

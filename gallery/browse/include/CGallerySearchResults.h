@@ -76,7 +76,8 @@ public:
     static bool Compare(const wchar_t* a, int m, const wchar_t* b, int n);
     // The query word (canonical) against the canonical words of a text.
     static bool Match(const CAtlString& word, const wchar_t* text, eGalleryMatchType type);
-    static bool Match(const CAtlString& word, const std::vector<CAtlString>& textWords, eGalleryMatchType type);
+    static bool Match(
+        const CAtlString& word, const std::vector<CAtlString>& textWords, eGalleryMatchType type);
 
     // E_INVALIDARG for a null list; S_FALSE when the text has no words.
     HRESULT Search(const wchar_t* text, CAtlArray<CGalleryObject*>* exactFiles,

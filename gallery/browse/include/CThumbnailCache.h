@@ -47,7 +47,10 @@ private:
     struct Key {
         uint32_t hash;
         CAtlString identifier;
-        bool operator==(const Key& other) const { return hash == other.hash && identifier == other.identifier; }
+        bool operator==(const Key& other) const
+        {
+            return hash == other.hash && identifier == other.identifier;
+        }
     };
     struct KeyHash {
         size_t operator()(const Key& key) const { return key.hash; }

@@ -78,12 +78,13 @@ float bottomOf(const RectF& visible, float contentHeight)
 
 } // namespace
 
-CGalleryBrowseDisplay::CGalleryBrowseDisplay(const CAtlString& title, const boost::shared_ptr<GXBitmap>& folderIcon)
+CGalleryBrowseDisplay::CGalleryBrowseDisplay(
+    const CAtlString& title, const boost::shared_ptr<GXBitmap>& folderIcon)
     : CGalleryDisplay(title, folderIcon)
 {
     for (const Heading& heading : kHeadings) {
-        m_categories.Add(
-            boost::make_shared<CCategoryData>(heading.type, displayString(heading.text), GetCollapsed(title, heading.type)));
+        m_categories.Add(boost::make_shared<CCategoryData>(
+            heading.type, displayString(heading.text), GetCollapsed(title, heading.type)));
     }
 }
 
@@ -113,7 +114,8 @@ bool CGalleryBrowseDisplay::GetCollapsed(const CAtlString& title, eGalleryFormat
     return true;
 }
 
-bool CGalleryBrowseDisplay::SetCollapsed(const CAtlString& title, eGalleryFormatInfoCategoryType type, bool collapsed)
+bool CGalleryBrowseDisplay::SetCollapsed(
+    const CAtlString& title, eGalleryFormatInfoCategoryType type, bool collapsed)
 {
     const CollapsedStateMap::CPair* entry = GalleryBrowseDisplayCollapsedStateMap.Lookup(title);
     if (!entry || !entry->m_value)
@@ -237,7 +239,8 @@ void CGalleryBrowseDisplay::LayoutItems(
     if (m_searchLink) {
         y += R::SuggestionMargin.Top;
         const boost::shared_ptr<CGalleryDisplayResources> resources = CGalleryDisplayResources::Get();
-        m_searchLinkRect = MeasureText(gc, m_searchLink->GetText(), resources ? resources->LinkFont : nullptr, PointF(0, y));
+        m_searchLinkRect = MeasureText(
+            gc, m_searchLink->GetText(), resources ? resources->LinkFont : nullptr, PointF(0, y));
         // Right to left the link ends at its origin (SetRect takes off its
         // width), so the origin is the right margin itself.
         RectF placed;
@@ -247,7 +250,8 @@ void CGalleryBrowseDisplay::LayoutItems(
                 gc, PointF(right, y), right - r.X - R::SuggestionMargin.Right, m_rightToLeft, placed);
         } else {
             const float x = r.X + R::SuggestionMargin.Left;
-            m_searchLink->SetRect(gc, PointF(x, y), r.Width - x - R::SuggestionMargin.Right, m_rightToLeft, placed);
+            m_searchLink->SetRect(
+                gc, PointF(x, y), r.Width - x - R::SuggestionMargin.Right, m_rightToLeft, placed);
         }
         y += placed.Height + R::SuggestionMargin.Bottom;
     }
@@ -256,7 +260,8 @@ void CGalleryBrowseDisplay::LayoutItems(
     // at least one.
     // (The cap keeps an absurd width from looping for ever.)
     int perRow = 1;
-    while (perRow < 100000 && (perRow + 1) * R::TileSize.Width + perRow * R::TileSpacing.Horizontal < available)
+    while (
+        perRow < 100000 && (perRow + 1) * R::TileSize.Width + perRow * R::TileSpacing.Horizontal < available)
         ++perRow;
 
     for (size_t c = 0; c < m_categories.GetCount(); ++c) {
@@ -603,7 +608,8 @@ HRESULT CGalleryBrowseDisplay::OnKeyScroll(
     }
 }
 
-int CGalleryBrowseDisplay::ScrollToSelectedItem(const RectF& visible, const float& contentHeight, bool alignTop)
+int CGalleryBrowseDisplay::ScrollToSelectedItem(
+    const RectF& visible, const float& contentHeight, bool alignTop)
 {
     const ItemPtr item = GetFirstSelectedVisibleItem();
     if (!item)

@@ -142,7 +142,8 @@ HRESULT CGalleryBrowseThread::walk()
         break;
     }
     case eGalleryObjectTypeOrganization: {
-        const CGalleryActivityCollection* folders = CGalleryOrganization::FromGalleryObject(object)->GetActivities();
+        const CGalleryActivityCollection* folders
+            = CGalleryOrganization::FromGalleryObject(object)->GetActivities();
         for (unsigned long i = 0; folders && i < folders->GetCount() && !IsCancelled(); ++i)
             Browse(folders->GetAt(i), m_list);
         break;
@@ -193,7 +194,8 @@ HRESULT CGalleryBrowseThread::ThreadProc()
 {
     CGalleryObject* object = m_object;
     IGallerySearchResults* search = CGallery::GetSearchResults();
-    if (!object || isEntry(object, CGallery::GetOnlineResources()) || isEntry(object, CGallery::GetOnlineMarketplace())
+    if (!object || isEntry(object, CGallery::GetOnlineResources())
+        || isEntry(object, CGallery::GetOnlineMarketplace())
         || (search && search->GetGalleryObject() == object))
         return E_INVALIDARG;
 

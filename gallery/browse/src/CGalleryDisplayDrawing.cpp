@@ -245,7 +245,8 @@ void CGalleryDisplay::DrawItemText(const GC& gc, const ItemPtr& item)
     GXStringFormat format(GXSFTypeDefault);
     format.SetAlignment(GXStringAlignmentCenter);
     format.SetTrimming(GXStringTrimmingEllipsisCharacter);
-    gc->DrawTextLayout(item->m_title, resources->TextFont, item->m_titleRect, &format, &brush, *item->m_titleLayout);
+    gc->DrawTextLayout(
+        item->m_title, resources->TextFont, item->m_titleRect, &format, &brush, *item->m_titleLayout);
 }
 
 void CGalleryDisplay::DrawString(const GC& gc, const CAtlString& text, const RectF& rect, GXFont* font,

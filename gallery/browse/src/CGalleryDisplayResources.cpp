@@ -20,9 +20,9 @@
 #include "GXPen.h"
 #include "GXSolidBrush.h"
 
-#include <algorithm>
 #include <QImage>
 #include <QObject>
+#include <algorithm>
 #include <boost/pointer_cast.hpp>
 #include <cmath>
 #include <sys/time.h>
@@ -274,8 +274,8 @@ void CGalleryDisplayResources::DrawBackdrop(const boost::shared_ptr<GXGraphicsCo
             m_blended.erase(m_blended.begin() + static_cast<std::ptrdiff_t>(i));
     }
     for (const Blended& blended : m_blended) {
-        if (blended.image.lock() == image && blended.backdrop.lock() == backdrop && blended.mask.lock() == mask
-            && std::equal(keys, keys + 3, blended.keys)) {
+        if (blended.image.lock() == image && blended.backdrop.lock() == backdrop
+            && blended.mask.lock() == mask && std::equal(keys, keys + 3, blended.keys)) {
             gc->DrawImage(blended.result, rect);
             return;
         }
@@ -467,7 +467,8 @@ COrvanFilePath CGalleryDisplayResources::GetFileThumbnailPath(CGalleryFile* file
     // Extracted on the first request (capped as the thumbnail's preview
     // was), then kept with the entry.
     if (entry->m_previewPath.GetFilePathString().IsEmpty())
-        entry->m_previewPath = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(file->GetHrefFilePath());
+        entry->m_previewPath
+            = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(file->GetHrefFilePath());
     return entry->m_previewPath;
 }
 

@@ -47,8 +47,8 @@ CGallerySearchHistory::CGallerySearchHistory()
         return;
     const CAtlString key = keyPath();
     for (int number = 1; number <= MAX_SEARCH_HISTORY; ++number) {
-        const CAtlString text
-            = GetPreferenceString(Scope, key, valueName(number), CAtlString(), nullptr, CGallery::PreferenceFile);
+        const CAtlString text = GetPreferenceString(
+            Scope, key, valueName(number), CAtlString(), nullptr, CGallery::PreferenceFile);
         // A gap ends the list, as the writer leaves one after the last text.
         if (text.IsEmpty())
             break;
@@ -62,14 +62,20 @@ CGallerySearchHistory::CGallerySearchHistory()
     }
 }
 
-CGallerySearchHistory::~CGallerySearchHistory() { CGalleryStringCollection::DeleteInstance(&m_texts); }
+CGallerySearchHistory::~CGallerySearchHistory()
+{
+    CGalleryStringCollection::DeleteInstance(&m_texts);
+}
 
 CGalleryStringEnumerator CGallerySearchHistory::GetEnumerator() const
 {
     return m_texts ? m_texts->GetEnumerator() : CGalleryStringEnumerator();
 }
 
-unsigned long CGallerySearchHistory::GetCount() const { return m_texts ? m_texts->GetCount() : 0; }
+unsigned long CGallerySearchHistory::GetCount() const
+{
+    return m_texts ? m_texts->GetCount() : 0;
+}
 
 void CGallerySearchHistory::Add(const wchar_t* text)
 {
@@ -87,7 +93,8 @@ void CGallerySearchHistory::Add(const wchar_t* text)
     if (FAILED(m_texts->InsertAt(0, copy, true)))
         CGallery::FreeString(&copy);
     save();
-    CGallery::NotifyObservers(eGalleryNotificationSearchHistoryChanged, static_cast<CGalleryObject*>(nullptr));
+    CGallery::NotifyObservers(
+        eGalleryNotificationSearchHistoryChanged, static_cast<CGalleryObject*>(nullptr));
 }
 
 void CGallerySearchHistory::RemoveAll()

@@ -37,7 +37,10 @@ UChar32 mapCharacter(UChar32 c)
 // Collects one word at a time; a word is cut at MaxWordLength characters.
 class WordBuilder {
 public:
-    explicit WordBuilder(std::vector<CAtlString>& words) : m_words(words) { }
+    explicit WordBuilder(std::vector<CAtlString>& words)
+        : m_words(words)
+    {
+    }
 
     void add(UChar32 c) { addMapped(c, mapCharacter(c)); }
 
@@ -85,13 +88,19 @@ bool isAsciiOnly(const wchar_t* text)
     return true;
 }
 
-bool isAsciiWhiteSpace(wchar_t c) { return c == L' ' || (c >= 0x09 && c <= 0x0D); }
+bool isAsciiWhiteSpace(wchar_t c)
+{
+    return c == L' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 // Word i of the text, canonicalised once per item however many query
 // words ask for it.
 class TextWords {
 public:
-    explicit TextWords(const wchar_t* text) : m_text(text) { }
+    explicit TextWords(const wchar_t* text)
+        : m_text(text)
+    {
+    }
     const std::vector<CAtlString>& get()
     {
         if (!m_done) {
@@ -161,7 +170,10 @@ struct CGallerySearchResults::Query {
     std::vector<int> keyword;
 };
 
-CGallerySearchResults::CGallerySearchResults() { SetType(eGalleryObjectTypeSearchResults); }
+CGallerySearchResults::CGallerySearchResults()
+{
+    SetType(eGalleryObjectTypeSearchResults);
+}
 
 CGallerySearchResults::~CGallerySearchResults()
 {
@@ -254,8 +266,8 @@ void CGallerySearchResults::Canonicalize(const wchar_t* text, std::vector<CAtlSt
     const icu::Normalizer2* nfkd = icu::Normalizer2::getNFKDInstance(status);
     if (U_FAILURE(status))
         return;
-    const icu::UnicodeString source = icu::UnicodeString::fromUTF32(
-        reinterpret_cast<const UChar32*>(text), int32_t(std::wcslen(text)));
+    const icu::UnicodeString source
+        = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text), int32_t(std::wcslen(text)));
     // Text already in NFKD (most of it) is walked as it is.
     const bool decomposedAlready = nfkd->spanQuickCheckYes(source, status) == source.length();
     const icu::UnicodeString decomposed = decomposedAlready ? source : nfkd->normalize(source, status);

@@ -33,7 +33,8 @@ void CThumbnailCache::RemoveAll()
         m_order.pop_front();
 }
 
-CThumbnailCache::EntryPtr CThumbnailCache::Find(uint32_t hash, const CAtlString& identifier, size_t rank) const
+CThumbnailCache::EntryPtr CThumbnailCache::Find(
+    uint32_t hash, const CAtlString& identifier, size_t rank) const
 {
     const auto it = m_index.find(Key { hash, identifier });
     if (it == m_index.end() || rank >= it->second.size())

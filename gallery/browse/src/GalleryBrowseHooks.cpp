@@ -6,8 +6,8 @@
 #include "CGalleryHooks.h"
 #include "CGallerySearchHistory.h"
 #include "CGallerySearchResults.h"
-#include "IGalleryBrowseDisplay.h"
 #include "CGalleryThemeVirtualFolder.h"
+#include "IGalleryBrowseDisplay.h"
 
 #include <boost/make_shared.hpp>
 

@@ -43,10 +43,7 @@ protected:
         return *view;
     }
 
-    void fill()
-    {
-        view->SetDisplayInfo(folderList, fileList);
-    }
+    void fill() { view->SetDisplayInfo(folderList, fileList); }
 
     // Lays out at width w from the top; returns the content height.
     float layOut(float w)
@@ -69,8 +66,10 @@ protected:
         return view->GetCategories()[size_t(view->GetCategoryIndex(type))];
     }
 
-    static const eGalleryFormatInfoCategoryType Folders = CGalleryFormatInfo::eGalleryFormatInfoCategoryFolders;
-    static const eGalleryFormatInfoCategoryType Pictures = CGalleryFormatInfo::eGalleryFormatInfoCategoryPictures;
+    static const eGalleryFormatInfoCategoryType Folders
+        = CGalleryFormatInfo::eGalleryFormatInfoCategoryFolders;
+    static const eGalleryFormatInfoCategoryType Pictures
+        = CGalleryFormatInfo::eGalleryFormatInfoCategoryPictures;
     static const eGalleryFormatInfoCategoryType Interactive
         = CGalleryFormatInfo::eGalleryFormatInfoCategoryInteractive;
 

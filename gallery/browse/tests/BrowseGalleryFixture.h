@@ -82,10 +82,12 @@ protected:
         CGallery::BrowseChunking = false;
 
         g_pgmPersonalManifest = newManifest(L"my-content", CGallery::MyContentManifestIdentifier);
-        g_pgoMyContentOrganization = organization(g_pgmPersonalManifest, CGallery::MyContentOrganizationIdentifier);
-        g_pgaMyContentActivity
-            = folder(g_pgoMyContentOrganization, nullptr, CGallery::MyContentActivityIdentifier, L"My Content");
-        mineAnimals = folder(organization(g_pgmPersonalManifest, L"org-gallery"), nullptr, L"animals", L"Animals");
+        g_pgoMyContentOrganization
+            = organization(g_pgmPersonalManifest, CGallery::MyContentOrganizationIdentifier);
+        g_pgaMyContentActivity = folder(
+            g_pgoMyContentOrganization, nullptr, CGallery::MyContentActivityIdentifier, L"My Content");
+        mineAnimals
+            = folder(organization(g_pgmPersonalManifest, L"org-gallery"), nullptr, L"animals", L"Animals");
         item(mineAnimals, L"zebra", L"Zebra");
         item(mineAnimals, L"dogcat", L"Dog and cat");
         item(mineAnimals, L"lion", L"Lion");
@@ -96,7 +98,10 @@ protected:
         item(stockAnimals, L"aardvark", L"Aardvark");
         item(stockAnimals, L"lion", L"Lion");
         item(stockAnimals, L"hidden", L"Hidden")->GetMetadata()->SetHideInLanguages(L"en");
-        item(stockAnimals, L"newer", L"Needs newer")->GetMetadata()->GetMinimumRequirements()->Add(L"Scrivlet", L"99.0");
+        item(stockAnimals, L"newer", L"Needs newer")
+            ->GetMetadata()
+            ->GetMinimumRequirements()
+            ->Add(L"Scrivlet", L"99.0");
         cats = folder(stockOrganization, stockAnimals, L"cats", L"Cats");
         item(cats, L"cat", L"Cat");
         item(cats, L"bobcat", L"Bobcat");
@@ -109,7 +114,9 @@ protected:
         team = newManifest(L"team-pack", L"team-manifest");
         g_pgmcCollections->Add(team);
         teamAnimals = folder(organization(team, L"org-gallery"), nullptr, L"animals", L"Animals");
-        item(teamAnimals, L"elephant", L"Elephant")->GetMetadata()->SetFormat(L"audio/mpeg; x-scrivlet-sound-effect=yes");
+        item(teamAnimals, L"elephant", L"Elephant")
+            ->GetMetadata()
+            ->SetFormat(L"audio/mpeg; x-scrivlet-sound-effect=yes");
         item(teamAnimals, L"giraffe", L"Giraffe");
 
         g_pgsrSearchResults = CGalleryHooks::GetBrowse().searchResults();

@@ -98,7 +98,8 @@ TEST_F(BrowseInput, NavigationKeys)
         else
             only(size_t(c.from));
         int scroll = 1234;
-        const HRESULT result = view->OnKeyScroll(c.key, RectF(0, c.visibleY, 324, 300), contentHeight, scroll);
+        const HRESULT result
+            = view->OnKeyScroll(c.key, RectF(0, c.visibleY, 324, 300), contentHeight, scroll);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(selected(), c.to);
         EXPECT_EQ(scroll, c.scroll);
@@ -114,7 +115,8 @@ TEST_F(BrowseInput, ShortContentNeverScrollsBelowZero)
     only(6);
     EXPECT_EQ(view->OnKeyScroll(GALLERYKEY_END, tall, contentHeight, scroll), S_OK);
     EXPECT_EQ(scroll, 0);
-    EXPECT_EQ(view->OnKeyScroll(GALLERYKEY_DOWN, tall, contentHeight, scroll), E_FAIL) << "already at the bottom";
+    EXPECT_EQ(view->OnKeyScroll(GALLERYKEY_DOWN, tall, contentHeight, scroll), E_FAIL)
+        << "already at the bottom";
     EXPECT_EQ(scroll, -1);
     EXPECT_EQ(view->OnKeyScroll(GALLERYKEY_PAGEDOWN, tall, contentHeight, scroll), E_FAIL);
     // The last tile's margin reaches just past a view one pixel taller

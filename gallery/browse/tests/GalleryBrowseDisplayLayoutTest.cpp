@@ -25,8 +25,9 @@ float barTop(const CategoryPtr& heading)
 TEST_F(BrowseLayout, EightHeadingsInTheirOrder)
 {
     makeView(L"headings", {});
-    const wchar_t* expected[] = { L"Related Folders", L"Pictures", L"Interactive and Multimedia", L"3D Objects",
-        L"Lesson Activities", L"Scrivlet Files and Pages", L"Websites", L"Backgrounds and Themes" };
+    const wchar_t* expected[]
+        = { L"Related Folders", L"Pictures", L"Interactive and Multimedia", L"3D Objects",
+              L"Lesson Activities", L"Scrivlet Files and Pages", L"Websites", L"Backgrounds and Themes" };
     const int types[] = { 1, 2, 3, 9, 5, 4, 6, 8 };
     ASSERT_EQ(view->GetCategories().GetCount(), 8u);
     for (size_t i = 0; i < 8; ++i) {
@@ -183,7 +184,8 @@ QStringList rectangles(const RecordingPaintDevice& device)
         if (r.kind != PaintRecord::Rects)
             continue;
         for (const QRectF& each : r.rects) {
-            const QString box = QString("(%1,%2,%3,%4)").arg(each.x()).arg(each.y()).arg(each.width()).arg(each.height());
+            const QString box
+                = QString("(%1,%2,%3,%4)").arg(each.x()).arg(each.y()).arg(each.width()).arg(each.height());
             if (r.brush.style() != Qt::NoBrush)
                 out << "fill " + QString::number(r.brush.color().rgba(), 16).toUpper() + " " + box;
             else
@@ -251,7 +253,6 @@ TEST_F(BrowseLayout, SearchLinkTakesSpaceOnlyWithText)
     EXPECT_EQ(placed.X, 11);
     EXPECT_EQ(placed.Y, view->GetHeaderHeight() + 11);
     EXPECT_EQ(height, placed.Y + placed.Height + 11);
-
 }
 
 TEST_F(BrowseLayout, RightToLeftSearchLinkEndsElevenFromTheRightEdgeAndCanBeClicked)
@@ -294,8 +295,8 @@ TEST_F(BrowseLayout, EnumItemsWalksHeadingsAndStopsAtTheFirstAnswer)
     };
     // Collapsed headings included, heading by heading.
     EXPECT_EQ(view->EnumItems(reinterpret_cast<unsigned long>(&walk), callback), 0);
-    const std::vector<CGalleryObject*> order = { cats->GetGalleryObject(), at(2)->m_object, at(1)->m_object,
-        at(3)->m_object };
+    const std::vector<CGalleryObject*> order
+        = { cats->GetGalleryObject(), at(2)->m_object, at(1)->m_object, at(3)->m_object };
     EXPECT_EQ(walk.seen, order);
 
     walk.seen.clear();
@@ -314,12 +315,13 @@ TEST_F(BrowseLayout, RegisteredAsTheStoresBrowseLayout)
     fileList->Add(picture(pictures, L"p1", L"One"));
     layout->SetDisplayInfo(nullptr, fileList);
     std::vector<CGalleryObject*> seen;
-    layout->EnumItems(reinterpret_cast<unsigned long>(&seen), [](unsigned long context, CGalleryObject* object) {
-        reinterpret_cast<std::vector<CGalleryObject*>*>(context)->push_back(object);
-        return 0;
-    });
-    const std::vector<CGalleryObject*> order = { fileList->GetAt(1)->GetGalleryObject(),
-        fileList->GetAt(0)->GetGalleryObject() };
+    layout->EnumItems(
+        reinterpret_cast<unsigned long>(&seen), [](unsigned long context, CGalleryObject* object) {
+            reinterpret_cast<std::vector<CGalleryObject*>*>(context)->push_back(object);
+            return 0;
+        });
+    const std::vector<CGalleryObject*> order
+        = { fileList->GetAt(1)->GetGalleryObject(), fileList->GetAt(0)->GetGalleryObject() };
     EXPECT_EQ(seen, order);
 }
 

@@ -38,7 +38,8 @@ TEST_F(BrowseThread, AFolderListsItsMatchesInEveryCollectionWithAndWithoutChunki
     const Case cases[] = {
         // The whole list sorted once; the Lion both collections hold is
         // listed once; hidden and too-new items never.
-        { false, { L"Aardvark", L"Bobcat", L"Cat", L"Dog and cat", L"Elephant", L"Giraffe", L"Lion", L"Zebra" } },
+        { false,
+            { L"Aardvark", L"Bobcat", L"Cat", L"Dog and cat", L"Elephant", L"Giraffe", L"Lion", L"Zebra" } },
         // Per folder: its items sorted, then its sub-folders' items, in
         // collection order of My Content, the stock, the team.
         { true,
@@ -66,8 +67,8 @@ TEST_F(BrowseThread, SortsByTheLocalesCollation)
     ASSERT_EQ(CGallery::Browse(stockAnimals->GetGalleryObject(), &list), S_OK);
     // With its base letter, not after Z as by code point.
     EXPECT_EQ(titles(list),
-        Titles({ L"Aardvark", L"\u00C4pfel", L"Bobcat", L"Cat", L"Dog and cat", L"Elephant", L"Giraffe", L"Lion",
-            L"Zebra" }));
+        Titles({ L"Aardvark", L"\u00C4pfel", L"Bobcat", L"Cat", L"Dog and cat", L"Elephant", L"Giraffe",
+            L"Lion", L"Zebra" }));
 }
 
 TEST_F(BrowseThread, AFolderOutsideTheTopLevelCollectionsListsOnlyItself)
@@ -90,9 +91,8 @@ TEST_F(BrowseThread, RefusesTheSearchAndOnlineNodes)
     Entry marketplace(eGalleryObjectTypeOnlineMarketplace);
     g_pgoOnlineResources = &resources;
     g_pgoOnlineMarketplace = &marketplace;
-    for (CGalleryObject* refused :
-        { g_pgsrSearchResults->GetGalleryObject(), resources.GetGalleryObject(), marketplace.GetGalleryObject(),
-            static_cast<CGalleryObject*>(nullptr) }) {
+    for (CGalleryObject* refused : { g_pgsrSearchResults->GetGalleryObject(), resources.GetGalleryObject(),
+             marketplace.GetGalleryObject(), static_cast<CGalleryObject*>(nullptr) }) {
         CGalleryBrowseThread thread(refused, true);
         Recorder recorder;
         thread.Start(true);

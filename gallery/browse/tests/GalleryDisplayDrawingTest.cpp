@@ -1,9 +1,9 @@
 #include "CBasicLayoutManager.h"
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
+#include "GXTestCanvas.h"
 #include "GalleryDisplayFixture.h"
 #include "IGUILang.h"
-#include "GXTestCanvas.h"
 #include "PixelHelpers.h"
 #include "RecordingPaintDevice.h"
 

@@ -20,18 +20,21 @@
 namespace {
 
 // The stored key, with no separator after the gallery's key.
-CAtlString key() { return CGallery::PreferencesPath + CAtlString(L"Recent Search Items"); }
+CAtlString key()
+{
+    return CGallery::PreferencesPath + CAtlString(L"Recent Search Items");
+}
 
 std::wstring stored(int number)
 {
-    return std::wstring(GetPreferenceString(1, key(), CAtlString(QString::asprintf("Item%d", number)), CAtlString(),
-        nullptr, CGallery::PreferenceFile));
+    return std::wstring(GetPreferenceString(1, key(), CAtlString(QString::asprintf("Item%d", number)),
+        CAtlString(), nullptr, CGallery::PreferenceFile));
 }
 
 void store(int number, const wchar_t* text)
 {
-    WritePreferenceString(
-        1, key(), CAtlString(QString::asprintf("Item%d", number)), CAtlString(text), CGallery::PreferenceFile);
+    WritePreferenceString(1, key(), CAtlString(QString::asprintf("Item%d", number)), CAtlString(text),
+        CGallery::PreferenceFile);
 }
 
 std::vector<std::wstring> texts(const CGallerySearchHistory& history)

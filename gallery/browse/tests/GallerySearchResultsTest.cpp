@@ -27,8 +27,7 @@ TEST(SearchCanonicalWords, Table)
         Words words;
     };
     const Case cases[] = {
-        { L"Café", { L"cafe" } },
-        { L"CAF\u00C9 au  lait", { L"cafe", L"au", L"lait" } },
+        { L"Café", { L"cafe" } }, { L"CAF\u00C9 au  lait", { L"cafe", L"au", L"lait" } },
         { L"\u0661\u0662\u0663", { L"123" } }, // Arabic-Indic digits
         { L"\u0BF0", { L"9" } }, // Tamil ten, clamped
         { L"\u00BD", { L"12" } }, // one half: 1, fraction slash, 2
@@ -36,9 +35,7 @@ TEST(SearchCanonicalWords, Table)
         { L"Hello, World!", { L"hello", L"world" } },
         { L"\u6F22\u5B57 \u30AB\u30BF", { L"\u6F22\u5B57", L"\u30AB\u30BF" } },
         { L"a\u3000b\u00A0c\u2003d", { L"a", L"b", L"c", L"d" } }, // white space of other scripts
-        { L"  \t\n ", {} },
-        { L"", {} },
-        { L"\uFB01le", { L"file" } }, // the ligature decomposed
+        { L"  \t\n ", {} }, { L"", {} }, { L"\uFB01le", { L"file" } }, // the ligature decomposed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
@@ -170,7 +167,8 @@ TEST_F(SearchResults, ExactHitsComeBeforeNearOnes)
 {
     // "Aa photgraph" sorts first but is only near; the related folder
     // sorts with the exact hits.
-    EXPECT_EQ(find(L"photograph"), std::vector<std::wstring>({ L"Pictures", L"Zoo photograph", L"Aa photgraph" }));
+    EXPECT_EQ(
+        find(L"photograph"), std::vector<std::wstring>({ L"Pictures", L"Zoo photograph", L"Aa photgraph" }));
 }
 
 TEST_F(SearchResults, AKeywordMatchesAndAHiddenItemIsNotListed)

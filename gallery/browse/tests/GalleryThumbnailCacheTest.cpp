@@ -331,8 +331,8 @@ TEST_F(ThumbnailCache, ThumbnailsLeaveNoFileBehind)
     const QDir temporary(QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString()));
     const QStringList before = temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
     for (int i = 0; i < 5; ++i) {
-        const boost::shared_ptr<CThumbnailCacheItem> entry
-            = resources->GetThumbnailCacheItem(itemWithPicture(QString("plain%1").arg(i), 30, 20, 0xFF00FF00));
+        const boost::shared_ptr<CThumbnailCacheItem> entry = resources->GetThumbnailCacheItem(
+            itemWithPicture(QString("plain%1").arg(i), 30, 20, 0xFF00FF00));
         ASSERT_TRUE(entry);
         EXPECT_EQ(raw(entry->m_thumbnail).pixel(34, 34), 0xFF00FF00u);
     }
@@ -357,7 +357,8 @@ TEST_F(ThumbnailCache, APreviewBombGivesNoEntryAndNoFile)
     EXPECT_EQ(resources->ThumbnailCache.GetCount(), 0u);
 
     // A preview of exactly the cap is read.
-    CGalleryFile* largest = itemWithPreview("largest", QByteArray(int(CGalleryItemFileHelper::MaxPreviewSize), '\0'));
+    CGalleryFile* largest
+        = itemWithPreview("largest", QByteArray(int(CGalleryItemFileHelper::MaxPreviewSize), '\0'));
     EXPECT_TRUE(CGalleryItemFileHelper::GetPreviewDataFromGalleryItemFile(largest->GetHrefFilePath(), data));
     EXPECT_EQ(data.size(), size_t(CGalleryItemFileHelper::MaxPreviewSize));
 }

@@ -52,7 +52,8 @@ public:
     // element, else the host of its first category's "id". False, with why
     // (when given) saying so, for a file that does not read, is beyond
     // MaxCategoriesFileSize or names none.
-    static bool GetCategoriesGallery(const COrvanFilePath& file, CAtlString& gallery, CAtlString* why = nullptr);
+    static bool GetCategoriesGallery(
+        const COrvanFilePath& file, CAtlString& gallery, CAtlString* why = nullptr);
     // Reads a local categories file as Reopen does, against the given
     // installed collections in place of the destination's.
     HRESULT ReadCategoriesFile(
@@ -74,8 +75,8 @@ public:
 
     void SetObserver(IGalleryInstallationObserver* observer) { m_metaObserver.SetObserver(observer); }
     void SetProxyObserver(IProxyObserver* observer) { m_metaObserver.SetProxyObserver(observer); }
-    void NotifyObserver(eGalleryInstallationProgress kind, CGalleryInstallationItem* category, const wchar_t* name,
-        int stepPercent, int overallPercent);
+    void NotifyObserver(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
+        const wchar_t* name, int stepPercent, int overallPercent);
     eGalleryInstallationSequencing GetSequencing() const { return m_sequencing; }
     void SetSequencing(eGalleryInstallationSequencing sequencing) { m_sequencing = sequencing; }
 

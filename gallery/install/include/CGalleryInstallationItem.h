@@ -92,7 +92,8 @@ public:
     static uint64_t ParseSize(const char* text);
     // The "strings" attribute: language and version alternating, split at
     // runs of ':' and ';'; only complete pairs.
-    static void ParseStringVersions(const CAtlString& text, CGalleryInstallationItemFile::StringVersions& out);
+    static void ParseStringVersions(
+        const CAtlString& text, CGalleryInstallationItemFile::StringVersions& out);
 
 private:
     CGalleryInstallationItem() = default;

@@ -9,8 +9,8 @@ class CGalleryInstallation;
 // Runs an engine's Open on a worker thread.
 class CGalleryInstallation_OpenInBackgroundThread : public CQtGalleryThreadBase {
 public:
-    CGalleryInstallation_OpenInBackgroundThread(CGalleryInstallation* engine, const COrvanDirectoryPath& destination,
-        const CAtlString& source, bool forceDownload);
+    CGalleryInstallation_OpenInBackgroundThread(CGalleryInstallation* engine,
+        const COrvanDirectoryPath& destination, const CAtlString& source, bool forceDownload);
     ~CGalleryInstallation_OpenInBackgroundThread() override;
 
 protected:

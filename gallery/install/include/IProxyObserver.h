@@ -12,7 +12,8 @@ public:
     virtual void QuerySettings(CAtlString& host, int& port, CAtlString& userName, CAtlString& password) = 0;
     // The proxy wants credentials: true when userName and password were
     // filled, false to give up (the two are then left as they were).
-    virtual bool AuthorizationRequred(const CAtlString& host, int port, CAtlString& userName, CAtlString& password)
+    virtual bool AuthorizationRequred(
+        const CAtlString& host, int port, CAtlString& userName, CAtlString& password)
         = 0;
     // The transfer was cancelled while the proxy wanted credentials.
     virtual void AuthorizationCanceled() = 0;

@@ -76,7 +76,8 @@ bool CopyFileCommitted(const COrvanFilePath& from, const COrvanFilePath& to)
 // destination claims that the destination lacks; false for a copy that no
 // longer reads, with an empty href.
 template <typename Found>
-void ForEachMissingItem(CGalleryManifest& destination, const CGalleryInstalledManifestMap& installed, Found found)
+void ForEachMissingItem(
+    CGalleryManifest& destination, const CGalleryInstalledManifestMap& installed, Found found)
 {
     for (POSITION pos = installed.GetMap().GetStartPosition(); pos;) {
         const auto* pair = installed.GetMap().GetNext(pos);
@@ -134,7 +135,8 @@ bool NameOtherGalleries(const COrvanFilePath& kept, const COrvanFilePath& fetche
     CAtlString keptGallery;
     CAtlString fetchedGallery;
     return kept.FileExists() && CGalleryInstallation::GetCategoriesGallery(kept, keptGallery)
-        && CGalleryInstallation::GetCategoriesGallery(fetched, fetchedGallery) && keptGallery != fetchedGallery;
+        && CGalleryInstallation::GetCategoriesGallery(fetched, fetchedGallery)
+        && keptGallery != fetchedGallery;
 }
 
 AuthenticationSettings& Authentication()
@@ -251,8 +253,8 @@ void CGalleryInstallation::ClearDownloadOnly(const CAtlString& base)
     m_base = base;
 }
 
-void CGalleryInstallation::NotifyObserver(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
-    const wchar_t* name, int stepPercent, int overallPercent)
+void CGalleryInstallation::NotifyObserver(eGalleryInstallationProgress kind,
+    CGalleryInstallationItem* category, const wchar_t* name, int stepPercent, int overallPercent)
 {
     m_metaObserver.InstallationProgress(kind, category, name, stepPercent, overallPercent);
 }
@@ -268,16 +270,17 @@ HRESULT CGalleryInstallation::Reopen()
         ForEachMissingItem(*m_manifest, *installed,
             [&](const CAtlString& id, const CAtlString&) { incomplete->insert(id.GetString()); });
     }
-    return ReadCategories([installed, incomplete](const CAtlString& id, CGalleryInstallationItem::Installed& out) {
-        const CGalleryInstalledManifest* summary = (*installed)[id];
-        if (!summary)
-            return false;
-        out.whole = !incomplete->count(id.GetString());
-        out.filePath = COrvanFilePath(summary->GetFilePath());
-        out.version = summary->GetVersion();
-        CGalleryInstallationItemFile::CopyMap(summary->GetStringVersions(), out.stringVersions);
-        return true;
-    });
+    return ReadCategories(
+        [installed, incomplete](const CAtlString& id, CGalleryInstallationItem::Installed& out) {
+            const CGalleryInstalledManifest* summary = (*installed)[id];
+            if (!summary)
+                return false;
+            out.whole = !incomplete->count(id.GetString());
+            out.filePath = COrvanFilePath(summary->GetFilePath());
+            out.version = summary->GetVersion();
+            CGalleryInstallationItemFile::CopyMap(summary->GetStringVersions(), out.stringVersions);
+            return true;
+        });
 }
 
 HRESULT CGalleryInstallation::ReadCategories(const CGalleryInstallationItem::InstalledLookup& installed)
@@ -297,7 +300,8 @@ HRESULT CGalleryInstallation::ReadCategories(const CGalleryInstallationItem::Ins
     const TiXmlElement* categories = root ? root->FirstChildElement("categories") : nullptr;
     if (!categories)
         return E_FAIL;
-    for (const TiXmlElement* node = categories->FirstChildElement(); node; node = node->NextSiblingElement()) {
+    for (const TiXmlElement* node = categories->FirstChildElement(); node;
+         node = node->NextSiblingElement()) {
         CGalleryInstallationItem* category = nullptr;
         if (FAILED(hr = CGalleryInstallationItem::CreateInstance(&category)))
             return hr;
@@ -324,7 +328,8 @@ HRESULT CGalleryInstallation::ReadCategoriesFile(
     return ReadCategories(installed);
 }
 
-HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath& destination, const CAtlString& source, bool forceDownload)
+HRESULT CGalleryInstallation::Open(
+    const COrvanDirectoryPath& destination, const CAtlString& source, bool forceDownload)
 {
     if (m_manifest)
         return E_FAIL;
@@ -377,7 +382,8 @@ HRESULT CGalleryInstallation::Open(const COrvanDirectoryPath& destination, const
     return Reopen();
 }
 
-HRESULT CGalleryInstallation::GetMissingItems(const COrvanDirectoryPath& destination, CAtlArray<CAtlString>& missing)
+HRESULT CGalleryInstallation::GetMissingItems(
+    const COrvanDirectoryPath& destination, CAtlArray<CAtlString>& missing)
 {
     missing.RemoveAll();
     CGalleryManifest* manifest = nullptr;
@@ -386,7 +392,8 @@ HRESULT CGalleryInstallation::GetMissingItems(const COrvanDirectoryPath& destina
         return hr;
     const COrvanFilePath file = destination.CreateFilePath(CGallery::ImsManifestXml);
     const CAtlString path = file.GetFilePathString();
-    hr = file.FileExists() && !ReadsAsManifest(file) ? E_FAIL : manifest->Open(path.GetString(), nullptr, false);
+    hr = file.FileExists() && !ReadsAsManifest(file) ? E_FAIL
+                                                     : manifest->Open(path.GetString(), nullptr, false);
     if (SUCCEEDED(hr)) {
         CGalleryInstalledManifestMap installed;
         manifest->GetInstalledManifests(installed);
@@ -400,7 +407,8 @@ HRESULT CGalleryInstallation::GetMissingItems(const COrvanDirectoryPath& destina
     return hr;
 }
 
-bool CGalleryInstallation::GetCategoriesGallery(const COrvanFilePath& file, CAtlString& gallery, CAtlString* why)
+bool CGalleryInstallation::GetCategoriesGallery(
+    const COrvanFilePath& file, CAtlString& gallery, CAtlString* why)
 {
     const auto fail = [why](const wchar_t* reason) {
         if (why)
@@ -455,15 +463,17 @@ bool CGalleryInstallation::IsSafeRelativeName(const CAtlString& name)
     return true;
 }
 
-HRESULT CGalleryInstallation::Download(const CAtlString& url, const COrvanFilePath& localPath, const wchar_t* name,
-    CGalleryInstallationMetaObserver* observer, CGalleryInstallationItem* category, int overallPercent,
-    CAtlArray<CAtlString>&, long long maxBytes)
+HRESULT CGalleryInstallation::Download(const CAtlString& url, const COrvanFilePath& localPath,
+    const wchar_t* name, CGalleryInstallationMetaObserver* observer, CGalleryInstallationItem* category,
+    int overallPercent, CAtlArray<CAtlString>&, long long maxBytes)
 {
     if (observer)
-        observer->InstallationProgress(eGalleryInstallationProgressDownloading, category, name, 0, overallPercent);
+        observer->InstallationProgress(
+            eGalleryInstallationProgressDownloading, category, name, 0, overallPercent);
     const HRESULT hr = QtGalleryDownload(url, localPath.GetFilePathString(), observer, maxBytes);
     if (observer)
-        observer->InstallationProgress(eGalleryInstallationProgressDownloading, category, name, 100, overallPercent);
+        observer->InstallationProgress(
+            eGalleryInstallationProgressDownloading, category, name, 100, overallPercent);
     return hr;
 }
 
@@ -502,8 +512,8 @@ HRESULT CGalleryInstallation::Download(const wchar_t* fileName, COrvanFilePath& 
     CGalleryInstallationItem* category, int overallPercent, CAtlArray<CAtlString>& spare)
 {
     const CAtlString folder = m_workFolder.GetDirectoryPathString();
-    return Download(m_base.GetString(), fileName, folder.GetString(), localPath, fetched, &m_metaObserver, category,
-        overallPercent, spare);
+    return Download(m_base.GetString(), fileName, folder.GetString(), localPath, fetched, &m_metaObserver,
+        category, overallPercent, spare);
 }
 
 HRESULT CGalleryInstallation::Download(const wchar_t* base, const wchar_t* fileName, const wchar_t* folder,
@@ -549,7 +559,8 @@ bool CGalleryInstallation::GetPromptForDownloadAuthenticationInformation()
     return Authentication().prompt;
 }
 
-HRESULT CGalleryInstallation::SetDownloadAuthenticationInformation(const wchar_t* user, const wchar_t* password)
+HRESULT CGalleryInstallation::SetDownloadAuthenticationInformation(
+    const wchar_t* user, const wchar_t* password)
 {
     wchar_t* newUser = nullptr;
     wchar_t* newPassword = nullptr;
@@ -588,7 +599,8 @@ HRESULT CGalleryInstallation::CreateOpenInBackgroundThread(const COrvanDirectory
 {
     if (!out)
         return E_INVALIDARG;
-    *out = new (std::nothrow) CGalleryInstallation_OpenInBackgroundThread(this, destination, source, forceDownload);
+    *out = new (std::nothrow)
+        CGalleryInstallation_OpenInBackgroundThread(this, destination, source, forceDownload);
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -636,7 +648,8 @@ int CGalleryInstallation::CompareVersions(const wchar_t* a, const wchar_t* b)
 CGalleryManifest* CGalleryInstallation::GetDefaultInstallationManifest(const wchar_t* identifier)
 {
     CAtlString domain;
-    if (identifier && *identifier && SUCCEEDED(CGalleryExtensionInfo::GetDomainFromIdentifier(identifier, domain))
+    if (identifier && *identifier
+        && SUCCEEDED(CGalleryExtensionInfo::GetDomainFromIdentifier(identifier, domain))
         && !domain.IsEmpty()) {
         CAtlArray<CGalleryExtensionInfo> extensions;
         CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, extensions);

@@ -141,7 +141,8 @@ HRESULT CGalleryInstallationItem::Load(const TiXmlElement* element, const Instal
     const TiXmlElement* titles = element->FirstChildElement("title");
     if (!titles)
         return E_FAIL;
-    for (const TiXmlElement* title = titles->FirstChildElement(); title; title = title->NextSiblingElement()) {
+    for (const TiXmlElement* title = titles->FirstChildElement(); title;
+         title = title->NextSiblingElement()) {
         CAtlString language;
         hr = RequiredAttribute(title, "language", language);
         if (FAILED(hr))
@@ -369,5 +370,6 @@ int CompareCategories(const void* a, const void* b)
 void CGalleryInstallationItem::Sort(CAtlArray<CGalleryInstallationItem*>& categories)
 {
     if (categories.GetCount() > 1)
-        qsort(categories.GetData(), categories.GetCount(), sizeof(CGalleryInstallationItem*), CompareCategories);
+        qsort(categories.GetData(), categories.GetCount(), sizeof(CGalleryInstallationItem*),
+            CompareCategories);
 }

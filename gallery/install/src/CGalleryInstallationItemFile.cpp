@@ -5,7 +5,8 @@ CGalleryInstallationItemFile::CGalleryInstallationItemFile(const CGalleryInstall
     *this = other;
 }
 
-CGalleryInstallationItemFile& CGalleryInstallationItemFile::operator=(const CGalleryInstallationItemFile& other)
+CGalleryInstallationItemFile& CGalleryInstallationItemFile::operator=(
+    const CGalleryInstallationItemFile& other)
 {
     if (this == &other)
         return *this;

@@ -14,11 +14,11 @@
 #include "GalleryGzipCopy.h"
 #include "QtGalleryDownload.h"
 
+#include <QString>
 #include <boost/make_shared.hpp>
 #include <boost/shared_ptr.hpp>
-#include <chrono>
-#include <QString>
 #include <cerrno>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
@@ -62,7 +62,7 @@ HRESULT SaveWithCopy(CGalleryManifest* manifest, const COrvanFilePath& file)
 // A plain file, not a link: a copy is rewritten in its own folder only.
 bool IsPlainFile(const COrvanFilePath& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(path.GetFilePathStringA_UTF8().GetString(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
@@ -77,7 +77,7 @@ CAtlString UnreadableReason(const COrvanFilePath& path)
         const std::string reason = std::generic_category().message(errno);
         return shown + L": cannot be read: " + CAtlString(QString::fromLocal8Bit(reason.c_str()));
     }
-    struct stat info {};
+    struct stat info { };
     const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     ::close(fd);
     if (!plain)
@@ -102,7 +102,7 @@ void RemoveKilledRunLeftovers(const std::string& folder, unsigned depth = 0)
         const std::string name = entry->d_name;
         if (name == "." || name == ".." || (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN))
             continue;
-        struct stat info {};
+        struct stat info { };
         const std::string path = folder + "/" + name;
         if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
             folders.push_back(path);
@@ -138,8 +138,8 @@ public:
 private:
     bool Cancelled() const { return m_engine.m_cancelled.load(); }
     int Overall() const;
-    void Notify(eGalleryInstallationProgress kind, CGalleryInstallationItem* category, const wchar_t* name,
-        int step)
+    void Notify(
+        eGalleryInstallationProgress kind, CGalleryInstallationItem* category, const wchar_t* name, int step)
     {
         m_engine.NotifyObserver(kind, category, name, step, Overall());
     }
@@ -213,8 +213,8 @@ bool CGalleryInstallationRun::OweRepair()
     static const char text[] = "A run changed the records here and has not yet rebuilt the gallery's "
                                "manifest from them; the next run does.\n";
     CAtomicFile file;
-    return file.Open(std::string(marker.GetFilePathStringA_UTF8().GetString())) && file.Write(text, sizeof text - 1)
-        && file.Commit();
+    return file.Open(std::string(marker.GetFilePathStringA_UTF8().GetString()))
+        && file.Write(text, sizeof text - 1) && file.Commit();
 }
 
 void CGalleryInstallationRun::CountSteps()
@@ -320,9 +320,10 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
                             if (!why.IsEmpty())
                                 display += L": " + why;
                             category->SetFailure(pathText + L": "
-                                + (why.IsEmpty() ? CAtlString(L"its items could not be removed from the gallery, or "
-                                                              L"the record itself")
-                                                 : why));
+                                + (why.IsEmpty()
+                                        ? CAtlString(L"its items could not be removed from the gallery, or "
+                                                     L"the record itself")
+                                        : why));
                         }
                         // Its gzip copy must not outlive it.
                         if (SUCCEEDED(hr))
@@ -337,12 +338,13 @@ void CGalleryInstallationRun::Uninstall(CGalleryInstallationItem* category)
         category->SetStatus(hr);
         DeleteManifest(copy);
         ++m_done;
-        Notify(FAILED(hr) ? eGalleryInstallationProgressFailed : eGalleryInstallationProgressUninstalling, category,
-            display.GetString(), 100);
+        Notify(FAILED(hr) ? eGalleryInstallationProgressFailed : eGalleryInstallationProgressUninstalling,
+            category, display.GetString(), 100);
     }
 }
 
-HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category, const wchar_t* name, CAtlString& why)
+HRESULT CGalleryInstallationRun::InstallFile(
+    CGalleryInstallationItem* category, const wchar_t* name, CAtlString& why)
 {
     category->SetFailure(CAtlString());
     COrvanFilePath local;
@@ -380,7 +382,8 @@ HRESULT CGalleryInstallationRun::InstallFile(CGalleryInstallationItem* category,
             // What an earlier step noted is not this file's failure.
             CGalleryManifest::TakeLastWriteFailure();
             if (SUCCEEDED(hr))
-                hr = Cancelled() ? E_ABORT : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
+                hr = Cancelled() ? E_ABORT
+                                 : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
             if (FAILED(hr)) {
                 // A write that failed while unpacking, else a file that
                 // does not read.
@@ -431,7 +434,8 @@ void CGalleryInstallationRun::Install(CGalleryInstallationItem* category)
         ++m_done;
         if (FAILED(hr)) {
             // The failure names its file, and why when that is known.
-            const CAtlString failedName = why.IsEmpty() ? CAtlString(names[i]) : CAtlString(names[i]) + L": " + why;
+            const CAtlString failedName
+                = why.IsEmpty() ? CAtlString(names[i]) : CAtlString(names[i]) + L": " + why;
             Notify(eGalleryInstallationProgressFailed, category, failedName.GetString(), 100);
             m_anyFailed = true;
         } else {

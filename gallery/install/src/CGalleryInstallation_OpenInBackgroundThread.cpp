@@ -3,7 +3,8 @@
 #include "CGalleryInstallation.h"
 
 CGalleryInstallation_OpenInBackgroundThread::CGalleryInstallation_OpenInBackgroundThread(
-    CGalleryInstallation* engine, const COrvanDirectoryPath& destination, const CAtlString& source, bool forceDownload)
+    CGalleryInstallation* engine, const COrvanDirectoryPath& destination, const CAtlString& source,
+    bool forceDownload)
     : m_engine(engine)
     , m_destination(destination)
     , m_source(source)

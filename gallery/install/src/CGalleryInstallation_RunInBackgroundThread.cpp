@@ -2,7 +2,8 @@
 
 #include "CGalleryInstallation.h"
 
-CGalleryInstallation_RunInBackgroundThread::CGalleryInstallation_RunInBackgroundThread(CGalleryInstallation* engine)
+CGalleryInstallation_RunInBackgroundThread::CGalleryInstallation_RunInBackgroundThread(
+    CGalleryInstallation* engine)
     : m_engine(engine)
 {
 }

@@ -61,8 +61,7 @@ CAtlString CGalleryOnlineMarketplace::GetUrl()
     GalleryScopedLock lock;
     if (m_pageReady || IsRunning())
         return m_url;
-    if (m_url == CAtlString(ErrorUrl)
-        && Now() - m_lastBuildEnd < RetryAfter)
+    if (m_url == CAtlString(ErrorUrl) && Now() - m_lastBuildEnd < RetryAfter)
         return m_url;
     StartBuild();
     return m_url;

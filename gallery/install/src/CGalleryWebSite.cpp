@@ -32,7 +32,8 @@ bool fileExists(const COrvanFilePath& path)
 CAtlString readPreference(int scope, const CAtlString& key, const wchar_t* name, bool& ok)
 {
     DWORD status = PREFERENCE_ABSENT;
-    const CAtlString value = GetPreferenceString(scope, key, name, CAtlString(), &status, CGallery::PreferenceFile);
+    const CAtlString value
+        = GetPreferenceString(scope, key, name, CAtlString(), &status, CGallery::PreferenceFile);
     ok = status == PREFERENCE_PRESENT;
     return value;
 }
@@ -128,7 +129,8 @@ void CGalleryWebSite::SetTitleAndUrl(const wchar_t* title, const wchar_t* url)
     m_title = title;
     if (m_url != CAtlString(url)) {
         m_url = url;
-        if (m_hasFavicon && fileExists(m_faviconPath) && QFile::remove(siteQString(m_faviconPath.GetFilePathString())))
+        if (m_hasFavicon && fileExists(m_faviconPath)
+            && QFile::remove(siteQString(m_faviconPath.GetFilePathString())))
             m_hasFavicon = false;
         if (!m_hasFavicon)
             DownloadFavicon();
@@ -237,7 +239,8 @@ void CGalleryWebSite::DownloadFavicon()
     const COrvanFilePath temp = COrvanFilePath::CreateTempFileName(L".ico", CAtlString());
     const QString tempPath = siteQString(temp.GetFilePathString());
     CAtlArray<CAtlString> spare;
-    const HRESULT result = CGalleryInstallation::Download(address, temp, L"", nullptr, nullptr, 0, spare, MaxFaviconSize);
+    const HRESULT result
+        = CGalleryInstallation::Download(address, temp, L"", nullptr, nullptr, 0, spare, MaxFaviconSize);
     const QFileInfo info(tempPath);
     if (result >= 0 && info.isFile() && info.size() <= MaxFaviconSize) {
         const QString target = siteQString(m_faviconPath.GetFilePathString());

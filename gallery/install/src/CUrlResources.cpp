@@ -44,8 +44,8 @@ CUrlResources::ChecksumsHook& checksumsHook()
 CAtlString preference(int scope, const wchar_t* name)
 {
     DWORD status = PREFERENCE_ABSENT;
-    const CAtlString value
-        = GetPreferenceString(scope, CGallery::PreferencesPath, name, CAtlString(), &status, CGallery::PreferenceFile);
+    const CAtlString value = GetPreferenceString(
+        scope, CGallery::PreferencesPath, name, CAtlString(), &status, CGallery::PreferenceFile);
     return status == PREFERENCE_PRESENT ? value : CAtlString();
 }
 
@@ -102,7 +102,8 @@ HRESULT CUrlResources::loadUrls(bool allowAuthentication)
     HRESULT result = E_INVALIDARG;
     // Only web addresses are fetched; the override comes from a file others may write.
     if (_GetUrlResourcesXmlHelper::IsWebAddress(address))
-        result = CGalleryInstallation::Download(address, file, L"", &observer, nullptr, 0, spare, MaxFileSize);
+        result
+            = CGalleryInstallation::Download(address, file, L"", &observer, nullptr, 0, spare, MaxFileSize);
     CGallery::DidUrlDownloadAskForAuthentication = observer.WasAuthenticationAsked();
     if (SUCCEEDED(result) && QFileInfo(filePath).size() > MaxFileSize)
         result = E_FAIL;
@@ -122,11 +123,11 @@ HRESULT CUrlResources::loadUrls(bool allowAuthentication)
             result = ORVANSax::ReadXmlFile(file, m_data.get());
             if (SUCCEEDED(result) && !isOverride) {
                 m_loaded = true;
-                if (WritePreferenceString(
-                        0, CGallery::PreferencesPath, L"OnlineMarketplace", m_data->marketplace, CGallery::PreferenceFile)
+                if (WritePreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace",
+                        m_data->marketplace, CGallery::PreferenceFile)
                     != 0) {
-                    WritePreferenceString(
-                        1, CGallery::PreferencesPath, L"OnlineMarketplace", m_data->marketplace, CGallery::PreferenceFile);
+                    WritePreferenceString(1, CGallery::PreferencesPath, L"OnlineMarketplace",
+                        m_data->marketplace, CGallery::PreferenceFile);
                 }
             }
         }
@@ -137,7 +138,8 @@ HRESULT CUrlResources::loadUrls(bool allowAuthentication)
         timeOuts.requestTimeout = m_data->requestTimeout;
     }
     // The transport's part and state files too: a failed fetch leaves them.
-    for (const QString& left : { filePath, filePath + QLatin1String(".part"), filePath + QLatin1String(".st") })
+    for (const QString& left :
+        { filePath, filePath + QLatin1String(".part"), filePath + QLatin1String(".st") })
         QFile::remove(left);
 
     ChecksumsHook hook;
@@ -204,7 +206,8 @@ bool CUrlResources::HasEducationTeamContent()
 {
     // Team content from the maker's own gallery host is education content.
     CAtlArray<CGalleryExtensionInfo> extensions;
-    if (FAILED(CGalleryExtensionInfo::GetExtensions(CGalleryExtensionInfo::TeamContentExtensionType, extensions)))
+    if (FAILED(CGalleryExtensionInfo::GetExtensions(
+            CGalleryExtensionInfo::TeamContentExtensionType, extensions)))
         return false;
     for (size_t i = 0; i < extensions.GetCount(); ++i) {
         if (extensions[i].m_name == CAtlString(DefaultHost))

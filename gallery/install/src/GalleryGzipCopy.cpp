@@ -119,7 +119,7 @@ bool Write(const COrvanFilePath& file)
     if (source.empty())
         return false;
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
+    struct stat info { };
     if (in.Get() < 0 || ::fstat(in.Get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     Descriptor folder(::open(FolderOf(source).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

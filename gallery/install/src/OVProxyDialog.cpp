@@ -97,9 +97,10 @@ void OVProxyDialog::SetRequester(const QString& host, quint16 port, bool proxy)
     const QString who = proxy
         ? QCoreApplication::translate("OVProxyDialog", "The proxy %1, port %2, asks for them.")
         : QCoreApplication::translate("OVProxyDialog", "The server %1, port %2, asks for them.");
-    const QString intro = proxy ? displayString(eGalleryStringPasswordExplanation,
-                                      "Your network settings require a username and password to access the Internet.")
-                                : QCoreApplication::translate("OVProxyDialog", "A username and password are required.");
+    const QString intro = proxy
+        ? displayString(eGalleryStringPasswordExplanation,
+            "Your network settings require a username and password to access the Internet.")
+        : QCoreApplication::translate("OVProxyDialog", "A username and password are required.");
     m_ui->MessageLabel->setText(intro + QLatin1Char('\n') + who.arg(host).arg(port));
 }
 

@@ -75,13 +75,13 @@ bool isOwnPlainFile(const struct stat& info)
 
 bool isOwnPlainFileAt(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && isOwnPlainFile(info);
 }
 
 bool entryExists(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
@@ -94,8 +94,10 @@ std::shared_ptr<QFile> openPartFile(QString& partPath, qint64 maxLength)
 {
     const QByteArray name = QFile::encodeName(partPath);
     int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !isOwnPlainFile(info) || (maxLength >= 0 && info.st_size > maxLength))) {
+    struct stat info { };
+    if (fd >= 0
+        && (::fstat(fd, &info) != 0 || !isOwnPlainFile(info)
+            || (maxLength >= 0 && info.st_size > maxLength))) {
         ::close(fd);
         fd = -1;
         ::unlink(name.constData());
@@ -109,7 +111,8 @@ std::shared_ptr<QFile> openPartFile(QString& partPath, qint64 maxLength)
     for (int attempt = 0; fd < 0 && errno == EEXIST && attempt < 100; ++attempt) {
         static thread_local std::mt19937 random { std::random_device {}() };
         const QString fresh = partPath + QLatin1Char('.') + QString::number(random(), 16);
-        fd = ::open(QFile::encodeName(fresh).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd = ::open(
+            QFile::encodeName(fresh).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0)
             partPath = fresh;
     }
@@ -129,10 +132,11 @@ std::shared_ptr<QFile> openPartFile(QString& partPath, qint64 maxLength)
 // through a link.
 void handOver(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) == 0 && isOwnPlainFile(info))
         ::fchmod(fd, NewFileMode());
     ::close(fd);
@@ -272,7 +276,8 @@ QNetworkReply* QHttpWithResume::Get(
     if (m_internetAccessBlocked)
         return refuse(translated("Internet access is disabled by the system administrator."));
     if (!buffer)
-        return refuse(translated("No buffer to download %1 into.").arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+        return refuse(
+            translated("No buffer to download %1 into.").arg(url.toDisplayString(QUrl::RemoveUserInfo)));
     buffer->close();
     buffer->setData(QByteArray());
     buffer->open(QIODevice::ReadWrite);
@@ -309,7 +314,7 @@ QNetworkReply* QHttpWithResume::ResumeGet(
     // A kept download counts only as this user's plain file of the length
     // the state records; anything else at its name (a planted link too)
     // goes, never what it points to.
-    struct stat targetInfo {};
+    struct stat targetInfo { };
     const bool targetThere = ::lstat(QFile::encodeName(target).constData(), &targetInfo) == 0;
     if (targetThere && (!isOwnPlainFile(targetInfo) || state.length != qint64(targetInfo.st_size)))
         QFile::remove(target);
@@ -377,14 +382,16 @@ QNetworkReply* QHttpWithResume::start(const QNetworkRequest& prepared, const Rec
     connect(this, &QHttpWithResume::abortDownloads, reply, &QNetworkReply::abort);
     connect(&m_timer, &QTimer::timeout, reply, [this, reply]() {
         const double seconds = m_timer.interval() / 1000.0;
-        m_errorText = translated("The server stopped answering after %1 s.").arg(QLocale().toString(seconds, 'g', 3));
+        m_errorText
+            = translated("The server stopped answering after %1 s.").arg(QLocale().toString(seconds, 'g', 3));
         reply->abort();
     });
     connect(reply, &QNetworkReply::finished, reply, [this, reply, record]() {
         const QByteArray hashValue = record->digest ? record->digest->result() : QByteArray();
         httpRequestFinished(reply, reply->error() != QNetworkReply::NoError, hashValue);
     });
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [this, reply]() { httpResponseHeaderReceived(reply); });
+    connect(reply, &QNetworkReply::metaDataChanged, reply,
+        [this, reply]() { httpResponseHeaderReceived(reply); });
     connect(reply, &QNetworkReply::readyRead, reply, [this, reply, record]() { readBody(reply, record); });
     connect(reply, &QNetworkReply::sslErrors, this, &QHttpWithResume::onSslErrors);
 
@@ -467,7 +474,8 @@ QNetworkProxy QHttpWithResume::configuredProxy() const
 bool QHttpWithResume::isSameProxy(const QNetworkProxy& asking, const QNetworkProxy& proxy)
 {
     return !asking.hostName().isEmpty() && asking.port() != 0
-        && asking.hostName().compare(proxy.hostName(), Qt::CaseInsensitive) == 0 && asking.port() == proxy.port();
+        && asking.hostName().compare(proxy.hostName(), Qt::CaseInsensitive) == 0
+        && asking.port() == proxy.port();
 }
 
 void QHttpWithResume::OnProxyAuthenticationRequired(const QNetworkProxy& proxy, QAuthenticator* authenticator)
@@ -477,8 +485,9 @@ void QHttpWithResume::OnProxyAuthenticationRequired(const QNetworkProxy& proxy, 
     // there. Left unanswered, the request fails.
     if (!isSameProxy(proxy, configuredProxy())) {
         const QString host = m_transfers.size() == 1 ? m_transfers.firstKey()->url().host() : QString();
-        m_errorText = translated("The server %1 asked for proxy credentials; they are sent only to the proxy.")
-                          .arg(host.isEmpty() ? QStringLiteral("?") : host);
+        m_errorText
+            = translated("The server %1 asked for proxy credentials; they are sent only to the proxy.")
+                  .arg(host.isEmpty() ? QStringLiteral("?") : host);
         return;
     }
     m_timer.stop();
@@ -494,8 +503,7 @@ void QHttpWithResume::OnAuthenticationRequired(QNetworkReply* response, QAuthent
     pauseDeadline();
     const QUrl url = response->url();
     // The port the request really went to, so the user sees which server asks.
-    Q_EMIT AuthenticationRequired(
-        url.host(QUrl::FullyDecoded), quint16(GetPort(url)), authenticator);
+    Q_EMIT AuthenticationRequired(url.host(QUrl::FullyDecoded), quint16(GetPort(url)), authenticator);
     resumeDeadline();
     m_timer.start();
 }
@@ -532,7 +540,8 @@ void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
         // A part is only ever taken as the continuation of what is stored.
         if (!resp->request().hasRawHeader("Range")) {
             record->storeBody = false;
-            record->failure = translated("The server sent only part of the file, though the whole file was asked for.");
+            record->failure
+                = translated("The server sent only part of the file, though the whole file was asked for.");
             break;
         }
         QIODevice* device = record->output.get();
@@ -543,7 +552,8 @@ void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
         const ResumeState::ContentRange range = ResumeState::contentRange(resp->rawHeader("Content-Range"));
         if (record->partFile && range.first != size) {
             record->storeBody = false;
-            record->failure = translated("The server resumed at byte %1, expected byte %2.").arg(range.first).arg(size);
+            record->failure
+                = translated("The server resumed at byte %1, expected byte %2.").arg(range.first).arg(size);
             break;
         }
         // The whole file must be the one the stored part began: the length
@@ -571,8 +581,10 @@ void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
     }
     case 304:
         // Not modified since what? Without a validator there is nothing to keep.
-        if (!resp->request().hasRawHeader("If-None-Match") && !resp->request().hasRawHeader("If-Modified-Since")) {
-            record->failure = translated("The server answered 304 Not Modified, but there was no copy to compare.");
+        if (!resp->request().hasRawHeader("If-None-Match")
+            && !resp->request().hasRawHeader("If-Modified-Since")) {
+            record->failure
+                = translated("The server answered 304 Not Modified, but there was no copy to compare.");
             break;
         }
         record->notModified = true;
@@ -602,8 +614,8 @@ void QHttpWithResume::httpResponseHeaderReceived(QNetworkReply* resp)
     // The whole file as announced: a resumed part counts with what is stored.
     if (record->storeBody && record->failure.isEmpty()) {
         const qint64 announced = record->expectedSize >= 0 ? record->expectedSize
-            : hasContentLength(resp)                      ? contentLength(resp)
-                                                          : -1;
+            : hasContentLength(resp)                       ? contentLength(resp)
+                                                           : -1;
         if (beyondCap(announced))
             stopTooLarge(resp, record, true);
     }
@@ -633,7 +645,8 @@ void QHttpWithResume::handleRedirect(QNetworkReply* reply, const Record& record,
     const bool fromHttps = reply->url().scheme().toLower() == QLatin1String("https");
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         || (fromHttps && scheme != QLatin1String("https")) || resolved.host().isEmpty()) {
-        record->failure = translated("Redirect to %1 refused.").arg(resolved.toDisplayString(QUrl::RemoveUserInfo));
+        record->failure
+            = translated("Redirect to %1 refused.").arg(resolved.toDisplayString(QUrl::RemoveUserInfo));
         return;
     }
     record->redirectsFollowed.append(target);
@@ -708,8 +721,9 @@ void QHttpWithResume::finishTransfer(
             failed = true;
         } else if (record->expectedSize >= 0 && QFileInfo(record->partPath).size() != record->expectedSize) {
             // A short range: the part stays for the next attempt to resume.
-            m_errorText = translated("Download unfinished: %1 of %2 bytes are stored.")
-                              .arg(countText(QFileInfo(record->partPath).size()), countText(record->expectedSize));
+            m_errorText
+                = translated("Download unfinished: %1 of %2 bytes are stored.")
+                      .arg(countText(QFileInfo(record->partPath).size()), countText(record->expectedSize));
             failed = true;
         } else if (record->notModified) {
             QFile::remove(record->partPath);

@@ -63,7 +63,8 @@ QtDownloader::QtDownloader()
     : QObject(nullptr)
     , m_http(nullptr, this)
 {
-    connect(&m_http, &QHttpWithResume::ProxyAuthenticationRequired, this, &QtDownloader::proxyAuthenticationNeeded);
+    connect(&m_http, &QHttpWithResume::ProxyAuthenticationRequired, this,
+        &QtDownloader::proxyAuthenticationNeeded);
     connect(&m_http, &QHttpWithResume::AuthenticationRequired, this, &QtDownloader::AuthenticationRequired);
     connect(&m_http, &QHttpWithResume::ResumeDataReadProgress, this, &QtDownloader::httpDataReadProgress);
     connect(&m_http, &QHttpWithResume::ResumeRequestFinished, this, &QtDownloader::OnRequestFinished);
@@ -166,7 +167,8 @@ void QtDownloader::proxyAuthenticationNeeded(const QNetworkProxy& proxy, QAuthen
     s_roundEnded.wakeAll();
 }
 
-void QtDownloader::AuthenticationRequired(const QString& hostname, quint16 port, QAuthenticator* authenticator)
+void QtDownloader::AuthenticationRequired(
+    const QString& hostname, quint16 port, QAuthenticator* authenticator)
 {
     QtDownloaderSignalProxy* prompt = QtDownloaderSignalProxy::Instance();
     QString user;

@@ -22,15 +22,24 @@ Hash::Algorithm Hash::fromString(const QString& name)
 QCryptographicHash::Algorithm Hash::toQAlgorithm(Algorithm algorithm)
 {
     switch (algorithm) {
-    case Sha224: return QCryptographicHash::Sha224;
-    case Sha256: return QCryptographicHash::Sha256;
-    case Sha384: return QCryptographicHash::Sha384;
-    case Sha512: return QCryptographicHash::Sha512;
-    case Sha3_224: return QCryptographicHash::Keccak_224;
-    case Sha3_256: return QCryptographicHash::Keccak_256;
-    case Sha3_384: return QCryptographicHash::Keccak_384;
-    case Sha3_512: return QCryptographicHash::Keccak_512;
-    default: return QCryptographicHash::Md5;
+    case Sha224:
+        return QCryptographicHash::Sha224;
+    case Sha256:
+        return QCryptographicHash::Sha256;
+    case Sha384:
+        return QCryptographicHash::Sha384;
+    case Sha512:
+        return QCryptographicHash::Sha512;
+    case Sha3_224:
+        return QCryptographicHash::Keccak_224;
+    case Sha3_256:
+        return QCryptographicHash::Keccak_256;
+    case Sha3_384:
+        return QCryptographicHash::Keccak_384;
+    case Sha3_512:
+        return QCryptographicHash::Keccak_512;
+    default:
+        return QCryptographicHash::Md5;
     }
 }
 

@@ -14,13 +14,14 @@ thread_local CAtlString t_downloadFailure;
 qint64 GalleryDownloadCap(const CAtlString& url)
 {
     const QUrl address(QString(url), QUrl::TolerantMode);
-    if (address.fileName(QUrl::FullyDecoded) == QString::fromWCharArray(CGalleryInstallation::GalleryCategoriesXml))
+    if (address.fileName(QUrl::FullyDecoded)
+        == QString::fromWCharArray(CGalleryInstallation::GalleryCategoriesXml))
         return qint64(CGalleryInstallation::MaxCategoriesFileSize);
     return 0;
 }
 
-HRESULT QtGalleryDownload(
-    const CAtlString& url, const CAtlString& localPath, CGalleryInstallationMetaObserver* observer, qint64 maxBytes)
+HRESULT QtGalleryDownload(const CAtlString& url, const CAtlString& localPath,
+    CGalleryInstallationMetaObserver* observer, qint64 maxBytes)
 {
     QtDownloader::QtDownloader downloader;
     // Outside input is bounded while it arrives, not once it is all on disc.
@@ -30,8 +31,9 @@ HRESULT QtGalleryDownload(
     if (FAILED(hr)) {
         const QString address = QUrl(QString(url), QUrl::TolerantMode).toDisplayString(QUrl::RemoveUserInfo);
         // A transfer that ended without an error of its own left no file.
-        const QString reason = downloader.transport().GetErrorCode() != 0 ? downloader.transport().GetErrorString()
-                                                                          : QStringLiteral("nothing arrived");
+        const QString reason = downloader.transport().GetErrorCode() != 0
+            ? downloader.transport().GetErrorString()
+            : QStringLiteral("nothing arrived");
         t_downloadFailure = CAtlString(address + QStringLiteral(": ") + reason);
     }
     return hr;

@@ -19,8 +19,9 @@ bool ResumeState::read(const QString& path, ResumeState& state)
     state = ResumeState();
     // Only this user's plain file: a link or a file planted by another user
     // says nothing about this download.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info { };
     if (fd < 0)
         return false;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
@@ -127,8 +128,8 @@ ResumeState::ContentRange ResumeState::contentRange(const QByteArray& value)
     if (dash < 0 || slash < 0)
         return {};
     ContentRange range;
-    if (!readPosition(v.mid(6, dash - 6), range.first) || !readPosition(v.mid(dash + 1, slash - dash - 1), range.last)
-        || range.last < range.first)
+    if (!readPosition(v.mid(6, dash - 6), range.first)
+        || !readPosition(v.mid(dash + 1, slash - dash - 1), range.last) || range.last < range.first)
         return {};
     const QByteArray total = v.mid(slash + 1);
     if (total == "*")

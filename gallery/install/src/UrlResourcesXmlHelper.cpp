@@ -58,8 +58,8 @@ HRESULT _GetUrlResourcesXmlHelper::Read(const char* data, unsigned long length)
 }
 
 int32_t _GetUrlResourcesXmlHelper::startElement(const ORVANSaxString&, const ORVANSaxString&,
-    const ORVANSaxString& name, const ORVANSaxAttributes& attributes, const ORVANSaxString& text, unsigned long,
-    unsigned long)
+    const ORVANSaxString& name, const ORVANSaxAttributes& attributes, const ORVANSaxString& text,
+    unsigned long, unsigned long)
 {
     ++depth;
     if (depth == 1) {

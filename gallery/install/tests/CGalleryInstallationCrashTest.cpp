@@ -45,8 +45,9 @@ void buildCrashSource(const QString& source, const SourceVersion& version)
     Category category { "big", version.number, {}, {} };
     for (int n = 1; n <= CrashCollections; ++n) {
         const QString id = QStringLiteral("crash.%1").arg(n);
-        ASSERT_NO_FATAL_FAILURE(writeCollectionFolder(
-            { id, version.number, version.items, "Item", version.bytes }, source + QStringLiteral("/c%1").arg(n)));
+        ASSERT_NO_FATAL_FAILURE(
+            writeCollectionFolder({ id, version.number, version.items, "Item", version.bytes },
+                source + QStringLiteral("/c%1").arg(n)));
         category.files.append(std::make_tuple(QStringLiteral("c%1").arg(n), id, version.number));
     }
     ASSERT_TRUE(putFile(source + "/gallery_categories.xml", categoriesXml({ category })));
@@ -83,7 +84,8 @@ bool readGallery(const QString& destination, QStringList& hrefs, bool& exists)
     CGalleryManifest* manifest = nullptr;
     if (FAILED(CGalleryManifest::CreateInstance(&manifest)))
         return false;
-    const bool whole = manifest->Open(wide(destination + "/imsmanifest.xml").GetString(), nullptr, false) == S_OK;
+    const bool whole
+        = manifest->Open(wide(destination + "/imsmanifest.xml").GetString(), nullptr, false) == S_OK;
     const CGalleryOrganizationCollection* organizations = manifest->GetOrganizations();
     for (unsigned long o = 0; whole && organizations && o < organizations->GetCount(); ++o)
         collectHrefs(organizations->GetAt(o)->GetActivities(), hrefs);
@@ -139,13 +141,13 @@ HRESULT runEngine(const QString& destination, const QString& source, CrashAction
     for (size_t i = 0; SUCCEEDED(hr) && i < engine->GetCount(); ++i) {
         CGalleryInstallationItem* category = engine->GetAt(i);
         if (action == CrashAction::Uninstall)
-            category->SetAction(
-                category->GetIsInstalled() ? eGalleryInstallationActionUninstall : eGalleryInstallationActionNone);
+            category->SetAction(category->GetIsInstalled() ? eGalleryInstallationActionUninstall
+                                                           : eGalleryInstallationActionNone);
         else if (!category->GetIsInstalled())
             category->SetAction(eGalleryInstallationActionInstall);
         else
-            category->SetAction(
-                category->GetIsUpdateAvailable() ? eGalleryInstallationActionUpdate : eGalleryInstallationActionNone);
+            category->SetAction(category->GetIsUpdateAvailable() ? eGalleryInstallationActionUpdate
+                                                                 : eGalleryInstallationActionNone);
     }
     if (SUCCEEDED(hr))
         hr = engine->Run();
@@ -165,7 +167,9 @@ qint64 runChild(const QString& destination, const QString& source, CrashAction a
     if (child < 0)
         return -1;
     if (ms >= 0) {
-        const struct timespec wait { time_t(ms / 1000), long(ms % 1000) * 1000000L };
+        const struct timespec wait {
+            time_t(ms / 1000), long(ms % 1000) * 1000000L
+        };
         nanosleep(&wait, nullptr);
         kill(child, SIGKILL);
     }
@@ -249,8 +253,7 @@ protected:
     // completing runs are killed too), and the chain ends with a run that
     // is let finish.
     static constexpr int ChainLength = 4;
-    template <typename Turn>
-    void killAcrossRun(qint64 length, Turn turn)
+    template <typename Turn> void killAcrossRun(qint64 length, Turn turn)
     {
         const unsigned seed = std::random_device {}();
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", run of " << length << " ms");
@@ -326,8 +329,7 @@ TEST_F(InstallCrashTest, KilledUninstallsAreCompletedByTheNextUninstall)
         // Only the gallery's own files and the user's are left.
         QStringList left = filesBelow(destination);
         left.removeAll("imsmanifest.xml.gz");
-        EXPECT_EQ(left,
-            QStringList({ "Uninstall/gallery_categories.xml", "imsmanifest.xml", "mine.txt" }));
+        EXPECT_EQ(left, QStringList({ "Uninstall/gallery_categories.xml", "imsmanifest.xml", "mine.txt" }));
     });
 }
 
@@ -419,8 +421,8 @@ TEST_F(InstallCrashTest, LeftoversOfAKilledRunGoWithTheNextRun)
 // run's last step.
 class CrashKillAtRebuild : public IGalleryInstallationObserver {
 public:
-    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t*, int,
-        int) override
+    void InstallationProgress(
+        eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t*, int, int) override
     {
         if (kind == eGalleryInstallationProgressProcessing)
             ::raise(SIGKILL);
@@ -438,14 +440,15 @@ TEST_F(InstallCrashTest, RemovalKilledBeforeTheRebuildIsFinishedByTheNextRun)
     ASSERT_NO_FATAL_FAILURE(copyTree(v1, removing));
     Category kept { "big", "1", {}, {} };
     for (int n = 1; n < CrashCollections; ++n)
-        kept.files.append(std::make_tuple(QStringLiteral("c%1").arg(n), QStringLiteral("crash.%1").arg(n), "1"));
+        kept.files.append(
+            std::make_tuple(QStringLiteral("c%1").arg(n), QStringLiteral("crash.%1").arg(n), "1"));
     const QString gone = QStringLiteral("crash.%1").arg(CrashCollections);
     QFile::remove(removing + "/gallery_categories.xml");
     ASSERT_TRUE(putFile(removing + "/gallery_categories.xml", categoriesXml({ kept }, { gone })));
-    const QString record
-        = QString::fromWCharArray(CGalleryManifest::GetUninstallFilePath(wide(gone), COrvanDirectoryPath(wide(destination)))
-                                      .GetFilePathString()
-                                      .GetString());
+    const QString record = QString::fromWCharArray(
+        CGalleryManifest::GetUninstallFilePath(wide(gone), COrvanDirectoryPath(wide(destination)))
+            .GetFilePathString()
+            .GetString());
     ASSERT_TRUE(QFile::exists(record));
 
     const pid_t child = fork();

@@ -61,7 +61,8 @@ struct Contents {
         CGalleryManifest* manifest = nullptr;
         EXPECT_EQ(CGalleryManifest::CreateInstance(&manifest), S_OK);
         EXPECT_EQ(manifest->Open(wide(manifestPath).GetString(), nullptr, false), S_OK);
-        for (unsigned long o = 0; manifest->GetOrganizations() && o < manifest->GetOrganizations()->GetCount(); ++o) {
+        for (unsigned long o = 0;
+             manifest->GetOrganizations() && o < manifest->GetOrganizations()->GetCount(); ++o) {
             const CGalleryActivityCollection* top = manifest->GetOrganizations()->GetAt(o)->GetActivities();
             for (unsigned long f = 0; f < top->GetCount(); ++f)
                 folder(top->GetAt(f));

@@ -23,7 +23,7 @@ namespace {
 
 struct timespec modified(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mtim;
 }
@@ -93,10 +93,10 @@ TEST(KillTest, KilledInstallationsLeaveSoundManifests)
     const QString source = root + "/source";
     const QString destination = root + "/destination";
     QDir().mkpath(destination);
-    ASSERT_NO_FATAL_FAILURE(writeCollectionArchive({ "coll.big", "1", 1000, "Big", 64 }, source + "/big.gallery",
-        root + "/scratch"));
-    ASSERT_NO_FATAL_FAILURE(writeCollectionArchive({ "coll.small", "1", 20, "Small", 64 }, source + "/small.gallery",
-        root + "/scratch"));
+    ASSERT_NO_FATAL_FAILURE(writeCollectionArchive(
+        { "coll.big", "1", 1000, "Big", 64 }, source + "/big.gallery", root + "/scratch"));
+    ASSERT_NO_FATAL_FAILURE(writeCollectionArchive(
+        { "coll.small", "1", 20, "Small", 64 }, source + "/small.gallery", root + "/scratch"));
     QList<QPair<QString, QString>> titles;
     for (int n = 1; n <= 1000; ++n)
         titles.append({ QStringLiteral("coll.big-item-%1").arg(n), QStringLiteral("Gross %1").arg(n) });
@@ -131,7 +131,9 @@ TEST(KillTest, KilledInstallationsLeaveSoundManifests)
         if (child == 0)
             installForever(destination, source);
         const int ms = delay(random);
-        const struct timespec wait { ms / 1000, (ms % 1000) * 1000000L };
+        const struct timespec wait {
+            ms / 1000, (ms % 1000) * 1000000L
+        };
         nanosleep(&wait, nullptr);
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;

@@ -61,17 +61,21 @@ void buildSource(const QString& source)
     for (int i = 1; i <= 3; ++i)
         ASSERT_NO_FATAL_FAILURE(writeCollectionArchive({ QStringLiteral("coll.%1").arg(i), "1", 2, "Item" },
             source + QStringLiteral("/c%1.gallery").arg(i), source + "/scratch"));
-    ASSERT_NO_FATAL_FAILURE(
-        writeCollectionArchive({ "coll.good", "1", 1, "Good" }, source + "/good.gallery", source + "/scratch"));
+    ASSERT_NO_FATAL_FAILURE(writeCollectionArchive(
+        { "coll.good", "1", 1, "Good" }, source + "/good.gallery", source + "/scratch"));
     ASSERT_NO_FATAL_FAILURE(writeCollectionFolder({ "coll.plain", "1", 2, "Plain" }, source + "/plain"));
     ASSERT_NO_FATAL_FAILURE(writeLanguagePack(source + "/de.zip", "de", "coll.1", "2",
-        { { "coll.1-item-1", QString::fromUtf8("Erstes St\xC3\xBC" "ck") }, { "coll.1-item-2", "Zweites" } }));
+        { { "coll.1-item-1",
+              QString::fromUtf8("Erstes St\xC3\xBC"
+                                "ck") },
+            { "coll.1-item-2", "Zweites" } }));
 }
 
 Category three()
 {
     return { "three", "1",
-        { { "c1.gallery", "coll.1", "1" }, { "c2.gallery", "coll.2", "1" }, { "c3.gallery", "coll.3", "1" } }, {} };
+        { { "c1.gallery", "coll.1", "1" }, { "c2.gallery", "coll.2", "1" }, { "c3.gallery", "coll.3", "1" } },
+        {} };
 }
 
 // One source, one destination and one engine, for one case.
@@ -123,15 +127,18 @@ public:
     QString destinationXml() const { return QString::fromUtf8(fileBytes(destination + "/imsmanifest.xml")); }
     QString uninstallCopy(const QString& id) const
     {
-        return QString::fromWCharArray(CGalleryManifest::GetUninstallFilePath(wide(id),
-            COrvanDirectoryPath(wide(destination))).GetFilePathString().GetString());
+        return QString::fromWCharArray(
+            CGalleryManifest::GetUninstallFilePath(wide(id), COrvanDirectoryPath(wide(destination)))
+                .GetFilePathString()
+                .GetString());
     }
     // The distinct overall percentages of the file reports, in order.
     QList<int> fileOveralls() const
     {
         QList<int> values;
         for (const Report& r : observer.reports)
-            if ((r.kind == eGalleryInstallationProgressDownloading || r.kind == eGalleryInstallationProgressInstalling)
+            if ((r.kind == eGalleryInstallationProgressDownloading
+                    || r.kind == eGalleryInstallationProgressInstalling)
                 && r.category && (values.isEmpty() || values.last() != r.overall))
                 values << r.overall;
         return values;
@@ -148,8 +155,10 @@ TEST(RunTest, Cases)
 {
     HttpTestServer server;
     ASSERT_TRUE(server.start());
-    const Category halves { "halves", "1", { { "missing.gallery", "coll.x", "1" }, { "good.gallery", "coll.good", "1" } }, {} };
-    const Category broken { "broken", "1", { { "missing.gallery", "coll.x", "1" }, { "gone.gallery", "coll.y", "1" } }, {} };
+    const Category halves { "halves", "1",
+        { { "missing.gallery", "coll.x", "1" }, { "good.gallery", "coll.good", "1" } }, {} };
+    const Category broken { "broken", "1",
+        { { "missing.gallery", "coll.x", "1" }, { "gone.gallery", "coll.y", "1" } }, {} };
     Category threeDe = three();
     threeDe.packs = { { "de", "de.zip" } };
 
@@ -173,7 +182,8 @@ TEST(RunTest, Cases)
                 EXPECT_TRUE(QFile::exists(r.destination + "/coll.3-2.png"));
                 EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 0);
                 // Fetched copies are deleted after use.
-                EXPECT_EQ(filesBelow(QString::fromWCharArray(r.engine->GetTempDir().GetDirectoryPathString())),
+                EXPECT_EQ(
+                    filesBelow(QString::fromWCharArray(r.engine->GetTempDir().GetDirectoryPathString())),
                     QStringList());
             } },
         { "the bar counts categories done, not begun, and packs keep it where the files left it",
@@ -193,7 +203,8 @@ TEST(RunTest, Cases)
                 // starts at a third, the last ends at 100.
                 QMap<QString, QList<int>> starts;
                 for (const Report& r2 : r.observer.reports)
-                    if (r2.kind == eGalleryInstallationProgressDownloading && r2.step == 0 && r2.name.endsWith(".gallery"))
+                    if (r2.kind == eGalleryInstallationProgressDownloading && r2.step == 0
+                        && r2.name.endsWith(".gallery"))
                         starts[r2.name] << r2.overall;
                 EXPECT_EQ(starts.value("c1.gallery").value(0), 0);
                 EXPECT_EQ(starts.value("c2.gallery").value(0), 33);
@@ -296,7 +307,8 @@ TEST(RunTest, Cases)
                 EXPECT_EQ(r.observer.count(eGalleryInstallationProgressProcessing), 0);
                 EXPECT_EQ(r.observer.count(eGalleryInstallationProgressApplyingLanguagePacks), 0);
                 EXPECT_TRUE(r.destinationXml().contains("Item 2"));
-                EXPECT_EQ(gunzip(r.destination + "/imsmanifest.xml.gz"), fileBytes(r.destination + "/imsmanifest.xml"));
+                EXPECT_EQ(gunzip(r.destination + "/imsmanifest.xml.gz"),
+                    fileBytes(r.destination + "/imsmanifest.xml"));
             } },
         { "a cancel as a file is about to be installed stops before it",
             [&](Scene& r) {
@@ -315,7 +327,9 @@ TEST(RunTest, Cases)
                 EXPECT_FALSE(QFile::exists(r.destination + "/coll.1-1.png"));
             } },
         { "every category without an action",
-            [&](Scene& r) { ASSERT_EQ(r.open({ three(), halves }), S_OK); },
+            [&](Scene& r) {
+                ASSERT_EQ(r.open({ three(), halves }), S_OK);
+            },
             S_FALSE,
             [](Scene& r) {
                 for (const char* id : { "three", "halves" }) {
@@ -336,20 +350,25 @@ TEST(RunTest, Cases)
                 int pack = -1, firstInstall = -1;
                 for (int i = 0; i < r.observer.reports.size(); ++i) {
                     const Report& report = r.observer.reports[i];
-                    if (report.kind == eGalleryInstallationProgressDownloading && report.name == "de.zip" && pack < 0)
+                    if (report.kind == eGalleryInstallationProgressDownloading && report.name == "de.zip"
+                        && pack < 0)
                         pack = i;
                     if (report.kind == eGalleryInstallationProgressInstalling && firstInstall < 0)
                         firstInstall = i;
                 }
                 EXPECT_GE(pack, 0);
                 EXPECT_LT(pack, firstInstall);
-                EXPECT_TRUE(r.destinationXml().contains(QString::fromUtf8("Erstes St\xC3\xBC" "ck")));
-                EXPECT_EQ(filesBelow(QString::fromWCharArray(r.engine->GetTempDir().GetDirectoryPathString())),
+                EXPECT_TRUE(r.destinationXml().contains(QString::fromUtf8("Erstes St\xC3\xBC"
+                                                                          "ck")));
+                EXPECT_EQ(
+                    filesBelow(QString::fromWCharArray(r.engine->GetTempDir().GetDirectoryPathString())),
                     QStringList());
             } },
         { "a plain-folder collection from a folder source",
             [](Scene& r) {
-                ASSERT_EQ(r.open({ { "plain", "1", { { "plain/imsmanifest.xml", "coll.plain", "1" } }, {} } }), S_OK);
+                ASSERT_EQ(
+                    r.open({ { "plain", "1", { { "plain/imsmanifest.xml", "coll.plain", "1" } }, {} } }),
+                    S_OK);
                 r.act("plain", eGalleryInstallationActionInstall);
             },
             S_OK,
@@ -376,8 +395,7 @@ TEST(RunTest, Cases)
 
 // Install, a second run with nothing to do, and uninstall, from a folder and
 // over HTTP.
-class RunRoundTrip : public ::testing::TestWithParam<bool> {
-};
+class RunRoundTrip : public ::testing::TestWithParam<bool> { };
 
 TEST_P(RunRoundTrip, InstallNothingToDoUninstall)
 {
@@ -385,8 +403,10 @@ TEST_P(RunRoundTrip, InstallNothingToDoUninstall)
     HttpTestServer server;
     ASSERT_TRUE(server.start());
     Scene run(overHttp ? "roundtrip-http" : "roundtrip-folder");
-    Category animals { "animals", "1", { { "c1.gallery", "coll.1", "1" } }, { { "de", "de.zip" }, { "fr", "fr.zip" } } };
-    Category shapes { "shapes", "1", { { "c2.gallery", "coll.2", "1" }, { "c3.gallery", "coll.3", "1" } }, {} };
+    Category animals { "animals", "1", { { "c1.gallery", "coll.1", "1" } },
+        { { "de", "de.zip" }, { "fr", "fr.zip" } } };
+    Category shapes { "shapes", "1", { { "c2.gallery", "coll.2", "1" }, { "c3.gallery", "coll.3", "1" } },
+        {} };
     QList<Category> categories { animals, shapes };
     if (!overHttp)
         categories.append({ "plain", "1", { { "plain/imsmanifest.xml", "coll.plain", "1" } }, {} });
@@ -407,7 +427,8 @@ TEST_P(RunRoundTrip, InstallNothingToDoUninstall)
     for (const char* id : { "coll.1", "coll.2", "coll.3" })
         EXPECT_TRUE(QFile::exists(run.uninstallCopy(id))) << id;
     // The "de" pack reached the uninstall copy and, by the repair, the gallery.
-    const QString german = QString::fromUtf8("Erstes St\xC3\xBC" "ck");
+    const QString german = QString::fromUtf8("Erstes St\xC3\xBC"
+                                             "ck");
     EXPECT_TRUE(QString::fromUtf8(fileBytes(run.uninstallCopy("coll.1"))).contains(german));
     EXPECT_TRUE(run.destinationXml().contains(german));
     EXPECT_EQ(run.observer.count(eGalleryInstallationProgressProcessing), 1);
@@ -436,7 +457,8 @@ TEST_P(RunRoundTrip, InstallNothingToDoUninstall)
         EXPECT_FALSE(QFile::exists(run.destination + "/" + item)) << item.toStdString();
     EXPECT_EQ(filesBelow(run.destination),
         QStringList({ "Uninstall/gallery_categories.xml", "imsmanifest.xml", "imsmanifest.xml.gz" }));
-    EXPECT_EQ(gunzip(run.destination + "/imsmanifest.xml.gz"), fileBytes(run.destination + "/imsmanifest.xml"));
+    EXPECT_EQ(
+        gunzip(run.destination + "/imsmanifest.xml.gz"), fileBytes(run.destination + "/imsmanifest.xml"));
     CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>());
 }
 
@@ -456,17 +478,21 @@ TEST(RunTest, HostileCollectionsFailAlone)
     const std::string item = fileBytes(scratch + "/coll.h-1.png").toStdString();
     const std::string outside = (mosaiq::test::tempDir() + "/escaped-abs").toStdString();
     const std::vector<std::pair<const char*, std::vector<ziptest::CraftedEntry>>> archives {
-        { "dotdot.gallery", { { "imsmanifest.xml", manifest }, { "coll.h-1.png", item }, { "../escaped-dotdot", "x" } } },
-        { "absolute.gallery", { { "imsmanifest.xml", manifest }, { "coll.h-1.png", item }, { outside, "x" } } },
+        { "dotdot.gallery",
+            { { "imsmanifest.xml", manifest }, { "coll.h-1.png", item }, { "../escaped-dotdot", "x" } } },
+        { "absolute.gallery",
+            { { "imsmanifest.xml", manifest }, { "coll.h-1.png", item }, { outside, "x" } } },
         { "link.gallery",
             { { "imsmanifest.xml", manifest }, { "coll.h-1.png", item },
                 { "escaped-link", mosaiq::test::tempDir().toStdString(), 0120777 } } },
-        { "oversized.gallery", { { "imsmanifest.xml", manifest }, { "coll.h-1.png", std::string(100000, 'A') } } },
+        { "oversized.gallery",
+            { { "imsmanifest.xml", manifest }, { "coll.h-1.png", std::string(100000, 'A') } } },
     };
     QList<Category> categories;
     for (const auto& archive : archives) {
         ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(run.source + "/" + archive.first, archive.second));
-        categories.append({ QString(archive.first).section('.', 0, 0), "1", { { archive.first, "coll.h", "1" } }, {} });
+        categories.append(
+            { QString(archive.first).section('.', 0, 0), "1", { { archive.first, "coll.h", "1" } }, {} });
     }
     ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(run.source + "/oversized.gallery", 1, 0xF0000000u));
 
@@ -480,8 +506,8 @@ TEST(RunTest, HostileCollectionsFailAlone)
     }
     EXPECT_FALSE(QFile::exists(run.destination + "/coll.h-1.png"));
     EXPECT_FALSE(QFile::exists(run.uninstallCopy("coll.h")));
-    QDirIterator it(mosaiq::test::rootDir(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
+    QDirIterator it(mosaiq::test::rootDir(),
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         EXPECT_FALSE(QFileInfo(path).fileName().startsWith("escaped")) << path.toStdString();
@@ -492,8 +518,8 @@ TEST(RunTest, HostileCollectionsFailAlone)
 TEST(RunTest, OverlaysRewriteOnlyWholePlainCopies)
 {
     Scene run("overlays");
-    ASSERT_NO_FATAL_FAILURE(writeLanguagePack(run.source + "/other.zip", "de", "coll.unknown", "9",
-        { { "coll.unknown-item-1", "Nirgends" } }));
+    ASSERT_NO_FATAL_FAILURE(writeLanguagePack(
+        run.source + "/other.zip", "de", "coll.unknown", "9", { { "coll.unknown-item-1", "Nirgends" } }));
     ASSERT_EQ(run.open({ { "a", "1", { { "c1.gallery", "coll.1", "1" } }, {} } }), S_OK);
     run.act("a", eGalleryInstallationActionInstall);
     ASSERT_EQ(run.engine->Run(), S_OK);
@@ -502,8 +528,10 @@ TEST(RunTest, OverlaysRewriteOnlyWholePlainCopies)
     broken.replace("coll.plain", "coll.unknown");
     putFile(run.destination + "/Uninstall/imsmanifestbroken.xml", broken.left(broken.size() / 2));
     // A whole copy of it outside the gallery, reached through a link.
-    ASSERT_NO_FATAL_FAILURE(writeCollectionFolder({ "coll.unknown", "1", 1, "Elsewhere" }, run.root + "/elsewhere"));
-    ASSERT_TRUE(QFile::link(run.root + "/elsewhere/imsmanifest.xml", run.destination + "/Uninstall/imsmanifestlink.xml"));
+    ASSERT_NO_FATAL_FAILURE(
+        writeCollectionFolder({ "coll.unknown", "1", 1, "Elsewhere" }, run.root + "/elsewhere"));
+    ASSERT_TRUE(QFile::link(
+        run.root + "/elsewhere/imsmanifest.xml", run.destination + "/Uninstall/imsmanifestlink.xml"));
     const auto elsewhere = snapshot(run.root + "/elsewhere");
 
     CAtlArray<CAtlString> languages;
@@ -545,7 +573,12 @@ TEST(RunTest, CancelStopsADownloadThatIsStalled)
     QObject::connect(&cancelSoon, &QTimer::timeout, [&] { r.engine->Cancel(); });
     class Arm : public IGalleryInstallationObserver {
     public:
-        Arm(Recorder& inner, QTimer& timer, bool& armed) : m_inner(inner), m_timer(timer), m_armed(armed) { }
+        Arm(Recorder& inner, QTimer& timer, bool& armed)
+            : m_inner(inner)
+            , m_timer(timer)
+            , m_armed(armed)
+        {
+        }
         void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
             const wchar_t* name, int step, int overall) override
         {
@@ -556,6 +589,7 @@ TEST(RunTest, CancelStopsADownloadThatIsStalled)
                 m_timer.start(300);
             }
         }
+
     private:
         Recorder& m_inner;
         QTimer& m_timer;
@@ -607,7 +641,8 @@ TEST(RunTest, ItemsFromAnArchiveLookLikeNewFiles)
     }
     const QString source = root + "/source";
     QDir().mkpath(source);
-    ASSERT_TRUE(CZipHelper::ZipFolderToFile(COrvanDirectoryPath(wide(scratch)), COrvanFilePath(wide(source + "/c.gallery"))));
+    ASSERT_TRUE(CZipHelper::ZipFolderToFile(
+        COrvanDirectoryPath(wide(scratch)), COrvanFilePath(wide(source + "/c.gallery"))));
     ASSERT_TRUE(putFile(source + "/gallery_categories.xml",
         categoriesXml({ { "modes", "1", { { "c.gallery", "coll.modes", "1" } }, {} } })));
 
@@ -632,8 +667,9 @@ TEST(RunTest, ItemsFromAnArchiveLookLikeNewFiles)
         EXPECT_EQ(engine->Run(), S_OK);
         CGalleryInstallation::DeleteInstance(&engine);
         for (int n = 1; n <= 3; ++n) {
-            struct stat info {};
-            const QByteArray item = QFile::encodeName(destination + QStringLiteral("/coll.modes-%1.png").arg(n));
+            struct stat info { };
+            const QByteArray item
+                = QFile::encodeName(destination + QStringLiteral("/coll.modes-%1.png").arg(n));
             ASSERT_EQ(::stat(item.constData(), &info), 0) << item.constData();
             EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << item.constData();
             EXPECT_GE(info.st_mtime, started - 1) << item.constData();

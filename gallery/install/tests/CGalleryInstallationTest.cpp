@@ -15,8 +15,8 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <unistd.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 using mosaiq::test::HttpResource;
 using mosaiq::test::HttpTestServer;
@@ -99,7 +99,8 @@ public:
     void TearDown() override { CGalleryInstallation::DeleteInstance(&engine); }
 
     HRESULT read(const QByteArray& xml,
-        const CGalleryInstallationItem::InstalledLookup& installed = CGalleryInstallationItem::InstalledLookup())
+        const CGalleryInstallationItem::InstalledLookup& installed
+        = CGalleryInstallationItem::InstalledLookup())
     {
         writeFile(dir + "/gallery_categories.xml", xml);
         return engine->ReadCategoriesFile(COrvanFilePath(wide(dir + "/gallery_categories.xml")), installed);
@@ -117,10 +118,11 @@ public:
 TEST(InstallationItemTest, LanguagePackFilesForATargetCarryTheirStatedSizes)
 {
     ItemPtr item;
-    ASSERT_EQ(loadCategory("<category id=\"c\" version=\"1\"><title><string language=\"en\">C</string></title>"
-                           "<files><file id=\"m\" version=\"1\">c.gallery</file></files><strings>"
-                           "<pack language=\"de\" size=\"5000000000\">de.zip</pack><pack language=\"fr\">fr.zip</pack>"
-                           "<pack language=\"it\" size=\"7\">it.zip</pack></strings></category>",
+    ASSERT_EQ(loadCategory(
+                  "<category id=\"c\" version=\"1\"><title><string language=\"en\">C</string></title>"
+                  "<files><file id=\"m\" version=\"1\">c.gallery</file></files><strings>"
+                  "<pack language=\"de\" size=\"5000000000\">de.zip</pack><pack language=\"fr\">fr.zip</pack>"
+                  "<pack language=\"it\" size=\"7\">it.zip</pack></strings></category>",
                   item),
         S_OK);
     CAtlArray<CAtlString> target;
@@ -252,7 +254,8 @@ TEST(CategoryTest, UpdatedTextsFoundWhateverTheCaseOfTheRecord)
 {
     // The record says "FR" and "De", the source "fr" and "de": the same languages.
     ItemPtr item;
-    ASSERT_EQ(loadCategory("<c id='c' version='1'><title/><files><f id='m' version='1' strings='fr:5;de:2'>a</f></files></c>",
+    ASSERT_EQ(loadCategory("<c id='c' version='1'><title/><files><f id='m' version='1' "
+                           "strings='fr:5;de:2'>a</f></files></c>",
                   item, installedAt({ { L"m", { L"1", { { L"FR", L"4" }, { L"De", L"2" } } } } })),
         S_OK);
     CAtlArray<CAtlString> updated;
@@ -276,11 +279,13 @@ TEST(CategoryTest, LanguageLists)
         { "<s language='fr'>fr.zip</s>", "fr:2", "2", { L"fr" } },
     };
     for (const Case& c : cases) {
-        const std::string xml = std::string("<c id='c' version='1'><title/><files><f id='m' version='1' strings='")
-            + c.strings + "'>a</f></files><strings>" + c.packs + "</strings></c>";
+        const std::string xml
+            = std::string("<c id='c' version='1'><title/><files><f id='m' version='1' strings='") + c.strings
+            + "'>a</f></files><strings>" + c.packs + "</strings></c>";
         ItemPtr item;
-        auto installed = c.installedFr ? installedAt({ { L"m", { L"1", { { L"fr", QString(c.installedFr).toStdWString() } } } } })
-                                       : CGalleryInstallationItem::InstalledLookup();
+        auto installed = c.installedFr
+            ? installedAt({ { L"m", { L"1", { { L"fr", QString(c.installedFr).toStdWString() } } } } })
+            : CGalleryInstallationItem::InstalledLookup();
         ASSERT_EQ(loadCategory(xml.c_str(), item, installed), S_OK);
         CAtlArray<CAtlString> list;
         item->GetLanguageList(list, true);
@@ -292,8 +297,9 @@ TEST(CategoryTest, LanguageLists)
     }
 
     ItemPtr item;
-    ASSERT_EQ(loadCategory("<c id='c' version='1'><title/><files><f id='m' version='1' strings='de_AT:1;fr:1'>a</f>"
-                           "</files><strings><s language='de_AT'>at.zip</s><s language='fr'>fr.zip</s></strings></c>",
+    ASSERT_EQ(loadCategory(
+                  "<c id='c' version='1'><title/><files><f id='m' version='1' strings='de_AT:1;fr:1'>a</f>"
+                  "</files><strings><s language='de_AT'>at.zip</s><s language='fr'>fr.zip</s></strings></c>",
                   item),
         S_OK);
     CAtlArray<CAtlString> all;
@@ -337,8 +343,10 @@ TEST(CategoryTest, StripToTarget)
 TEST(CategoryTest, SortPutsInstalledUpdatesFirstThenTitles)
 {
     ItemPtr b, a, upd;
-    ASSERT_EQ(loadCategory("<c id='b' version='1'><title><t language='en'>Bees</t></title><files/></c>", b), S_OK);
-    ASSERT_EQ(loadCategory("<c id='a' version='1'><title><t language='en'>Ants</t></title><files/></c>", a), S_OK);
+    ASSERT_EQ(
+        loadCategory("<c id='b' version='1'><title><t language='en'>Bees</t></title><files/></c>", b), S_OK);
+    ASSERT_EQ(
+        loadCategory("<c id='a' version='1'><title><t language='en'>Ants</t></title><files/></c>", a), S_OK);
     ASSERT_EQ(loadCategory("<c id='z' version='2'><title><t language='en'>Zebras</t></title>"
                            "<files><f id='m' version='2'>z</f></files></c>",
                   upd, installedAt({ { L"m", { L"1", {} } } })),
@@ -371,7 +379,8 @@ TEST(StaticsTest, IsBaseUrl)
         { L"http:/x", false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CGalleryInstallation::IsBaseUrl(c.text), c.url) << (c.text ? QString::fromWCharArray(c.text).toStdString() : "null");
+        EXPECT_EQ(CGalleryInstallation::IsBaseUrl(c.text), c.url)
+            << (c.text ? QString::fromWCharArray(c.text).toStdString() : "null");
 }
 
 TEST(StaticsTest, DefaultBase)
@@ -485,7 +494,8 @@ TEST_F(EngineTest, BadFilesStopTheRead)
         { "<gallery><categories><c id='a' version='1'><title/><files/></c><c id='b' version='1'><files/></c>"
           "<c id='c' version='1'><title/><files/></c></categories></gallery>",
             Fail, 2 },
-        { "<gallery><categories><c version='1'><title/><files/></c></categories></gallery>", E_INVALIDARG, 1 },
+        { "<gallery><categories><c version='1'><title/><files/></c></categories></gallery>", E_INVALIDARG,
+            1 },
     };
     for (const Case& c : cases) {
         observer.reports.clear();
@@ -575,8 +585,8 @@ TEST(DownloadTest, FolderSourceNamesTheFileWithoutCopying)
     COrvanFilePath local;
     bool fetched = true;
     RecordingObserver observer;
-    EXPECT_EQ(CGalleryInstallation::Download(wide(source), L"sub\\missing.gallery", L"/nowhere", local, fetched,
-                  static_cast<IGalleryInstallationObserver*>(&observer), nullptr, 0, spare),
+    EXPECT_EQ(CGalleryInstallation::Download(wide(source), L"sub\\missing.gallery", L"/nowhere", local,
+                  fetched, static_cast<IGalleryInstallationObserver*>(&observer), nullptr, 0, spare),
         S_OK);
     EXPECT_FALSE(fetched);
     EXPECT_EQ(str(local.GetFilePathString()), source + "/sub/missing.gallery");
@@ -605,7 +615,9 @@ TEST(DownloadTest, HostileNamesAreRefused)
         }
     }
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_TRUE(QDir(mosaiq::test::tempDir() + "/hostile").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size() == 2);
+    EXPECT_TRUE(
+        QDir(mosaiq::test::tempDir() + "/hostile").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()
+        == 2);
 
     // A link inside the source that leads out of it is refused too.
     ASSERT_TRUE(QFile::link(mosaiq::test::tempDir(), source + "/out"));
@@ -627,8 +639,8 @@ TEST(DownloadTest, UrlSourceEncodesNamesAndReportsProgress)
     bool fetched = false;
     RecordingObserver observer;
     const CAtlString name = wide(QString::fromUtf8("\xC3\xA4 b.gallery"));
-    EXPECT_EQ(CGalleryInstallation::Download(wide(server.url("/base").toString()), name, wide(work), local, fetched,
-                  static_cast<IGalleryInstallationObserver*>(&observer), nullptr, 30, spare),
+    EXPECT_EQ(CGalleryInstallation::Download(wide(server.url("/base").toString()), name, wide(work), local,
+                  fetched, static_cast<IGalleryInstallationObserver*>(&observer), nullptr, 30, spare),
         S_OK);
     EXPECT_TRUE(fetched);
     EXPECT_EQ(str(local.GetFilePathString()), work + QString::fromUtf8("/\xC3\xA4 b.gallery"));
@@ -645,8 +657,9 @@ TEST(DownloadTest, UrlSourceEncodesNamesAndReportsProgress)
     }
 
     // A missing file: the download's failure, nothing fetched.
-    EXPECT_EQ(CGalleryInstallation::Download(wide(server.url("/base").toString()), L"gone.gallery", wide(work), local,
-                  fetched, static_cast<IGalleryInstallationObserver*>(nullptr), nullptr, 0, spare),
+    EXPECT_EQ(
+        CGalleryInstallation::Download(wide(server.url("/base").toString()), L"gone.gallery", wide(work),
+            local, fetched, static_cast<IGalleryInstallationObserver*>(nullptr), nullptr, 0, spare),
         Fail);
     EXPECT_FALSE(fetched);
 }
@@ -656,14 +669,17 @@ TEST(DownloadTest, PostSendsAnEmptyForm)
     HttpTestServer server;
     ASSERT_TRUE(server.start());
     server.setResource("/post", HttpResource::content("ok"));
-    EXPECT_EQ(CGalleryInstallation::GalleryDownloadHttpPost(wide(server.url("/post").toString()), 7, 4294967295u), S_OK);
+    EXPECT_EQ(
+        CGalleryInstallation::GalleryDownloadHttpPost(wide(server.url("/post").toString()), 7, 4294967295u),
+        S_OK);
     ASSERT_EQ(server.requests().size(), 1);
     const auto request = server.requests()[0];
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(request.header("Content-Type"), "application/x-www-form-urlencoded; r=7&l=4294967295");
     EXPECT_TRUE(request.body.isEmpty());
     server.stop();
-    EXPECT_EQ(CGalleryInstallation::GalleryDownloadHttpPost(wide(server.url("/post").toString()), 1, 2), Fail);
+    EXPECT_EQ(
+        CGalleryInstallation::GalleryDownloadHttpPost(wide(server.url("/post").toString()), 1, 2), Fail);
 }
 
 TEST_F(EngineTest, MemberDownloadUsesBaseWorkFolderAndObserver)
@@ -713,10 +729,11 @@ QByteArray uninstallCopy(const char* identifier, const char* version)
         + version + "</lom:string></lom:version></lom:lifeCycle></lom:lom></metadata></manifest>";
 }
 
-const QByteArray TwoCategories = "<g><categories>"
-                                 "<c id='a' version='2'><title/><files><f id='coll.a' version='2'>a.gallery</f></files></c>"
-                                 "<c id='b' version='1'><title/><files><f id='coll.b' version='1'>b.gallery</f></files></c>"
-                                 "</categories></g>";
+const QByteArray TwoCategories
+    = "<g><categories>"
+      "<c id='a' version='2'><title/><files><f id='coll.a' version='2'>a.gallery</f></files></c>"
+      "<c id='b' version='1'><title/><files><f id='coll.b' version='1'>b.gallery</f></files></c>"
+      "</categories></g>";
 
 class OpenTest : public EngineTest {
 public:
@@ -788,7 +805,9 @@ TEST_F(OpenTest, UrlSourceDownloadsTheListOnceAndKeepsIt)
     // A second engine reads the kept list without asking the server.
     CGalleryInstallation* second = nullptr;
     ASSERT_EQ(CGalleryInstallation::CreateInstance(&second), S_OK);
-    EXPECT_EQ(second->Open(COrvanDirectoryPath(wide(destination)), wide(server.url("/src").toString()), false), S_OK);
+    EXPECT_EQ(
+        second->Open(COrvanDirectoryPath(wide(destination)), wide(server.url("/src").toString()), false),
+        S_OK);
     EXPECT_EQ(second->GetCount(), 2u);
     EXPECT_EQ(server.requests().size(), 1);
     CGalleryInstallation::DeleteInstance(&second);
@@ -853,9 +872,10 @@ TEST_F(OpenTest, FailedCopyOfTheListKeepsTheOldCopy)
 {
     // The kept copy names one category; the source's list names two and is
     // larger than the file-size limit, so its copy cannot be written.
-    const QByteArray old = "<g><categories>"
-                           "<c id='a' version='1'><title/><files><f id='coll.a' version='1'>a.gallery</f></files></c>"
-                           "</categories></g>";
+    const QByteArray old
+        = "<g><categories>"
+          "<c id='a' version='1'><title/><files><f id='coll.a' version='1'>a.gallery</f></files></c>"
+          "</categories></g>";
     QByteArray large = TwoCategories;
     large.insert(large.indexOf("</g>"), "<!--" + QByteArray(256 << 10, 'x') + "-->");
     writeFile(keptCopy(), old);
@@ -867,7 +887,8 @@ TEST_F(OpenTest, FailedCopyOfTheListKeepsTheOldCopy)
     // The old copy is whole, nothing half written lies beside it, and the
     // source's current list was read.
     EXPECT_EQ(readFile(keptCopy()), old);
-    EXPECT_EQ(QDir(destination + "/Uninstall").entryList(QDir::Files | QDir::Hidden), QStringList({ "gallery_categories.xml" }));
+    EXPECT_EQ(QDir(destination + "/Uninstall").entryList(QDir::Files | QDir::Hidden),
+        QStringList({ "gallery_categories.xml" }));
     EXPECT_EQ(engine->GetCount(), 2u);
 
     // Without the limit the copy is replaced.
@@ -881,7 +902,8 @@ TEST_F(OpenTest, OpenInBackgroundJob)
 {
     writeFile(source + "/gallery_categories.xml", TwoCategories);
     CQtGalleryThreadBase* job = nullptr;
-    ASSERT_EQ(engine->CreateOpenInBackgroundThread(COrvanDirectoryPath(wide(destination)), wide(source), false, &job),
+    ASSERT_EQ(engine->CreateOpenInBackgroundThread(
+                  COrvanDirectoryPath(wide(destination)), wide(source), false, &job),
         S_OK);
     job->Start(false);
     job->Join();
@@ -893,6 +915,7 @@ TEST_F(OpenTest, OpenInBackgroundJob)
 TEST(StaticsTest, DefaultInstallationManifestFallsBackOnMyContent)
 {
     // No team content is registered: every identifier goes to my content.
-    for (const wchar_t* id : { static_cast<const wchar_t*>(nullptr), L"", L"not a url", L"http://team.example/c/1" })
+    for (const wchar_t* id :
+        { static_cast<const wchar_t*>(nullptr), L"", L"not a url", L"http://team.example/c/1" })
         EXPECT_EQ(CGalleryInstallation::GetDefaultInstallationManifest(id), CGallery::GetMyContentManifest());
 }

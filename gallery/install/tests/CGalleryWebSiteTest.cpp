@@ -57,7 +57,8 @@ void writeFile(const QString& path, const QByteArray& bytes, qint64 ageSeconds)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     file.flush(); // a later flush would move the time again
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(file.setFileTime(
+        QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
 }
 
 QByteArray readFile(const QString& path)
@@ -71,7 +72,8 @@ protected:
     void SetUp() override
     {
         for (int scope : { 0, 1 })
-            RecursivePreferenceDelete(scope, CGallery::PreferencesPath + L"\\WebSites", CGallery::PreferenceFile);
+            RecursivePreferenceDelete(
+                scope, CGallery::PreferencesPath + L"\\WebSites", CGallery::PreferenceFile);
         ASSERT_TRUE(server.start());
         server.setResource("/favicon.ico", HttpResource::content("NEWICON", "image/x-icon"));
         siteUrl = wide(server.url("/page?x=1").toString());
@@ -134,8 +136,10 @@ TEST_F(WebSiteTest, LoadsBothScopesAndSkipsIncompleteLinks)
     sites.LoadSites();
     QStringList loaded;
     for (CGalleryWebSite* site : sites)
-        loaded << QString("%1:%2:%3").arg(site->GetScope()).arg(QString::fromWCharArray(site->GetIdentifier()),
-            QString::fromWCharArray(site->GetTitle()));
+        loaded << QString("%1:%2:%3")
+                      .arg(site->GetScope())
+                      .arg(QString::fromWCharArray(site->GetIdentifier()),
+                          QString::fromWCharArray(site->GetTitle()));
     loaded.sort();
     EXPECT_EQ(loaded, QStringList({ "0:same:System", "1:badmeta:Stored title", "1:same:User" }));
 }
@@ -183,14 +187,16 @@ TEST_F(WebSiteTest, AddChangeAndEraseKeepPreferencesAndFavicon)
     site->SetTitleAndUrl(L"Added", siteUrl);
     sites.push_back(site);
     EXPECT_TRUE(site->HasFavicon());
-    EXPECT_EQ(str(GetPreferenceString(1, siteKey(L"added"), L"Title", CAtlString(), nullptr, CGallery::PreferenceFile)),
+    EXPECT_EQ(str(GetPreferenceString(
+                  1, siteKey(L"added"), L"Title", CAtlString(), nullptr, CGallery::PreferenceFile)),
         "Added");
 
     // Same address: only the title is saved, no new icon.
     server.clearLog();
     site->SetTitleAndUrl(L"Renamed", siteUrl);
     EXPECT_EQ(server.requests().size(), 0);
-    EXPECT_EQ(str(GetPreferenceString(1, siteKey(L"added"), L"Title", CAtlString(), nullptr, CGallery::PreferenceFile)),
+    EXPECT_EQ(str(GetPreferenceString(
+                  1, siteKey(L"added"), L"Title", CAtlString(), nullptr, CGallery::PreferenceFile)),
         "Renamed");
 
     // A foreign pointer changes nothing.

@@ -26,18 +26,19 @@ CAtlString wide(const QString& s)
     return CAtlString(s.toStdWString().c_str());
 }
 
-const QByteArray Resources = "<?xml version=\"1.0\"?>\n"
-                             "<urlresources version=\"0.1\">\n"
-                             " <teamextensions>\n"
-                             "  <corporate></corporate>\n"
-                             "  <education>https://edu.example/e.htm</education>\n"
-                             "  <corporate-title>Corp &amp; Co</corporate-title>\n"
-                             " </teamextensions>\n"
-                             " <onlinemarketplace>http://market.example/m</onlinemarketplace>\n"
-                             " <fsoovag><lup method=\"POST\">http://ovag.example/lup</lup>"
-                             "<timeouts><reqnettimeout>1234</reqnettimeout></timeouts></fsoovag>\n"
-                             " <flashnumerichandwriting><checksum>ABCDEF0123</checksum></flashnumerichandwriting>\n"
-                             "</urlresources>\n";
+const QByteArray Resources
+    = "<?xml version=\"1.0\"?>\n"
+      "<urlresources version=\"0.1\">\n"
+      " <teamextensions>\n"
+      "  <corporate></corporate>\n"
+      "  <education>https://edu.example/e.htm</education>\n"
+      "  <corporate-title>Corp &amp; Co</corporate-title>\n"
+      " </teamextensions>\n"
+      " <onlinemarketplace>http://market.example/m</onlinemarketplace>\n"
+      " <fsoovag><lup method=\"POST\">http://ovag.example/lup</lup>"
+      "<timeouts><reqnettimeout>1234</reqnettimeout></timeouts></fsoovag>\n"
+      " <flashnumerichandwriting><checksum>ABCDEF0123</checksum></flashnumerichandwriting>\n"
+      "</urlresources>\n";
 
 class UrlResourcesTest : public ::testing::Test {
 protected:
@@ -45,8 +46,10 @@ protected:
     {
         CGallery::SetCurrentLanguage(L"en", false);
         for (int scope : { 0, 1 }) {
-            DeletePreference(scope, CGallery::PreferencesPath, L"OnlineMarketplaceUrlOverride", CGallery::PreferenceFile);
-            DeletePreference(scope, CGallery::PreferencesPath, L"OnlineMarketplace", CGallery::PreferenceFile);
+            DeletePreference(
+                scope, CGallery::PreferencesPath, L"OnlineMarketplaceUrlOverride", CGallery::PreferenceFile);
+            DeletePreference(
+                scope, CGallery::PreferencesPath, L"OnlineMarketplace", CGallery::PreferenceFile);
         }
         ASSERT_TRUE(server.start());
     }
@@ -67,15 +70,17 @@ TEST(UrlResourcesReader, ElementsCountOnlyAtTheirPlace)
         const wchar_t* marketplace;
     };
     const Case cases[] = {
-        { "wrong version", "<urlresources version=\"0.2\"><onlinemarketplace>http://a/</onlinemarketplace></urlresources>",
+        { "wrong version",
+            "<urlresources version=\"0.2\"><onlinemarketplace>http://a/</onlinemarketplace></urlresources>",
             E_INVALIDARG, L"", L"" },
-        { "no version", "<urlresources><onlinemarketplace>http://a/</onlinemarketplace></urlresources>", E_INVALIDARG,
-            L"", L"" },
-        { "wrong depth", "<urlresources version=\"0.1\"><corporate>http://c/</corporate></urlresources>", S_OK, L"",
-            L"" },
+        { "no version", "<urlresources><onlinemarketplace>http://a/</onlinemarketplace></urlresources>",
+            E_INVALIDARG, L"", L"" },
+        { "wrong depth", "<urlresources version=\"0.1\"><corporate>http://c/</corporate></urlresources>",
+            S_OK, L"", L"" },
         { "wrong parent",
-            "<urlresources version=\"0.1\"><fsoovag><corporate>http://c/</corporate></fsoovag></urlresources>", S_OK,
-            L"", L"" },
+            "<urlresources "
+            "version=\"0.1\"><fsoovag><corporate>http://c/</corporate></fsoovag></urlresources>",
+            S_OK, L"", L"" },
         { "other root", "<other><onlinemarketplace>http://a/</onlinemarketplace></other>", S_OK, L"", L"" },
         { "later wins",
             "<urlresources version=\"0.1\"><onlinemarketplace>http://a/</onlinemarketplace>"
@@ -86,7 +91,8 @@ TEST(UrlResourcesReader, ElementsCountOnlyAtTheirPlace)
             "<teamextensions><corporate>file:///etc/passwd</corporate></teamextensions></urlresources>",
             S_OK, L"", L"" },
         { "closed scope",
-            "<urlresources version=\"0.1\"><teamextensions></teamextensions><x><corporate>http://c/</corporate></x>"
+            "<urlresources "
+            "version=\"0.1\"><teamextensions></teamextensions><x><corporate>http://c/</corporate></x>"
             "</urlresources>",
             S_OK, L"", L"" },
     };
@@ -104,9 +110,10 @@ TEST(UrlResourcesReader, ChecksumsAreLowerCasedAndAddedToTheDefaults)
     _GetUrlResourcesXmlHelper helper;
     const size_t defaults = helper.checksums.size();
     EXPECT_EQ(defaults, 3u);
-    const QByteArray xml = "<urlresources version=\"0.1\"><flashnumerichandwriting><checksum>ABCdef</checksum>"
-                           "<checksum>abcdef</checksum></flashnumerichandwriting>"
-                           "<teamextensions><checksum>ignored</checksum></teamextensions></urlresources>";
+    const QByteArray xml
+        = "<urlresources version=\"0.1\"><flashnumerichandwriting><checksum>ABCdef</checksum>"
+          "<checksum>abcdef</checksum></flashnumerichandwriting>"
+          "<teamextensions><checksum>ignored</checksum></teamextensions></urlresources>";
     EXPECT_EQ(helper.Read(xml.constData(), xml.size()), S_OK);
     EXPECT_EQ(helper.checksums.size(), defaults + 1);
     EXPECT_EQ(helper.checksums.count(CAtlString(L"abcdef")), 1u);
@@ -121,7 +128,8 @@ TEST_F(UrlResourcesTest, LoadsOnceFromTheDefaultAddress)
     server.setResource("/onlinemarketplace.xml", HttpResource::content(Resources, "text/xml"));
     CUrlResources resources(wide(server.url("/onlinemarketplace.xml").toString()));
     std::set<CAtlString> handed;
-    CUrlResources::SetFlashNumericHandwritingChecksumsHook([&](const std::set<CAtlString>& s) { handed = s; });
+    CUrlResources::SetFlashNumericHandwritingChecksumsHook(
+        [&](const std::set<CAtlString>& s) { handed = s; });
 
     EXPECT_EQ(resources.loadUrls(false), S_OK);
     EXPECT_EQ(resources.loadUrls(false), S_OK);
@@ -141,8 +149,8 @@ TEST_F(UrlResourcesTest, LoadsOnceFromTheDefaultAddress)
     EXPECT_EQ(str(COVAGIntegration::GetUrls().lupMethod), "POST");
     EXPECT_EQ(COVAGIntegration::GetTimeOuts().requestTimeout, 1234);
     // The address that worked is remembered for the next time without network.
-    EXPECT_EQ(str(GetPreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", CAtlString(), nullptr,
-                  CGallery::PreferenceFile)),
+    EXPECT_EQ(str(GetPreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", CAtlString(),
+                  nullptr, CGallery::PreferenceFile)),
         "http://market.example/m");
 }
 
@@ -183,8 +191,9 @@ TEST_F(UrlResourcesTest, UnreachableOverrideBlanksTheAddresses)
     EXPECT_LT(resources.loadUrls(false), 0);
     EXPECT_EQ(server.requests("/onlinemarketplace.xml").size(), 0);
     EXPECT_EQ(server.requests("/gone.xml").size(), 1);
-    for (const CAtlString& url : { resources.getOnlineMarketplaceUrl(), resources.getTeamExtensionsUrlCorporate(),
-             resources.getTeamExtensionsUrlEducation(), resources.getOVAGSearchUrl(L"x") })
+    for (const CAtlString& url :
+        { resources.getOnlineMarketplaceUrl(), resources.getTeamExtensionsUrlCorporate(),
+            resources.getTeamExtensionsUrlEducation(), resources.getOVAGSearchUrl(L"x") })
         EXPECT_EQ(str(url), "about:blank");
 }
 
@@ -203,7 +212,8 @@ TEST_F(UrlResourcesTest, OverrideIsFetchedAtEveryLoad)
 TEST_F(UrlResourcesTest, SearchAddressEncodesTheText)
 {
     CUrlResources resources;
-    EXPECT_EQ(str(resources.getOVAGSearchUrl(L"a b&c")), "http://orvan.example/search.html?q=a%20b%26c&lang=en");
+    EXPECT_EQ(
+        str(resources.getOVAGSearchUrl(L"a b&c")), "http://orvan.example/search.html?q=a%20b%26c&lang=en");
     EXPECT_EQ(str(resources.getOVAGSearchUrl(L"")), "about:blank");
     EXPECT_EQ(str(resources.getOVAGSearchUrl(nullptr)), "about:blank");
 }

@@ -82,8 +82,8 @@ struct Walk {
     }
     void folder(const CGalleryActivity* node, const QString& parent)
     {
-        const QString path = (parent.isEmpty() ? QString() : parent + '/')
-            + exactly(node->GetMetadata()->GetTitle(), L"en");
+        const QString path
+            = (parent.isEmpty() ? QString() : parent + '/') + exactly(node->GetMetadata()->GetTitle(), L"en");
         folders << path;
         folderNodes.push_back(node);
         for (unsigned long i = 0; i < node->GetActivities()->GetCount(); ++i)
@@ -168,7 +168,8 @@ TEST_F(ExampleSource, CategoriesFilesAndPacks)
         // The file is where the engine will take it from, a file a web
         // server can serve; its download size is the archive's.
         EXPECT_TRUE(QFileInfo(Source + '/' + c.file).isFile());
-        EXPECT_EQ(category->GetDownloadSize(), static_cast<uint64_t>(QFileInfo(Source + '/' + c.file).size()));
+        EXPECT_EQ(
+            category->GetDownloadSize(), static_cast<uint64_t>(QFileInfo(Source + '/' + c.file).size()));
 
         CAtlArray<CAtlString> languages;
         category->GetLanguageList(languages, false);
@@ -190,7 +191,8 @@ TEST_F(ExampleSource, CollectionsOpenWithTheirItems)
         QStringList folders;
         std::map<QString, QString> items; // identifier tail -> English title
     } cases[] = {
-        { MapsGuid, { "Maps" }, { { "compass-rose", "Compass rose" }, { "grid", "Map grid" }, { "scale-bar", "Scale bar" } } },
+        { MapsGuid, { "Maps" },
+            { { "compass-rose", "Compass rose" }, { "grid", "Map grid" }, { "scale-bar", "Scale bar" } } },
         { ShapesGuid, { "Shapes", "Shapes/Polygons" },
             { { "circle", "Circle" }, { "triangle", "Triangle" }, { "star", "Star" } } },
     };
@@ -240,7 +242,8 @@ TEST_F(ExampleSource, GermanPackCoversEveryFolderAndItem)
 
     const std::map<QString, QString> german = { { "Maps", "Karten" }, { "Shapes", "Formen" },
         { "Polygons", "Vielecke" }, { "Compass rose", "Windrose" }, { "Map grid", "Kartengitter" },
-        { "Scale bar", "Maßstabsleiste" }, { "Circle", "Kreis" }, { "Triangle", "Dreieck" }, { "Star", "Stern" } };
+        { "Scale bar", "Maßstabsleiste" }, { "Circle", "Kreis" }, { "Triangle", "Dreieck" },
+        { "Star", "Stern" } };
     for (const wchar_t* guid : { MapsGuid, ShapesGuid }) {
         const QString name = str(engine->GetByIdentifier(guid)->GetFile(0)->GetFileName());
         SCOPED_TRACE(name.toStdString());

@@ -2,11 +2,11 @@
 // hooks: the link list comes from the loopback server named by the override
 // preference, so nothing reaches the network.
 
+#include "CDirectoryManipulator.h"
 #include "CGallery.h"
 #include "CGalleryHooks.h"
 #include "CGalleryInitializeThread.h"
 #include "CGalleryManifest.h"
-#include "CDirectoryManipulator.h"
 #include "COrvanDirectoryPath.h"
 #include "GalleryInstallHooks.h"
 #include "HttpTestServer.h"
@@ -44,8 +44,8 @@ TEST(GalleryInstallerStart, FetchesTheLinkListOnceAndWritesNothing)
 
     HttpTestServer server;
     ASSERT_TRUE(server.start());
-    server.setResource("/links.xml",
-        HttpResource::content("<urlresources version=\"0.1\"></urlresources>", "text/xml"));
+    server.setResource(
+        "/links.xml", HttpResource::content("<urlresources version=\"0.1\"></urlresources>", "text/xml"));
     WritePreferenceString(1, CGallery::PreferencesPath, L"OnlineMarketplaceUrlOverride",
         wide(server.url("/links.xml").toString()), CGallery::PreferenceFile);
 
@@ -60,12 +60,15 @@ TEST(GalleryInstallerStart, FetchesTheLinkListOnceAndWritesNothing)
     EXPECT_TRUE(CGallery::InitializeThread->IsFinished());
     EXPECT_FALSE(CGallery::InitializeThread->IsRunning());
     ASSERT_NE(CGallery::GetMyContentManifest(), nullptr);
-    EXPECT_EQ(CAtlString(CGallery::GetMyContentManifest()->GetXmlPath()), CGallery::GetMyContentManifestXmlPath());
+    EXPECT_EQ(
+        CAtlString(CGallery::GetMyContentManifest()->GetXmlPath()), CGallery::GetMyContentManifestXmlPath());
     EXPECT_NE(CGallery::GetMyContent(), nullptr);
     EXPECT_EQ(CGallery::GetStockManifest(), nullptr);
     EXPECT_NE(CGallery::GetOnlineResources(), nullptr);
     EXPECT_NE(CGallery::GetOnlineMarketplace(), nullptr);
-    EXPECT_TRUE(QDir(QString::fromStdString(homeBytes)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(QString::fromStdString(homeBytes))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                    .isEmpty());
 
     CGallery::Uninitialize();
     EXPECT_EQ(CGallery::GetOnlineResources(), nullptr);
@@ -84,8 +87,8 @@ TEST(GalleryInstallerStart, UnreachableLinkListStillStarts)
     ASSERT_TRUE(server.start());
     const QUrl gone = server.url("/links.xml");
     server.stop();
-    WritePreferenceString(1, CGallery::PreferencesPath, L"OnlineMarketplaceUrlOverride", wide(gone.toString()),
-        CGallery::PreferenceFile);
+    WritePreferenceString(1, CGallery::PreferencesPath, L"OnlineMarketplaceUrlOverride",
+        wide(gone.toString()), CGallery::PreferenceFile);
     CGalleryHooks::Clear();
     RegisterGalleryInstallHooks();
 

@@ -129,9 +129,11 @@ TEST_F(TransportTest, BlockedAccessIsRefusedThroughTheEventLoopWithFallingIds)
     http.SetInternetAccessBlocked(true);
     auto buffer = std::make_shared<QBuffer>();
     QNetworkReply* reply = reinterpret_cast<QNetworkReply*>(1);
-    Finished first = runTransfer(http, [&] { return reply = http.Get(server.url("/f.bin"), buffer, {}, Hash::None); });
+    Finished first
+        = runTransfer(http, [&] { return reply = http.Get(server.url("/f.bin"), buffer, {}, Hash::None); });
     EXPECT_EQ(reply, nullptr);
-    Finished second = runTransfer(http, [&] { return http.ResumeGet(server.url("/f.bin"), target, {}, Hash::None); });
+    Finished second
+        = runTransfer(http, [&] { return http.ResumeGet(server.url("/f.bin"), target, {}, Hash::None); });
     EXPECT_EQ(first.id, -1);
     EXPECT_EQ(second.id, -2);
     for (const Finished& f : { first, second }) {
@@ -141,7 +143,8 @@ TEST_F(TransportTest, BlockedAccessIsRefusedThroughTheEventLoopWithFallingIds)
         EXPECT_EQ(f.notifications, 1);
     }
     EXPECT_EQ(http.GetErrorCode(), 99);
-    EXPECT_EQ(http.GetErrorString(), QStringLiteral("Internet access is disabled by the system administrator."));
+    EXPECT_EQ(
+        http.GetErrorString(), QStringLiteral("Internet access is disabled by the system administrator."));
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -183,7 +186,8 @@ TEST_F(TransportTest, FilesBeforeResumeGetDecideTheConditionalHeaders)
             "bytes=40000-", Etag, {}, 206 },
         { "Last-Modified only",
             [](TransportTest& t) {
-                writeFile(t.state(), t.stateFor(t.server.url("/f.bin"), {}, BodySize, "Wed, 01 Jan 2020 00:00:00 GMT"));
+                writeFile(t.state(),
+                    t.stateFor(t.server.url("/f.bin"), {}, BodySize, "Wed, 01 Jan 2020 00:00:00 GMT"));
                 writeFile(t.part(), t.body.left(K));
             },
             "bytes=40000-", "Wed, 01 Jan 2020 00:00:00 GMT", {}, 200 },
@@ -252,7 +256,7 @@ TEST_F(TransportTest, FilesBeforeResumeGetDecideTheConditionalHeaders)
         // Whole: nothing is left to resume, and the file is one others may
         // read as they may read any new file of this user (a local source).
         EXPECT_FALSE(QFileInfo::exists(state()));
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0666 & ~umaskNow()) << std::oct << (info.st_mode & 07777);
     }
@@ -317,7 +321,8 @@ TEST_F(TransportTest, PlantedFilesAreNeverWrittenThroughNorTakenAsTheDownload)
         EXPECT_FALSE(QFileInfo(target).isSymLink());
         EXPECT_FALSE(QFileInfo(state()).isSymLink());
         EXPECT_EQ(QFileInfo::exists(outside) ? readAll(outside) : QByteArray("<none>"), before);
-        EXPECT_EQ(QDir(dir).entryList({ "*.part*" }, QDir::Files | QDir::System | QDir::Hidden), QStringList());
+        EXPECT_EQ(
+            QDir(dir).entryList({ "*.part*" }, QDir::Files | QDir::System | QDir::Hidden), QStringList());
     }
 }
 
@@ -342,7 +347,8 @@ TEST_F(TransportTest, ForcedCutsKeepPartAndStateAndEndByteIdentical)
         EXPECT_EQ(readAll(part()), body.left(K * i));
         EXPECT_TRUE(QFileInfo::exists(state()));
         const auto requests = server.requests("/f.bin");
-        EXPECT_EQ(requests.last().header("Range"), i == 1 ? QByteArray() : "bytes=" + QByteArray::number(K * (i - 1)) + "-");
+        EXPECT_EQ(requests.last().header("Range"),
+            i == 1 ? QByteArray() : "bytes=" + QByteArray::number(K * (i - 1)) + "-");
     }
     HttpResource whole = HttpResource::generated(BodySize, 7);
     whole.etag = Etag;
@@ -460,19 +466,20 @@ TEST_F(TransportTest, PeerAnswersAreTakenOnlyForWhatWasAsked)
     const QList<Case> cases = {
         { "206 to a request without a range", 0, partial("bytes 0-99/300000", body.left(100)), {}, "identity",
             true, none, "", false, "whole file was asked for" },
-        { "short 206 on a resume", 100, partial("bytes 100-199/300000", body.mid(100, 100)), {}, "identity", true,
-            none, body.left(200), true, "200 of 300,000" },
+        { "short 206 on a resume", 100, partial("bytes 100-199/300000", body.mid(100, 100)), {}, "identity",
+            true, none, body.left(200), true, "200 of 300,000" },
         { "206 of a file with another length", 100, partial("bytes 100-199/200", body.mid(100, 100)), {},
             "identity", true, none, body.left(100), true, "expected 300,000" },
-        { "206 from another byte", 100, partial("bytes 50-149/300000", body.mid(50, 100)), {}, "identity", true,
-            none, body.left(100), true, "expected byte 100" },
+        { "206 from another byte", 100, partial("bytes 50-149/300000", body.mid(50, 100)), {}, "identity",
+            true, none, body.left(100), true, "expected byte 100" },
         { "304 without a validator", 0, notModified, {}, "identity", true, none, "", false, "304" },
         { "gzip bomb", 0, coded(gzipBomb, "gzip"), {}, "identity", false, gzipBomb, none, false, "" },
-        { "deflate bomb", 0, coded(deflateBomb, "deflate"), {}, "identity", false, deflateBomb, none, false, "" },
+        { "deflate bomb", 0, coded(deflateBomb, "deflate"), {}, "identity", false, deflateBomb, none, false,
+            "" },
         { "gzip bomb to a decoder", 0, coded(gzipBomb, "gzip"), { { "gzip" } }, "gzip", false, gzipBomb, none,
             false, "" },
-        { "deflate bomb to two decoders", 0, coded(deflateBomb, "deflate"), { { "gzip" }, { "deflate", "gzip" } },
-            "gzip, deflate", false, deflateBomb, none, false, "" },
+        { "deflate bomb to two decoders", 0, coded(deflateBomb, "deflate"),
+            { { "gzip" }, { "deflate", "gzip" } }, "gzip, deflate", false, deflateBomb, none, false, "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -496,7 +503,8 @@ TEST_F(TransportTest, PeerAnswersAreTakenOnlyForWhatWasAsked)
         EXPECT_EQ(QFileInfo::exists(target) ? readAll(target) : none, c.targetAfter);
         EXPECT_EQ(QFileInfo::exists(part()) ? readAll(part()) : none, c.partAfter);
         EXPECT_EQ(QFileInfo::exists(state()), c.stateAfter);
-        EXPECT_TRUE(http.GetErrorString().contains(QLatin1String(c.says))) << http.GetErrorString().toStdString();
+        EXPECT_TRUE(http.GetErrorString().contains(QLatin1String(c.says)))
+            << http.GetErrorString().toStdString();
         if (!c.error) {
             EXPECT_EQ(http.GetErrorString(), QStringLiteral("FIXME"));
         }
@@ -506,7 +514,8 @@ TEST_F(TransportTest, PeerAnswersAreTakenOnlyForWhatWasAsked)
     for (const HttpResource& answer : { partial("bytes 0-99/300000", body.left(100)), notModified }) {
         server.setResource("/peer.bin", answer);
         auto buffer = std::make_shared<QBuffer>();
-        Finished f = runTransfer(http, [&] { return http.Get(server.url("/peer.bin"), buffer, {}, Hash::None); });
+        Finished f
+            = runTransfer(http, [&] { return http.Get(server.url("/peer.bin"), buffer, {}, Hash::None); });
         EXPECT_TRUE(f.error) << answer.status;
     }
 }
@@ -622,7 +631,8 @@ TEST_F(TransportTest, AFolderWithoutRoomForThePartIsRefused)
 {
     target = dir + "/no such folder/f.bin";
     QNetworkReply* reply = reinterpret_cast<QNetworkReply*>(1);
-    Finished f = runTransfer(http, [&] { return reply = http.ResumeGet(server.url("/f.bin"), target, {}, Hash::None); });
+    Finished f = runTransfer(
+        http, [&] { return reply = http.ResumeGet(server.url("/f.bin"), target, {}, Hash::None); });
     EXPECT_EQ(reply, nullptr);
     EXPECT_TRUE(f.error);
     EXPECT_EQ(f.id, -1);
@@ -672,24 +682,18 @@ TEST_F(TransportTest, RedirectsAreFollowedOnlyToHttpAndNeverDowngraded)
         bool error;
     };
     const QList<Case> cases = {
-        { server.url("/abs"), false },
-        { server.url("/rel"), false },
-        { server.httpsUrl("/rel"), false },
-        { server.url("/https-to-https"), false },
-        { server.url("/loop-a"), true },
-        { server.url("/file"), true },
-        { server.url("/ftp"), true },
-        { server.url("/data"), true },
-        { server.url("/perm"), true },
-        { server.httpsUrl("/abs"), true }, // https to http
+        { server.url("/abs"), false }, { server.url("/rel"), false }, { server.httpsUrl("/rel"), false },
+        { server.url("/https-to-https"), false }, { server.url("/loop-a"), true },
+        { server.url("/file"), true }, { server.url("/ftp"), true }, { server.url("/data"), true },
+        { server.url("/perm"), true }, { server.httpsUrl("/abs"), true }, // https to http
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url.toString().toStdString());
         dir = freshDir("redirect");
         target = dir + "/f.bin";
         int changes = 0;
-        const auto connection = QObject::connect(
-            &http, &QHttpWithResume::QNetworkReplyChanged, [&](QNetworkReply*, QNetworkReply*) { ++changes; });
+        const auto connection = QObject::connect(&http, &QHttpWithResume::QNetworkReplyChanged,
+            [&](QNetworkReply*, QNetworkReply*) { ++changes; });
         Finished f = resume(c.url);
         QObject::disconnect(connection);
         EXPECT_EQ(f.error, c.error) << http.GetErrorString().toStdString();
@@ -728,7 +732,8 @@ TEST_F(TransportTest, CertificatesAreCheckedAndATrustedCaWorks)
     const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
     QSslConfiguration::setDefaultConfiguration(certs.clientConfiguration());
     QHttpWithResume trusting(nullptr);
-    Finished trusted = runTransfer(trusting, [&] { return trusting.ResumeGet(server.httpsUrl("/f.bin"), target, {}, Hash::None); });
+    Finished trusted = runTransfer(
+        trusting, [&] { return trusting.ResumeGet(server.httpsUrl("/f.bin"), target, {}, Hash::None); });
     QSslConfiguration::setDefaultConfiguration(before);
     EXPECT_FALSE(trusted.error) << trusting.GetErrorString().toStdString();
     EXPECT_EQ(readAll(target), body);
@@ -787,9 +792,8 @@ TEST_F(TransportTest, DestroyingTheTransportAbortsTheTransfer)
     QNetworkReply* reply = transport->ResumeGet(server.url("/f.bin"), target, {}, Hash::None);
     ASSERT_NE(reply, nullptr);
     bool aborted = false;
-    QObject::connect(reply, &QNetworkReply::errorOccurred, [&](QNetworkReply::NetworkError e) {
-        aborted = e == QNetworkReply::OperationCanceledError;
-    });
+    QObject::connect(reply, &QNetworkReply::errorOccurred,
+        [&](QNetworkReply::NetworkError e) { aborted = e == QNetworkReply::OperationCanceledError; });
     QEventLoop loop;
     QTimer::singleShot(300, &loop, &QEventLoop::quit);
     loop.exec();
@@ -819,7 +823,8 @@ TEST(NginxResumeTest, ACutDownloadResumesWith206AndAChangedFileComesWhole)
             http.abort();
     };
     auto connection = QObject::connect(&http, &QHttpWithResume::ResumeDataReadProgress, cut);
-    Finished f = runTransfer(http, [&] { return http.ResumeGet(nginx.url("/pack.bin"), target, {}, Hash::None); });
+    Finished f
+        = runTransfer(http, [&] { return http.ResumeGet(nginx.url("/pack.bin"), target, {}, Hash::None); });
     EXPECT_TRUE(f.error);
     const qint64 kept = QFileInfo(target + ".part").size();
     EXPECT_GE(kept, 1 << 20);

@@ -56,11 +56,12 @@ public:
         target = dir + "/f.bin";
         savedProxy = QNetworkProxy::applicationProxy();
         signalProxy = std::make_unique<QtDownloaderSignalProxy>();
-        signalProxy->SetPrompt([this](const CredentialsRequest& request, const QtDownloaderSignalProxy::Answer& answer) {
-            prompts.append(request);
-            promptThreads.append(QThread::currentThread());
-            answer(!credentials.first.isEmpty(), credentials.first, credentials.second);
-        });
+        signalProxy->SetPrompt(
+            [this](const CredentialsRequest& request, const QtDownloaderSignalProxy::Answer& answer) {
+                prompts.append(request);
+                promptThreads.append(QThread::currentThread());
+                answer(!credentials.first.isEmpty(), credentials.first, credentials.second);
+            });
     }
     void TearDown() override { QNetworkProxy::setApplicationProxy(savedProxy); }
 
@@ -161,7 +162,8 @@ TEST_F(DownloaderTest, ABodyBeyondTheCapIsCutOffAndLeavesNothing)
         { "endless category list", "/list/gallery_categories.xml", 0, false, "larger than 16777216 bytes" },
         { "announced too long", "/long.bin", 1 << 20, false, "larger than 1048576 bytes" },
         { "resumed beyond the cap", "/f.bin", 200000, true, "larger than 200000 bytes" },
-        { "unannounced beyond the cap", "/list/gallery_categories.xml", 100000, false, "larger than 100000 bytes" },
+        { "unannounced beyond the cap", "/list/gallery_categories.xml", 100000, false,
+            "larger than 100000 bytes" },
         { "exactly the cap", "/f.bin", BodySize, false, "" },
     };
     for (const auto& c : cases) {
@@ -172,7 +174,8 @@ TEST_F(DownloaderTest, ABodyBeyondTheCapIsCutOffAndLeavesNothing)
             writeFile(target + ".st", "\"d1\"\n" + server.url(c.path).toEncoded() + "\n300000\n\n");
             writeFile(target + ".part", body.left(150000));
         }
-        const int result = QtGalleryDownload(CAtlString(server.url(c.path).toString()), CAtlString(target), nullptr, c.cap);
+        const int result = QtGalleryDownload(
+            CAtlString(server.url(c.path).toString()), CAtlString(target), nullptr, c.cap);
         if (!*c.reason) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(readAll(target), body);
@@ -295,9 +298,10 @@ TEST_F(DownloaderTest, ProxyCredentialsGoOnlyToTheProxyNeverIntoTheTunnel)
         credentials = { "pat", "pw1" };
 
         ::QtDownloader::QtDownloader downloader;
-        const int result
-            = downloader.Download(CAtlString(server.httpsUrl("/f.bin").toString()), CAtlString(target), nullptr);
-        EXPECT_EQ(result, c.serverAsks ? Failure : 0) << downloader.transport().GetErrorString().toStdString();
+        const int result = downloader.Download(
+            CAtlString(server.httpsUrl("/f.bin").toString()), CAtlString(target), nullptr);
+        EXPECT_EQ(result, c.serverAsks ? Failure : 0)
+            << downloader.transport().GetErrorString().toStdString();
         EXPECT_FALSE(server.requests().isEmpty());
         for (const auto& request : server.requests())
             EXPECT_FALSE(request.hasHeader("Proxy-Authorization"));
@@ -359,10 +363,11 @@ TEST_F(DownloaderTest, GuiAndWorkerNeedingTheProxyAtOnceShareOneQuestion)
     server.setProxyMode(true, "pat", "pw1");
     QNetworkProxy::setApplicationProxy(server.proxy());
     QtDownloaderSignalProxy::Answer held;
-    signalProxy->SetPrompt([&](const CredentialsRequest& request, const QtDownloaderSignalProxy::Answer& answer) {
-        prompts.append(request);
-        held = answer;
-    });
+    signalProxy->SetPrompt(
+        [&](const CredentialsRequest& request, const QtDownloaderSignalProxy::Answer& answer) {
+            prompts.append(request);
+            held = answer;
+        });
     // Answered once both downloads were turned away by the proxy.
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
@@ -379,8 +384,10 @@ TEST_F(DownloaderTest, GuiAndWorkerNeedingTheProxyAtOnceShareOneQuestion)
 
     const QString workerTarget = dir + "/worker.bin";
     std::atomic<int> workerResult { 12345 };
-    QThread* worker = QThread::create(
-        [&] { workerResult = QtGalleryDownload(L"http://gallery.orvan.example/f.bin", CAtlString(workerTarget), nullptr); });
+    QThread* worker = QThread::create([&] {
+        workerResult
+            = QtGalleryDownload(L"http://gallery.orvan.example/f.bin", CAtlString(workerTarget), nullptr);
+    });
     worker->start();
     // The worker's question is up before this thread's download needs the
     // proxy too: this thread must wait for that answer without a second

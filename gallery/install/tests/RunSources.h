@@ -86,7 +86,8 @@ inline void writeCollectionFolder(const Collection& c, const QString& folder)
     organization->GetActivities()->Add(activity);
     for (int n = 1; n <= c.items; ++n) {
         const QString file = QStringLiteral("%1-%2.png").arg(c.identifier).arg(n);
-        ASSERT_TRUE(putFile(folder + "/" + file, QByteArray::number(n).leftJustified(c.itemBytes, 'x', true)));
+        ASSERT_TRUE(
+            putFile(folder + "/" + file, QByteArray::number(n).leftJustified(c.itemBytes, 'x', true)));
         CGalleryFile* item = nullptr;
         ASSERT_EQ(CGalleryFile::CreateInstance(&item), S_OK);
         item->GetMetadata()->SetIdentifier(wide(QStringLiteral("%1-item-%2").arg(c.identifier).arg(n)));
@@ -140,7 +141,8 @@ struct Category {
     QList<QPair<QString, QString>> packs;
 };
 
-inline QByteArray categoriesXml(const QList<Category>& categories, const QStringList& removals = QStringList())
+inline QByteArray categoriesXml(
+    const QList<Category>& categories, const QStringList& removals = QStringList())
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gallery><categories>";
     for (const Category& c : categories) {
@@ -200,10 +202,10 @@ inline QMap<QString, QByteArray> snapshot(const QString& folder)
 {
     QMap<QString, QByteArray> files;
     for (const QString& name : filesBelow(folder)) {
-        struct stat info {};
+        struct stat info { };
         ::stat(QFile::encodeName(folder + "/" + name).constData(), &info);
-        files[name] = QByteArray::number(qint64(info.st_mtim.tv_sec)) + "." + QByteArray::number(qint64(info.st_mtim.tv_nsec))
-            + ":" + fileBytes(folder + "/" + name);
+        files[name] = QByteArray::number(qint64(info.st_mtim.tv_sec)) + "."
+            + QByteArray::number(qint64(info.st_mtim.tv_nsec)) + ":" + fileBytes(folder + "/" + name);
     }
     return files;
 }

@@ -34,8 +34,8 @@ inline Finished runTransfer(QtDownloader::QHttpWithResume& http, const std::func
     Finished f;
     bool started = false;
     QEventLoop loop;
-    const auto connection = QObject::connect(&http, &QtDownloader::QHttpWithResume::ResumeRequestFinished, &loop,
-        [&](int id, bool error, QNetworkReply* reply, const QByteArray& hash) {
+    const auto connection = QObject::connect(&http, &QtDownloader::QHttpWithResume::ResumeRequestFinished,
+        &loop, [&](int id, bool error, QNetworkReply* reply, const QByteArray& hash) {
             f.id = id;
             f.error = error;
             f.reply = reply;

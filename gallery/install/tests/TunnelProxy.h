@@ -107,15 +107,15 @@ private:
         QObject::connect(upstream, &QTcpSocket::connected, client, [client, upstream, early] {
             client->write("HTTP/1.1 200 Connection established\r\n\r\n");
             upstream->write(early + client->readAll());
-            QObject::connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] {
-                upstream->write(client->readAll());
-            });
-            QObject::connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] {
-                client->write(upstream->readAll());
-            });
+            QObject::connect(client, &QTcpSocket::readyRead, upstream,
+                [client, upstream] { upstream->write(client->readAll()); });
+            QObject::connect(upstream, &QTcpSocket::readyRead, client,
+                [client, upstream] { client->write(upstream->readAll()); });
         });
-        QObject::connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
-        QObject::connect(upstream, &QAbstractSocket::errorOccurred, client, [client] { client->disconnectFromHost(); });
+        QObject::connect(
+            upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });
+        QObject::connect(
+            upstream, &QAbstractSocket::errorOccurred, client, [client] { client->disconnectFromHost(); });
         QObject::connect(client, &QTcpSocket::disconnected, upstream, [upstream] { upstream->abort(); });
         upstream->connectToHost(QHostAddress::LocalHost, port);
     }

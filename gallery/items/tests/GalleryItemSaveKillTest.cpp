@@ -35,7 +35,8 @@ protected:
     static QStringList listing(const QString& folder)
     {
         QStringList found;
-        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(
+            folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             found << QDir(folder).relativeFilePath(it.next());
         found.sort();
@@ -73,13 +74,15 @@ TEST_F(GalleryItemSaveKill, KilledSavesKeepAWholePackageAndTheirLitterGoes)
     };
     ASSERT_EQ(savePage("<svg>old</svg>", none), S_OK);
     ASSERT_TRUE(QFile::copy(path("out/page.galleryitem"), path("out/object.galleryitem")));
-    const QString temporary = QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString());
+    const QString temporary
+        = QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString());
 
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(CGalleryItemFileHelper::SaveAnnotationToGalleryItemFile(held, file("probe.galleryitem")), S_OK);
     std::uniform_int_distribution<long long> moment(0,
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count() * 3
-            / 2);
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                .count()
+            * 3 / 2);
 
     for (int round = 0; round < 10; ++round) {
         const bool asPage = round % 2 == 0;

@@ -70,7 +70,8 @@ protected:
     QStringList entries(const COrvanFilePath& package)
     {
         const QString unpacked = "unpacked-" + QFileInfo(QString(package.GetFilePathString())).fileName();
-        EXPECT_TRUE(CZipHelper::UnzipToFolder(package, folder(unpacked), CZipHelper::UnpackLimits { uint64_t(1) << 30, 10000 }));
+        EXPECT_TRUE(CZipHelper::UnzipToFolder(
+            package, folder(unpacked), CZipHelper::UnpackLimits { uint64_t(1) << 30, 10000 }));
         return tree(unpacked);
     }
 

@@ -315,8 +315,9 @@ public:
     // The objects are deleted when this returns S_OK: the array then holds
     // dangling pointers.
     static HRESULT DeleteObjectsFromGallery(CAtlArray<CGalleryObject*>& objects);
-    static HRESULT ExportObjectsAsCollection(const CAtlArray<CGalleryObject*>& objects, const COrvanFilePath& path);
-    static HRESULT ExportFilePathsAsCollection(
-        const COrvanDirectoryPath& folder, const CAtlArray<COrvanFilePath>& items, const COrvanFilePath& path);
+    static HRESULT ExportObjectsAsCollection(
+        const CAtlArray<CGalleryObject*>& objects, const COrvanFilePath& path);
+    static HRESULT ExportFilePathsAsCollection(const COrvanDirectoryPath& folder,
+        const CAtlArray<COrvanFilePath>& items, const COrvanFilePath& path);
     static HRESULT SetMyContentLocation(const COrvanDirectoryPath& folder);
 };

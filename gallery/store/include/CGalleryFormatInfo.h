@@ -21,7 +21,13 @@ public:
         eGalleryFormatInfoCategoryBackgrounds = 8,
         eGalleryFormatInfoCategory3DObjects = 9,
     };
-    enum eUsage : int32_t { UsageNone = 0, UsageObject = 1, UsageBackground = 2, UsageSound = 3, UsageTemplate = 4 };
+    enum eUsage : int32_t {
+        UsageNone = 0,
+        UsageObject = 1,
+        UsageBackground = 2,
+        UsageSound = 3,
+        UsageTemplate = 4
+    };
     enum eContentKind : int32_t {
         ContentOrdinary = 0,
         ContentBackgroundPage = 1,

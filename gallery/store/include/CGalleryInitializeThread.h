@@ -13,7 +13,10 @@
 
 class CGalleryInitializeThread : public CGalleryThreadBase, public IGalleryManifestOpenObserver {
 public:
-    explicit CGalleryInitializeThread(bool full) : m_full(full) { }
+    explicit CGalleryInitializeThread(bool full)
+        : m_full(full)
+    {
+    }
     ~CGalleryInitializeThread() override = default;
 
     // Stores the fraction; E_FAIL once cancelled, which stops the open.

@@ -175,7 +175,8 @@ public:
     // (see RollBackInterruptedInstall): this manifest takes back the tree
     // its file holds, and the copied files no item names go. An earlier
     // install left unfinished is rolled back first.
-    HRESULT Install(CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
+    HRESULT Install(
+        CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
     // Why the last Install, Uninstall or Open of an archive of this thread
     // could not write or remove what it had to, "could not write <path>:
     // <reason>" (or "remove"); empty when it did everything it tried.
@@ -196,7 +197,8 @@ public:
     // Copies the collection's item files into this content folder, then
     // moves or matches its organizations (into targetFolder's sub-folders
     // when given). firstFolder, when given, receives a folder to show.
-    HRESULT Merge(CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
+    HRESULT Merge(
+        CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder);
     // Takes out of this manifest what the collection (opened from its
     // uninstall copy) names, saves this manifest, deletes the item files no
     // longer used (those of the removed items and every href of the
@@ -219,7 +221,8 @@ public:
     // Deletes from the content folder the files of the removed items that
     // no item left in the tree uses (hrefs compared normalised); with
     // disposeItems every removed item is then disposed and deleted.
-    void DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems);
+    void DeleteUnreferencedFiles(
+        const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems);
     // Rebuilds this manifest from the uninstall copies in "Uninstall" (a
     // copy naming the gallery's own files adds nothing) and keeps only the
     // items whose files exist, saves it, then deletes the files directly in
@@ -311,7 +314,8 @@ private:
     bool UnMergeNamesGalleryFiles(const CGalleryManifest* collection) const;
     // Takes the collection's items out of the tree into removed; no file is
     // touched.
-    HRESULT UnMergeTree(const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed);
+    HRESULT UnMergeTree(
+        const CGalleryManifest* collection, const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed);
     // Deletes the files of hrefs that no item of the tree uses; false (the
     // first failure noted) when one of them could not be deleted.
     bool DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs);
@@ -336,8 +340,8 @@ private:
         std::vector<GalleryStagedCopy::Staged>* replacing);
     // checked: the caller refused a collection naming the gallery's own
     // files (NamesGalleryFiles) just before it.
-    HRESULT MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder,
-        std::vector<GalleryStagedCopy::Staged>* replacing, bool checked);
+    HRESULT MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder,
+        CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing, bool checked);
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

@@ -28,7 +28,7 @@ public:
     static void DeleteInstance(CGalleryOldScrivletContent** p);
 
     HRESULT Initialize();
-    void Finalize() {}
+    void Finalize() { }
 
     CGalleryObject* GetGalleryObject() { return &m_object; }
     // Where the older content lies; for a host that keeps it elsewhere.

@@ -17,5 +17,7 @@ public:
     virtual void SetDisplayInfo(CGalleryActivityCollection* folders, CGalleryFileCollection* items) = 0;
     // Calls back for every laid-out item in display order until the callback
     // returns non-zero.
-    virtual void EnumItems(unsigned long context, int (*callback)(unsigned long context, CGalleryObject* item)) = 0;
+    virtual void EnumItems(
+        unsigned long context, int (*callback)(unsigned long context, CGalleryObject* item))
+        = 0;
 };

@@ -20,8 +20,8 @@ public:
     // text is what follows the start tag up to the next tag; empty when only
     // whitespace stands there.
     virtual int32_t startElement(const ORVANSaxString& namespaceUri, const ORVANSaxString& localName,
-        const ORVANSaxString& qualifiedName, const ORVANSaxAttributes& attributes,
-        const ORVANSaxString& text, unsigned long position, unsigned long length)
+        const ORVANSaxString& qualifiedName, const ORVANSaxAttributes& attributes, const ORVANSaxString& text,
+        unsigned long position, unsigned long length)
     {
         return 0;
     }
@@ -31,8 +31,8 @@ public:
         return 0;
     }
     // Never called by ORVANSax: processing instructions are passed over.
-    virtual int32_t processingInstruction(
-        const ORVANSaxString& target, const ORVANSaxString& data, unsigned long position, unsigned long length)
+    virtual int32_t processingInstruction(const ORVANSaxString& target, const ORVANSaxString& data,
+        unsigned long position, unsigned long length)
     {
         return 0;
     }

@@ -191,7 +191,8 @@ HRESULT CGalleryActivity::Serialize(
     if (FAILED(hr))
         return hr;
     if (CGalleryMetadata* metadata = m_object.GetMetadata()) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)) || FAILED(hr = metadata->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0))
+            || FAILED(hr = metadata->Serialize(stream)))
             return hr;
     }
     if (CGalleryActivityCollection* folders = m_pActivities) {
@@ -216,7 +217,8 @@ HRESULT CGalleryActivity::Fixup(GalleryCacheFixup& fixup)
     HRESULT hr = E_POINTER;
     if ((type == eGalleryObjectTypeActivity || type == eGalleryObjectTypeDisconnectedActivity)
         && fixup.depth < MaxDepth && fixup.organization && fixup.Back(m_pParent, fixup.folder)
-        && fixup.Back(m_pOrganization, fixup.organization) && fixup.Forward(m_object.GetMetadata(), &metadata, false)
+        && fixup.Back(m_pOrganization, fixup.organization)
+        && fixup.Forward(m_object.GetMetadata(), &metadata, false)
         && SUCCEEDED(hr = metadata->Fixup(fixup))) {
         hr = E_POINTER;
         if (fixup.Forward(m_pActivities, &folders, false)) {

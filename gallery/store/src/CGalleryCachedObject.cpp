@@ -32,7 +32,10 @@ struct Search {
         if (!result || match == recorded)
             result = match;
     }
-    bool matches(const CGalleryObject* object) const { return std::wcscmp(object->GetIdentifier(), identifier) == 0; }
+    bool matches(const CGalleryObject* object) const
+    {
+        return std::wcscmp(object->GetIdentifier(), identifier) == 0;
+    }
 };
 
 void _Resolve(Search& search, const CGalleryActivityCollection* folders)

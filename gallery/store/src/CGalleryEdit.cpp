@@ -48,7 +48,8 @@ constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
 HRESULT copyUnderFreshName(const COrvanDirectoryPath& content, const COrvanFilePath& source, bool overwrite,
     COrvanFilePath& target, CAtlString& href)
 {
-    const COrvanFilePath fresh = content.CreateTempFileNameInDirectory(source.GetBaseFileName(), source.GetFileExtension());
+    const COrvanFilePath fresh
+        = content.CreateTempFileNameInDirectory(source.GetBaseFileName(), source.GetFileExtension());
     href = fresh.GetFileName();
     if (fresh.IsEmptyPath() || !GalleryContentPath::ResolveTarget(content, href, target))
         return E_ACCESSDENIED;
@@ -96,8 +97,8 @@ void removeItem(CGalleryFile* item)
 bool removeFolder(CGalleryActivity* folder)
 {
     CGalleryActivityCollection* list = folder->GetParent() ? folder->GetParent()->GetActivities()
-        : folder->GetOrganization()                         ? folder->GetOrganization()->GetActivities()
-                                                            : nullptr;
+        : folder->GetOrganization()                        ? folder->GetOrganization()->GetActivities()
+                                                           : nullptr;
     if (!list)
         return false;
     const unsigned long at = list->IndexOf(folder);
@@ -243,8 +244,8 @@ void Copier::Discard(CGalleryActivity* folder)
 // Shared with the collection import of AddFilePathsToGallery: moves or
 // copies without locking, saving or notifying. The first failure of a copy
 // is returned; the other objects are still done.
-HRESULT GalleryCopyOrMove(
-    const CAtlArray<CGalleryObject*>& objects, CGalleryActivity* destination, CAtlArray<CGalleryObject*>& collected)
+HRESULT GalleryCopyOrMove(const CAtlArray<CGalleryObject*>& objects, CGalleryActivity* destination,
+    CAtlArray<CGalleryObject*>& collected)
 {
     Copier copier(destination);
     CGalleryOrganization* organization = destination->GetOrganization();
@@ -361,7 +362,8 @@ HRESULT addItemFile(CGalleryActivity* folder, const COrvanFilePath& path, CAtlAr
         hr = stampNew(item->GetMetadata(), identifier);
     }
     if (SUCCEEDED(hr) && !hasTitle(item->GetMetadata()))
-        item->GetMetadata()->GetTitle()->ReplaceString(CGallery::GetCurrentLanguage(), target.GetBaseFileName());
+        item->GetMetadata()->GetTitle()->ReplaceString(
+            CGallery::GetCurrentLanguage(), target.GetBaseFileName());
     // Not a package the metadata can be written into: not a gallery item.
     if (SUCCEEDED(hr))
         hr = item->GetMetadata()->Write(target, false);
@@ -381,8 +383,8 @@ enum class Outcome { Done, Failed, Abort };
 
 // A collection installed into the manifest the installation engine names
 // for it, or copied into the folder when that is My Content.
-Outcome addCollection(CGalleryActivity* folder, const COrvanFilePath& path, bool notify, GalleryScopedLock& lock,
-    HRESULT& abortResult)
+Outcome addCollection(CGalleryActivity* folder, const COrvanFilePath& path, bool notify,
+    GalleryScopedLock& lock, HRESULT& abortResult)
 {
     g_pLastInstalledObject = nullptr;
     CGalleryManifest* collection = nullptr;
@@ -445,8 +447,8 @@ Outcome addCollection(CGalleryActivity* folder, const COrvanFilePath& path, bool
 
 } // namespace
 
-HRESULT CGallery::AddFilePathsToGallery(
-    CGalleryActivity* folder, const CAtlArray<COrvanFilePath>& paths, CAtlArray<COrvanFilePath>& failed, bool notify)
+HRESULT CGallery::AddFilePathsToGallery(CGalleryActivity* folder, const CAtlArray<COrvanFilePath>& paths,
+    CAtlArray<COrvanFilePath>& failed, bool notify)
 {
     GalleryScopedLock lock;
     CGalleryManifest* manifest = folder ? folder->GetManifest() : nullptr;
@@ -480,7 +482,8 @@ HRESULT CGallery::AddFilePathsToGallery(
                 continue;
             }
             myContent->SaveChanges();
-            COrvanFilePath index = GetOldMyContentFolderPath().CreateFilePath(CAtlString(L"galleryindex.xml"));
+            COrvanFilePath index
+                = GetOldMyContentFolderPath().CreateFilePath(CAtlString(L"galleryindex.xml"));
             const HRESULT hr = OpenOldStyleManifest(myFolder, index, GetOldMyContentCachePath(), nullptr);
             if (FAILED(hr))
                 return hr;
@@ -522,7 +525,8 @@ bool CGallery::WillCopyOrMoveObjectWithinGallery(CGalleryObject* object, CGaller
     return true;
 }
 
-HRESULT CGallery::CopyOrMoveObjectsWithinGallery(const CAtlArray<CGalleryObject*>& objects, CGalleryActivity* destination)
+HRESULT CGallery::CopyOrMoveObjectsWithinGallery(
+    const CAtlArray<CGalleryObject*>& objects, CGalleryActivity* destination)
 {
     GalleryScopedLock lock;
     CGalleryManifest* manifest = destination ? destination->GetManifest() : nullptr;
@@ -580,7 +584,8 @@ void destroyItem(CGalleryFile* item, const std::set<std::wstring>& inUse, const 
     CGalleryFile::DeleteInstance(&item);
 }
 
-void destroyFiles(CGalleryActivity* folder, const std::set<std::wstring>& inUse, const COrvanDirectoryPath& content)
+void destroyFiles(
+    CGalleryActivity* folder, const std::set<std::wstring>& inUse, const COrvanDirectoryPath& content)
 {
     const CGalleryActivityCollection* folders = folder->GetActivities();
     for (unsigned long i = 0; folders && i < folders->GetCount(); ++i)

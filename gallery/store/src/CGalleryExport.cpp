@@ -54,7 +54,8 @@ struct Wrappers {
 
 } // namespace
 
-HRESULT CGallery::ExportObjectsAsCollection(const CAtlArray<CGalleryObject*>& objects, const COrvanFilePath& path)
+HRESULT CGallery::ExportObjectsAsCollection(
+    const CAtlArray<CGalleryObject*>& objects, const COrvanFilePath& path)
 {
     if (objects.IsEmpty())
         return E_FAIL;
@@ -227,7 +228,8 @@ HRESULT CGallery::SetMyContentLocation(const COrvanDirectoryPath& folder)
     }
 
     GalleryScopedLock lock;
-    WritePreferenceString(1, PreferencesPath, CAtlString(L"DefaultManifest"), StandardizePath(xml), PreferenceFile);
+    WritePreferenceString(
+        1, PreferencesPath, CAtlString(L"DefaultManifest"), StandardizePath(xml), PreferenceFile);
     CGalleryManifest* old = g_pgmPersonalManifest;
     g_pgmPersonalManifest = manifest;
     g_pgoMyContentOrganization = organization;

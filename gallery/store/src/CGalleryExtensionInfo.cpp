@@ -92,8 +92,9 @@ bool CGalleryExtensionInfo::GetPreferences(const CAtlString& type, const CAtlStr
     m_arguments = GetPreferenceString(scope, key, ArgsPreference, CAtlString(), nullptr, domain);
     m_enabled = GetPreferenceInt(scope, key, EnabledPreference, 0, nullptr, domain) != 0;
 
-    const int32_t* limits = CGallery::IsRemoteFilesystem(m_manifestPath) ? UpdateCheckInterval_RemoteFilesystem
-                                                                          : UpdateCheckInterval_LocalFilesystem;
+    const int32_t* limits = CGallery::IsRemoteFilesystem(m_manifestPath)
+        ? UpdateCheckInterval_RemoteFilesystem
+        : UpdateCheckInterval_LocalFilesystem;
     int32_t interval = GetPreferenceInt(scope, key, UpdateCheckIntervalPreference, 0, nullptr, domain);
     if (interval < 0)
         interval = 0;
@@ -118,7 +119,8 @@ HRESULT CGalleryExtensionInfo::SetPreferences()
     const CAtlString localeKey = key + L"\\" + LocalePreference;
     failed |= RecursivePreferenceDelete(scope, localeKey, domain);
     for (size_t i = 0; i < m_locales.GetCount(); ++i)
-        failed |= WritePreferenceString(scope, localeKey + L"\\" + m_locales[i], CAtlString(), CAtlString(), domain);
+        failed |= WritePreferenceString(
+            scope, localeKey + L"\\" + m_locales[i], CAtlString(), CAtlString(), domain);
 
     failed |= WritePreferenceString(scope, key, ImsManifestXmlPreference, m_manifestPath, domain);
     failed |= WritePreferenceString(scope, key, MetadataXmlPreference, m_metadataPath, domain);
@@ -126,7 +128,8 @@ HRESULT CGalleryExtensionInfo::SetPreferences()
     failed |= WritePreferenceString(scope, key, ArgsPreference, m_arguments, domain);
     failed |= WritePreferenceInt(scope, key, EnabledPreference, m_enabled ? 1 : 0, domain);
     if (m_updateCheckInterval > 0)
-        failed |= WritePreferenceInt(scope, key, UpdateCheckIntervalPreference, m_updateCheckInterval, domain);
+        failed
+            |= WritePreferenceInt(scope, key, UpdateCheckIntervalPreference, m_updateCheckInterval, domain);
     return failed ? E_FAIL : S_OK;
 }
 
@@ -138,11 +141,12 @@ HRESULT CGalleryExtensionInfo::DeletePreferences()
     return S_OK;
 }
 
-HRESULT CGalleryExtensionInfo::GetExtensions(const CAtlString& type, CAtlArray<CGalleryExtensionInfo>& records)
+HRESULT CGalleryExtensionInfo::GetExtensions(
+    const CAtlString& type, CAtlArray<CGalleryExtensionInfo>& records)
 {
     CAtlArray<CAtlString> names;
-    ListPreferences(IsPersonal(type) ? kUserScope : kSystemScope, CGallery::PreferencesPath + L"\\" + type, names,
-        CGallery::PreferenceFile);
+    ListPreferences(IsPersonal(type) ? kUserScope : kSystemScope, CGallery::PreferencesPath + L"\\" + type,
+        names, CGallery::PreferenceFile);
     for (size_t i = 0; i < names.GetCount(); ++i) {
         CGalleryExtensionInfo record;
         if (!record.GetPreferences(type, names[i]))
@@ -244,7 +248,8 @@ void CGalleryExtensionInfo::SplitArguments(const wchar_t* text, CAtlArray<CAtlSt
     for (const wchar_t* p = text; *p; ++p) {
         const wchar_t c = *p;
         if (escape) {
-            const bool dropBackslash = c == L'\\' || (c == L'"' && quote == L'"') || (c == L'\'' && quote == L'\'');
+            const bool dropBackslash
+                = c == L'\\' || (c == L'"' && quote == L'"') || (c == L'\'' && quote == L'\'');
             if (!dropBackslash)
                 current += L'\\';
             current += c;

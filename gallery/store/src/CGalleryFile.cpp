@@ -125,7 +125,8 @@ HRESULT CGalleryFile::Serialize(CGallerySerializationStream* stream, unsigned lo
     if (FAILED(hr) || FAILED(hr = stream->Serialize(position, 24, m_pwszHref)))
         return hr;
     if (CGalleryMetadata* metadata = m_object.GetMetadata()) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)) || FAILED(hr = metadata->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0))
+            || FAILED(hr = metadata->Serialize(stream)))
             return hr;
     }
     return S_OK;

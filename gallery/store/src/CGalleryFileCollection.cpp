@@ -163,20 +163,20 @@ bool CGalleryFileCollection::PerformSanityChecks(bool deep) const
     return GalleryNodeList::SanityChecks(m_pItems, m_nCount, deep);
 }
 
-HRESULT CGalleryFileCollection::Serialize(CGallerySerializationStream* stream, unsigned long parentOffset) const
+HRESULT CGalleryFileCollection::Serialize(
+    CGallerySerializationStream* stream, unsigned long parentOffset) const
 {
     return GalleryNodeList::Serialize(
         stream, 24, m_nCount, [this](uint64_t i) { return m_pItems[i].m_pNode; },
-        [stream, parentOffset](const CGalleryFile* file) {
-            return file ? file->Serialize(stream, parentOffset) : E_POINTER;
-        });
+        [stream, parentOffset](
+            const CGalleryFile* file) { return file ? file->Serialize(stream, parentOffset) : E_POINTER; });
 }
 
 HRESULT CGalleryFileCollection::Fixup(GalleryCacheFixup& fixup)
 {
     CGalleryFileSlot* slots = nullptr;
-    const HRESULT hr = GalleryNodeList::Fixup<CGalleryFile>(fixup, m_pItems, m_nCount, &slots,
-        [&fixup](CGalleryFile* file) { return file->Fixup(fixup); });
+    const HRESULT hr = GalleryNodeList::Fixup<CGalleryFile>(
+        fixup, m_pItems, m_nCount, &slots, [&fixup](CGalleryFile* file) { return file->Fixup(fixup); });
     m_pItems = slots;
     // The array holds exactly the stored items.
     m_nCount = SUCCEEDED(hr) ? m_nCount : 0;

@@ -124,7 +124,8 @@ HRESULT CGalleryI18N::Read(const COrvanFilePath& file)
 namespace {
 
 // The document; the first failing call ends it with its result.
-HRESULT writeDocument(IORVANXMLWriter* writer, const CAtlString& language, const CGalleryI18N::ManifestList& manifests)
+HRESULT writeDocument(
+    IORVANXMLWriter* writer, const CAtlString& language, const CGalleryI18N::ManifestList& manifests)
 {
     HRESULT hr = S_OK;
     if (FAILED(hr = writer->OutputXMLHeader()) || FAILED(hr = writer->startElement("i18n2"))
@@ -137,8 +138,8 @@ HRESULT writeDocument(IORVANXMLWriter* writer, const CAtlString& language, const
             continue;
         if (FAILED(hr = writer->startElement("manifest"))
             || FAILED(hr = writer->WriteTextAttribute("id", CGallery::ConvertUTF8(manifest->id).GetString()))
-            || FAILED(hr = writer->WriteTextAttribute(
-                          "languagestringversion", CGallery::ConvertUTF8(manifest->languageStringVersion).GetString())))
+            || FAILED(hr = writer->WriteTextAttribute("languagestringversion",
+                          CGallery::ConvertUTF8(manifest->languageStringVersion).GetString())))
             return hr;
         for (size_t i = 0; i < manifest->items.GetCount(); ++i) {
             const ItemPtr& item = manifest->items[i];
@@ -164,7 +165,8 @@ HRESULT writeDocument(IORVANXMLWriter* writer, const CAtlString& language, const
 }
 
 // Written beside the target and put in its place only when complete.
-HRESULT writeXmlFile(const COrvanFilePath& file, const CAtlString& language, const CGalleryI18N::ManifestList& manifests)
+HRESULT writeXmlFile(
+    const COrvanFilePath& file, const CAtlString& language, const CGalleryI18N::ManifestList& manifests)
 {
     IORVANXMLWriter* writer = nullptr;
     HRESULT hr = IORVANXMLWriter::CreateORVANXMLWriter(&writer, file);
@@ -227,7 +229,8 @@ HRESULT CGalleryI18N::Add(CGalleryManifest* manifest)
     if (const CGalleryOrganizationCollection* organizations = manifest->GetOrganizations()) {
         for (unsigned long o = 0; o < organizations->GetCount(); ++o) {
             const CGalleryOrganization* organization = organizations->GetAt(o);
-            const CGalleryActivityCollection* folders = organization ? organization->GetActivities() : nullptr;
+            const CGalleryActivityCollection* folders
+                = organization ? organization->GetActivities() : nullptr;
             if (!folders)
                 continue;
             for (unsigned long f = 0; f < folders->GetCount(); ++f) {
@@ -274,7 +277,8 @@ HRESULT CGalleryI18N::Add(CGalleryMetadata* metadata, const boost::shared_ptr<Ma
     boost::shared_ptr<ItemMetadata> item(new ItemMetadata);
     bool found = false;
     if (const CGalleryLanguageStringCollection* titles = metadata->GetTitle()) {
-        CGalleryLanguageStringEnumerator e = titles->GetEnumerator(m_language.GetString(), eGalleryLanguageMatchExact);
+        CGalleryLanguageStringEnumerator e
+            = titles->GetEnumerator(m_language.GetString(), eGalleryLanguageMatchExact);
         while (e.MoveNext()) {
             item->title = e.GetCurrentString();
             found = true;
@@ -317,7 +321,8 @@ HRESULT CGalleryI18N::Update(CGalleryManifest* manifest) const
     if (const CGalleryOrganizationCollection* organizations = manifest->GetOrganizations()) {
         for (unsigned long o = 0; o < organizations->GetCount(); ++o) {
             const CGalleryOrganization* organization = organizations->GetAt(o);
-            const CGalleryActivityCollection* folders = organization ? organization->GetActivities() : nullptr;
+            const CGalleryActivityCollection* folders
+                = organization ? organization->GetActivities() : nullptr;
             if (!folders)
                 continue;
             for (unsigned long f = 0; f < folders->GetCount(); ++f) {
@@ -337,7 +342,8 @@ HRESULT CGalleryI18N::Update(CGalleryActivity* folder, const boost::shared_ptr<M
     return updateFolder(folder, m_language, ItemIndex(entry));
 }
 
-HRESULT CGalleryI18N::Update(CGalleryMetadata* metadata, const boost::shared_ptr<ManifestMetadata>& entry) const
+HRESULT CGalleryI18N::Update(
+    CGalleryMetadata* metadata, const boost::shared_ptr<ManifestMetadata>& entry) const
 {
     if (!metadata || !entry)
         return E_INVALIDARG;

@@ -1,3 +1,4 @@
+#include "CDirectoryManipulator.h"
 #include "CGallery.h"
 #include "CGalleryExtensionInfo.h"
 #include "CGalleryFileStamp.h"
@@ -11,7 +12,6 @@
 #include "CGalleryOldScrivletContent.h"
 #include "CGalleryRepository.h"
 #include "CGalleryRepositoryCollection.h"
-#include "CDirectoryManipulator.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "GalleryMyContent.h"
@@ -84,7 +84,8 @@ CGalleryManifest* openManifest(const wchar_t* path, bool disconnectedAllowed, HR
         IGalleryManifestOpenObserver* observer = CGallery::InitializeThread;
         hr = manifest->Open(path, observer, !CGallery::SafeMode);
         if (hr == S_FALSE) {
-            if (disconnectedAllowed && SUCCEEDED(manifest->OpenDisconnected(path, nullptr, false)) && !cancelled()) {
+            if (disconnectedAllowed && SUCCEEDED(manifest->OpenDisconnected(path, nullptr, false))
+                && !cancelled()) {
                 if (result)
                     *result = hr;
                 return manifest;
@@ -192,10 +193,13 @@ HRESULT InitializeThreadProc(bool full)
 {
     CGallery::AllocateString(CGallery::GetBoardLanguage(), &g_pwszCurrentLanguage);
 
-    CGallery::EnableContentCreatorTools = GetPreferenceInt(0, CGallery::PreferencesPath,
-        L"EnableContentCreatorTools", 0, nullptr, CGallery::PreferenceFile) != 0;
-    CGallery::BrowseChunking
-        = GetPreferenceInt(0, CGallery::PreferencesPath, L"BrowseChunking", 0, nullptr, CGallery::PreferenceFile) != 0;
+    CGallery::EnableContentCreatorTools
+        = GetPreferenceInt(0, CGallery::PreferencesPath, L"EnableContentCreatorTools", 0, nullptr,
+              CGallery::PreferenceFile)
+        != 0;
+    CGallery::BrowseChunking = GetPreferenceInt(0, CGallery::PreferencesPath, L"BrowseChunking", 0, nullptr,
+                                   CGallery::PreferenceFile)
+        != 0;
 
     const CGalleryHooks::Browse browse = CGalleryHooks::GetBrowse();
     const CGalleryHooks::Online online = CGalleryHooks::GetOnline();
@@ -255,15 +259,18 @@ HRESULT InitializeThreadProc(bool full)
         newMyContent = full && !CGallery::SafeMode && !myContentUnreadable;
     }
 
-    hr = GalleryMyContent::FindOrCreate(g_pgmPersonalManifest, &g_pgoMyContentOrganization, &g_pgaMyContentActivity);
+    hr = GalleryMyContent::FindOrCreate(
+        g_pgmPersonalManifest, &g_pgoMyContentOrganization, &g_pgaMyContentActivity);
     if (FAILED(hr))
         return hr;
 
     if (newMyContent) {
         g_pgmPersonalManifest->SaveChanges();
         if (!cancelled()) {
-            const COrvanFilePath index = CGallery::GetOldMyContentFolderPath().CreateFilePath(CAtlString(L"galleryindex.xml"));
-            hr = OpenOldStyleManifest(g_pgaMyContentActivity, index, CGallery::GetOldMyContentCachePath(), nullptr);
+            const COrvanFilePath index
+                = CGallery::GetOldMyContentFolderPath().CreateFilePath(CAtlString(L"galleryindex.xml"));
+            hr = OpenOldStyleManifest(
+                g_pgaMyContentActivity, index, CGallery::GetOldMyContentCachePath(), nullptr);
             if (FAILED(hr))
                 return hr;
             g_pgmPersonalManifest->SaveChanges();

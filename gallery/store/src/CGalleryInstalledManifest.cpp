@@ -90,8 +90,8 @@ int32_t CGalleryInstalledManifest::FoundOne()
 }
 
 int32_t CGalleryInstalledManifest::startElement(const ORVANSaxString&, const ORVANSaxString&,
-    const ORVANSaxString& name, const ORVANSaxAttributes& attributes, const ORVANSaxString& text, unsigned long,
-    unsigned long)
+    const ORVANSaxString& name, const ORVANSaxAttributes& attributes, const ORVANSaxString& text,
+    unsigned long, unsigned long)
 {
     switch (m_state) {
     case StateBeforeRoot:

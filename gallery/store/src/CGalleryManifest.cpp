@@ -4,13 +4,13 @@
 #include "CGallery.h"
 #include "CGalleryActivity.h"
 #include "CGalleryActivityCollection.h"
+#include "CGalleryCRC.h"
 #include "CGalleryFileStamp.h"
 #include "CGalleryLanguageStringCollection.h"
 #include "CGalleryMemory.h"
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
-#include "CGalleryCRC.h"
 #include "CGallerySerializationStream.h"
 #include "COrvanFilePath.h"
 #include "GalleryCacheFixup.h"
@@ -364,11 +364,13 @@ HRESULT CGalleryManifest::Serialize(CGallerySerializationStream* stream) const
             return hr;
     }
     if (CGalleryMetadata* metadata = m_object.GetMetadata()) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)) || FAILED(hr = metadata->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0))
+            || FAILED(hr = metadata->Serialize(stream)))
             return hr;
     }
     if (CGalleryLanguageStringCollection* versions = m_pStringVersions) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 48)) || FAILED(hr = versions->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 48))
+            || FAILED(hr = versions->Serialize(stream)))
             return hr;
     }
     return S_OK;
@@ -390,9 +392,11 @@ HRESULT CGalleryManifest::Fixup(unsigned char* base, unsigned long length)
     HRESULT hr = E_POINTER;
     if ((type == eGalleryObjectTypeManifest || type == eGalleryObjectTypeDisconnectedManifest)
         && fixup.String(m_pwszXmlPath, &ignored) && fixup.String(m_pwszCachePath, &ignored)
-        && fixup.Forward(m_pOrganizations, &organizations, false) && SUCCEEDED(hr = organizations->Fixup(fixup))) {
+        && fixup.Forward(m_pOrganizations, &organizations, false)
+        && SUCCEEDED(hr = organizations->Fixup(fixup))) {
         hr = E_POINTER;
-        if (fixup.Forward(m_object.GetMetadata(), &metadata, false) && SUCCEEDED(hr = metadata->Fixup(fixup))) {
+        if (fixup.Forward(m_object.GetMetadata(), &metadata, false)
+            && SUCCEEDED(hr = metadata->Fixup(fixup))) {
             hr = E_POINTER;
             if (fixup.Forward(m_pStringVersions, &versions, false))
                 hr = versions->Fixup(fixup);
@@ -504,9 +508,11 @@ HRESULT CGalleryManifest::LoadCache(
     // Taken for one XML file only, as it was when the tree was read from it.
     if (usable && xmlPath) {
         const std::string wanted = COrvanFilePath(*xmlPath).GetFilePathStringA_UTF8().GetString();
-        usable = !wanted.empty() && image.SourcePath() == wanted && xmlState && image.SourceState() == *xmlState;
+        usable
+            = !wanted.empty() && image.SourcePath() == wanted && xmlState && image.SourceState() == *xmlState;
     }
-    CGalleryManifest* record = usable ? reinterpret_cast<CGalleryManifest*>(base + image.ObjectAreaOffset()) : nullptr;
+    CGalleryManifest* record
+        = usable ? reinterpret_cast<CGalleryManifest*>(base + image.ObjectAreaOffset()) : nullptr;
     CGalleryFileStamp* stamp = nullptr;
     wchar_t* cachePath = nullptr;
     if (!usable || FAILED(record->Fixup(base, length)) || FAILED(CGalleryFileStamp::CreateInstance(&stamp))

@@ -112,8 +112,8 @@ long CGalleryManifestCollection::IndexOf(const CGalleryManifest* manifest) const
 
 long CGalleryManifestCollection::IndexOf(const wchar_t* identifier) const
 {
-    const uint64_t index
-        = GalleryNodeList::FindIdentifier(m_pManifests, m_nCount, identifier ? identifier : CGallery::EmptyString);
+    const uint64_t index = GalleryNodeList::FindIdentifier(
+        m_pManifests, m_nCount, identifier ? identifier : CGallery::EmptyString);
     return index == m_nCount ? -1 : static_cast<long>(index);
 }
 

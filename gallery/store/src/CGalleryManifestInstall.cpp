@@ -26,11 +26,11 @@
 #include <boost/make_shared.hpp>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -153,7 +153,8 @@ HRESULT MergeGalleryActivities(CGalleryOrganization* organization, CGalleryActiv
         [organization](CGalleryActivity* matched, CGalleryActivity* folder) {
             HRESULT hr = takeTitlesAndKeywords(matched->GetMetadata(), folder->GetMetadata());
             if (SUCCEEDED(hr) && folder->GetActivities() && folder->GetActivities()->GetCount() > 0)
-                hr = MergeGalleryActivities(organization, matched, matched->GetActivities(), folder->GetActivities());
+                hr = MergeGalleryActivities(
+                    organization, matched, matched->GetActivities(), folder->GetActivities());
             if (SUCCEEDED(hr))
                 hr = mergeItems(matched, matched->GetFiles(), folder->GetFiles());
             return hr;
@@ -175,7 +176,8 @@ public:
         ListState<CGalleryOrganizationCollection>& state = StateOf(m_organizationLists, target);
         for (unsigned long i = source->GetCount(); i-- > 0;) {
             const CGalleryOrganization* incoming = source->GetAt(i);
-            const unsigned long at = incoming ? state.index.Find(incoming->GetIdentifier()) : GalleryIdentifierIndex::None;
+            const unsigned long at
+                = incoming ? state.index.Find(incoming->GetIdentifier()) : GalleryIdentifierIndex::None;
             if (at == GalleryIdentifierIndex::None)
                 continue;
             CGalleryOrganization* organization = target->GetAt(at);
@@ -272,7 +274,8 @@ private:
         ListState<CGalleryActivityCollection>& state = StateOf(m_folderLists, target);
         for (unsigned long i = source->GetCount(); i-- > 0;) {
             const CGalleryActivity* folder = source->GetAt(i);
-            const unsigned long at = folder ? state.index.Find(folder->GetIdentifier()) : GalleryIdentifierIndex::None;
+            const unsigned long at
+                = folder ? state.index.Find(folder->GetIdentifier()) : GalleryIdentifierIndex::None;
             if (at == GalleryIdentifierIndex::None)
                 continue;
             CGalleryActivity* matched = target->GetAt(at);
@@ -283,12 +286,14 @@ private:
                 ListState<CGalleryFileCollection>& itemState = StateOf(m_itemLists, targetItems);
                 for (unsigned long j = items->GetCount(); j-- > 0;) {
                     const CGalleryFile* item = items->GetAt(j);
-                    const unsigned long taken = item ? itemState.Take(item->GetIdentifier()) : GalleryIdentifierIndex::None;
+                    const unsigned long taken
+                        = item ? itemState.Take(item->GetIdentifier()) : GalleryIdentifierIndex::None;
                     if (taken != GalleryIdentifierIndex::None)
                         m_items.push_back(targetItems->GetAt(taken));
                 }
             }
-            if (Left(m_itemLists, matched->GetFiles()) == 0 && Left(m_folderLists, matched->GetActivities()) == 0) {
+            if (Left(m_itemLists, matched->GetFiles()) == 0
+                && Left(m_folderLists, matched->GetActivities()) == 0) {
                 state.Take(folder->GetIdentifier());
                 m_folders.push_back(matched);
             }
@@ -304,7 +309,8 @@ private:
 };
 
 // The normalised hrefs of every item below the folders.
-void CheckForUnreferencedFiles(std::unordered_set<std::wstring>& used, const CGalleryActivityCollection* folders)
+void CheckForUnreferencedFiles(
+    std::unordered_set<std::wstring>& used, const CGalleryActivityCollection* folders)
 {
     if (!folders)
         return;
@@ -453,7 +459,8 @@ HRESULT CGalleryManifest::PlaceFiles(
         std::wstring key(folderText.GetString(), static_cast<size_t>(folderText.GetLength()));
         if (!folders.count(key)) {
             if (!CDirectoryManipulator::CreateDirectory(folder)) {
-                GalleryStagedCopy::NoteFailure(std::string(folder.GetDirectoryPathStringA_UTF8().GetString()), errno);
+                GalleryStagedCopy::NoteFailure(
+                    std::string(folder.GetDirectoryPathStringA_UTF8().GetString()), errno);
                 return dropAll();
             }
             if (move && !GalleryStagedCopy::MayMoveInto(folder))
@@ -461,14 +468,15 @@ HRESULT CGalleryManifest::PlaceFiles(
             folders.insert(key);
         }
         const CAtlString standard = CGallery::StandardizePath(copy.second);
-        if (!targets.insert(std::wstring(standard.GetString(), static_cast<size_t>(standard.GetLength()))).second)
+        if (!targets.insert(std::wstring(standard.GetString(), static_cast<size_t>(standard.GetLength())))
+                 .second)
             continue;
         // Each goes through a temporary file beside its name, renamed over
         // it: a process killed here leaves the old item or the new one
         // whole, and a link laid at the target is replaced, never written
         // through.
         const std::string targetBytes(copy.second.GetFilePathStringA_UTF8().GetString());
-        struct stat standing {};
+        struct stat standing { };
         const bool replaces = ::lstat(targetBytes.c_str(), &standing) == 0;
         const CAtlString& fromText = copy.first.GetFilePathString();
         const std::wstring fromKey(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
@@ -585,7 +593,8 @@ HRESULT CGalleryManifest::SaveNoting(const wchar_t* path)
     errno = 0;
     const HRESULT hr = SaveAs(path, false);
     if (FAILED(hr))
-        GalleryStagedCopy::NoteFailure(std::string(COrvanFilePath(CAtlString(path)).GetFilePathStringA_UTF8().GetString()), errno);
+        GalleryStagedCopy::NoteFailure(
+            std::string(COrvanFilePath(CAtlString(path)).GetFilePathStringA_UTF8().GetString()), errno);
     return hr;
 }
 
@@ -638,7 +647,8 @@ HRESULT CGalleryManifest::Install(
     // claims more than is on disc, and the next run undoes what the pending
     // one names and the manifest does not record.
     std::vector<GalleryStagedCopy::Staged> replacing;
-    HRESULT hr = MergeImpl(*collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing, !targetFolder);
+    HRESULT hr = MergeImpl(
+        *collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing, !targetFolder);
     if (targetFolder)
         return FAILED(hr) ? hr : finishInstall(collection, replaced);
     bool saved = false;
@@ -676,14 +686,15 @@ bool mayRemoveEntry(const COrvanFilePath& path)
     const CAtlStringA folder = path.GetDirectoryPath().GetDirectoryPathStringA_UTF8();
     if (::faccessat(AT_FDCWD, folder.GetString(), W_OK | X_OK, AT_EACCESS) != 0)
         return false;
-    struct stat folderInfo {};
-    struct stat entryInfo {};
+    struct stat folderInfo { };
+    struct stat entryInfo { };
     if (::stat(folder.GetString(), &folderInfo) != 0
         || ::lstat(path.GetFilePathStringA_UTF8().GetString(), &entryInfo) != 0)
         return false;
     // A sticky folder lets only the owners (and root) remove an entry.
     const uid_t user = ::geteuid();
-    return !(folderInfo.st_mode & S_ISVTX) || user == 0 || entryInfo.st_uid == user || folderInfo.st_uid == user;
+    return !(folderInfo.st_mode & S_ISVTX) || user == 0 || entryInfo.st_uid == user
+        || folderInfo.st_uid == user;
 }
 
 } // namespace
@@ -786,7 +797,8 @@ bool CGalleryManifest::DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs)
             && content.Resolve(href.GetString(), file)) {
             errno = 0;
             if (!CFileManipulator::DeleteFile(file) && all) {
-                GalleryStagedCopy::NoteFailure(std::string(file.GetFilePathStringA_UTF8().GetString()), errno, "remove");
+                GalleryStagedCopy::NoteFailure(
+                    std::string(file.GetFilePathStringA_UTF8().GetString()), errno, "remove");
                 all = false;
             }
         }
@@ -794,7 +806,8 @@ bool CGalleryManifest::DeleteUnusedHrefs(const std::vector<CAtlString>& hrefs)
     return all;
 }
 
-void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems)
+void CGalleryManifest::DeleteUnreferencedFiles(
+    const boost::shared_ptr<CAtlList<CGalleryFile*>>& removed, bool disposeItems)
 {
     if (!removed)
         return;
@@ -827,7 +840,8 @@ void CGalleryManifest::DeleteUnreferencedFiles(const boost::shared_ptr<CAtlList<
         removed->RemoveAll();
 }
 
-HRESULT CGalleryManifest::GetMissingHrefs(const CGalleryManifest* collection, CAtlArray<CAtlString>& missing) const
+HRESULT CGalleryManifest::GetMissingHrefs(
+    const CGalleryManifest* collection, CAtlArray<CAtlString>& missing) const
 {
     missing.RemoveAll();
     if (!collection)
@@ -843,7 +857,7 @@ HRESULT CGalleryManifest::GetMissingHrefs(const CGalleryManifest* collection, CA
     for (const CGalleryFile* item : itemsOf(collection->GetOrganizations())) {
         const CAtlString href = GalleryContentPath::NormalizeHref(item->GetHref());
         COrvanFilePath file;
-        struct stat info {};
+        struct stat info { };
         const bool present = named.count(href.GetString()) && resolver.Resolve(item->GetHref(), file)
             && ::stat(file.GetFilePathStringA_UTF8().GetString(), &info) == 0 && S_ISREG(info.st_mode);
         if (!present && reported.insert(href.GetString()).second)
@@ -871,8 +885,8 @@ std::wstring lastName(const CAtlString& path)
 // The hrefs of a tree, normalised, relative to its content folder: whole
 // paths, so that "sub/photo.png" never stands for a "photo.png" beside the
 // manifest. Hrefs naming the gallery's own files count for nothing.
-void collectOwnHrefs(const CGalleryActivityCollection* folders, GalleryContentPath::OwnFiles& own, NameSet& hrefs,
-    unsigned depth = 0)
+void collectOwnHrefs(const CGalleryActivityCollection* folders, GalleryContentPath::OwnFiles& own,
+    NameSet& hrefs, unsigned depth = 0)
 {
     if (!folders || depth > CGalleryActivity::MaxDepth)
         return;
@@ -893,8 +907,8 @@ void collectOwnHrefs(const CGalleryActivityCollection* folders, GalleryContentPa
     }
 }
 
-void collectOwnHrefs(const CGalleryOrganizationCollection* organizations, GalleryContentPath::OwnFiles& own,
-    NameSet& hrefs)
+void collectOwnHrefs(
+    const CGalleryOrganizationCollection* organizations, GalleryContentPath::OwnFiles& own, NameSet& hrefs)
 {
     for (unsigned long i = 0; organizations && i < organizations->GetCount(); ++i)
         if (const CGalleryOrganization* organization = organizations->GetAt(i))
@@ -950,8 +964,8 @@ void disposeManifest(CGalleryManifest* manifest)
 }
 
 // Every organization of from, in order, to the end of into, owned by owner.
-void moveOrganizations(CGalleryOrganizationCollection* from, CGalleryOrganizationCollection* into,
-    CGalleryManifest* owner)
+void moveOrganizations(
+    CGalleryOrganizationCollection* from, CGalleryOrganizationCollection* into, CGalleryManifest* owner)
 {
     for (unsigned long i = 0; from && into && i < from->GetCount(); ++i) {
         CGalleryOrganization* organization = from->GetAt(i);
@@ -1069,7 +1083,8 @@ void removeEmptiedFolders(const COrvanDirectoryPath& content, const CAtlString& 
         relative = relative.Left(slash);
         COrvanDirectoryPath folder = content;
         folder.AddDirectoryToPath(relative);
-        if (!content.ContainsRealPath(folder) || ::rmdir(folder.GetDirectoryPathStringA_UTF8().GetString()) != 0)
+        if (!content.ContainsRealPath(folder)
+            || ::rmdir(folder.GetDirectoryPathStringA_UTF8().GetString()) != 0)
             return;
     }
 }
@@ -1091,8 +1106,9 @@ HRESULT CGalleryManifest::RepairImpl(bool keepUnrecorded)
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     // Repair may run as root on folders users can write: a folder that is
     // not a gallery content folder is left alone.
-    struct stat info {};
-    const CAtlStringA manifestBytes = content.CreateFilePath(CGallery::ImsManifestXml).GetFilePathStringA_UTF8();
+    struct stat info { };
+    const CAtlStringA manifestBytes
+        = content.CreateFilePath(CGallery::ImsManifestXml).GetFilePathStringA_UTF8();
     if (CGallery::IsEmptyString(GetXmlPath()) || lstat(manifestBytes, &info) != 0 || !S_ISREG(info.st_mode))
         return E_FAIL;
 
@@ -1122,7 +1138,8 @@ HRESULT CGalleryManifest::RepairImpl(bool keepUnrecorded)
         CGalleryManifest* record = nullptr;
         if (FAILED(hr = CreateInstance(&record)))
             return nullptr;
-        if (record->Open(path.GetFilePathString(), nullptr, false) != S_OK || record->NamesGalleryFiles(content)) {
+        if (record->Open(path.GetFilePathString(), nullptr, false) != S_OK
+            || record->NamesGalleryFiles(content)) {
             disposeManifest(record);
             return nullptr;
         }
@@ -1246,7 +1263,7 @@ HRESULT CGalleryManifest::RepairImpl(bool keepUnrecorded)
             || own.Names(name.c_str()))
             continue;
         const COrvanFilePath path = content.CreateFilePath(name.c_str());
-        struct stat entry {};
+        struct stat entry { };
         const CAtlStringA bytesPath = path.GetFilePathStringA_UTF8();
         if (lstat(bytesPath, &entry) != 0 || !(S_ISREG(entry.st_mode) || S_ISLNK(entry.st_mode)))
             continue;
@@ -1275,7 +1292,7 @@ HRESULT CGalleryManifest::RepairImpl(bool keepUnrecorded)
 HRESULT CGalleryManifest::SupersedeUninstallCopy(const wchar_t* identifier, bool keep)
 {
     const COrvanFilePath copy = GetUninstallFilePath(identifier, GetContentDirectoryPath());
-    struct stat info {};
+    struct stat info { };
     if (copy.IsEmptyPath() || ::lstat(copy.GetFilePathStringA_UTF8().GetString(), &info) != 0
         || !S_ISREG(info.st_mode))
         return S_FALSE;
@@ -1284,13 +1301,14 @@ HRESULT CGalleryManifest::SupersedeUninstallCopy(const wchar_t* identifier, bool
     // A free name: an earlier record of the same copy may wait for its
     // rebuild still.
     for (unsigned n = 1; n <= 1000; ++n) {
-        const COrvanFilePath record = records.CreateFilePath(
-            CAtlString(L"superseded") + CAtlString(std::to_wstring(n).c_str()) + L"-" + CAtlString(name.c_str()));
+        const COrvanFilePath record = records.CreateFilePath(CAtlString(L"superseded")
+            + CAtlString(std::to_wstring(n).c_str()) + L"-" + CAtlString(name.c_str()));
         const CAtlStringA target = record.GetFilePathStringA_UTF8();
         if (::lstat(target.GetString(), &info) == 0 || errno != ENOENT)
             continue;
-        const bool made = keep ? GalleryStagedCopy::Copy(copy, record)
-                               : ::rename(copy.GetFilePathStringA_UTF8().GetString(), target.GetString()) == 0;
+        const bool made = keep
+            ? GalleryStagedCopy::Copy(copy, record)
+            : ::rename(copy.GetFilePathStringA_UTF8().GetString(), target.GetString()) == 0;
         return made ? S_OK : E_FAIL;
     }
     return E_FAIL;
@@ -1306,7 +1324,7 @@ COrvanFilePath CGalleryManifest::GetPendingInstallFilePath() const
 bool CGalleryManifest::HasInterruptedInstall() const
 {
     const COrvanFilePath pending = GetPendingInstallFilePath();
-    struct stat info {};
+    struct stat info { };
     return !pending.IsEmptyPath() && ::lstat(pending.GetFilePathStringA_UTF8().GetString(), &info) == 0;
 }
 
@@ -1350,8 +1368,9 @@ HRESULT CGalleryManifest::UndoInstall(
         CFileManipulator::DeleteFile(pending);
         return S_OK;
     }
-    const std::vector<CAtlString> hrefs
-        = placed ? *placed : (read ? collectionHrefs(collection->GetOrganizations()) : std::vector<CAtlString>());
+    const std::vector<CAtlString> hrefs = placed
+        ? *placed
+        : (read ? collectionHrefs(collection->GetOrganizations()) : std::vector<CAtlString>());
 
     GalleryScopedLock lock;
     if (treeAhead && !TakeTreeFromFile()) {
@@ -1362,7 +1381,7 @@ HRESULT CGalleryManifest::UndoInstall(
     // With its uninstall copy in place the collection stays installed (an
     // update that failed): its items are the copy's, and only files no
     // item names go.
-    struct stat record {};
+    struct stat record { };
     const bool recorded = read
         && ::stat(GetUninstallFilePath(collection->GetIdentifier(), GetContentDirectoryPath())
                       .GetFilePathStringA_UTF8()

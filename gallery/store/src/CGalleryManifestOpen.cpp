@@ -74,7 +74,8 @@ bool isGzip(const COrvanFilePath& path)
     return read == sizeof magic && magic[0] == 0x1f && magic[1] == 0x8b;
 }
 
-HRESULT readXml(CGalleryManifest* manifest, const COrvanFilePath& path, IGalleryManifestOpenObserver* observer)
+HRESULT readXml(
+    CGalleryManifest* manifest, const COrvanFilePath& path, IGalleryManifestOpenObserver* observer)
 {
     ORVANSaxOpenXmlHandler handler(manifest, observer);
     return ORVANSax::ReadXmlFile(path, &handler);
@@ -179,7 +180,8 @@ HRESULT CGalleryManifest::Open(const wchar_t* path, IGalleryManifestOpenObserver
         // Taken before the file is read: a change saved while it is read
         // shows as a change afterwards, never the other way round.
         CGalleryFileStamp::FileState before;
-        const bool stateKnown = CGalleryFileStamp::ReadFileState(file.GetFilePathString().GetString(), &before);
+        const bool stateKnown
+            = CGalleryFileStamp::ReadFileState(file.GetFilePathString().GetString(), &before);
         const COrvanFilePath compressed(file.GetFilePathString() + L".gz");
         hr = E_FAIL;
         if (compressed.FileExists() && notOlder(compressed, file) && isGzip(compressed)) {
@@ -274,7 +276,8 @@ HRESULT CGalleryManifest::SaveAs(const wchar_t* path, bool writeCache)
         if (!CDirectoryManipulator::CreateDirectory(folder))
             return E_FAIL;
         HRESULT hr = SaveAs(
-            folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml)).GetFilePathString().GetString(), writeCache);
+            folder.CreateFilePath(CAtlString(CGallery::ImsManifestXml)).GetFilePathString().GetString(),
+            writeCache);
         if (SUCCEEDED(hr))
             hr = CopyFiles(folder);
         return FAILED(hr) ? hr : S_OK;

@@ -867,27 +867,31 @@ HRESULT CGalleryMetadata::Serialize(CGallerySerializationStream* stream) const
     const struct {
         unsigned long field;
         const wchar_t* text;
-    } strings[] = { { 0, m_pwszIdentifier }, { 8, m_pwszVersion }, { 16, m_pwszSortOverride },
-        { 24, m_pwszFormat }, { 56, m_pwszOriginalId }, { 64, m_pwszShowInLanguages },
-        { 72, m_pwszHideInLanguages } };
+    } strings[]
+        = { { 0, m_pwszIdentifier }, { 8, m_pwszVersion }, { 16, m_pwszSortOverride }, { 24, m_pwszFormat },
+              { 56, m_pwszOriginalId }, { 64, m_pwszShowInLanguages }, { 72, m_pwszHideInLanguages } };
     for (const auto& string : strings) {
         if (FAILED(hr = stream->Serialize(position, string.field, string.text)))
             return hr;
     }
     if (CGalleryKeyedStringCollection* maximum = m_pMaximumRequirements) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 88)) || FAILED(hr = maximum->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 88))
+            || FAILED(hr = maximum->Serialize(stream)))
             return hr;
     }
     if (CGalleryKeyedStringCollection* minimum = m_pMinimumRequirements) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 80)) || FAILED(hr = minimum->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 80))
+            || FAILED(hr = minimum->Serialize(stream)))
             return hr;
     }
     if (CGalleryLanguageStringCollection* title = m_pTitle) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 32)) || FAILED(hr = title->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 32))
+            || FAILED(hr = title->Serialize(stream)))
             return hr;
     }
     if (CGalleryLanguageStringCollection* keywords = m_pKeywords) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 40)) || FAILED(hr = keywords->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 40))
+            || FAILED(hr = keywords->Serialize(stream)))
             return hr;
     }
     return S_OK;
@@ -911,11 +915,11 @@ HRESULT CGalleryMetadata::Fixup(GalleryCacheFixup& fixup)
     const bool good = fixup.String(m_pwszIdentifier, &identifier) && fixup.String(m_pwszVersion, &version)
         && fixup.String(m_pwszSortOverride, &sortOverride) && fixup.String(m_pwszFormat, &format)
         && fixup.String(m_pwszOriginalId, &originalId) && fixup.String(m_pwszShowInLanguages, &showIn)
-        && fixup.String(m_pwszHideInLanguages, &hideIn) && fixup.Forward(m_pMaximumRequirements, &maximum, false)
-        && SUCCEEDED(maximum->Fixup(fixup)) && fixup.Forward(m_pMinimumRequirements, &minimum, false)
-        && SUCCEEDED(minimum->Fixup(fixup)) && fixup.Forward(m_pTitle, &title, false)
-        && SUCCEEDED(title->Fixup(fixup)) && fixup.Forward(m_pKeywords, &keywords, false)
-        && SUCCEEDED(keywords->Fixup(fixup));
+        && fixup.String(m_pwszHideInLanguages, &hideIn)
+        && fixup.Forward(m_pMaximumRequirements, &maximum, false) && SUCCEEDED(maximum->Fixup(fixup))
+        && fixup.Forward(m_pMinimumRequirements, &minimum, false) && SUCCEEDED(minimum->Fixup(fixup))
+        && fixup.Forward(m_pTitle, &title, false) && SUCCEEDED(title->Fixup(fixup))
+        && fixup.Forward(m_pKeywords, &keywords, false) && SUCCEEDED(keywords->Fixup(fixup));
     wchar_t* empty = const_cast<wchar_t*>(CGallery::EmptyString);
     m_pwszIdentifier = good ? identifier : empty;
     m_pwszVersion = good ? version : empty;

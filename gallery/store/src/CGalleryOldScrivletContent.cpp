@@ -40,10 +40,11 @@ void releaseFolder(CGalleryActivity* folder)
 // One organization from the older index: the index's sub-folders become its
 // top-level folders, preceded by a folder of the index's own items when it
 // lists any. Nothing found leaves the manifest without an organization.
-HRESULT fillFromIndex(CGalleryManifest* manifest, const COrvanDirectoryPath& old, IGalleryManifestOpenObserver* observer)
+HRESULT fillFromIndex(
+    CGalleryManifest* manifest, const COrvanDirectoryPath& old, IGalleryManifestOpenObserver* observer)
 {
     const COrvanFilePath index = old.CreateFilePath(L"galleryindex.xml");
-    struct stat info {};
+    struct stat info { };
     if (lstat(index.GetFilePathStringA_UTF8(), &info) != 0 || !S_ISREG(info.st_mode))
         return S_FALSE;
     CGalleryOrganization* organization = nullptr;
@@ -238,7 +239,7 @@ HRESULT CGalleryOldScrivletContent::Convert(CGalleryManifest* manifest)
     // link leads to.
     COrvanDirectoryPath thumbnails = m_contentFolder;
     thumbnails.AddDirectoryToPath(L"Thumbnails");
-    struct stat info {};
+    struct stat info { };
     if (lstat(thumbnails.GetDirectoryPathStringA_UTF8(), &info) == 0 && S_ISDIR(info.st_mode)
         && m_contentFolder.ContainsRealPath(thumbnails))
         CDirectoryManipulator::RemoveAllFilesAndSubDirectories(thumbnails);

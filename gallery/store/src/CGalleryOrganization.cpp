@@ -88,7 +88,8 @@ bool CGalleryOrganization::PerformSanityChecks(bool deep) const
     return metadata && metadata->PerformSanityChecks(true);
 }
 
-HRESULT CGalleryOrganization::Serialize(CGallerySerializationStream* stream, unsigned long manifestOffset) const
+HRESULT CGalleryOrganization::Serialize(
+    CGallerySerializationStream* stream, unsigned long manifestOffset) const
 {
     if (!stream)
         return E_INVALIDARG;
@@ -101,7 +102,8 @@ HRESULT CGalleryOrganization::Serialize(CGallerySerializationStream* stream, uns
     if (FAILED(hr))
         return hr;
     if (CGalleryStringCollection* languages = m_pLanguages) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 16)) || FAILED(hr = languages->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 16))
+            || FAILED(hr = languages->Serialize(stream)))
             return hr;
     }
     if (CGalleryActivityCollection* folders = m_pActivities) {
@@ -110,7 +112,8 @@ HRESULT CGalleryOrganization::Serialize(CGallerySerializationStream* stream, uns
             return hr;
     }
     if (CGalleryMetadata* metadata = m_object.GetMetadata()) {
-        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0)) || FAILED(hr = metadata->Serialize(stream)))
+        if (FAILED(hr = GalleryCacheWrite::Link(stream, position, 0))
+            || FAILED(hr = metadata->Serialize(stream)))
             return hr;
     }
     return S_OK;
@@ -123,8 +126,8 @@ HRESULT CGalleryOrganization::Fixup(GalleryCacheFixup& fixup)
     CGalleryMetadata* metadata = nullptr;
     HRESULT hr = E_POINTER;
     if (m_object.GetType() == eGalleryObjectTypeOrganization && GalleryCacheFixup::IsFlag(&m_bReadOnly)
-        && fixup.Forward(m_pLanguages, &languages, false)
-        && SUCCEEDED(languages->Fixup(fixup)) && fixup.Forward(m_pActivities, &folders, false)) {
+        && fixup.Forward(m_pLanguages, &languages, false) && SUCCEEDED(languages->Fixup(fixup))
+        && fixup.Forward(m_pActivities, &folders, false)) {
         fixup.organization = this;
         fixup.folder = nullptr;
         hr = folders->Fixup(fixup);

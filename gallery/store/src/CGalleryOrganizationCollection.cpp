@@ -155,7 +155,8 @@ CGalleryOrganizationEnumerator CGalleryOrganizationCollection::GetEnumerator() c
     return CGalleryOrganizationEnumerator(m_pOrganizations, m_pOrganizations + m_nCount);
 }
 
-HRESULT CGalleryOrganizationCollection::Serialize(CGallerySerializationStream* stream, unsigned long manifestOffset) const
+HRESULT CGalleryOrganizationCollection::Serialize(
+    CGallerySerializationStream* stream, unsigned long manifestOffset) const
 {
     return GalleryNodeList::Serialize(
         stream, 16, m_nCount, [this](uint64_t i) { return m_pOrganizations[i].m_pOrganization; },

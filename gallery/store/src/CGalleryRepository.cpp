@@ -40,8 +40,8 @@ const wchar_t* const RepositorySeparator = L"|";
 
 void readRegistered(CAtlArray<CAtlString>& entries)
 {
-    const CAtlString text = GetPreferenceString(
-        kRepositoryUserScope, CGallery::PreferencesPath, RepositoriesPreference, CAtlString(), nullptr, CGallery::PreferenceFile);
+    const CAtlString text = GetPreferenceString(kRepositoryUserScope, CGallery::PreferencesPath,
+        RepositoriesPreference, CAtlString(), nullptr, CGallery::PreferenceFile);
     CGallery::Split(text, entries, RepositorySeparator);
 }
 

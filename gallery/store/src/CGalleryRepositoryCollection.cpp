@@ -41,7 +41,10 @@ HRESULT CGalleryRepositoryCollection::Initialize()
     return S_OK;
 }
 
-void CGalleryRepositoryCollection::Finalize() { RemoveAll(); }
+void CGalleryRepositoryCollection::Finalize()
+{
+    RemoveAll();
+}
 
 void CGalleryRepositoryCollection::RemoveAll()
 {
@@ -125,7 +128,8 @@ CGalleryRepository* CGalleryRepositoryCollection::GetByDirectory(const COrvanDir
 
 CGalleryRepositoryEnumerator CGalleryRepositoryCollection::GetEnumerator() const
 {
-    return CGalleryRepositoryEnumerator(m_pRepositories, m_pRepositories ? m_pRepositories + m_nCount : nullptr);
+    return CGalleryRepositoryEnumerator(
+        m_pRepositories, m_pRepositories ? m_pRepositories + m_nCount : nullptr);
 }
 
 bool CGalleryRepositoryCollection::PerformSanityChecks(bool deep) const

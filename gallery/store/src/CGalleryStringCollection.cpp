@@ -207,8 +207,8 @@ HRESULT CGalleryStringCollection::Serialize(CGallerySerializationStream* stream)
             return hr;
     }
     for (uint64_t i = 0; i < m_nCount; ++i) {
-        if (FAILED(hr = stream->Serialize(
-                       array, static_cast<unsigned long>(i * sizeof(CGalleryStringItem)), m_pItems[i].m_pwszString)))
+        if (FAILED(hr = stream->Serialize(array, static_cast<unsigned long>(i * sizeof(CGalleryStringItem)),
+                       m_pItems[i].m_pwszString)))
             return hr;
     }
     return S_OK;

@@ -364,7 +364,8 @@ CGalleryObject* CGallery::GetExistingObject(const wchar_t* identifier, eGalleryO
             CGalleryOrganization* organization = organizations->GetAt(o);
             if (!organization)
                 continue;
-            if ((any || type == eGalleryObjectTypeOrganization) && same(organization->GetIdentifier(), identifier))
+            if ((any || type == eGalleryObjectTypeOrganization)
+                && same(organization->GetIdentifier(), identifier))
                 return organization->GetGalleryObject();
             if (type == eGalleryObjectTypeOrganization)
                 continue;
@@ -401,7 +402,8 @@ CGalleryObject* CGallery::GetNearestLivingRelative(CGalleryObject* object)
     CGalleryObject::GetAncestry(object, ancestry);
     if (ancestry.IsEmpty()) {
         const CGalleryManifest* manifest = CGalleryManifest::FromGalleryObject(object);
-        if ((manifest && isTeamManifest(manifest) && !isHomeManifest(manifest)) || !object->IsManifestObjectModelType())
+        if ((manifest && isTeamManifest(manifest) && !isHomeManifest(manifest))
+            || !object->IsManifestObjectModelType())
             return object;
         return nullptr;
     }
@@ -416,7 +418,8 @@ CGalleryObject* CGallery::GetNearestLivingRelative(CGalleryObject* object)
 
     CGalleryObject* organizationObject = count >= 2 ? ancestry[count - 2] : object;
     CGalleryOrganization* organization = CGalleryOrganization::FromGalleryObject(organizationObject);
-    if (!organization || !manifest->GetOrganizations() || manifest->GetOrganizations()->IndexOf(organization) == MaxIndex)
+    if (!organization || !manifest->GetOrganizations()
+        || manifest->GetOrganizations()->IndexOf(organization) == MaxIndex)
         return team ? manifest->GetGalleryObject() : nullptr;
     if (organizationObject == object)
         return object;
@@ -438,7 +441,8 @@ CGalleryObject* CGallery::GetNearestLivingRelative(CGalleryObject* object)
     switch (object->GetType()) {
     case eGalleryObjectTypeFile: {
         const CGalleryActivity* folder = CGalleryActivity::FromGalleryObject(nearest);
-        if (folder && folder->GetFiles() && folder->GetFiles()->Contains(CGalleryFile::FromGalleryObject(object)))
+        if (folder && folder->GetFiles()
+            && folder->GetFiles()->Contains(CGalleryFile::FromGalleryObject(object)))
             return object;
         return folder ? neighbourOfItem(object, nearest) : nearest;
     }
@@ -456,7 +460,8 @@ CGalleryObject* CGallery::GetNearestLivingRelative(CGalleryObject* object)
 HRESULT CGallery::Browse(CGalleryObject* object, CAtlArray<CGalleryObject*>* list)
 {
     ResetBrowseThread();
-    const boost::function<IGalleryBrowseThread*(CGalleryObject*, bool)> make = CGalleryHooks::GetBrowse().browseThread;
+    const boost::function<IGalleryBrowseThread*(CGalleryObject*, bool)> make
+        = CGalleryHooks::GetBrowse().browseThread;
     if (!make)
         return E_NOTIMPL;
     IGalleryBrowseThread* thread = make(object, list == nullptr);

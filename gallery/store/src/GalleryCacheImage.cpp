@@ -27,7 +27,8 @@ const char* GalleryCacheImage::HeaderText()
     return text;
 }
 
-std::string GalleryCacheImage::SourceBlock(const std::string& xmlPath, const CGalleryFileStamp::FileState& state)
+std::string GalleryCacheImage::SourceBlock(
+    const std::string& xmlPath, const CGalleryFileStamp::FileState& state)
 {
     std::string bytes;
     bytes.reserve(ObjectAreaOffsetFor(xmlPath.size()) - SourceOffset);
@@ -56,7 +57,8 @@ GalleryCacheImage::GalleryCacheImage(const unsigned char* data, size_t length)
 
 HRESULT GalleryCacheImage::CheckHeader() const
 {
-    if (!m_data || m_length % 4 != 0 || m_objectArea > m_length || m_length - m_objectArea < ManifestRecordLength)
+    if (!m_data || m_length % 4 != 0 || m_objectArea > m_length
+        || m_length - m_objectArea < ManifestRecordLength)
         return E_FAIL;
     if (std::memcmp(m_data, HeaderText(), HeaderLength) != 0)
         return E_FAIL;
@@ -64,8 +66,7 @@ HRESULT GalleryCacheImage::CheckHeader() const
     if (stored >> 32)
         return E_FAIL;
     // zlib's crc32 takes a uInt length; a cache stays below 4 GiB.
-    const uLong crc
-        = crc32(crc32(0L, Z_NULL, 0), m_data + CrcStart, static_cast<uInt>(m_length - CrcStart));
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), m_data + CrcStart, static_cast<uInt>(m_length - CrcStart));
     return static_cast<uint32_t>(crc) == static_cast<uint32_t>(stored) ? S_OK : E_FAIL;
 }
 

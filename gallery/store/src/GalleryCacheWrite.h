@@ -15,7 +15,11 @@ namespace GalleryCacheWrite {
 
 class Record {
 public:
-    explicit Record(unsigned long size) : m_size(size) { std::memset(m_bytes, 0, sizeof m_bytes); }
+    explicit Record(unsigned long size)
+        : m_size(size)
+    {
+        std::memset(m_bytes, 0, sizeof m_bytes);
+    }
     void Put64(unsigned long offset, uint64_t value)
     {
         for (int i = 0; i < 8; ++i)

@@ -50,7 +50,8 @@ std::string joined(const std::string& a, const std::string& b)
 
 bool namesRelative(const std::string& relative)
 {
-    return GalleryManifestHref::NamesGalleryFileRelative(MakePathFromFileSystemString(relative.c_str()).GetString());
+    return GalleryManifestHref::NamesGalleryFileRelative(
+        MakePathFromFileSystemString(relative.c_str()).GetString());
 }
 
 } // namespace
@@ -196,7 +197,8 @@ bool Resolve(const COrvanDirectoryPath& folder, const wchar_t* href, COrvanFileP
         return false;
     const COrvanFilePath candidate = folder.CreateFilePath(normal);
     // The folder itself is no item's file.
-    if (!folder.ContainsRealPath(candidate) || COrvanDirectoryPath(candidate.GetFilePathString()).ContainsRealPath(folder)
+    if (!folder.ContainsRealPath(candidate)
+        || COrvanDirectoryPath(candidate.GetFilePathString()).ContainsRealPath(folder)
         || OwnFiles(folder).Names(href))
         return false;
     file = candidate;
@@ -205,7 +207,8 @@ bool Resolve(const COrvanDirectoryPath& folder, const wchar_t* href, COrvanFileP
 
 } // namespace GalleryContentPath
 
-bool GalleryContentPath::ResolveTarget(const COrvanDirectoryPath& folder, const wchar_t* href, COrvanFilePath& file)
+bool GalleryContentPath::ResolveTarget(
+    const COrvanDirectoryPath& folder, const wchar_t* href, COrvanFilePath& file)
 {
     file.Empty();
     const CAtlString normal = NormalizeHref(href);
@@ -260,7 +263,7 @@ bool GalleryContentPath::Resolver::Resolve(const wchar_t* href, COrvanFilePath& 
     const COrvanFilePath candidate = m_folder.CreateFilePath(normal);
     // A plain file resolves to its real folder plus its own name: inside
     // exactly when that folder is, and never the folder itself or above it.
-    struct stat entry {};
+    struct stat entry { };
     if (::lstat(candidate.GetFilePathStringA_UTF8(), &entry) == 0 && S_ISREG(entry.st_mode)) {
         if (!FolderInside(folderPart(normal)))
             return false;

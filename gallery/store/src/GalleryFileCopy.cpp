@@ -14,7 +14,10 @@ namespace {
 
 class Fd {
 public:
-    explicit Fd(int fd = -1) : m_fd(fd) { }
+    explicit Fd(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~Fd()
     {
         if (m_fd >= 0)
@@ -67,7 +70,8 @@ int createTemporary(int folder, std::string& name)
         char candidate[48];
         std::snprintf(candidate, sizeof candidate, ".gallery-copy-%d-%08x", static_cast<int>(::getpid()),
             static_cast<unsigned>(std::rand()));
-        const int fd = ::openat(folder, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd
+            = ::openat(folder, candidate, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             name = candidate;
             return fd;

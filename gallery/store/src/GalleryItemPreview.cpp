@@ -7,7 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-bool CGalleryItemFileHelper::GetPreviewDataFromGalleryItemFile(const COrvanFilePath& package, std::string& data)
+bool CGalleryItemFileHelper::GetPreviewDataFromGalleryItemFile(
+    const COrvanFilePath& package, std::string& data)
 {
     data.clear();
     if (package.GetFilePathString().IsEmpty())

@@ -5,8 +5,14 @@
 namespace GalleryManifestHref {
 
 namespace {
-bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
-bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
+bool IsSeparator(wchar_t c)
+{
+    return c == L'/' || c == L'\\';
+}
+bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
 
 // The case a folder that ignores case compares in, for the letters of the
 // gallery's own names: ASCII, and the two letters Unicode folds onto them

@@ -93,7 +93,8 @@ void WriteActivities(unsigned long& counter, ResourceNumbers& resources, IORVANX
 
 // Resources in the order of their items: a folder's subfolders first, then
 // its own items.
-void WriteFiles(const ResourceNumbers& resources, IORVANXMLWriter* writer, const CGalleryActivityCollection* folders)
+void WriteFiles(
+    const ResourceNumbers& resources, IORVANXMLWriter* writer, const CGalleryActivityCollection* folders)
 {
     const unsigned long folderCount = folders ? folders->GetCount() : 0;
     for (unsigned long i = 0; i < folderCount; ++i) {
@@ -144,7 +145,8 @@ HRESULT Write(const CGalleryManifest& manifest, IORVANXMLWriter* writer)
         writer->startElement("orvangallery:stringversions");
         for (unsigned long i = 0; i < versions->GetCount(); ++i) {
             writer->startElement("lom:string");
-            writer->WriteTextAttribute("language", CGallery::ConvertUTF8(versions->GetLanguageAt(i)).GetString());
+            writer->WriteTextAttribute(
+                "language", CGallery::ConvertUTF8(versions->GetLanguageAt(i)).GetString());
             writer->WriteEscapedElementContents(XmlText(versions->GetStringAt(i)).GetString());
             writer->endElement("lom:string");
         }

@@ -17,7 +17,8 @@ HRESULT GalleryMyContent::FindOrCreate(
     *organization = nullptr;
     *folder = nullptr;
 
-    CGalleryOrganization* found = manifest->GetOrganizations()->GetByIdentifier(CGallery::MyContentOrganizationIdentifier);
+    CGalleryOrganization* found
+        = manifest->GetOrganizations()->GetByIdentifier(CGallery::MyContentOrganizationIdentifier);
     if (!found) {
         HRESULT hr = CGalleryOrganization::CreateInstance(&found);
         if (FAILED(hr))

@@ -12,6 +12,7 @@ class CGalleryOrganization;
 
 namespace GalleryMyContent {
 
-HRESULT FindOrCreate(CGalleryManifest* manifest, CGalleryOrganization** organization, CGalleryActivity** folder);
+HRESULT FindOrCreate(
+    CGalleryManifest* manifest, CGalleryOrganization** organization, CGalleryActivity** folder);
 
 } // namespace GalleryMyContent

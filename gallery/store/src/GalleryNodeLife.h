@@ -8,8 +8,7 @@
 
 namespace GalleryNodeLife {
 
-template <class T>
-HRESULT Create(T** out)
+template <class T> HRESULT Create(T** out)
 {
     if (!out || *out)
         return E_INVALIDARG;
@@ -27,8 +26,7 @@ HRESULT Create(T** out)
     return S_OK;
 }
 
-template <class T>
-void Delete(T** p)
+template <class T> void Delete(T** p)
 {
     if (!p || !*p)
         return;

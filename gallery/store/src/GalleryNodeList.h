@@ -147,8 +147,8 @@ template <class NodeAt, class Add> HRESULT AddRange(uint64_t count, NodeAt nodeA
 
 // nodeAt(i) gives element i; writeNode(node) writes its subtree.
 template <class NodeAt, class WriteNode>
-HRESULT Serialize(CGallerySerializationStream* stream, unsigned long recordSize, uint64_t count, NodeAt nodeAt,
-    WriteNode writeNode)
+HRESULT Serialize(CGallerySerializationStream* stream, unsigned long recordSize, uint64_t count,
+    NodeAt nodeAt, WriteNode writeNode)
 {
     if (!stream)
         return E_INVALIDARG;

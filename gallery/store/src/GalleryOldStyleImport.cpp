@@ -37,8 +37,8 @@ void discardItem(CGalleryFile* item)
 void importRecord(const ImportContext& context, CGalleryActivity* folder, const COrvanFilePath& source,
     const CAtlString& title)
 {
-    const COrvanFilePath target
-        = context.content.CreateTempFileNameInDirectory(source.GetBaseFileName(), CAtlString(L".galleryitem"));
+    const COrvanFilePath target = context.content.CreateTempFileNameInDirectory(
+        source.GetBaseFileName(), CAtlString(L".galleryitem"));
     if (target.IsEmptyPath() || FAILED(CGallery::ConvertFile(source, target)))
         return;
     CGalleryFile* item = nullptr;
@@ -54,7 +54,8 @@ void importRecord(const ImportContext& context, CGalleryActivity* folder, const 
     const CAtlString href = target.GetFileName();
     const CAtlString encoded = CGallery::EncodeFileURI(href.GetString(), L"", L'_');
     bool ok = SUCCEEDED(item->SetHref(href.GetString()))
-        && SUCCEEDED(metadata->SetIdentifier(CGallery::NewIdentifier(folder->GetIdentifier(), encoded.GetString())))
+        && SUCCEEDED(
+            metadata->SetIdentifier(CGallery::NewIdentifier(folder->GetIdentifier(), encoded.GetString())))
         && SUCCEEDED(metadata->SetVersion(folder->GetMetadata()->GetVersion()))
         && SUCCEEDED(metadata->SetFormat(format.GetString()));
     metadata->SetCreationDateTime(context.created);
@@ -111,7 +112,8 @@ HRESULT importFolder(const ImportContext& context, const COrvanDirectoryPath& sc
             title = CGallery::UntitledForFilenames;
         CGalleryMetadata* metadata = child->GetMetadata();
         metadata->SetCreationDateTime(context.created);
-        if (FAILED(hr = metadata->SetIdentifier(CGallery::NewIdentifier(folder->GetIdentifier(), L"").GetString()))
+        if (FAILED(hr
+                = metadata->SetIdentifier(CGallery::NewIdentifier(folder->GetIdentifier(), L"").GetString()))
             || FAILED(hr = metadata->SetVersion(context.version.GetString()))
             || FAILED(hr = metadata->GetTitle()->Add(CGallery::DefaultLanguage, title.GetString()))
             || FAILED(hr = importFolder(context, subfolders[i], child))

@@ -26,8 +26,8 @@ pid_t ScratchFolderOwner(const char* name, const std::string& stem)
     char* end = nullptr;
     errno = 0;
     const long pid = std::strtol(digits, &end, 10);
-    if (errno || end == digits || *digits == '-' || *digits == '+' || pid <= 0 || pid > 0x7fffffff || *end != '-'
-        || std::string(end + 1).size() != 6)
+    if (errno || end == digits || *digits == '-' || *digits == '+' || pid <= 0 || pid > 0x7fffffff
+        || *end != '-' || std::string(end + 1).size() != 6)
         return 0;
     return static_cast<pid_t>(pid);
 }
@@ -61,7 +61,8 @@ void GalleryScratchFolder::RemoveLeftovers(const std::string& temporary, const s
 GalleryScratchFolder::GalleryScratchFolder(const char* stem)
 {
     const COrvanDirectoryPath temporary = COrvanDirectoryPath::GetTempDirectoryPath();
-    if (temporary.IsEmptyPath() || !stem || !IsPlainFileName(CAtlString(stem)) || std::string(stem).find('-') != std::string::npos)
+    if (temporary.IsEmptyPath() || !stem || !IsPlainFileName(CAtlString(stem))
+        || std::string(stem).find('-') != std::string::npos)
         return;
     std::string pattern = temporary.GetDirectoryPathStringA_UTF8().GetString();
     if (pattern.empty())

@@ -4,11 +4,11 @@
 #include "ProcessUmask.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
-#include <locale.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -71,7 +71,7 @@ bool stagedMakeOwn(const std::string& source)
 {
     // The scratch folder is the caller's own (mode 0700): nothing changes
     // it meanwhile.
-    struct stat info {};
+    struct stat info { };
     bool own = ::lstat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink == 1
         && info.st_uid == ::geteuid();
     // What the archive said of mode and time does not come along.
@@ -94,7 +94,8 @@ void NoteFailure(const std::string& path, int error, const char* what)
     // In English, as every other line of the installer's log.
     static const locale_t english = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
     const char* reason = !error ? nullptr : (english ? ::strerror_l(error, english) : std::strerror(error));
-    lastFailure = std::string("could not ") + what + " " + path + (reason ? std::string(": ") + reason : std::string());
+    lastFailure = std::string("could not ") + what + " " + path
+        + (reason ? std::string(": ") + reason : std::string());
 }
 
 std::string TakeLastFailure()
@@ -124,7 +125,7 @@ bool StageBytes(const std::string& source, const std::string& target, Staged& st
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in < 0)
         return false;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(in);
         return false;
@@ -181,7 +182,8 @@ bool StageMove(const COrvanFilePath& from, const COrvanFilePath& to, Staged& sta
         // renamed over it.
         const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         std::string temp;
-        const int reserved = folderFd >= 0 ? CAtomicTemporary::Create(folderFd, name, O_WRONLY | O_NOFOLLOW, temp) : -1;
+        const int reserved
+            = folderFd >= 0 ? CAtomicTemporary::Create(folderFd, name, O_WRONLY | O_NOFOLLOW, temp) : -1;
         if (reserved >= 0)
             ::close(reserved);
         const bool moved = reserved >= 0 && ::renameat(AT_FDCWD, source.c_str(), folderFd, temp.c_str()) == 0;
@@ -239,8 +241,9 @@ bool Move(const COrvanFilePath& from, const COrvanFilePath& to)
 bool MayMoveInto(const COrvanDirectoryPath& folder)
 {
     const CAtlStringA path = folder.GetDirectoryPathStringA_UTF8();
-    struct stat info {};
-    if (path.IsEmpty() || ::stat(path.GetString(), &info) != 0 || !S_ISDIR(info.st_mode) || (info.st_mode & S_ISGID))
+    struct stat info { };
+    if (path.IsEmpty() || ::stat(path.GetString(), &info) != 0 || !S_ISDIR(info.st_mode)
+        || (info.st_mode & S_ISGID))
         return false;
     const ssize_t acl = ::getxattr(path.GetString(), "system.posix_acl_default", nullptr, 0);
     return acl < 0 && (errno == ENODATA || errno == ENOTSUP);
@@ -250,7 +253,8 @@ void SyncFileSystem(const COrvanDirectoryPath& folder)
 {
     if (folder.IsEmptyPath())
         return;
-    const int fd = ::open(folder.GetDirectoryPathStringA_UTF8().GetString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd
+        = ::open(folder.GetDirectoryPathStringA_UTF8().GetString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::syncfs(fd);

@@ -29,10 +29,16 @@ struct GalleryTitleIterator {
     bool trail; // at the second unit of a supplementary character
     int32_t length; // in units, -1 until known
 
-    static GalleryTitleIterator* of(UCharIterator* iter) { return reinterpret_cast<GalleryTitleIterator*>(iter); }
+    static GalleryTitleIterator* of(UCharIterator* iter)
+    {
+        return reinterpret_cast<GalleryTitleIterator*>(iter);
+    }
 
     static bool supplementary(uint32_t c) { return c >= 0x10000 && c <= 0x10FFFF; }
-    static UChar single(uint32_t c) { return (c < 0xD800 || (c >= 0xE000 && c <= 0xFFFF)) ? static_cast<UChar>(c) : 0xFFFD; }
+    static UChar single(uint32_t c)
+    {
+        return (c < 0xD800 || (c >= 0xE000 && c <= 0xFFFF)) ? static_cast<UChar>(c) : 0xFFFD;
+    }
     static UChar lead(uint32_t c) { return static_cast<UChar>(0xD7C0 + (c >> 10)); }
     static UChar trailUnit(uint32_t c) { return static_cast<UChar>(0xDC00 | (c & 0x3FF)); }
 
@@ -119,7 +125,10 @@ struct GalleryTitleIterator {
         while (iter->index < target && next(iter) != U_SENTINEL) { }
         return iter->index;
     }
-    static uint32_t U_CALLCONV getState(const UCharIterator* iter) { return static_cast<uint32_t>(iter->index); }
+    static uint32_t U_CALLCONV getState(const UCharIterator* iter)
+    {
+        return static_cast<uint32_t>(iter->index);
+    }
     static void U_CALLCONV setState(UCharIterator* iter, uint32_t state, UErrorCode* status)
     {
         if (U_FAILURE(*status))

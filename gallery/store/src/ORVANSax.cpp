@@ -262,7 +262,8 @@ public:
     {
         // The name is only a proposal: another process may take it first.
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const COrvanFilePath candidate = COrvanFilePath::CreateTempFileName(CAtlString(L".xml"), CAtlString());
+            const COrvanFilePath candidate
+                = COrvanFilePath::CreateTempFileName(CAtlString(L".xml"), CAtlString());
             if (candidate.IsEmptyPath())
                 return false;
             const int fd = ::open(candidate.GetFilePathStringA_UTF8().GetString(),
@@ -302,7 +303,8 @@ struct GzCloser {
 HRESULT Gunzip(const COrvanFilePath& source, TemporaryXml& target)
 {
     // Regular files only: a FIFO under the name must not stall the reading.
-    const int fd = ::open(source.GetFilePathStringA_UTF8().GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const int fd
+        = ::open(source.GetFilePathStringA_UTF8().GetString(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return E_FAIL;
     struct stat info;

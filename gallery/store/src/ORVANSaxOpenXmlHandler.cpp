@@ -34,7 +34,8 @@ bool isSortList(const ORVANSaxString& name)
 
 } // namespace
 
-ORVANSaxOpenXmlHandler::ORVANSaxOpenXmlHandler(CGalleryManifest* manifest, IGalleryManifestOpenObserver* observer)
+ORVANSaxOpenXmlHandler::ORVANSaxOpenXmlHandler(
+    CGalleryManifest* manifest, IGalleryManifestOpenObserver* observer)
     : m_manifest(manifest)
     , m_observer(observer)
 {
@@ -46,8 +47,8 @@ ORVANSaxOpenXmlHandler::~ORVANSaxOpenXmlHandler()
 }
 
 int32_t ORVANSaxOpenXmlHandler::startElement(const ORVANSaxString&, const ORVANSaxString&,
-    const ORVANSaxString& name, const ORVANSaxAttributes& attributes, const ORVANSaxString& text, unsigned long,
-    unsigned long)
+    const ORVANSaxString& name, const ORVANSaxAttributes& attributes, const ORVANSaxString& text,
+    unsigned long, unsigned long)
 {
     if (!m_manifest)
         return E_FAIL;
@@ -153,7 +154,8 @@ HRESULT ORVANSaxOpenXmlHandler::StartResource(const ORVANSaxAttributes& attribut
     // own files (its manifest, their uninstall copies), is not trusted at
     // all.
     const CAtlString href = attributes.GetValue("href").value();
-    if (!GalleryManifestHref::IsContained(href.GetString()) || GalleryManifestHref::NamesGalleryFile(href.GetString()))
+    if (!GalleryManifestHref::IsContained(href.GetString())
+        || GalleryManifestHref::NamesGalleryFile(href.GetString()))
         return E_FAIL;
     const auto waiting = m_waiting.find(std::wstring(attributes.GetValue("identifier").value().GetString()));
     if (waiting == m_waiting.end())
@@ -245,8 +247,8 @@ HRESULT ORVANSaxOpenXmlHandler::StartLom(
     return S_OK;
 }
 
-int32_t ORVANSaxOpenXmlHandler::endElement(
-    const ORVANSaxString&, const ORVANSaxString&, const ORVANSaxString& name, unsigned long position, unsigned long length)
+int32_t ORVANSaxOpenXmlHandler::endElement(const ORVANSaxString&, const ORVANSaxString&,
+    const ORVANSaxString& name, unsigned long position, unsigned long length)
 {
     HRESULT hr = S_OK;
     if (name == "item")

@@ -52,7 +52,8 @@ private:
     HRESULT StartOrganization(const ORVANSaxAttributes& attributes);
     HRESULT StartItem(const ORVANSaxAttributes& attributes);
     HRESULT StartResource(const ORVANSaxAttributes& attributes);
-    HRESULT StartLom(const ORVANSaxString& name, const ORVANSaxAttributes& attributes, const ORVANSaxString& text);
+    HRESULT StartLom(
+        const ORVANSaxString& name, const ORVANSaxAttributes& attributes, const ORVANSaxString& text);
     HRESULT EndItem();
     HRESULT EndOrganization();
     HRESULT EndLom(const ORVANSaxString& name);

@@ -24,9 +24,9 @@ void PutString(std::vector<unsigned char>& bytes, const wchar_t* text)
 
 void SetCrc(std::vector<unsigned char>& bytes)
 {
-    const uint32_t crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0),
-        bytes.data() + GalleryCacheImage::CrcStart,
-        static_cast<uInt>(bytes.size() - GalleryCacheImage::CrcStart)));
+    const uint32_t crc
+        = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes.data() + GalleryCacheImage::CrcStart,
+            static_cast<uInt>(bytes.size() - GalleryCacheImage::CrcStart)));
     for (int i = 0; i < 8; ++i)
         bytes[GalleryCacheImage::CrcOffset + i] = i < 4 ? static_cast<unsigned char>(crc >> (8 * i)) : 0;
 }
@@ -99,7 +99,8 @@ TEST_F(GalleryCacheImageTest, RejectsDamagedFiles)
         bytes.resize(length);
         if (length >= GalleryCacheImage::CrcStart)
             SetCrc(bytes); // a consistent CRC does not rescue a short file
-        EXPECT_EQ(GalleryCacheImage(bytes.data(), bytes.size()).CheckHeader(), length == m_bytes.size() - 4 ? S_OK : E_FAIL)
+        EXPECT_EQ(GalleryCacheImage(bytes.data(), bytes.size()).CheckHeader(),
+            length == m_bytes.size() - 4 ? S_OK : E_FAIL)
             << "length " << length;
     }
     EXPECT_EQ(GalleryCacheImage(nullptr, 0).CheckHeader(), E_FAIL);
@@ -113,19 +114,19 @@ TEST_F(GalleryCacheImageTest, PlacesOnlyWhatLiesInsideTheObjectArea)
     EXPECT_TRUE(image.IsInside(R, 80));
     EXPECT_TRUE(image.IsInside(end - 4, 4));
     EXPECT_TRUE(image.IsInside(end, 0));
-    EXPECT_FALSE(image.IsInside(64, 8));       // the CRC is not a record
-    EXPECT_FALSE(image.IsInside(72, 8));       // nor the source block
+    EXPECT_FALSE(image.IsInside(64, 8)); // the CRC is not a record
+    EXPECT_FALSE(image.IsInside(72, 8)); // nor the source block
     EXPECT_FALSE(image.IsInside(R - 8, 8));
-    EXPECT_FALSE(image.IsInside(R + 2, 8));    // not a multiple of 4
-    EXPECT_FALSE(image.IsInside(end - 4, 8));  // runs past the end
+    EXPECT_FALSE(image.IsInside(R + 2, 8)); // not a multiple of 4
+    EXPECT_FALSE(image.IsInside(end - 4, 8)); // runs past the end
     EXPECT_FALSE(image.IsInside(UINT64_MAX - 3, 8));
     EXPECT_FALSE(image.IsInside(S, UINT64_MAX));
 
     EXPECT_TRUE(image.IsForward(R, 80, S, 4));
     EXPECT_FALSE(image.IsForward(R, 80, S - 4, 4)); // inside the referring record
-    EXPECT_FALSE(image.IsForward(R, 80, R, 80));    // itself
+    EXPECT_FALSE(image.IsForward(R, 80, R, 80)); // itself
     EXPECT_TRUE(image.IsBackward(S, R, 80));
-    EXPECT_FALSE(image.IsBackward(S, R + 4, 80));   // overlaps the referring record
+    EXPECT_FALSE(image.IsBackward(S, R + 4, 80)); // overlaps the referring record
     EXPECT_FALSE(image.IsBackward(S, S, 4));
 }
 

@@ -80,7 +80,8 @@ TEST_F(GalleryEditTest, AddsGalleryItemsAndRefusesOtherFiles)
     const std::wstring expectedId = std::wstring(CGallery::MyContentActivityIdentifier) + L"/"
         + CGallery::EncodeFileURI(frog->GetHref(), nullptr, L'%').GetString();
     EXPECT_EQ(std::wstring(frog->GetIdentifier()), expectedId);
-    EXPECT_EQ(testtree::titleIn(frog->GetMetadata(), L"en"), COrvanFilePath(frog->GetHref()).GetBaseFileName().GetString())
+    EXPECT_EQ(testtree::titleIn(frog->GetMetadata(), L"en"),
+        COrvanFilePath(frog->GetHref()).GetBaseFileName().GetString())
         << "untitled: named after its file";
     EXPECT_EQ(testtree::titleIn(myFolder->GetFiles()->GetAt(1)->GetMetadata(), L"en"), L"Named lesson");
     // The identifier went into the copied package too.
@@ -120,7 +121,8 @@ TEST_F(GalleryEditTest, BadAdditionsChangeNothing)
     paths.Add(pathOf(odd));
     EXPECT_EQ(CGallery::AddFilePathsToGallery(myFolder, paths, failed, false), S_OK);
     ASSERT_EQ(myFolder->GetFiles()->GetCount(), 1u);
-    EXPECT_EQ(fileOf(myFolder->GetFiles()->GetAt(0)), contentOf(g_pgmPersonalManifest) + "/caf\xe9.galleryitem");
+    EXPECT_EQ(
+        fileOf(myFolder->GetFiles()->GetAt(0)), contentOf(g_pgmPersonalManifest) + "/caf\xe9.galleryitem");
 
     CAtlArray<COrvanFilePath> none;
     failed.RemoveAll();
@@ -133,7 +135,8 @@ TEST_F(GalleryEditTest, GalleryCollectionsAreCopiedIntoMyContentOrInstalled)
 {
     // A collection with one folder and one item, packed as ".gallery".
     Tree collection(L"http://orvan.example/collection");
-    collection->SetXmlPath(freshFolder(L"collection").CreateFilePath(CAtlString(L"imsmanifest.xml")).GetFilePathString());
+    collection->SetXmlPath(
+        freshFolder(L"collection").CreateFilePath(CAtlString(L"imsmanifest.xml")).GetFilePathString());
     writePackage(contentOf(collection.get()) + "/pond.galleryitem");
     CGalleryOrganization* organization = collection.Organization(L"collection-org", L"Collection");
     CGalleryActivity* animals = Tree::Folder(organization, nullptr, L"collection-animals", L"Animals");
@@ -145,7 +148,8 @@ TEST_F(GalleryEditTest, GalleryCollectionsAreCopiedIntoMyContentOrInstalled)
     paths.Add(pathOf(archive));
     CAtlArray<COrvanFilePath> failed;
     // No installation engine: My Content takes it.
-    EXPECT_EQ(CGallery::AddFilePathsToGallery(myFolder, paths, failed, false), S_FALSE) << "copies count as no file";
+    EXPECT_EQ(CGallery::AddFilePathsToGallery(myFolder, paths, failed, false), S_FALSE)
+        << "copies count as no file";
     EXPECT_TRUE(failed.IsEmpty());
     ASSERT_EQ(myFolder->GetActivities()->GetCount(), 1u);
     const CGalleryActivity* copy = myFolder->GetActivities()->GetAt(0);
@@ -246,7 +250,9 @@ TEST_F(GalleryEditTest, AddsFoldersUnderFoldersAndOrganizations)
     ASSERT_EQ(CGallery::AddNewActivityToGallery(obj(myFolder), &made), S_OK);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetParent(), myFolder);
-    EXPECT_EQ(std::wstring(made->GetIdentifier()).rfind(std::wstring(CGallery::MyContentActivityIdentifier) + L"/", 0), 0u);
+    EXPECT_EQ(std::wstring(made->GetIdentifier())
+                  .rfind(std::wstring(CGallery::MyContentActivityIdentifier) + L"/", 0),
+        0u);
     EXPECT_EQ(made->GetMetadata()->GetTitle()->GetCount(), 0u);
     ASSERT_EQ(CGallery::AddNewActivityToGallery(obj(g_pgoMyContentOrganization), &made), S_OK);
     EXPECT_EQ(g_pgoMyContentOrganization->GetActivities()->GetAt(1), made);
@@ -468,7 +474,8 @@ TEST_F(GalleryEditTest, MovesMyContentToAnEmptyFolder)
         target.GetDirectoryPathString());
     ASSERT_NE(CGallery::GetMyContent(), nullptr);
     EXPECT_STREQ(CGallery::GetMyContent()->GetIdentifier(), CGallery::MyContentActivityIdentifier);
-    EXPECT_STREQ(CGallery::GetMyContentOrganization()->GetIdentifier(), CGallery::MyContentOrganizationIdentifier);
+    EXPECT_STREQ(
+        CGallery::GetMyContentOrganization()->GetIdentifier(), CGallery::MyContentOrganizationIdentifier);
     EXPECT_EQ(CGallery::GetMyContentManifestXmlPath(), CGallery::ConvertUTF8(xml.c_str()));
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].first, eGalleryNotificationObjectsChanged);
@@ -491,7 +498,8 @@ TEST_F(GalleryEditTest, EditsOfAManifestChangedOnDiskAreRefused)
     writePackage(bytes(outside) + "/new.galleryitem");
     Save({ g_pgmPersonalManifest });
     TouchLater(g_pgmPersonalManifest);
-    const std::string xmlBefore = read(CGallery::ConvertUTF8(g_pgmPersonalManifest->GetXmlPath()).GetString());
+    const std::string xmlBefore
+        = read(CGallery::ConvertUTF8(g_pgmPersonalManifest->GetXmlPath()).GetString());
 
     CAtlArray<CGalleryObject*> objects;
     objects.Add(obj(item));

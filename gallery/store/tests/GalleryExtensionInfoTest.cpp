@@ -53,7 +53,8 @@ protected:
     }
     static void put(const CAtlString& type, const wchar_t* name, const CAtlString& value, const wchar_t* data)
     {
-        ASSERT_EQ(WritePreferenceString(0, key(type, name), value, CAtlString(data), CGallery::PreferenceFile), 0);
+        ASSERT_EQ(
+            WritePreferenceString(0, key(type, name), value, CAtlString(data), CGallery::PreferenceFile), 0);
     }
     static void putInt(const CAtlString& type, const wchar_t* name, const CAtlString& value, int data)
     {
@@ -109,10 +110,12 @@ TEST_F(GalleryExtensionRecords, ReadsUsableRecordsAndBoundsTheInterval)
     for (size_t i = 0; i < records.GetCount(); ++i)
         names.push_back(W(records[i].m_name));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::wstring> { L"huge", L"inside", L"manifestOnly", L"metadataAndApp", L"negative",
-                         L"zero" }));
+    EXPECT_EQ(names,
+        (std::vector<std::wstring> {
+            L"huge", L"inside", L"manifestOnly", L"metadataAndApp", L"negative", L"zero" }));
 
-    EXPECT_EQ(Info::IndexOf(records, CAtlString(L"METADATAandAPP")), Info::IndexOf(records, CAtlString(L"metadataAndApp")));
+    EXPECT_EQ(Info::IndexOf(records, CAtlString(L"METADATAandAPP")),
+        Info::IndexOf(records, CAtlString(L"metadataAndApp")));
     EXPECT_GE(Info::IndexOf(records, CAtlString(L"METADATAandAPP")), 0);
     EXPECT_EQ(Info::IndexOf(records, CAtlString(L"missing")), -1);
     const int byPath = Info::IndexOf(records, COrvanFilePath(CAtlString(L"/d/imsmanifest.xml")));
@@ -296,10 +299,11 @@ TEST(GalleryExtensionInfo, FillsPlaceholdersFromTheObjectAndItsAncestors)
     Tree tree;
     Info record;
     record.m_metadataPath = L"/m.xml";
-    record.m_arguments = L"%FILEID%|%ACTIVITYID%|%ORGANIZATIONID%|%MANIFESTID%|%IMSMANIFESTXML%|%METADATAXML%|%UNKNOWN%";
+    record.m_arguments
+        = L"%FILEID%|%ACTIVITYID%|%ORGANIZATIONID%|%MANIFESTID%|%IMSMANIFESTXML%|%METADATAXML%|%UNKNOWN%";
     CGalleryObject* item = tree.item->GetGalleryObject();
-    EXPECT_EQ(W(record.ReplaceArguments(item)),
-        L"a\" --x|act|org|man|/srv/team/imsmanifest.xml|/m.xml|%UNKNOWN%");
+    EXPECT_EQ(
+        W(record.ReplaceArguments(item)), L"a\" --x|act|org|man|/srv/team/imsmanifest.xml|/m.xml|%UNKNOWN%");
     // A folder leaves the item's placeholder in place.
     EXPECT_EQ(W(record.ReplaceArguments(tree.folder->GetGalleryObject())),
         L"%FILEID%|act|org|man|/srv/team/imsmanifest.xml|/m.xml|%UNKNOWN%");
@@ -329,7 +333,8 @@ TEST(GalleryExtensionInfo, FillsTheContentFolderOfARepository)
     Info record;
     record.m_manifestPath = L"/own/imsmanifest.xml";
     record.m_arguments = L"--dir %CONTENTDIR% --id %MANIFESTID%";
-    EXPECT_EQ(W(record.ReplaceArguments(top.GetGalleryObject())), L"--dir /srv/shared lessons --id %MANIFESTID%");
+    EXPECT_EQ(
+        W(record.ReplaceArguments(top.GetGalleryObject())), L"--dir /srv/shared lessons --id %MANIFESTID%");
     // Its own folder, not its container's nor the record's.
     CAtlArray<CAtlString> arguments;
     record.GetArgumentList(inner.GetGalleryObject(), arguments);

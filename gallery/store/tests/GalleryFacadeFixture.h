@@ -11,8 +11,8 @@
 #include "CGalleryRepository.h"
 #include "CGalleryRepositoryCollection.h"
 #include "CZipHelper.h"
-#include "GalleryState.h"
 #include "GalleryStandIns.h"
+#include "GalleryState.h"
 #include "GalleryTestTree.h"
 #include "IGalleryBrowseDisplay.h"
 #include "IGalleryBrowseThread.h"
@@ -23,12 +23,12 @@
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <ctime>
 #include <cwchar>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <ctime>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -81,7 +81,10 @@ public:
 // The store's online-entry stand-in with a node of its own in the tree.
 class EntryStandIn : public StandInOnlineEntry {
 public:
-    explicit EntryStandIn(eGalleryObjectType type) : node(type) { }
+    explicit EntryStandIn(eGalleryObjectType type)
+        : node(type)
+    {
+    }
     CGalleryObject* GetGalleryObject() override { return node.get(); }
     Node node;
 };
@@ -96,7 +99,8 @@ public:
     }
     bool Erase(CGalleryObject* site) override
     {
-        const auto at = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s->get() == site; });
+        const auto at
+            = std::find_if(sites.begin(), sites.end(), [&](const auto& s) { return s->get() == site; });
         if (at == sites.end())
             return false;
         sites.erase(at);
@@ -108,7 +112,11 @@ public:
 // Lists a folder's items and sub-folders, as the browse view would.
 class BrowseThreadStandIn : public IGalleryBrowseThread {
 public:
-    BrowseThreadStandIn(CGalleryObject* object, int* deleted) : m_object(object), m_deleted(deleted) { }
+    BrowseThreadStandIn(CGalleryObject* object, int* deleted)
+        : m_object(object)
+        , m_deleted(deleted)
+    {
+    }
     ~BrowseThreadStandIn() override { ++*m_deleted; }
     HRESULT Start(bool synchronous) override
     {
@@ -135,14 +143,18 @@ private:
 // sees whether the layout was asked.
 class BrowseDisplayStandIn : public IGalleryBrowseDisplay {
 public:
-    void SetDisplayInfo(CGalleryActivityCollection*, CGalleryFileCollection* items) override { m_items = items; }
+    void SetDisplayInfo(CGalleryActivityCollection*, CGalleryFileCollection* items) override
+    {
+        m_items = items;
+    }
     void EnumItems(unsigned long context, int (*callback)(unsigned long, CGalleryObject*)) override
     {
         std::vector<CGalleryFile*> ordered;
         for (unsigned long i = 0; i < m_items->GetCount(); ++i)
             ordered.push_back(m_items->GetAt(i));
-        std::sort(ordered.begin(), ordered.end(),
-            [](const CGalleryFile* a, const CGalleryFile* b) { return std::wcscmp(a->GetHref(), b->GetHref()) < 0; });
+        std::sort(ordered.begin(), ordered.end(), [](const CGalleryFile* a, const CGalleryFile* b) {
+            return std::wcscmp(a->GetHref(), b->GetHref()) < 0;
+        });
         for (CGalleryFile* item : ordered) {
             if (callback(context, item->GetGalleryObject()))
                 break;
@@ -172,7 +184,8 @@ inline CGalleryManifest* newManifest(const wchar_t* folderName, const wchar_t* i
     EXPECT_EQ(CGalleryManifest::CreateInstance(&manifest), S_OK);
     manifest->GetMetadata()->SetIdentifier(identifier);
     manifest->GetMetadata()->SetVersion(L"1.0");
-    manifest->SetXmlPath(freshFolder(folderName).CreateFilePath(CAtlString(CGallery::ImsManifestXml)).GetFilePathString());
+    manifest->SetXmlPath(
+        freshFolder(folderName).CreateFilePath(CAtlString(CGallery::ImsManifestXml)).GetFilePathString());
     return manifest;
 }
 
@@ -195,18 +208,31 @@ inline void writePackage(const std::string& path, const char* title = nullptr)
     testtree::write(bytes(staging) + "/page1.svg", "<svg/>");
     if (title) {
         testtree::write(bytes(staging) + "/metadata.xml",
-            std::string("<?xml version=\"1.0\"?><lom:lom xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\"><lom:general>"
-                        "<lom:title><lom:string language=\"en\">")
+            std::string(
+                "<?xml version=\"1.0\"?><lom:lom xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\"><lom:general>"
+                "<lom:title><lom:string language=\"en\">")
                 + title + "</lom:string></lom:title></lom:general></lom:lom>");
     }
     COrvanFilePath archive(MakePathFromFileSystemString(path.c_str()));
     ASSERT_TRUE(CZipHelper::ZipFolderToFile(staging, archive));
 }
 
-inline CGalleryObject* obj(CGalleryActivity* folder) { return folder->GetGalleryObject(); }
-inline CGalleryObject* obj(CGalleryFile* item) { return item->GetGalleryObject(); }
-inline CGalleryObject* obj(CGalleryOrganization* organization) { return organization->GetGalleryObject(); }
-inline CGalleryObject* obj(CGalleryManifest* manifest) { return manifest->GetGalleryObject(); }
+inline CGalleryObject* obj(CGalleryActivity* folder)
+{
+    return folder->GetGalleryObject();
+}
+inline CGalleryObject* obj(CGalleryFile* item)
+{
+    return item->GetGalleryObject();
+}
+inline CGalleryObject* obj(CGalleryOrganization* organization)
+{
+    return organization->GetGalleryObject();
+}
+inline CGalleryObject* obj(CGalleryManifest* manifest)
+{
+    return manifest->GetGalleryObject();
+}
 
 // Owns what a test hands to the facade and takes it all back at the end.
 class FacadeTest : public ::testing::Test {
@@ -248,8 +274,10 @@ protected:
     CGalleryActivity* MakeMyContent()
     {
         g_pgmPersonalManifest = newManifest(L"my-content", CGallery::MyContentManifestIdentifier);
-        g_pgoMyContentOrganization = addOrganization(g_pgmPersonalManifest, CGallery::MyContentOrganizationIdentifier);
-        g_pgaMyContentActivity = Tree::Folder(g_pgoMyContentOrganization, nullptr, CGallery::MyContentActivityIdentifier, L"My Content");
+        g_pgoMyContentOrganization
+            = addOrganization(g_pgmPersonalManifest, CGallery::MyContentOrganizationIdentifier);
+        g_pgaMyContentActivity = Tree::Folder(
+            g_pgoMyContentOrganization, nullptr, CGallery::MyContentActivityIdentifier, L"My Content");
         return g_pgaMyContentActivity;
     }
 

@@ -45,29 +45,38 @@ TEST(GalleryFormatInfo, ClassifiesFormats)
         Expected expected;
     } const cases[] = {
         { kItem + L";x-original-type=image/png", { 1, 0, 0, 2, false, false, false } },
-        { kItem + L";x-original-type=image/xml+svg;x-orvanco-scrivlet-page=template", { 4, 2, 0, 4, false, false, false } },
+        { kItem + L";x-original-type=image/xml+svg;x-orvanco-scrivlet-page=template",
+            { 4, 2, 0, 4, false, false, false } },
         // A lesson activity keeps its category against the template rule...
-        { kItem + L";x-original-type=image/xml+svg;x-orvanco-gallery-lessonactivity=yes;x-orvanco-scrivlet-page=template",
+        { kItem
+                + L";x-original-type=image/"
+                  L"xml+svg;x-orvanco-gallery-lessonactivity=yes;x-orvanco-scrivlet-page=template",
             { 4, 2, 0, 5, false, false, false } },
         // ...but not against the background rule.
-        { kItem + L";x-original-type=image/xml+svg;x-orvanco-gallery-lessonactivity=yes;x-orvanco-scrivlet-page=background",
+        { kItem
+                + L";x-original-type=image/"
+                  L"xml+svg;x-orvanco-gallery-lessonactivity=yes;x-orvanco-scrivlet-page=background",
             { 2, 1, 0, 8, false, false, false } },
         { kItem + L";x-orvanco-scrivlet-page=theme", { 1, 0, 0, 8, false, false, false } },
-        { kItem + L";x-original-type=audio/mp3;x-orvanco-scrivlet-sound=yes", { 3, 0, 0, 3, false, true, false } },
+        { kItem + L";x-original-type=audio/mp3;x-orvanco-scrivlet-sound=yes",
+            { 3, 0, 0, 3, false, true, false } },
         { kItem + L";x-original-type=audio/mp3", { 1, 0, 0, 3, false, false, false } },
         { kItem + L";x-original-type=application/x-shockwave-flash", { 1, 0, 0, 3, true, false, false } },
         { kItem + L";x-original-type=flv-application/octet-stream", { 1, 3, 0, 3, false, false, false } },
-        { kItem + L";x-original-type=video/mp4;x-orvanco-gallery-lessonactivity=yes", { 1, 3, 0, 5, false, false, false } },
+        { kItem + L";x-original-type=video/mp4;x-orvanco-gallery-lessonactivity=yes",
+            { 1, 3, 0, 5, false, false, false } },
         { kItem + L";x-original-type=application/x-orvanco-scrivlet", { 1, 4, 0, 4, false, false, false } },
         { kItem + L";x-orvanco-scrivlet-animation=yes", { 1, 3, 0, 3, false, false, false } },
-        { kItem + L";x-original-type=image/xml+svg;x-orvanco-scrivlet-link=web", { 1, 0, 2, 2, false, false, false } },
+        { kItem + L";x-original-type=image/xml+svg;x-orvanco-scrivlet-link=web",
+            { 1, 0, 2, 2, false, false, false } },
         { kItem + L";x-original-type=image/xml+svg;x-orvanco-scrivlet-link=web;x-orvanco-gallery-website=yes",
             { 1, 0, 2, 6, false, false, false } },
         { kItem + L";x-orvanco-scrivlet-link=page", { 1, 0, 1, 2, false, false, false } },
         { kItem + L";x-orvanco-scrivlet-link=shortcut", { 1, 0, 3, 2, false, false, false } },
         { kItem + L";x-orvanco-scrivlet-link=other", { 1, 0, 0, 2, false, false, false } },
         { kItem + L";x-original-type=3DObject", { 1, 0, 0, 9, false, false, true } },
-        { kItem + L";x-original-type=3DObject;x-orvanco-gallery-lessonactivity=yes", { 1, 0, 0, 9, false, false, true } },
+        { kItem + L";x-original-type=3DObject;x-orvanco-gallery-lessonactivity=yes",
+            { 1, 0, 0, 9, false, false, true } },
         { kItem + L";x-orvanco-scrivlet-ink=yes", { 1, 0, 0, 2, false, false, false } },
         { kItem + L";novalue;x-original-type=audio/wav", { 1, 0, 0, 3, false, false, false } },
         // Comparisons are exact: another case is an unknown type.
@@ -105,7 +114,8 @@ std::string metadata(const std::string& technical)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<lom:lom xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\">\n"
-           "  <lom:general><lom:title><lom:string language=\"en\">Item</lom:string></lom:title></lom:general>\n"
+           "  <lom:general><lom:title><lom:string "
+           "language=\"en\">Item</lom:string></lom:title></lom:general>\n"
            "  <lom:technical>"
         + technical + "</lom:technical>\n</lom:lom>\n";
 }

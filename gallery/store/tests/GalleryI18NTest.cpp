@@ -154,7 +154,8 @@ TEST(GalleryI18N, AddWriteReadUpdateRoundTrip)
     ASSERT_EQ(built.Write(file), S_OK);
     const std::string text = read(bytes(file));
     EXPECT_EQ(text.find("<?xml"), 0u);
-    EXPECT_NE(text.find("<i18n2 xmlns=\"http://orvan.example/2006-01/gallery\" language=\"de\">"), std::string::npos);
+    EXPECT_NE(text.find("<i18n2 xmlns=\"http://orvan.example/2006-01/gallery\" language=\"de\">"),
+        std::string::npos);
     EXPECT_NE(text.find("id=\"coll &amp; &lt;id&gt;\""), std::string::npos);
 
     CGalleryI18N loaded;

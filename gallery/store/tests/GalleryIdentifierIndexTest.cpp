@@ -1,9 +1,9 @@
+#include "GalleryIdentifierIndex.h"
+#include "BuiltLocale.h"
 #include "CGallery.h"
 #include "CGalleryFile.h"
 #include "CGalleryFileCollection.h"
 #include "CGalleryMetadata.h"
-#include "GalleryIdentifierIndex.h"
-#include "BuiltLocale.h"
 
 #include <clocale>
 #include <gtest/gtest.h>

@@ -2,17 +2,17 @@
 #include "GalleryStandIns.h"
 #include "GalleryTestTree.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
-#include <cwchar>
-#include <gtest/gtest.h>
 #include <csignal>
+#include <cwchar>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <algorithm>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 using namespace testtree;
@@ -30,7 +30,8 @@ protected:
     }
 
     // The collection's folder with its XML file and one file per href.
-    static COrvanDirectoryPath Source(Tree& collection, const wchar_t* name, std::initializer_list<const char*> files)
+    static COrvanDirectoryPath Source(
+        Tree& collection, const wchar_t* name, std::initializer_list<const char*> files)
     {
         const COrvanDirectoryPath folder = freshFolder(name);
         const COrvanFilePath xml = folder.CreateFilePath(L"imsmanifest.xml");
@@ -55,7 +56,8 @@ protected:
     CGalleryFile* FindItem(const wchar_t* id) const
     {
         for (unsigned long o = 0; o < gallery->GetOrganizations()->GetCount(); ++o) {
-            const CGalleryActivityCollection* folders = gallery->GetOrganizations()->GetAt(o)->GetActivities();
+            const CGalleryActivityCollection* folders
+                = gallery->GetOrganizations()->GetAt(o)->GetActivities();
             for (unsigned long f = 0; f < folders->GetCount(); ++f) {
                 if (CGalleryFile* item = findIn(folders->GetAt(f), id))
                     return item;
@@ -68,7 +70,8 @@ protected:
     {
         int count = 0;
         for (unsigned long o = 0; o < gallery->GetOrganizations()->GetCount(); ++o) {
-            const CGalleryActivityCollection* folders = gallery->GetOrganizations()->GetAt(o)->GetActivities();
+            const CGalleryActivityCollection* folders
+                = gallery->GetOrganizations()->GetAt(o)->GetActivities();
             for (unsigned long f = 0; f < folders->GetCount(); ++f)
                 count += static_cast<int>(folders->GetAt(f)->GetTotalFilesCount());
         }
@@ -297,7 +300,8 @@ TEST_F(GalleryInstall, MergeMatchesTheFirstItemOfAnIdentifier)
         items.push_back(std::wstring(item->GetIdentifier()) + L"=" + item->GetHref());
         EXPECT_EQ(item->GetParent(), folder);
     }
-    EXPECT_EQ(items, (std::vector<std::wstring> { L"x=x-new.png", L"x=x-2.png", L"n=n-2.png", L"X=big-x.png" }));
+    EXPECT_EQ(
+        items, (std::vector<std::wstring> { L"x=x-new.png", L"x=x-2.png", L"n=n-2.png", L"X=big-x.png" }));
 }
 
 namespace {
@@ -333,8 +337,8 @@ std::vector<std::string> namesBelow(const COrvanDirectoryPath& folder)
 
 struct FailedInstall {
     const char* name;
-    bool update;       // coll-a again with one item more, else coll-b
-    bool recordFails;  // the uninstall copy cannot be written, else the save
+    bool update; // coll-a again with one item more, else coll-b
+    bool recordFails; // the uninstall copy cannot be written, else the save
     bool itemFails = false; // the new item's file is too large for the disc
 };
 
@@ -395,9 +399,12 @@ TEST_P(GalleryInstallFailure, TakesBackWhatItCopied)
             return 10;
         if (ItemCount() != 3 || FindItem(L"a4") || FindItem(L"b1") || FindItem(L"b2") || !FindItem(L"a1"))
             return 11;
-        const std::string written
-            = c.recordFails ? record : (c.itemFails ? tooLarge : bytes(COrvanFilePath(CAtlString(gallery->GetXmlPath()))));
-        if (CGallery::ConvertUTF8(CGalleryManifest::TakeLastWriteFailure()).GetString() != "could not write " + written + (c.recordFails ? std::string(": Is a directory") : std::string(": File too large")))
+        const std::string written = c.recordFails
+            ? record
+            : (c.itemFails ? tooLarge : bytes(COrvanFilePath(CAtlString(gallery->GetXmlPath()))));
+        if (CGallery::ConvertUTF8(CGalleryManifest::TakeLastWriteFailure()).GetString()
+            != "could not write " + written
+                + (c.recordFails ? std::string(": Is a directory") : std::string(": File too large")))
             return 12;
         return 0;
     });
@@ -588,8 +595,8 @@ TEST_F(GalleryInstall, CopyFilesChecksEveryFolderOfManyItems)
         HRESULT result;
     } cases[] = {
         { "plain folders", { L"sub/a.png", L"sub/b.png", L"other/c.png", L"d.png" }, false, false, S_OK },
-        { "a linked source folder after good ones", { L"sub/a.png", L"sub/b.png", L"linked/secret.png" }, true,
-            false, E_FAIL },
+        { "a linked source folder after good ones", { L"sub/a.png", L"sub/b.png", L"linked/secret.png" },
+            true, false, E_FAIL },
         { "a linked target folder", { L"d.png", L"sub/a.png", L"sub/b.png" }, false, true, E_FAIL },
         { "a source folder linked inside", { L"alias/a.png", L"sub/b.png" }, false, false, S_OK },
     };

@@ -17,7 +17,8 @@ std::string copyText(const char* identifier, const char* version, const char* st
     std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"id1\">";
     text += stringVersions;
     text += "<metadata><schema>ADL SCORM</schema><lom:lom>"
-            "<lom:metaMetadata><lom:identifier><lom:entry>meta-entry</lom:entry></lom:identifier></lom:metaMetadata>";
+            "<lom:metaMetadata><lom:identifier><lom:entry>meta-entry</lom:entry></lom:identifier></"
+            "lom:metaMetadata>";
     const std::string lifeCycle = version
         ? std::string("<lom:lifeCycle><lom:version><lom:string language=\"x-none\">") + version
             + "</lom:string></lom:version></lom:lifeCycle>"
@@ -25,7 +26,8 @@ std::string copyText(const char* identifier, const char* version, const char* st
     if (lifeCycleFirst)
         text += lifeCycle;
     if (identifier)
-        text += std::string("<lom:general><lom:identifier><lom:catalog>URI</lom:catalog><lom:entry>") + identifier
+        text += std::string("<lom:general><lom:identifier><lom:catalog>URI</lom:catalog><lom:entry>")
+            + identifier
             + "</lom:entry></lom:identifier><lom:title><lom:string language=\"en\">T</lom:string></lom:title>"
               "</lom:general>";
     if (!lifeCycleFirst)
@@ -40,8 +42,9 @@ std::string copyText(const char* identifier, const char* version, const char* st
 std::wstring versionOf(CGalleryInstalledManifest& summary, const wchar_t* language)
 {
     CAtlString version;
-    return summary.GetStringVersions().Lookup(CAtlString(language), version) ? std::wstring(version.GetString())
-                                                                             : std::wstring(L"<none>");
+    return summary.GetStringVersions().Lookup(CAtlString(language), version)
+        ? std::wstring(version.GetString())
+        : std::wstring(L"<none>");
 }
 
 } // namespace
@@ -49,9 +52,10 @@ std::wstring versionOf(CGalleryInstalledManifest& summary, const wchar_t* langua
 TEST(GalleryInstalledManifest, ReadsTheManifestsOwnSummary)
 {
     const COrvanDirectoryPath folder = freshFolder(L"installed-read");
-    const char* const versions = "<orvangallery:stringversions><lom:string language=\"de\">3</lom:string>"
-                                 "<lom:string language=\"fr\">1</lom:string><lom:string language=\"de\">4</lom:string>"
-                                 "<lom:string>n</lom:string></orvangallery:stringversions>";
+    const char* const versions
+        = "<orvangallery:stringversions><lom:string language=\"de\">3</lom:string>"
+          "<lom:string language=\"fr\">1</lom:string><lom:string language=\"de\">4</lom:string>"
+          "<lom:string>n</lom:string></orvangallery:stringversions>";
     const struct {
         const char* name;
         std::string text;

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <boost/make_shared.hpp>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
-#include <chrono>
 #include <thread>
 #include <tinyxml.h>
 #include <unistd.h>
@@ -572,7 +572,8 @@ QStringList previewFiles()
 TEST_F(GalleryItemPackage, PreviewGoesToAFreshFileOfThePrivateFolder)
 {
     const std::string png = "\x89PNG\r\n\x1a\n not really, but bytes are bytes";
-    const COrvanFilePath file = package("p.galleryitem", { { "preview.png", png }, { "metadata.xml", "<a/>" } });
+    const COrvanFilePath file
+        = package("p.galleryitem", { { "preview.png", png }, { "metadata.xml", "<a/>" } });
     const COrvanFilePath first = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(file);
     const COrvanFilePath second = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(file);
     for (const COrvanFilePath& preview : { first, second }) {
@@ -628,7 +629,8 @@ TEST_F(GalleryItemPackage, NoPreviewGivesAnEmptyPathAndNoFile)
     const QStringList before = previewFiles();
     for (const COrvanFilePath& c : cases) {
         SCOPED_TRACE(QString(c.GetFilePathString()).toStdString());
-        EXPECT_TRUE(CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(c).GetFilePathString().IsEmpty());
+        EXPECT_TRUE(
+            CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(c).GetFilePathString().IsEmpty());
         EXPECT_EQ(previewFiles(), before);
     }
 }

@@ -110,7 +110,8 @@ TEST_F(GalleryLocations, CacheNamesFollowTheWholePathInLowerCase)
     };
     // Stored caches are found again by this name: 128 bits of the SHA-256
     // of the path's bytes.
-    EXPECT_EQ(cacheName(L"/home/u/Gallery/Animals/imsmanifest.xml"), L"animals_0353815c091a9a03c15360c2ccba18ae.cache");
+    EXPECT_EQ(cacheName(L"/home/u/Gallery/Animals/imsmanifest.xml"),
+        L"animals_0353815c091a9a03c15360c2ccba18ae.cache");
     EXPECT_EQ(cacheName(L"\\home\\u\\Gallery\\Animals\\imsmanifest.xml"),
         L"animals_0353815c091a9a03c15360c2ccba18ae.cache");
 
@@ -132,7 +133,8 @@ TEST_F(GalleryLocations, CacheNamesFollowTheWholePathInLowerCase)
     const std::wstring longFolder(300, L'\U0001F600');
     const std::wstring cut = cacheName((L"/x/" + longFolder + L"/imsmanifest.xml").c_str());
     EXPECT_EQ(cut.size(), 48u + 1 + 32 + 6);
-    const std::string onDisk = CGallery::GetCachePath(COrvanFilePath(CAtlString((L"/x/" + longFolder + L"/imsmanifest.xml").c_str())))
+    const std::string onDisk = CGallery::GetCachePath(
+        COrvanFilePath(CAtlString((L"/x/" + longFolder + L"/imsmanifest.xml").c_str())))
                                    .GetFilePathStringA_UTF8()
                                    .GetString();
     EXPECT_LE(onDisk.size() - onDisk.rfind('/') - 1, 255u);

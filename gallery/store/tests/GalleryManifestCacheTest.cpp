@@ -25,11 +25,11 @@
 
 #include <cstdlib>
 #include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -311,15 +311,16 @@ TEST_F(GalleryManifestCacheTest, RejectsDamagedFilesAndKeepsTheManifest)
         { "source path said to run past the end",
             [](Bytes& b, uint64_t, uint64_t) { Put(b, GalleryCacheImage::SourcePathLengthOffset, b.size()); },
             true },
-        { "tag not yet set", [](Bytes& b, uint64_t, uint64_t) { std::fill(b.begin() + 56, b.begin() + 64, '.'); },
-            false },
+        { "tag not yet set",
+            [](Bytes& b, uint64_t, uint64_t) { std::fill(b.begin() + 56, b.begin() + 64, '.'); }, false },
         { "truncated", [](Bytes& b, uint64_t, uint64_t) { b.resize(b.size() - 8); }, false },
         { "truncated and resealed", [](Bytes& b, uint64_t, uint64_t) { b.resize(b.size() - 8); }, true },
         { "header only", [](Bytes& b, uint64_t, uint64_t) { b.resize(72); }, false },
-        { "reference past the end",
-            [](Bytes& b, uint64_t, uint64_t) { Put(b, RecordOf(b) + 56, b.size()); }, true },
+        { "reference past the end", [](Bytes& b, uint64_t, uint64_t) { Put(b, RecordOf(b) + 56, b.size()); },
+            true },
         { "reference not a multiple of 4",
-            [](Bytes& b, uint64_t, uint64_t) { Put(b, RecordOf(b) + 56, At(b, RecordOf(b) + 56) + 2); }, true },
+            [](Bytes& b, uint64_t, uint64_t) { Put(b, RecordOf(b) + 56, At(b, RecordOf(b) + 56) + 2); },
+            true },
         { "reference into the source block",
             [](Bytes& b, uint64_t, uint64_t) { Put(b, RecordOf(b) + 56, 72); }, true },
         { "forward reference pointing back",
@@ -328,8 +329,8 @@ TEST_F(GalleryManifestCacheTest, RejectsDamagedFilesAndKeepsTheManifest)
             [](Bytes& b, uint64_t, uint64_t folder) { Put(b, folder + 16, RecordOf(b)); }, true },
         { "organization that is not the enclosing one",
             [](Bytes& b, uint64_t, uint64_t folder) { Put(b, folder + 24, folder); }, true },
-        { "folder record of the wrong type",
-            [](Bytes& b, uint64_t, uint64_t folder) { b[folder + 8] = 3; }, true },
+        { "folder record of the wrong type", [](Bytes& b, uint64_t, uint64_t folder) { b[folder + 8] = 3; },
+            true },
         { "organization claimed twice",
             [](Bytes& b, uint64_t, uint64_t) {
                 const uint64_t list = At(b, RecordOf(b) + 56);
@@ -436,7 +437,8 @@ TEST_F(GalleryManifestCacheTest, WorksUnderAHomeWhoseNameIsNotUtf8)
     EXPECT_EQ(loaded->LoadCache(cache), S_OK);
     EXPECT_EQ(Written(*loaded), Written(*tree.manifest));
     struct stat info;
-    EXPECT_EQ(stat((home + "/.Orvan Technologies Inc/Orvan Board Software/Gallery/x.cache").c_str(), &info), 0);
+    EXPECT_EQ(
+        stat((home + "/.Orvan Technologies Inc/Orvan Board Software/Gallery/x.cache").c_str(), &info), 0);
     setenv("HOME", oldHome.c_str(), 1);
 }
 
@@ -489,7 +491,8 @@ TEST_F(GalleryManifestCacheTest, ANamedLoadTakesOnlyTheCacheOfThatFileInThatStat
     };
     std::vector<Case> cases;
     cases.push_back({ "another folder", MakePathFromFileSystemString("/g/cafe/imsmanifest.xml"), state });
-    cases.push_back({ "another letter case", MakePathFromFileSystemString("/G/caf\xe9/imsmanifest.xml"), state });
+    cases.push_back(
+        { "another letter case", MakePathFromFileSystemString("/G/caf\xe9/imsmanifest.xml"), state });
     cases.push_back({ "no file", CAtlString(), state });
     using Change = void (*)(CGalleryFileStamp::FileState&);
     const std::pair<const char*, Change> changes[] = {

@@ -12,22 +12,22 @@ struct HrefCase {
 TEST(GalleryManifestHrefTest, RefusesHrefsThatLeaveTheContentFolder)
 {
     const HrefCase cases[] = {
-        {L"../x", false},
-        {L"/etc/passwd", false},
-        {L"a/../../b", false},
-        {L"..\\x", false},
-        {L"a\\..\\..\\b", false},
-        {L"a/..", false},
-        {L"..", false},
-        {L"\\\\server\\share\\x", false},
-        {L"C:\\x", false},
-        {L"c:x", false},
-        {L"a/b..c", true},
-        {L"..a/b", true},
-        {L"a/../b", false},
-        {L"Images/Cat.png", true},
-        {L"./Cat.png", true},
-        {L"", true},
+        { L"../x", false },
+        { L"/etc/passwd", false },
+        { L"a/../../b", false },
+        { L"..\\x", false },
+        { L"a\\..\\..\\b", false },
+        { L"a/..", false },
+        { L"..", false },
+        { L"\\\\server\\share\\x", false },
+        { L"C:\\x", false },
+        { L"c:x", false },
+        { L"a/b..c", true },
+        { L"..a/b", true },
+        { L"a/../b", false },
+        { L"Images/Cat.png", true },
+        { L"./Cat.png", true },
+        { L"", true },
     };
     for (const HrefCase& c : cases)
         EXPECT_EQ(GalleryManifestHref::IsContained(c.href), c.contained)

@@ -74,7 +74,10 @@ void makeOld(const std::string& path)
 // Kills the child however the test ends.
 class Child {
 public:
-    explicit Child(pid_t pid) : m_pid(pid) { }
+    explicit Child(pid_t pid)
+        : m_pid(pid)
+    {
+    }
     ~Child() { Kill(); }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -166,7 +169,8 @@ TEST(GalleryManifestKill, InterruptedSavesLeaveAWholeManifestAndNoOldLitter)
     // left file of each target planted for certain; a young one stays.
     for (const std::string& target : { bytes(xml), cache }) {
         const size_t slash = target.rfind('/');
-        const std::string planted = target.substr(0, slash) + "/." + target.substr(slash + 1) + ".0badc0de.tmp";
+        const std::string planted
+            = target.substr(0, slash) + "/." + target.substr(slash + 1) + ".0badc0de.tmp";
         write(planted, "left by a save that never finished");
         for (const std::string& left : temporariesOf(target))
             makeOld(left);
@@ -180,7 +184,7 @@ TEST(GalleryManifestKill, InterruptedSavesLeaveAWholeManifestAndNoOldLitter)
     ASSERT_EQ(tree->SaveChanges(), S_OK);
     for (const std::string& target : { bytes(xml), cache }) {
         for (const std::string& left : temporariesOf(target)) {
-            struct stat info {};
+            struct stat info { };
             ASSERT_EQ(::lstat(left.c_str(), &info), 0);
             EXPECT_LT(std::time(nullptr) - info.st_mtime, CAtomicFile::StaleTemporaryAge.count()) << left;
         }

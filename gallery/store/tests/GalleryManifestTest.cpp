@@ -15,10 +15,10 @@
 
 #include <boost/make_shared.hpp>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -218,7 +218,7 @@ TEST(GalleryManifest, IsUpToDate)
     ASSERT_EQ(m->GetFileStamp()->GetStampFromFile(m->GetXmlPath()), S_OK);
 
     // Any change of the file counts, an older time or the same time too.
-    struct stat before {};
+    struct stat before { };
     ASSERT_EQ(::stat(bytes(xml).c_str(), &before), 0);
     struct timespec times[2] = { before.st_atim, before.st_mtim };
     times[1].tv_sec -= 100;

@@ -40,7 +40,13 @@ struct SmallTree {
         empty->SetOrganization(organization);
         EXPECT_EQ(organization->GetActivities()->Add(empty), S_OK);
     }
-    ~SmallTree() { if (manifest) { manifest->Dispose(); CGalleryManifest::DeleteInstance(&manifest); } }
+    ~SmallTree()
+    {
+        if (manifest) {
+            manifest->Dispose();
+            CGalleryManifest::DeleteInstance(&manifest);
+        }
+    }
 
     std::string Written() const
     {
@@ -145,7 +151,8 @@ TEST(GalleryManifestXmlWriterTest, WritesStringVersionsAndReadOnlyFlag)
     EXPECT_EQ(Attribute(second, "language"), "de");
     EXPECT_NE(xml.find(">\xEF\xBB\xBF</lom:string>"), std::string::npos) << xml;
     EXPECT_EQ(Attribute(root->FirstChildElement("organizations")->FirstChildElement("organization"),
-                  "orvangallery:readonly"), "true");
+                  "orvangallery:readonly"),
+        "true");
 }
 
 } // namespace

@@ -53,15 +53,18 @@ TEST_F(GalleryObjectTreeTest, RootLevelKeepsItsFixedOrder)
     const std::wstring sample = CGallery::SampleCollectionIdentifier;
     const std::wstring one = CGallery::GalleryOneIdentifier;
     const std::vector<RootCase> cases = {
-        { "only My Content", false, false, false, L"", false, { my, L"<online>", L"site-a", L"site-b", L"Alpha", L"zeta" },
+        { "only My Content", false, false, false, L"", false,
+            { my, L"<online>", L"site-a", L"site-b", L"Alpha", L"zeta" },
             CGallery::MyContentActivityIdentifier },
         { "content pack and sample", true, true, false, L"", false,
             { my, pack, one, sample, L"<online>", L"site-a", L"site-b", L"Alpha", L"zeta" },
             CGalleryObject::BrightfoldIdentifier },
         { "only the sample", false, true, false, L"", false,
-            { my, one, sample, L"<online>", L"site-a", L"site-b", L"Alpha", L"zeta" }, CGallery::SampleCollectionIdentifier },
+            { my, one, sample, L"<online>", L"site-a", L"site-b", L"Alpha", L"zeta" },
+            CGallery::SampleCollectionIdentifier },
         { "repositories with the switch, search last", false, false, true, L"frog", true,
-            { my, L"<online>", L"<marketplace>", L"site-a", L"site-b", L"Alpha", L"zeta", L"<repository>", L"<search>" },
+            { my, L"<online>", L"<marketplace>", L"site-a", L"site-b", L"Alpha", L"zeta", L"<repository>",
+                L"<search>" },
             CGallery::MyContentActivityIdentifier },
     };
     for (const RootCase& c : cases) {
@@ -119,7 +122,8 @@ TEST_F(GalleryObjectTreeTest, SharedCategoriesShowOnceWithTheSubFoldersOfEveryMa
 
     CAtlArray<CGalleryObject*> root;
     CGallery::Tree(nullptr, root);
-    EXPECT_EQ(titles(root), (std::vector<std::wstring> { CGallery::MyContentActivityIdentifier, L"animals", L"maps" }));
+    EXPECT_EQ(titles(root),
+        (std::vector<std::wstring> { CGallery::MyContentActivityIdentifier, L"animals", L"maps" }));
 
     CAtlArray<CGalleryObject*> below;
     CGalleryObject* first = CGallery::Tree(obj(stockAnimals), below);
@@ -182,7 +186,8 @@ TEST_F(GalleryObjectTreeTest, LooksUpObjectsByKindAndByFile)
         { L"nothing", eGalleryObjectTypeNone, nullptr },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << CGallery::ConvertUTF8(c.identifier).GetString() << " type " << c.type);
+        SCOPED_TRACE(
+            testing::Message() << CGallery::ConvertUTF8(c.identifier).GetString() << " type " << c.type);
         EXPECT_EQ(CGallery::GetExistingObject(c.identifier, c.type), c.expected);
     }
 
@@ -286,17 +291,21 @@ TEST_F(GalleryObjectTreeTest, NearestLivingRelativeOfFoldersAndOtherNodes)
     Node site(eGalleryObjectTypeWebSite, L"site");
 
     myContent->GetActivities()->RemoveAt(myContent->GetActivities()->IndexOf(homeParent));
-    EXPECT_EQ(CGallery::GetNearestLivingRelative(obj(homeChild)), obj(myContent)) << "parent's parent, a folder";
-    g_pgoMyContentOrganization->GetActivities()->RemoveAt(g_pgoMyContentOrganization->GetActivities()->IndexOf(topParent));
+    EXPECT_EQ(CGallery::GetNearestLivingRelative(obj(homeChild)), obj(myContent))
+        << "parent's parent, a folder";
+    g_pgoMyContentOrganization->GetActivities()->RemoveAt(
+        g_pgoMyContentOrganization->GetActivities()->IndexOf(topParent));
     EXPECT_EQ(CGallery::GetNearestLivingRelative(obj(topChild)), nullptr) << "a home organization";
 
     organization->GetActivities()->RemoveAt(organization->GetActivities()->IndexOf(b));
     EXPECT_EQ(CGallery::GetNearestLivingRelative(obj(b)), obj(a)) << "the folder before it";
     organization->GetActivities()->RemoveAt(organization->GetActivities()->IndexOf(a));
-    EXPECT_EQ(CGallery::GetNearestLivingRelative(obj(a)), organization->GetActivities()->GetAt(0)->GetGalleryObject())
+    EXPECT_EQ(CGallery::GetNearestLivingRelative(obj(a)),
+        organization->GetActivities()->GetAt(0)->GetGalleryObject())
         << "first: the next";
     team->GetOrganizations()->RemoveAt(0);
-    EXPECT_EQ(CGallery::GetNearestLivingRelative(obj(b)), obj(team)) << "a team manifest outlives its organization";
+    EXPECT_EQ(CGallery::GetNearestLivingRelative(obj(b)), obj(team))
+        << "a team manifest outlives its organization";
     team->GetOrganizations()->Add(organization);
 
     EXPECT_EQ(CGallery::GetNearestLivingRelative(site.get()), obj(myContent));

@@ -28,7 +28,8 @@ size_t teamRecords()
 std::vector<std::wstring> savedShape(const COrvanDirectoryPath& folder)
 {
     Tree saved(L"saved");
-    EXPECT_EQ(saved->Open(folder.CreateFilePath(L"imsmanifest.xml").GetFilePathString(), nullptr, false), S_OK);
+    EXPECT_EQ(
+        saved->Open(folder.CreateFilePath(L"imsmanifest.xml").GetFilePathString(), nullptr, false), S_OK);
     std::vector<std::wstring> shape;
     for (unsigned long o = 0; o < saved->GetOrganizations()->GetCount(); ++o) {
         const CGalleryActivityCollection* top = saved->GetOrganizations()->GetAt(o)->GetActivities();
@@ -39,7 +40,8 @@ std::vector<std::wstring> savedShape(const COrvanDirectoryPath& folder)
             const CGalleryActivityCollection* subs = top->GetAt(f)->GetActivities();
             for (unsigned long s = 0; s < subs->GetCount(); ++s) {
                 const wchar_t* subTitle = subs->GetAt(s)->GetMetadata()->GetTitle()->GetString(L"en");
-                shape.push_back(std::wstring(L"  ") + (subTitle ? subTitle : subs->GetAt(s)->GetIdentifier()));
+                shape.push_back(
+                    std::wstring(L"  ") + (subTitle ? subTitle : subs->GetAt(s)->GetIdentifier()));
             }
         }
     }
@@ -78,7 +80,8 @@ TEST_F(OldContent, TwoOrganizationsGatherUnderOneFolder)
     EXPECT_EQ(job->Convert(manifest), S_OK);
     EXPECT_TRUE(job->IsFinished());
     EXPECT_EQ(savedShape(folder),
-        (std::vector<std::wstring> { L"org", CGalleryOldScrivletContent::FolderTitle, L"  A1", L"  A2", L"  B1" }));
+        (std::vector<std::wstring> {
+            L"org", CGalleryOldScrivletContent::FolderTitle, L"  A1", L"  A2", L"  B1" }));
     ASSERT_EQ(teamContent.get()->GetCount(), 1u);
     EXPECT_EQ(teamRecords(), records + 1);
     EXPECT_TRUE(exists(bytes(folder) + "/Thumbnails"));

@@ -157,7 +157,8 @@ protected:
         dir = bytes(content);
 
         Tree other(L"other");
-        Tree::Item(Tree::Folder(other.Organization(L"org", L"Org"), nullptr, L"shared", L"Shared"), L"o1", L"o1.png");
+        Tree::Item(Tree::Folder(other.Organization(L"org", L"Org"), nullptr, L"shared", L"Shared"), L"o1",
+            L"o1.png");
         const COrvanDirectoryPath source = freshFolder(L"source-other");
         write(bytes(source) + "/o1.png", "o1");
         other->SetXmlPath(source.CreateFilePath(L"imsmanifest.xml").GetFilePathString());
@@ -198,7 +199,8 @@ protected:
     // in a source folder that holds a file for each.
     void BuildHostile(Tree& hostile, const wchar_t* href, const wchar_t* identifier = L"hostile")
     {
-        CGalleryActivity* folder = Tree::Folder(hostile.Organization(L"org", L"Org"), nullptr, L"shared", L"Shared");
+        CGalleryActivity* folder
+            = Tree::Folder(hostile.Organization(L"org", L"Org"), nullptr, L"shared", L"Shared");
         Tree::Item(folder, L"fine", L"fine.png");
         Tree::Item(folder, L"bad", href);
         const COrvanDirectoryPath source = freshFolder(L"source-hostile");
@@ -213,10 +215,7 @@ protected:
     }
 
     // The gallery's own item "bad" with the href, in folder "shared".
-    CGalleryFile* AddBadItem(const wchar_t* href)
-    {
-        return Tree::Item(Shared(), L"bad", href);
-    }
+    CGalleryFile* AddBadItem(const wchar_t* href) { return Tree::Item(Shared(), L"bad", href); }
 
     CGalleryActivity* Shared() const
     {
@@ -233,9 +232,8 @@ protected:
 
 TEST_F(GalleryOwnFiles, HostileCollectionsChangeNothing)
 {
-    const Operation operations[]
-        = { Operation::Install, Operation::Merge, Operation::Uninstall, Operation::UnMerge, Operation::Repair,
-              Operation::Delete, Operation::Add };
+    const Operation operations[] = { Operation::Install, Operation::Merge, Operation::Uninstall,
+        Operation::UnMerge, Operation::Repair, Operation::Delete, Operation::Add };
     for (const Spelling& spelling : Spellings()) {
         for (const Operation operation : operations) {
             if (operation == Operation::Add && !spelling.byText)
@@ -291,8 +289,10 @@ TEST_F(GalleryOwnFiles, HostileCollectionsChangeNothing)
                 Save({ gallery });
                 Tree hostile(L"hostile-copy");
                 BuildHostile(hostile, spelling.href, L"hostile-copy");
-                ASSERT_EQ(hostile->SaveAs(
-                              CGalleryManifest::GetUninstallFilePath(L"hostile-copy", content).GetFilePathString(), false),
+                ASSERT_EQ(
+                    hostile->SaveAs(
+                        CGalleryManifest::GetUninstallFilePath(L"hostile-copy", content).GetFilePathString(),
+                        false),
                     S_OK);
                 before = snapshot(dir);
                 EXPECT_EQ(gallery->Repair(), S_OK);
@@ -330,7 +330,9 @@ TEST_F(GalleryOwnFiles, HostileCollectionsChangeNothing)
                 // A file whose name holds "\\" cannot go into an archive (the
                 // zip would fail): such an href is only named by the manifest.
                 if (std::wstring(spelling.href).find(L'\\') != std::wstring::npos)
-                    ::unlink((bytes(hostile->GetContentDirectoryPath()) + "/" + CGallery::ConvertUTF8(spelling.href).GetString()).c_str());
+                    ::unlink((bytes(hostile->GetContentDirectoryPath()) + "/"
+                        + CGallery::ConvertUTF8(spelling.href).GetString())
+                                 .c_str());
                 const std::string archive = bytes(freshFolder(L"archives")) + "/hostile.gallery";
                 ASSERT_TRUE(CZipHelper::ZipFolderToFile(hostile->GetContentDirectoryPath(),
                     COrvanFilePath(MakePathFromFileSystemString(archive.c_str()))));

@@ -13,13 +13,15 @@ using namespace testtree;
 namespace {
 
 // The items of the manifest, depth first, as "folder/item".
-void listItems(const CGalleryActivityCollection* folders, const std::string& prefix, std::vector<std::string>& out)
+void listItems(
+    const CGalleryActivityCollection* folders, const std::string& prefix, std::vector<std::string>& out)
 {
     for (unsigned long f = 0; f < folders->GetCount(); ++f) {
         const CGalleryActivity* folder = folders->GetAt(f);
         const std::string name = prefix + CGallery::ConvertUTF8(folder->GetIdentifier()).GetString();
         for (unsigned long i = 0; i < folder->GetFiles()->GetCount(); ++i)
-            out.push_back(name + "/" + CGallery::ConvertUTF8(folder->GetFiles()->GetAt(i)->GetIdentifier()).GetString());
+            out.push_back(name + "/"
+                + CGallery::ConvertUTF8(folder->GetFiles()->GetAt(i)->GetIdentifier()).GetString());
         listItems(folder->GetActivities(), name + "/", out);
     }
 }
@@ -79,7 +81,8 @@ TEST(GalleryRepairTest, RebuildsFromUninstallCopiesAndDeletesOnlyOnceReferencedF
             CGalleryActivity* f = Tree::Folder(copy.Organization(L"org", L"Org"), nullptr, L"f", L"F");
             Tree::Item(f, L"i1", L"one.png");
             Tree::Item(f, L"i2", L"gone.png");
-            Tree::Item(Tree::Folder(copy->GetOrganizations()->GetAt(0), nullptr, L"e", L"E"), L"i4", L"missing.png");
+            Tree::Item(
+                Tree::Folder(copy->GetOrganizations()->GetAt(0), nullptr, L"e", L"E"), L"i4", L"missing.png");
             const COrvanFilePath copyPath = CGalleryManifest::GetUninstallFilePath(L"coll", content);
             ASSERT_EQ(copy->SaveAs(copyPath.GetFilePathString(), false), S_OK);
         }
@@ -104,7 +107,8 @@ TEST(GalleryRepairTest, RebuildsFromUninstallCopiesAndDeletesOnlyOnceReferencedF
                 != std::filesystem::file_type::not_found)
                 << name;
         for (const std::string& name : c.deleted)
-            EXPECT_EQ(std::filesystem::symlink_status(dir + "/" + name).type(), std::filesystem::file_type::not_found)
+            EXPECT_EQ(std::filesystem::symlink_status(dir + "/" + name).type(),
+                std::filesystem::file_type::not_found)
                 << name;
         EXPECT_EQ(read(bytes(outside) + "/target.png"), "outside");
         if (c.result == S_OK) {
@@ -132,7 +136,8 @@ struct RepairGallery {
         CGalleryActivity* f = Tree::Folder(copy.Organization(L"org", L"Org"), nullptr, L"f", L"F");
         for (const auto& item : copied)
             Tree::Item(f, item.first, item.second);
-        EXPECT_EQ(copy->SaveAs(CGalleryManifest::GetUninstallFilePath(L"coll", content).GetFilePathString(), false),
+        EXPECT_EQ(
+            copy->SaveAs(CGalleryManifest::GetUninstallFilePath(L"coll", content).GetFilePathString(), false),
             S_OK);
         folder = Tree::Folder(gallery.Organization(L"org", L"Org"), nullptr, L"f", L"F");
         gallery->SetXmlPath(content.CreateFilePath(L"imsmanifest.xml").GetFilePathString());
@@ -249,7 +254,8 @@ TEST(GalleryRepairTest, SupersededRecordsTakeWhatOnlyTheyNamed)
 
         EXPECT_EQ(keepUnrecorded ? gallery->RepairKeepingUnrecorded() : gallery->Repair(), S_OK);
         EXPECT_EQ(items(gallery.get()),
-            keepUnrecorded ? (std::vector<std::string> { "f/i1", "mine/own" }) : (std::vector<std::string> { "f/i1" }));
+            keepUnrecorded ? (std::vector<std::string> { "f/i1", "mine/own" })
+                           : (std::vector<std::string> { "f/i1" }));
         EXPECT_TRUE(exists(dir + "/new/one.png"));
         EXPECT_EQ(read(dir + "/mine/keep.png"), "mine/keep.png");
         for (const char* gone : { "old/one.png", "old/two.png", "old/inside.png", "old" })

@@ -42,7 +42,8 @@ void describe(const CGalleryRepository* repository, const std::string& prefix, s
     for (unsigned long i = 0; i < repository->GetRepositories()->GetCount(); ++i) {
         const CGalleryRepository* child = repository->GetRepositories()->GetAt(i);
         EXPECT_EQ(child->GetContainer(), repository);
-        const std::string name = CGallery::ConvertUTF8(child->GetDirectoryPath().GetLastDirectoryName()).GetString();
+        const std::string name
+            = CGallery::ConvertUTF8(child->GetDirectoryPath().GetLastDirectoryName()).GetString();
         out.push_back(prefix + name + ":r");
         describe(child, prefix + name + "/", out);
     }
@@ -64,8 +65,9 @@ TEST(GalleryRepositoryTest, ScanFindsCollectionsAndSubRepositories)
                 addManifest(root, "below");
             },
             S_OK, { "m" } },
-        { "a/b/c with a manifest only in c", [](const COrvanDirectoryPath& root) { addManifest(root, "a/b/c"); },
-            S_OK, { "a:r", "a/b:r", "a/b/m" } },
+        { "a/b/c with a manifest only in c",
+            [](const COrvanDirectoryPath& root) { addManifest(root, "a/b/c"); }, S_OK,
+            { "a:r", "a/b:r", "a/b/m" } },
         { "CVS skipped, cvs scanned",
             [](const COrvanDirectoryPath& root) {
                 addManifest(root, "CVS");
@@ -81,10 +83,11 @@ TEST(GalleryRepositoryTest, ScanFindsCollectionsAndSubRepositories)
                 std::filesystem::create_directory_symlink(bytes(outside), bytes(root) + "/a/out");
             },
             S_OK, { "a:r", "a/m" } },
-        { "a manifest that fails stops the scan", [](const COrvanDirectoryPath& root) {
-             addManifest(root, "a/ok");
-             addManifest(root, "b/bad", kBadManifest);
-         },
+        { "a manifest that fails stops the scan",
+            [](const COrvanDirectoryPath& root) {
+                addManifest(root, "a/ok");
+                addManifest(root, "b/bad", kBadManifest);
+            },
             E_FAIL, {} },
     };
     for (const ScanCase& c : cases) {
@@ -151,8 +154,8 @@ public:
 
 std::string registered()
 {
-    return CGallery::ConvertUTF8(
-        GetPreferenceString(1, CGallery::PreferencesPath, L"Repositories", L"<absent>", nullptr, CGallery::PreferenceFile))
+    return CGallery::ConvertUTF8(GetPreferenceString(1, CGallery::PreferencesPath, L"Repositories",
+                                     L"<absent>", nullptr, CGallery::PreferenceFile))
         .GetString();
 }
 

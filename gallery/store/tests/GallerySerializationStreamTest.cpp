@@ -45,7 +45,8 @@ protected:
     }
     QStringList entries() const
     {
-        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir m_dir;
@@ -104,7 +105,9 @@ TEST_F(GalleryStream, PatchesAndLinksRecords)
                                     "aaaaaaaaaaaaaaaa"
                                     "0807060504030201" // field 16: the patch
                                     "3400000000000000" // field 24: the bytes at 52
-                                    "61000000" "62000000" "00000000"
+                                    "61000000"
+                                    "62000000"
+                                    "00000000"
                                     "01020300"
                                     "0700000000000000");
     EXPECT_EQ(contents(file).toHex(), expected.toHex());

@@ -56,7 +56,8 @@ TEST(GallerySetupNewManifestTest, NewTeamContentManifestIsTitledAndRecordedOnce)
     EXPECT_EQ(title(manifest->GetMetadata()), L"Shared Lessons");
     EXPECT_EQ(title(organization->GetMetadata()), L"Shared Lessons");
     EXPECT_EQ(title(activity->GetMetadata()), L"Shared Lessons");
-    const std::wstring ids[] = { manifest->GetIdentifier(), organization->GetIdentifier(), activity->GetIdentifier() };
+    const std::wstring ids[]
+        = { manifest->GetIdentifier(), organization->GetIdentifier(), activity->GetIdentifier() };
     EXPECT_NE(ids[0], ids[1]);
     EXPECT_NE(ids[1], ids[2]);
     EXPECT_NE(ids[0], ids[2]);

@@ -2,6 +2,8 @@
 // browse view and the online library. Each test runs in a HOME of its own,
 // so that no test sees another's caches or My Content.
 
+#include "GalleryStartup.h"
+#include "CDirectoryManipulator.h"
 #include "CGallery.h"
 #include "CGalleryActivity.h"
 #include "CGalleryActivityCollection.h"
@@ -17,7 +19,6 @@
 #include "CGalleryRepositoryCollection.h"
 #include "GalleryCacheImage.h"
 #include "GalleryStandIns.h"
-#include "GalleryStartup.h"
 #include "GalleryTestTree.h"
 #include "IGalleryObserver.h"
 #include "IGallerySearchHistory.h"
@@ -26,13 +27,12 @@
 #include "IGalleryWebSiteCollection.h"
 #include "Preferences.h"
 #include "ThreadCount.h"
-#include "CDirectoryManipulator.h"
 
 #include <QObject>
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
 #include <atomic>
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +65,10 @@ struct Seen {
 
 class Search : public IGallerySearchResults {
 public:
-    explicit Search(Seen* seen) : m_seen(seen) { }
+    explicit Search(Seen* seen)
+        : m_seen(seen)
+    {
+    }
     ~Search() override { ++m_seen->deleted; }
     CGalleryObject* GetGalleryObject() override { return nullptr; }
     const wchar_t* GetSearchText() override { return L""; }
@@ -82,7 +85,10 @@ private:
 
 class Theme : public IGalleryThemeFolder {
 public:
-    explicit Theme(Seen* seen) : m_seen(seen) { }
+    explicit Theme(Seen* seen)
+        : m_seen(seen)
+    {
+    }
     ~Theme() override { ++m_seen->deleted; }
     CGalleryObject* GetGalleryObject() override { return nullptr; }
     void CollectGalleryObjects() override { ++m_seen->themeCollected; }
@@ -93,7 +99,10 @@ private:
 
 class Sites : public IGalleryWebSiteCollection {
 public:
-    explicit Sites(Seen* seen) : m_seen(seen) { }
+    explicit Sites(Seen* seen)
+        : m_seen(seen)
+    {
+    }
     void LoadSites() override { ++m_seen->sitesLoaded; }
     void GetSites(CAtlArray<CGalleryObject*>&) override { }
     bool Erase(CGalleryObject*) override { return false; }
@@ -110,7 +119,10 @@ public:
 
 class Entry : public StandInOnlineEntry {
 public:
-    explicit Entry(Seen* seen) : m_seen(seen) { }
+    explicit Entry(Seen* seen)
+        : m_seen(seen)
+    {
+    }
     ~Entry() override { ++m_seen->deleted; }
 
 private:
@@ -119,7 +131,10 @@ private:
 
 class InitializedCounter : public IGalleryObserver {
 public:
-    explicit InitializedCounter(Seen* seen) : m_seen(seen) { }
+    explicit InitializedCounter(Seen* seen)
+        : m_seen(seen)
+    {
+    }
     void OnGalleryNotification(eGalleryNotificationType type, CAtlArray<CGalleryObject*>&) override
     {
         if (type == eGalleryNotificationInitialized)
@@ -142,7 +157,8 @@ protected:
         m_stockXml = m_home;
         m_stockXml.AddDirectoryToPath(CAtlString(L"stock"));
         WritePreferenceString(1, CGallery::PreferencesPath, L"GalleryTasterManifest",
-            m_stockXml.CreateFilePath(CAtlString(L"imsmanifest.xml")).GetFilePathString(), CGallery::PreferenceFile);
+            m_stockXml.CreateFilePath(CAtlString(L"imsmanifest.xml")).GetFilePathString(),
+            CGallery::PreferenceFile);
         m_baseThreads = threadCount();
 
         Seen* seen = &m_seen;
@@ -150,9 +166,8 @@ protected:
         browse.displayResources = []() -> boost::shared_ptr<IGalleryDisplayResources> {
             return boost::make_shared<StandInDisplayResources>();
         };
-        browse.searchHistory = []() -> boost::shared_ptr<IGallerySearchHistory> {
-            return boost::make_shared<History>();
-        };
+        browse.searchHistory
+            = []() -> boost::shared_ptr<IGallerySearchHistory> { return boost::make_shared<History>(); };
         browse.searchResults = [seen]() -> IGallerySearchResults* { return new Search(seen); };
         browse.themeFolder = [seen]() -> IGalleryThemeFolder* { return new Theme(seen); };
         CGalleryHooks::SetBrowse(browse);
@@ -191,7 +206,10 @@ protected:
     }
 
     std::string StockXml() const { return bytes(m_stockXml.CreateFilePath(CAtlString(L"imsmanifest.xml"))); }
-    std::string MyContentXml() const { return bytes(COrvanFilePath(CGallery::GetMyContentManifestXmlPath())); }
+    std::string MyContentXml() const
+    {
+        return bytes(COrvanFilePath(CGallery::GetMyContentManifestXmlPath()));
+    }
 
     // A stock collection of one organization, saved as XML only.
     void WriteStock(const wchar_t* identifier = L"http://orvan.example/stock")
@@ -355,7 +373,8 @@ TEST_F(GalleryLifecycle, FailedSanityCheckRemovesOnlyTheCaches)
 
 TEST_F(GalleryLifecycle, UnreadableMyContentIsNeverOverwritten)
 {
-    CDirectoryManipulator::CreateDirectory(COrvanFilePath(CGallery::GetMyContentManifestXmlPath()).GetDirectoryPath());
+    CDirectoryManipulator::CreateDirectory(
+        COrvanFilePath(CGallery::GetMyContentManifestXmlPath()).GetDirectoryPath());
     const std::string damaged = "<?xml version=\"1.0\"?><manifest identifier=\"mine\"><organizations>";
     write(MyContentXml(), damaged);
 

@@ -116,8 +116,8 @@ public:
     }
 
     // At the top of the organization when parent is null.
-    static CGalleryActivity* Folder(CGalleryOrganization* organization, CGalleryActivity* parent, const wchar_t* id,
-        const wchar_t* title = nullptr, const wchar_t* language = L"en")
+    static CGalleryActivity* Folder(CGalleryOrganization* organization, CGalleryActivity* parent,
+        const wchar_t* id, const wchar_t* title = nullptr, const wchar_t* language = L"en")
     {
         CGalleryActivity* folder = nullptr;
         EXPECT_EQ(CGalleryActivity::CreateInstance(&folder), S_OK);

@@ -1,6 +1,6 @@
+#include "GalleryTitleCollator.h"
 #include "BuiltLocale.h"
 #include "CGallery.h"
-#include "GalleryTitleCollator.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -19,13 +19,70 @@ int titleSign(int value)
 const std::vector<std::wstring>& titleCollatorSamples()
 {
     static const std::vector<std::wstring> samples = {
-        L"apple", L"Apple", L"APPLE", L"apples", L"app", L"resume", L"r\u00E9sum\u00E9", L"Resume",
-        L"file9", L"file10", L"file 10", L"File10", L"x1", L"x!", L"x-1", L"x_1", L"x.1", L"x,1",
-        L"a b", L"ab", L"a-b", L"a\tb", L"a\u0001b", L"a\u00ADb", L"Zebra", L"zebra", L"\u00E9clair",
-        L"Stra\u00DFe", L"Strasse", L"M\u00FCller", L"Muller", L"Mueller", L"Mu\u0308ller", L"ll",
-        L"l\u00B7l", L"L\u00B7", L"Lz", L"col", L"coL", L"ID", L"id", L"I", L"\u00C4pfel", L"Apfel",
-        L"ch", L"cz", L"hat", L"d", L"~", L"@home", L"#1", L"$5", L"{x}", L"[x]", L"\u00E5", L"aa",
-        L"a\u030A", L"z", L"\u0424\u0438\u0437", L"\U0001F30D", L"a\U0001F30D", L"1", L"01", L"",
+        L"apple",
+        L"Apple",
+        L"APPLE",
+        L"apples",
+        L"app",
+        L"resume",
+        L"r\u00E9sum\u00E9",
+        L"Resume",
+        L"file9",
+        L"file10",
+        L"file 10",
+        L"File10",
+        L"x1",
+        L"x!",
+        L"x-1",
+        L"x_1",
+        L"x.1",
+        L"x,1",
+        L"a b",
+        L"ab",
+        L"a-b",
+        L"a\tb",
+        L"a\u0001b",
+        L"a\u00ADb",
+        L"Zebra",
+        L"zebra",
+        L"\u00E9clair",
+        L"Stra\u00DFe",
+        L"Strasse",
+        L"M\u00FCller",
+        L"Muller",
+        L"Mueller",
+        L"Mu\u0308ller",
+        L"ll",
+        L"l\u00B7l",
+        L"L\u00B7",
+        L"Lz",
+        L"col",
+        L"coL",
+        L"ID",
+        L"id",
+        L"I",
+        L"\u00C4pfel",
+        L"Apfel",
+        L"ch",
+        L"cz",
+        L"hat",
+        L"d",
+        L"~",
+        L"@home",
+        L"#1",
+        L"$5",
+        L"{x}",
+        L"[x]",
+        L"\u00E5",
+        L"aa",
+        L"a\u030A",
+        L"z",
+        L"\u0424\u0438\u0437",
+        L"\U0001F30D",
+        L"a\U0001F30D",
+        L"1",
+        L"01",
+        L"",
     };
     return samples;
 }
@@ -56,7 +113,8 @@ TEST_P(GalleryTitleCollatorLocales, TableGivesTheCollatorsAnswer)
             };
             for (const auto& pair : pairs) {
                 const int byTable = titleSign(collator.Compare(pair[0].c_str(), pair[1].c_str()));
-                const int byCollator = titleSign(collator.CompareWithCollator(pair[0].c_str(), pair[1].c_str()));
+                const int byCollator
+                    = titleSign(collator.CompareWithCollator(pair[0].c_str(), pair[1].c_str()));
                 if (byTable != byCollator)
                     ADD_FAILURE() << GetParam() << ": U+" << std::hex << int(x) << " / U+" << int(y);
             }
@@ -73,7 +131,8 @@ const char* const kGalleryTitleCollatorLocales[] = { "en_US.UTF-8", "de_DE.UTF-8
     "ca_ES.UTF-8", "sk_SK.UTF-8", "vi_VN.UTF-8", "th_TH.UTF-8", "ko_KR.UTF-8", "zh_CN.UTF-8", "ru_RU.UTF-8",
     "el_GR.UTF-8", "fr_CA.UTF-8", "ln_CD.UTF-8" };
 
-INSTANTIATE_TEST_SUITE_P(GalleryTitleCollator, GalleryTitleCollatorLocales, testing::ValuesIn(kGalleryTitleCollatorLocales));
+INSTANTIATE_TEST_SUITE_P(
+    GalleryTitleCollator, GalleryTitleCollatorLocales, testing::ValuesIn(kGalleryTitleCollatorLocales));
 
 // Characters beyond ASCII: Latin-1 and Latin Extended (precomposed and
 // expanding), combining marks, Greek, Cyrillic (with the letters some
@@ -89,15 +148,15 @@ const std::vector<wchar_t>& titleCollatorWideCharacters()
             out.push_back(c);
         for (wchar_t c = 0x180; c < 0x250; c += 7)
             out.push_back(c);
-        const wchar_t more[] = { 0x01C4, 0x01C5, 0x01C6, 0x01F0, 0x0218, 0x0300, 0x0301, 0x0302, 0x0303, 0x0306,
-            0x0308, 0x030A, 0x030C, 0x0323, 0x0327, 0x0328, 0x034F, 0x0345, 0x0386, 0x0390, 0x0391, 0x0395,
-            0x03A9, 0x03AC, 0x03B1, 0x03B5, 0x03C2, 0x03C3, 0x03C9, 0x03CA, 0x0401, 0x0406, 0x0407, 0x0410,
-            0x0415, 0x0418, 0x0419, 0x0424, 0x0428, 0x0430, 0x0435, 0x0438, 0x0439, 0x0444, 0x0451, 0x0456,
-            0x0457, 0x04D0, 0x0F40, 0x0F71, 0x0F72, 0x0F73, 0x0F80, 0x0F81, 0x0FB2, 0x0E01, 0x0E40, 0x0E48, 0x1100, 0x1161, 0x11A8, 0x1E9E, 0x1EA0, 0x1EA1, 0x1EC7,
-            0x2010, 0x200B, 0x200D, 0x2126, 0x212A, 0x212B, 0x3005, 0x3042, 0x304B, 0x304C, 0x3099, 0x309D,
-            0x309E, 0x30A2, 0x30AB, 0x30FC, 0x4E00, 0x4E01, 0x5B66, 0x6570, 0x9F8D, 0xAC00, 0xAC01, 0xD7A3,
-            0xD800, 0xDC00, 0xFB01, 0xFEFF, 0xFF21, 0xFFFD, 0xFFFE, 0xFFFF, 0x1D49C, 0x1F30D, 0x10FFFF,
-            0x110000 };
+        const wchar_t more[] = { 0x01C4, 0x01C5, 0x01C6, 0x01F0, 0x0218, 0x0300, 0x0301, 0x0302, 0x0303,
+            0x0306, 0x0308, 0x030A, 0x030C, 0x0323, 0x0327, 0x0328, 0x034F, 0x0345, 0x0386, 0x0390, 0x0391,
+            0x0395, 0x03A9, 0x03AC, 0x03B1, 0x03B5, 0x03C2, 0x03C3, 0x03C9, 0x03CA, 0x0401, 0x0406, 0x0407,
+            0x0410, 0x0415, 0x0418, 0x0419, 0x0424, 0x0428, 0x0430, 0x0435, 0x0438, 0x0439, 0x0444, 0x0451,
+            0x0456, 0x0457, 0x04D0, 0x0F40, 0x0F71, 0x0F72, 0x0F73, 0x0F80, 0x0F81, 0x0FB2, 0x0E01, 0x0E40,
+            0x0E48, 0x1100, 0x1161, 0x11A8, 0x1E9E, 0x1EA0, 0x1EA1, 0x1EC7, 0x2010, 0x200B, 0x200D, 0x2126,
+            0x212A, 0x212B, 0x3005, 0x3042, 0x304B, 0x304C, 0x3099, 0x309D, 0x309E, 0x30A2, 0x30AB, 0x30FC,
+            0x4E00, 0x4E01, 0x5B66, 0x6570, 0x9F8D, 0xAC00, 0xAC01, 0xD7A3, 0xD800, 0xDC00, 0xFB01, 0xFEFF,
+            0xFF21, 0xFFFD, 0xFFFE, 0xFFFF, 0x1D49C, 0x1F30D, 0x10FFFF, 0x110000 };
         out.insert(out.end(), std::begin(more), std::end(more));
         return out;
     }();
@@ -174,12 +233,12 @@ TEST(GalleryTitleCollator, GermanTitlesInOrder)
     BuiltLocale german(LC_COLLATE, "de_DE");
     if (!german.available())
         GTEST_SKIP() << "no German locale";
-    std::vector<const wchar_t*> titles
-        = { L"Zucker", L"\u00D6l", L"apfel", L"Birne", L"\u00C4pfel", L"Apfel", L"ol", L"", L"Stra\u00DFe", L"Strasse" };
+    std::vector<const wchar_t*> titles = { L"Zucker", L"\u00D6l", L"apfel", L"Birne", L"\u00C4pfel", L"Apfel",
+        L"ol", L"", L"Stra\u00DFe", L"Strasse" };
     std::sort(titles.begin(), titles.end(),
         [](const wchar_t* x, const wchar_t* y) { return CGallery::CompareStrings(x, y) < 0; });
-    const std::vector<std::wstring> expected
-        = { L"Apfel", L"apfel", L"\u00C4pfel", L"Birne", L"ol", L"\u00D6l", L"Strasse", L"Stra\u00DFe", L"Zucker", L"" };
+    const std::vector<std::wstring> expected = { L"Apfel", L"apfel", L"\u00C4pfel", L"Birne", L"ol",
+        L"\u00D6l", L"Strasse", L"Stra\u00DFe", L"Zucker", L"" };
     EXPECT_EQ(std::vector<std::wstring>(titles.begin(), titles.end()), expected);
 }
 

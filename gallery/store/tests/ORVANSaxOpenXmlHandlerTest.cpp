@@ -84,7 +84,8 @@ std::string Document(const std::string& inFolder, const std::string& href = "Ima
         + href + "\"><file href=\"x\"/></resource></resources></manifest>";
 }
 
-const std::string kItem = "<item identifier=\"i1\" identifierref=\"r1\"><title>Cat</title><metadata></metadata></item>";
+const std::string kItem
+    = "<item identifier=\"i1\" identifierref=\"r1\"><title>Cat</title><metadata></metadata></item>";
 
 // manifest > organization > folder (sub-folder, item) and an empty folder,
 // with titles in two languages, keywords, requirements and string versions.
@@ -125,7 +126,8 @@ struct Tree {
         m->SetOriginalId(L"urn:original");
         m->SetCreationDateTime(1336298400);
     }
-    CGalleryActivity* NewFolder(CGalleryActivity* parent, const wchar_t* id, const wchar_t* en, const wchar_t* de)
+    CGalleryActivity* NewFolder(
+        CGalleryActivity* parent, const wchar_t* id, const wchar_t* en, const wchar_t* de)
     {
         CGalleryActivity* f = nullptr;
         EXPECT_EQ(CGalleryActivity::CreateInstance(&f), S_OK);
@@ -135,7 +137,8 @@ struct Tree {
         (parent ? parent->GetActivities() : organization->GetActivities())->Add(f);
         return f;
     }
-    CGalleryFile* NewItem(CGalleryActivity* parent, const wchar_t* id, const wchar_t* title, const wchar_t* href)
+    CGalleryFile* NewItem(
+        CGalleryActivity* parent, const wchar_t* id, const wchar_t* title, const wchar_t* href)
     {
         CGalleryFile* i = nullptr;
         EXPECT_EQ(CGalleryFile::CreateInstance(&i), S_OK);
@@ -183,7 +186,8 @@ TEST(ORVANSaxOpenXmlHandlerTest, WritesTheDocumentByteForByte)
     const std::string blank = Lom(empty->GetMetadata());
     const std::string bom = "\xEF\xBB\xBF";
     const std::string expected = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>")
-        + "<manifest identifier=\"id1\" version=\"2006-01\" orvangallery:filesource=\"ORVAN Scrivlet Linux Version "
+        + "<manifest identifier=\"id1\" version=\"2006-01\" orvangallery:filesource=\"ORVAN Scrivlet Linux "
+          "Version "
           "1.0.92.0\" xmlns=\"http://www.imsglobal.org/xsd/imscp_v1p1\" "
           "xmlns:adlcp=\"http://www.adlnet.org/xsd/adlcp_v1p3\" xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\" "
           "xmlns:orvangallery=\"http://orvan.example/2006-01/gallery\">"
@@ -192,10 +196,11 @@ TEST(ORVANSaxOpenXmlHandlerTest, WritesTheDocumentByteForByte)
         + "<organization identifier=\"id2\" orvangallery:readonly=\"false\"><title>" + bom + "</title>"
         + "<item identifier=\"id3\"><title>A &amp; B</title>"
         + "<item identifier=\"id4\" identifierref=\"id5\"><title>" + bom + "</title><metadata>" + blank
-        + "</metadata></item><metadata>" + lom + "</metadata></item>"
-        + "<item identifier=\"id6\"><title>" + bom + "</title><metadata>" + blank + "</metadata></item>"
-        + "<metadata>" + blank + "</metadata></organization></organizations>"
-        + "<resources><resource identifier=\"id5\" type=\"webcontent\" adlcp:scormType=\"asset\" href=\"a/b.png\">"
+        + "</metadata></item><metadata>" + lom + "</metadata></item>" + "<item identifier=\"id6\"><title>"
+        + bom + "</title><metadata>" + blank + "</metadata></item>" + "<metadata>" + blank
+        + "</metadata></organization></organizations>"
+        + "<resources><resource identifier=\"id5\" type=\"webcontent\" adlcp:scormType=\"asset\" "
+          "href=\"a/b.png\">"
           "<file href=\"a/b.png\"/></resource></resources></manifest>";
     EXPECT_EQ(Written(*manifest), expected);
     manifest->Dispose();
@@ -204,7 +209,8 @@ TEST(ORVANSaxOpenXmlHandlerTest, WritesTheDocumentByteForByte)
 
 TEST(ORVANSaxOpenXmlHandlerTest, ReadsTheTreeAndItsHrefs)
 {
-    Read read(Document(kItem + "<item identifier=\"f2\" identifierref=\"\"><title>Sub</title><metadata></metadata></item>"));
+    Read read(Document(
+        kItem + "<item identifier=\"f2\" identifierref=\"\"><title>Sub</title><metadata></metadata></item>"));
     ASSERT_EQ(read.result, S_OK);
     CGalleryActivity* folder = read.Folder();
     ASSERT_NE(folder, nullptr);
@@ -227,19 +233,21 @@ TEST(ORVANSaxOpenXmlHandlerTest, ReadsTheTreeAndItsHrefs)
 
 TEST(ORVANSaxOpenXmlHandlerTest, ReadsTheLomBlocks)
 {
-    const std::string item = "<item identifier=\"i1\" identifierref=\"r1\"><title>Fallback</title><metadata>"
-                             "<lom:lom><lom:general><lom:identifier><lom:entry>urn:i1</lom:entry></lom:identifier>"
-                             "<lom:title><lom:string>  Hello</lom:string><lom:string language=\"de\">   </lom:string>"
-                             "</lom:title><lom:keyword><lom:string language=\"fr\">chat</lom:string></lom:keyword>"
-                             "<gallery:sortkey><lom:string language=\"en\">007</lom:string></gallery:sortkey>"
-                             "</lom:general><lom:technical><lom:format>image/png</lom:format><lom:requirement>"
-                             "<lom:orComposite><lom:type><lom:value>browser</lom:value></lom:type><lom:name>"
-                             "<lom:value>Scrivlet</lom:value></lom:name><lom:minimumVersion>10.0</lom:minimumVersion>"
-                             "</lom:orComposite></lom:requirement></lom:technical><lom:lifeCycle><lom:version>"
-                             "<lom:string language=\"en\">v3</lom:string></lom:version></lom:lifeCycle></lom:lom>"
-                             "</metadata></item>";
+    const std::string item
+        = "<item identifier=\"i1\" identifierref=\"r1\"><title>Fallback</title><metadata>"
+          "<lom:lom><lom:general><lom:identifier><lom:entry>urn:i1</lom:entry></lom:identifier>"
+          "<lom:title><lom:string>  Hello</lom:string><lom:string language=\"de\">   </lom:string>"
+          "</lom:title><lom:keyword><lom:string language=\"fr\">chat</lom:string></lom:keyword>"
+          "<gallery:sortkey><lom:string language=\"en\">007</lom:string></gallery:sortkey>"
+          "</lom:general><lom:technical><lom:format>image/png</lom:format><lom:requirement>"
+          "<lom:orComposite><lom:type><lom:value>browser</lom:value></lom:type><lom:name>"
+          "<lom:value>Scrivlet</lom:value></lom:name><lom:minimumVersion>10.0</lom:minimumVersion>"
+          "</lom:orComposite></lom:requirement></lom:technical><lom:lifeCycle><lom:version>"
+          "<lom:string language=\"en\">v3</lom:string></lom:version></lom:lifeCycle></lom:lom>"
+          "</metadata></item>";
     const std::string folderTitle
-        = "<item identifier=\"f9\"><title>Plain</title><metadata><lom:lom><lom:general><lom:title></lom:title>"
+        = "<item "
+          "identifier=\"f9\"><title>Plain</title><metadata><lom:lom><lom:general><lom:title></lom:title>"
           "</lom:general></lom:lom></metadata></item>";
     Read read(Document(item + folderTitle));
     ASSERT_EQ(read.result, S_OK);
@@ -294,8 +302,10 @@ TEST(ORVANSaxOpenXmlHandlerTest, RejectsElementsOutOfPlace)
         // A folder without an identifier.
         Document("<item><metadata></metadata></item>"),
         // A title list inside a title list.
-        Document("<item identifier=\"f3\"><metadata><lom:lom><lom:general><lom:title><lom:title></lom:title></lom:title>"
-                 "</lom:general></lom:lom></metadata></item>"),
+        Document(
+            "<item "
+            "identifier=\"f3\"><metadata><lom:lom><lom:general><lom:title><lom:title></lom:title></lom:title>"
+            "</lom:general></lom:lom></metadata></item>"),
     };
     for (const std::string& document : cases) {
         Read read(document);
@@ -319,10 +329,12 @@ TEST(ORVANSaxOpenXmlHandlerTest, RefusesHrefsThatLeaveTheContentFolderOrNameTheG
         EXPECT_EQ(resource.result, c.result) << c.href;
         // Without resources the identifierref stays the href and is checked
         // the same way.
-        Read kept(std::string("<manifest><organizations><organization identifier=\"o\"><item identifier=\"f\">"
-                              "<item identifier=\"i\" identifierref=\"")
+        Read kept(
+            std::string("<manifest><organizations><organization identifier=\"o\"><item identifier=\"f\">"
+                        "<item identifier=\"i\" identifierref=\"")
             + c.href
-            + "\"><metadata></metadata></item><metadata></metadata></item><metadata></metadata></organization>"
+            + "\"><metadata></metadata></item><metadata></metadata></item><metadata></metadata></"
+              "organization>"
               "</organizations></manifest>");
         EXPECT_EQ(kept.result, c.result) << c.href;
         if (c.result == S_OK) {

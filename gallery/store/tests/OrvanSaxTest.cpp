@@ -1,6 +1,6 @@
+#include "ORVANSax.h"
 #include "CGallery.h"
 #include "COrvanFilePath.h"
-#include "ORVANSax.h"
 #include "ORVANSaxContentHandler.h"
 #include "PathNameFunctions.h"
 #include "ZlibFile.h"
@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,9 +41,9 @@ public:
         log += ".";
         return 0;
     }
-    int32_t startElement(const ORVANSaxString& ns, const ORVANSaxString& local, const ORVANSaxString& qualified,
-        const ORVANSaxAttributes& attributes, const ORVANSaxString& text, unsigned long position,
-        unsigned long length) override
+    int32_t startElement(const ORVANSaxString& ns, const ORVANSaxString& local,
+        const ORVANSaxString& qualified, const ORVANSaxAttributes& attributes, const ORVANSaxString& text,
+        unsigned long position, unsigned long length) override
     {
         EXPECT_FALSE(ns);
         EXPECT_EQ(local, qualified);
@@ -107,7 +107,8 @@ TEST(OrvanSax, ReadsByTheScanningRules)
         { "comment and CDATA hide < > and quotes", "<a x=\"p<!--\">\"-->q\">t<![CDATA[<>\"]]>u</a>", S_OK,
             "<a x=p<!--\">\"-->q|'t<![CDATA[<>\"]]>u'@37</a@40." },
         { "comment inside a tag name", "<a<!-- > -->b/>", S_OK, "<a<!-- > -->b|''@15</a<!-- > -->b@15." },
-        { "text after a child is never reported", "<r><c>1</c>tail</r>", S_OK, "<r|''@3<c|'1'@7</c@10</r@18." },
+        { "text after a child is never reported", "<r><c>1</c>tail</r>", S_OK,
+            "<r|''@3<c|'1'@7</c@10</r@18." },
         { "end tag names are not compared", "<a></b >", S_OK, "<a|''@3</b@6." },
         { "declaration, document type and instruction",
             "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \">\">]>\n<r><?pi ?></r>", S_OK,
@@ -254,7 +255,8 @@ protected:
     {
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        ASSERT_EQ(out.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+        ASSERT_EQ(
+            out.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
     }
 
     // The head, then count bytes of the repeated filler, gzip-compressed.
@@ -263,7 +265,8 @@ protected:
     {
         gzFile gz = gzopen(QFile::encodeName(file).constData(), "wb1");
         ASSERT_NE(gz, nullptr);
-        ASSERT_EQ(gzwrite(gz, head.data(), static_cast<unsigned>(head.size())), static_cast<int>(head.size()));
+        ASSERT_EQ(
+            gzwrite(gz, head.data(), static_cast<unsigned>(head.size())), static_cast<int>(head.size()));
         const std::string& text = filler;
         for (uint64_t done = 0; done < count;) {
             const unsigned piece = static_cast<unsigned>(std::min<uint64_t>(text.size(), count - done));
@@ -285,7 +288,8 @@ protected:
 
 const std::string kManifest = "<?xml version=\"1.0\"?>\n<manifest identifier=\"m\">"
                               "<lom:title>A &amp; B</lom:title></manifest>\n";
-const std::string kManifestLog = "<manifest identifier=m|''@47<lom:title|'A &amp; B'@67</lom:title@78</manifest@89.";
+const std::string kManifestLog
+    = "<manifest identifier=m|''@47<lom:title|'A &amp; B'@67</lom:title@78</manifest@89.";
 
 TEST_F(OrvanSaxFile, GzipReadsLikeItsPlainCopy)
 {
@@ -332,14 +336,17 @@ TEST_F(OrvanSaxFile, GzipUnderANameThatIsNotUtf8AndThroughALink)
     const std::string folder = QFile::encodeName(m_dir.path()).toStdString() + "/caf\xE9";
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     const std::string file = folder + "/imsmanifest.xml.gz";
-    writeGzip(QFile::decodeName(QByteArray::fromStdString(m_dir.path().toStdString() + "/tmp.gz")), kManifest);
+    writeGzip(
+        QFile::decodeName(QByteArray::fromStdString(m_dir.path().toStdString() + "/tmp.gz")), kManifest);
     ASSERT_EQ(std::rename((m_dir.path().toStdString() + "/tmp.gz").c_str(), file.c_str()), 0);
     const std::string link = QFile::encodeName(m_dir.path()).toStdString() + "/link.gz";
     ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
 
     for (const std::string& name : { file, link }) {
         Recorder recorder;
-        EXPECT_EQ(ORVANSax::ReadXmlFile(COrvanFilePath(MakePathFromFileSystemString(name.c_str())), &recorder), S_OK);
+        EXPECT_EQ(
+            ORVANSax::ReadXmlFile(COrvanFilePath(MakePathFromFileSystemString(name.c_str())), &recorder),
+            S_OK);
         EXPECT_EQ(recorder.log, kManifestLog);
     }
     EXPECT_EQ(tempEntries(), m_tempBefore);

@@ -15,4 +15,7 @@ ScopedRepositories::~ScopedRepositories()
     CGalleryRepositoryCollection::DeleteInstance(&g_pgrcRepositories);
 }
 
-CGalleryRepositoryCollection* ScopedRepositories::get() const { return g_pgrcRepositories; }
+CGalleryRepositoryCollection* ScopedRepositories::get() const
+{
+    return g_pgrcRepositories;
+}

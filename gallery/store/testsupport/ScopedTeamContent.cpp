@@ -3,7 +3,10 @@
 #include "CGalleryManifestCollection.h"
 #include "GalleryState.h"
 
-ScopedTeamContent::ScopedTeamContent() { CGalleryManifestCollection::CreateInstance(&g_pgmcCollections); }
+ScopedTeamContent::ScopedTeamContent()
+{
+    CGalleryManifestCollection::CreateInstance(&g_pgmcCollections);
+}
 
 ScopedTeamContent::~ScopedTeamContent()
 {
@@ -12,4 +15,7 @@ ScopedTeamContent::~ScopedTeamContent()
     CGalleryManifestCollection::DeleteInstance(&g_pgmcCollections);
 }
 
-CGalleryManifestCollection* ScopedTeamContent::get() const { return g_pgmcCollections; }
+CGalleryManifestCollection* ScopedTeamContent::get() const
+{
+    return g_pgmcCollections;
+}

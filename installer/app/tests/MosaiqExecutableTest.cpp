@@ -63,7 +63,10 @@ struct GeneratedSet {
 
     QString ItemBytes(int collection, int item) const
     {
-        return QStringLiteral("version %1 of item %2 of collection %3\n").arg(version).arg(item).arg(collection);
+        return QStringLiteral("version %1 of item %2 of collection %3\n")
+            .arg(version)
+            .arg(item)
+            .arg(collection);
     }
     QStringList Hrefs() const
     {
@@ -77,33 +80,39 @@ struct GeneratedSet {
 
 QByteArray lomOf(const QString& identifier, const QString& title, const QString& version)
 {
-    return ("<metadata><lom:lom><lom:general><lom:identifier><lom:category>URI</lom:category><lom:entry>" + identifier
-        + "</lom:entry></lom:identifier><lom:title><lom:string language=\"en\">" + title
-        + "</lom:string></lom:title></lom:general><lom:lifeCycle><lom:version><lom:string language=\"en\">" + version
-        + "</lom:string></lom:version></lom:lifeCycle></lom:lom></metadata>")
+    return ("<metadata><lom:lom><lom:general><lom:identifier><lom:category>URI</lom:category><lom:entry>"
+        + identifier + "</lom:entry></lom:identifier><lom:title><lom:string language=\"en\">" + title
+        + "</lom:string></lom:title></lom:general><lom:lifeCycle><lom:version><lom:string language=\"en\">"
+        + version + "</lom:string></lom:version></lom:lifeCycle></lom:lom></metadata>")
         .toUtf8();
 }
 
 // One collection's manifest naming the items, as an archive holds it.
-QByteArray collectionManifest(const QString& base, int number, const QStringList& hrefs, const QString& version)
+QByteArray collectionManifest(
+    const QString& base, int number, const QStringList& hrefs, const QString& version)
 {
     QByteArray items;
     QByteArray resources;
     for (int i = 0; i < hrefs.size(); ++i) {
-        items += "<item identifier=\"i" + QByteArray::number(i) + "\" identifierref=\"r" + QByteArray::number(i)
-            + "\"><title>Item " + QByteArray::number(i) + "</title>"
-            + lomOf(base + "/" + QFileInfo(hrefs[i]).baseName(), "Item " + QString::number(i), version) + "</item>";
+        items += "<item identifier=\"i" + QByteArray::number(i) + "\" identifierref=\"r"
+            + QByteArray::number(i) + "\"><title>Item " + QByteArray::number(i) + "</title>"
+            + lomOf(base + "/" + QFileInfo(hrefs[i]).baseName(), "Item " + QString::number(i), version)
+            + "</item>";
         resources += "<resource identifier=\"r" + QByteArray::number(i)
-            + "\" type=\"webcontent\" adlcp:scormType=\"asset\" href=\"" + hrefs[i].toUtf8() + "\"><file href=\""
-            + hrefs[i].toUtf8() + "\"/></resource>";
+            + "\" type=\"webcontent\" adlcp:scormType=\"asset\" href=\"" + hrefs[i].toUtf8()
+            + "\"><file href=\"" + hrefs[i].toUtf8() + "\"/></resource>";
     }
     const QByteArray n = QByteArray::number(number);
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<manifest identifier=\"m\" version=\"2006-01\" "
-           "xmlns=\"http://www.imsglobal.org/xsd/imscp_v1p1\" xmlns:adlcp=\"http://www.adlnet.org/xsd/adlcp_v1p3\" "
-           "xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\" xmlns:orvangallery=\"http://orvan.example/2006-01/gallery\">"
-        + lomOf(base, "Collection " + n, version) + "<organizations default=\"o\"><organization identifier=\"o\">"
-        + "<title>Organization " + n + "</title><item identifier=\"f\"><title>Folder " + n + "</title>" + items
-        + lomOf(base + "/folder", "Folder " + n, version) + "</item>" + lomOf(base + "/organization", "Organization " + n, version)
+           "xmlns=\"http://www.imsglobal.org/xsd/imscp_v1p1\" "
+           "xmlns:adlcp=\"http://www.adlnet.org/xsd/adlcp_v1p3\" "
+           "xmlns:lom=\"http://ltsc.ieee.org/xsd/LOM\" "
+           "xmlns:orvangallery=\"http://orvan.example/2006-01/gallery\">"
+        + lomOf(base, "Collection " + n, version)
+        + "<organizations default=\"o\"><organization identifier=\"o\">" + "<title>Organization " + n
+        + "</title><item identifier=\"f\"><title>Folder " + n + "</title>" + items
+        + lomOf(base + "/folder", "Folder " + n, version) + "</item>"
+        + lomOf(base + "/organization", "Organization " + n, version)
         + "</organization></organizations><resources>" + resources + "</resources></manifest>\n";
 }
 
@@ -127,23 +136,32 @@ void writeSet(GeneratedSet& set, const QString& folder)
             put(scratch + "/" + hrefs.last(), set.ItemBytes(c, i).toUtf8());
         }
         put(scratch + "/imsmanifest.xml", collectionManifest(base, c, hrefs, set.version));
-        ASSERT_TRUE(CZipHelper::ZipFolderToFile(COrvanDirectoryPath(wide(scratch)), COrvanFilePath(wide(set.source + "/" + archive))));
+        ASSERT_TRUE(CZipHelper::ZipFolderToFile(
+            COrvanDirectoryPath(wide(scratch)), COrvanFilePath(wide(set.source + "/" + archive))));
         QDir(scratch).removeRecursively();
-        categories += "<Category ShortID=\"c" + QByteArray::number(c) + "\" GUID=\"" + category.toUtf8() + "\" />";
+        categories
+            += "<Category ShortID=\"c" + QByteArray::number(c) + "\" GUID=\"" + category.toUtf8() + "\" />";
         list += "<category id=\"" + category.toUtf8() + "\" version=\"" + set.version.toUtf8()
-            + "\"><title><string language=\"en\">Category " + QByteArray::number(c) + "</string></title><files><file id=\""
-            + base.toUtf8() + "\" version=\"" + set.version.toUtf8() + "\">" + archive.toUtf8() + "</file></files></category>";
+            + "\"><title><string language=\"en\">Category " + QByteArray::number(c)
+            + "</string></title><files><file id=\"" + base.toUtf8() + "\" version=\"" + set.version.toUtf8()
+            + "\">" + archive.toUtf8() + "</file></files></category>";
     }
-    put(set.source + "/gallery_categories.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gallery><categories id=\""
-            + set.guid.toUtf8() + "\">" + list + "</categories></gallery>\n");
+    put(set.source + "/gallery_categories.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gallery><categories id=\"" + set.guid.toUtf8() + "\">"
+            + list + "</categories></gallery>\n");
     put(set.config + "/configuration.xml",
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<CCSettings Version=\"1.0.0.0\"><Application>"
-        "<Title Value=\"Set " + set.guid.toUtf8() + "\" /><About Value=\"about.txt\" /></Application><Organization>"
-        "<Name Value=\"Orvan Technologies\" /><License Value=\"license.txt\" /></Organization><Gallery GUID=\""
-            + set.guid.toUtf8() + "\" DefaultSource=\"http://orvan.example/none\" Name=\"Set " + set.guid.toUtf8() + "\">"
-            + categories + "</Gallery></CCSettings>\n");
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<CCSettings "
+        "Version=\"1.0.0.0\"><Application>"
+        "<Title Value=\"Set "
+            + set.guid.toUtf8()
+            + "\" /><About Value=\"about.txt\" /></Application><Organization>"
+              "<Name Value=\"Orvan Technologies\" /><License Value=\"license.txt\" /></Organization><Gallery "
+              "GUID=\""
+            + set.guid.toUtf8() + "\" DefaultSource=\"http://orvan.example/none\" Name=\"Set "
+            + set.guid.toUtf8() + "\">" + categories + "</Gallery></CCSettings>\n");
     for (const char* name : { "about.txt", "license.txt", "metadata.xml" })
-        put(set.config + "/" + name, bytesOf(ExampleConfig + "/" + name).replace(GalleryGuid, set.guid.toUtf8()));
+        put(set.config + "/" + name,
+            bytesOf(ExampleConfig + "/" + name).replace(GalleryGuid, set.guid.toUtf8()));
 }
 
 // Every file below folder, relative; the records and the manifest left out.
@@ -161,7 +179,8 @@ class Executable : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString name = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        const QString name
+            = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         sandbox = fresh("exe-" + name);
         for (const char* folder : { "home", "config", "tmp", "root" })
             QDir().mkpath(sandbox + "/" + folder);
@@ -175,7 +194,10 @@ protected:
         environment.remove("XDG_RUNTIME_DIR");
     }
 
-    Result run(const QStringList& arguments, int timeoutMs = 60000) { return runLimited(arguments, 0, timeoutMs); }
+    Result run(const QStringList& arguments, int timeoutMs = 60000)
+    {
+        return runLimited(arguments, 0, timeoutMs);
+    }
 
     // With a limit (bytes) on the size of every file the run writes.
     Result runLimited(const QStringList& arguments, rlim_t limit, int timeoutMs = 60000)
@@ -219,7 +241,7 @@ protected:
             return false;
         QProcess::execute("chown", { "-R", "1000:1000", sandbox });
         QProcess::execute("chmod", { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow" });
-        prefix = QStringList{ "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
+        prefix = QStringList { "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
         program = QStandardPaths::findExecutable("setpriv");
         return true;
     }
@@ -258,7 +280,8 @@ protected:
     // settings, temporary folder, system root) below the folder it gets.
     void asEachUser(const std::function<void(const QString& folder)>& pass)
     {
-        const std::vector<bool> normal = ::geteuid() == 0 && !QStandardPaths::findExecutable("setpriv").isEmpty()
+        const std::vector<bool> normal
+            = ::geteuid() == 0 && !QStandardPaths::findExecutable("setpriv").isEmpty()
             ? std::vector<bool> { false, true }
             : std::vector<bool> { false };
         for (const bool asUser : normal) {
@@ -274,8 +297,10 @@ protected:
             prefix.clear();
             if (asUser) {
                 QProcess::execute("chown", { "-R", "1000:1000", folder });
-                QProcess::execute("chmod", { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow", sandbox });
-                prefix = QStringList { "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program };
+                QProcess::execute("chmod",
+                    { "a+x", mosaiq::test::rootDir(), mosaiq::test::rootDir() + "/workflow", sandbox });
+                prefix = QStringList { "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all",
+                    program };
                 program = QStandardPaths::findExecutable("setpriv");
             }
             pass(folder);
@@ -286,8 +311,9 @@ protected:
 
     // The set's files below a pass's folder, made by the user the program
     // runs as, so that it may write what a user writes.
-    GeneratedSet makeSet(const QString& folder, const QString& guid, const QString& version = QStringLiteral("1"),
-        const QString& itemPrefix = QStringLiteral("items"), int dropped = 0, int items = 3)
+    GeneratedSet makeSet(const QString& folder, const QString& guid,
+        const QString& version = QStringLiteral("1"), const QString& itemPrefix = QStringLiteral("items"),
+        int dropped = 0, int items = 3)
     {
         GeneratedSet set;
         set.guid = guid;
@@ -342,7 +368,8 @@ TEST_F(Executable, UsageVersionAndParameterErrors)
         { { "-guid", GalleryGuid, "-configuration", ExampleConfig, "-version" }, 154, "Usage:", "Illegal" },
         // The dashes forgotten: refused as a mistyped option, not the wizard.
         { { "installall" }, 154, "Usage:",
-            "   Unknown: \"installall\"\n   an option is written with \"-\" or \"--\" before it: --installall\n" },
+            "   Unknown: \"installall\"\n   an option is written with \"-\" or \"--\" before it: "
+            "--installall\n" },
         { { "-installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination",
               sandbox + "/dest", "extra" },
             154, "Usage:", "Unknown: \"extra\"" },
@@ -374,8 +401,8 @@ TEST_F(Executable, MistypedOptionChangesNothing)
     const auto before = snapshot();
     for (const QStringList& words : mistyped) {
         SCOPED_TRACE(words.join(' ').toStdString());
-        const Result result
-            = run(QStringList { "-installall", "-configuration", ExampleConfig, "-source", ExampleSource } + words);
+        const Result result = run(
+            QStringList { "-installall", "-configuration", ExampleConfig, "-source", ExampleSource } + words);
         EXPECT_EQ(result.code, 154) << result.err.toStdString();
         EXPECT_TRUE(result.out.contains("Usage:")) << result.out.toStdString();
         EXPECT_TRUE(result.err.contains("Unknown: \"")) << result.err.toStdString();
@@ -404,13 +431,14 @@ TEST_F(Executable, InstallAgainAndUninstall)
 {
     const QString dest = sandbox + "/dest";
     const auto before = snapshot();
-    const QStringList install{ "-installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination",
-        dest };
+    const QStringList install { "-installall", "-configuration", ExampleConfig, "-source", ExampleSource,
+        "-destination", dest };
     const Result first = run(install);
     ASSERT_EQ(first.code, 0) << first.err.toStdString();
     EXPECT_TRUE(QFile::exists(dest + "/example-maps/grid.galleryitem"));
     EXPECT_TRUE(QFile::exists(dest + "/example-shapes/star.galleryitem"));
-    EXPECT_TRUE(QFileInfo(sandbox + "/root/opt/Orvan Technologies/Scrivlet Galleries/Configurations").isDir());
+    EXPECT_TRUE(
+        QFileInfo(sandbox + "/root/opt/Orvan Technologies/Scrivlet Galleries/Configurations").isDir());
     const auto installed = snapshot();
 
     const Result again = run(install);
@@ -422,7 +450,8 @@ TEST_F(Executable, InstallAgainAndUninstall)
     auto after = snapshot();
     // The one trace left on purpose: the marker that team content was moved.
     for (auto it = after.begin(); it != after.end();) {
-        if (!before.count(it->first) && it->second.contains("deinclified=1") && !it->second.contains("Gallery\\Installed"))
+        if (!before.count(it->first) && it->second.contains("deinclified=1")
+            && !it->second.contains("Gallery\\Installed"))
             it = after.erase(it);
         else
             ++it;
@@ -440,12 +469,16 @@ TEST_F(Executable, ArgumentsNotUtf8AreRefusedBeforeAnythingIsWritten)
     QProcess process;
     process.setProcessEnvironment(environment);
     // QProcess passes text; the shell passes the raw byte.
-    process.start("/bin/sh", { "-c", "exec \"$0\" -installall -configuration \"$1\" -source \"$2\" -destination "
-        "\"$3$(printf '\\377')\"", QStringLiteral(MOSAIQ_EXECUTABLE), ExampleConfig, ExampleSource, sandbox + "/dest" });
+    process.start("/bin/sh",
+        { "-c",
+            "exec \"$0\" -installall -configuration \"$1\" -source \"$2\" -destination "
+            "\"$3$(printf '\\377')\"",
+            QStringLiteral(MOSAIQ_EXECUTABLE), ExampleConfig, ExampleSource, sandbox + "/dest" });
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString err = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitCode(), 2) << err.toStdString();
-    EXPECT_TRUE(err.contains("Argument 7 is not valid UTF-8 text: \"" + sandbox + "/dest\\xFF\"")) << err.toStdString();
+    EXPECT_TRUE(err.contains("Argument 7 is not valid UTF-8 text: \"" + sandbox + "/dest\\xFF\""))
+        << err.toStdString();
     EXPECT_TRUE(QDir(sandbox).entryList({ "dest*" }, QDir::AllEntries).isEmpty());
     EXPECT_TRUE(snapshot() == before);
 }
@@ -487,18 +520,20 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
     xml.replace("http://orvan.example/galleries/mosaiq-example", server.url("/set").toString().toUtf8());
     put(config + "/configuration.xml", xml);
 
-    const Result fetched = run({ "-downloadall", "-configuration", config, "-destination", sandbox + "/download" });
+    const Result fetched
+        = run({ "-downloadall", "-configuration", config, "-destination", sandbox + "/download" });
     ASSERT_EQ(fetched.code, 0) << fetched.err.toStdString();
     // Every language of the program's language list is fetched: the German pack too.
-    EXPECT_EQ(bytesOf(sandbox + "/download/mosaiq-example-de.zip"), bytesOf(source + "/mosaiq-example-de.zip"));
-    const Result fromDownload = run({ "-installall", "-configuration", config, "-source", sandbox + "/download",
-        "-destination", sandbox + "/a" });
+    EXPECT_EQ(
+        bytesOf(sandbox + "/download/mosaiq-example-de.zip"), bytesOf(source + "/mosaiq-example-de.zip"));
+    const Result fromDownload = run({ "-installall", "-configuration", config, "-source",
+        sandbox + "/download", "-destination", sandbox + "/a" });
     EXPECT_EQ(fromDownload.code, 0) << fromDownload.err.toStdString();
     const auto downloaded = tree(sandbox + "/a");
     // One set lives in one folder: the second install follows an uninstall.
     EXPECT_EQ(run({ "-uninstall", "-configuration", config }).code, 0);
-    const Result fromSource = run({ "-installall", "-configuration", config, "-source", source, "-destination",
-        sandbox + "/b", "-forcedest" });
+    const Result fromSource = run({ "-installall", "-configuration", config, "-source", source,
+        "-destination", sandbox + "/b", "-forcedest" });
     EXPECT_EQ(fromSource.code, 0) << fromSource.err.toStdString();
     EXPECT_FALSE(downloaded.empty());
     EXPECT_TRUE(downloaded == tree(sandbox + "/b"));
@@ -507,17 +542,18 @@ TEST_F(Executable, DownloadThenInstallGivesTheSameGallery)
     // A server that serves the list but none of its collections.
     HttpTestServer dropping;
     ASSERT_TRUE(dropping.start());
-    dropping.setResource("/set/gallery_categories.xml", HttpResource::content(bytesOf(source + "/gallery_categories.xml")));
+    dropping.setResource(
+        "/set/gallery_categories.xml", HttpResource::content(bytesOf(source + "/gallery_categories.xml")));
     xml = bytesOf(ExampleConfig + "/configuration.xml");
     xml.replace("http://orvan.example/galleries/mosaiq-example", dropping.url("/set").toString().toUtf8());
     QFile::remove(config + "/configuration.xml");
     put(config + "/configuration.xml", xml);
-    const Result dropped = run({ "-installall", "-allowdownload", "-configuration", config, "-destination",
-        sandbox + "/c" });
+    const Result dropped
+        = run({ "-installall", "-allowdownload", "-configuration", config, "-destination", sandbox + "/c" });
     EXPECT_EQ(dropped.code, 1);
     // Each failed file with its address and the server's answer.
-    EXPECT_TRUE(dropped.err.contains("   maps.gallery (" + dropping.url("/set/maps.gallery").toString()
-                    + ": The server answered 404"))
+    EXPECT_TRUE(dropped.err.contains(
+        "   maps.gallery (" + dropping.url("/set/maps.gallery").toString() + ": The server answered 404"))
         << dropped.err.toStdString();
 }
 
@@ -535,17 +571,20 @@ TEST_F(Executable, SecondInstanceIsTurnedAway)
 
     QProcess first;
     first.setProcessEnvironment(environment);
-    first.start(QStringLiteral(MOSAIQ_EXECUTABLE), { "-downloadall", "-source", server.url("/set").toString(),
-        "-configuration", ExampleConfig, "-destination", sandbox + "/download" });
+    first.start(QStringLiteral(MOSAIQ_EXECUTABLE),
+        { "-downloadall", "-source", server.url("/set").toString(), "-configuration", ExampleConfig,
+            "-destination", sandbox + "/download" });
     ASSERT_TRUE(first.waitForStarted());
     for (int i = 0; i < 300 && server.requests("/set/maps.gallery").isEmpty(); ++i)
         first.waitForFinished(100);
-    ASSERT_FALSE(server.requests("/set/maps.gallery").isEmpty()) << first.readAllStandardError().toStdString();
+    ASSERT_FALSE(server.requests("/set/maps.gallery").isEmpty())
+        << first.readAllStandardError().toStdString();
     ASSERT_EQ(first.state(), QProcess::Running);
 
     const Result second = run({ "-version" });
     EXPECT_EQ(second.code, 1);
-    EXPECT_TRUE(second.err.contains("Another instance of this application is running. Please use it instead."))
+    EXPECT_TRUE(
+        second.err.contains("Another instance of this application is running. Please use it instead."))
         << second.err.toStdString();
     EXPECT_FALSE(second.out.contains("Version:"));
     first.kill();
@@ -568,9 +607,11 @@ TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
     const QString recordedEnvironment = sandbox + "/tmp/env";
     for (const char* tool : { "kdesu", "gksudo", "sudo" }) {
         const QString path = stubs + "/" + tool;
-        put(path, QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + record.toUtf8() + "'\n/usr/bin/env > '"
+        put(path,
+            QByteArray("#!/bin/sh\nprintf '%s\\n' \"$@\" > '") + record.toUtf8() + "'\n/usr/bin/env > '"
                 + recordedEnvironment.toUtf8() + "'\nexit 7\n");
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOther | QFile::ExeOwner | QFile::ReadOther);
+        QFile::setPermissions(
+            path, QFile::permissions(path) | QFile::ExeOther | QFile::ExeOwner | QFile::ReadOther);
     }
     QDir().mkpath(stubs);
     QProcess::execute("chown", { "-R", "1000:1000", stubs });
@@ -604,7 +645,8 @@ TEST_F(Executable, ElevatedRunGetsNoPasswordAndNoOverride)
     EXPECT_FALSE(argv.contains("secret")) << argv.toStdString();
     const QByteArray seen = bytesOf(recordedEnvironment);
     EXPECT_TRUE(seen.contains("LC_ALL=C.UTF-8\n")) << seen.toStdString();
-    EXPECT_TRUE(seen.contains("PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin\n")) << seen.toStdString();
+    EXPECT_TRUE(seen.contains("PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin\n"))
+        << seen.toStdString();
     for (const char* name : { "LD_LIBRARY_PATH=", "QT_PLUGIN_PATH=", "TMPDIR=", "XDG_RUNTIME_DIR=", "HOME=",
              "MOSAIQ_SYSTEM_ROOT=" })
         EXPECT_FALSE(seen.contains(QByteArray("\n") + name) || seen.startsWith(name)) << name;
@@ -630,7 +672,8 @@ TEST_F(Executable, RunExampleScriptAsANormalUser)
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(sandbox + "/home");
-    process.start(program, prefix + QStringList{ QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), "my gallery" });
+    process.start(program,
+        prefix + QStringList { QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), "my gallery" });
     ASSERT_TRUE(process.waitForFinished(120000));
     const QString out = QString::fromUtf8(process.readAllStandardOutput());
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
@@ -642,7 +685,8 @@ TEST_F(Executable, RunExampleScriptAsANormalUser)
     // A job count that is not a positive number stops it before anything runs.
     environment.insert("MOSAIQ_JOBS", "0");
     process.setProcessEnvironment(environment);
-    process.start(program, prefix + QStringList{ QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), "other" });
+    process.start(
+        program, prefix + QStringList { QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), "other" });
     ASSERT_TRUE(process.waitForFinished(120000));
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_TRUE(process.readAllStandardError().contains("MOSAIQ_JOBS must be a positive number"));
@@ -665,7 +709,8 @@ TEST_F(Executable, UnknownAliasFailsTheRun)
         SCOPED_TRACE(c.aliases.join(' ').toStdString());
         const QString dest = fresh("exe-alias-dest");
         const Result result = run(QStringList { "--installsome", "-configuration", ExampleConfig, "-source",
-                                      ExampleSource, "-destination", dest } + c.aliases);
+                                      ExampleSource, "-destination", dest }
+            + c.aliases);
         EXPECT_EQ(result.code, 1) << result.err.toStdString();
         EXPECT_TRUE(result.err.contains("Alias not found: nosuch\n")) << result.err.toStdString();
         EXPECT_FALSE(result.out.contains("Done.")) << result.out.toStdString();
@@ -697,7 +742,8 @@ TEST_F(Executable, EveryActionEndsByItselfWithoutADisplay)
     // An elevation tool that waits for its password for ever, as sudo does.
     const QString stubs = sandbox + "/stubs";
     put(stubs + "/sudo", "#!/bin/sh\nprintf 'PASSWORD:'\nread answer\nexit 7\n");
-    QFile::setPermissions(stubs + "/sudo", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(
+        stubs + "/sudo", QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     if (::geteuid() == 0)
         QProcess::execute("chown", { "-R", "1000:1000", sandbox });
     environment.insert("PATH", stubs + ":/usr/bin:/bin");
@@ -722,8 +768,8 @@ TEST_F(Executable, EveryActionEndsByItselfWithoutADisplay)
         { { "--uninstallall" }, false },
         { QStringList { "--installall", "-destination", dest } + set, false },
         { QStringList { "--installsome", "-c", "maps", "-destination", dest } + set, false },
-        { { "--downloadall", "-configuration", ExampleConfig, "-source", "http://127.0.0.1:9/", "-destination",
-              sandbox + "/download" },
+        { { "--downloadall", "-configuration", ExampleConfig, "-source", "http://127.0.0.1:9/",
+              "-destination", sandbox + "/download" },
             false },
         { { "--downloadsome", "-configuration", ExampleConfig, "-source", "http://127.0.0.1:9/", "-c", "maps",
               "-destination", sandbox + "/download" },
@@ -775,10 +821,12 @@ TEST_F(Executable, LoadFailuresNameTheFileAndTheReason)
         QString detail;
     };
     std::vector<Case> cases = {
-        { { "-configuration", sandbox + "/none" }, sandbox + "/none: the configuration folder does not exist" },
+        { { "-configuration", sandbox + "/none" },
+            sandbox + "/none: the configuration folder does not exist" },
         { { "-configuration", ExampleSource }, ExampleSource + ": \"configuration.xml\" is missing" },
         { { "-configuration", ExampleConfig + "/configuration.xml" },
-            ExampleConfig + "/configuration.xml: the configuration file does not end in \".gallerycollection\"" },
+            ExampleConfig
+                + "/configuration.xml: the configuration file does not end in \".gallerycollection\"" },
         { { "-configuration", broken }, broken + ": \"configuration.xml\" does not parse" },
         { { "-configuration", noGallery }, noGallery + ": \"configuration.xml\": " },
         { { "-guid", "0a0b0c0d-0000-4000-8000-000000000000" },
@@ -795,10 +843,11 @@ TEST_F(Executable, LoadFailuresNameTheFileAndTheReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         const QString dest = sandbox + "/dest";
-        const Result result = run(QStringList { "--installall", "-source", ExampleSource, "-destination", dest }
-            + c.arguments);
+        const Result result = run(
+            QStringList { "--installall", "-source", ExampleSource, "-destination", dest } + c.arguments);
         EXPECT_EQ(result.code, 1);
-        EXPECT_TRUE(result.err.startsWith("Could not load the configuration.\n" + c.detail)) << result.err.toStdString();
+        EXPECT_TRUE(result.err.startsWith("Could not load the configuration.\n" + c.detail))
+            << result.err.toStdString();
         EXPECT_EQ(result.err.count('\n'), 2) << result.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(dest));
     }
@@ -822,8 +871,9 @@ TEST_F(Executable, MissingSourceIsNamedAndLeavesNothingBehind)
     };
     const Case cases[] = {
         { sandbox + "/none", sandbox + "/none: the folder does not exist" },
-        { "http://127.0.0.1:9/set", "http://127.0.0.1:9/set: is a server address, and -source names a folder here "
-                                    "(the set's own server is used without -source, or with -allowdownload)" },
+        { "http://127.0.0.1:9/set",
+            "http://127.0.0.1:9/set: is a server address, and -source names a folder here "
+            "(the set's own server is used without -source, or with -allowdownload)" },
         { noList, noList + ": holds no \"gallery_categories.xml\"" },
         { otherGallery, otherGallery + "/gallery_categories.xml: lists the categories of another gallery" },
     };
@@ -833,8 +883,8 @@ TEST_F(Executable, MissingSourceIsNamedAndLeavesNothingBehind)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source.toStdString());
         for (const QString& dest : { sandbox + "/made/two/levels", existing }) {
-            const Result result = run(
-                { "--installall", "-configuration", ExampleConfig, "-source", c.source, "-destination", dest });
+            const Result result = run({ "--installall", "-configuration", ExampleConfig, "-source", c.source,
+                "-destination", dest });
             EXPECT_EQ(result.code, 1);
             EXPECT_EQ(result.err, "Cannot find the source for this Gallery.\n" + c.detail + "\n");
             EXPECT_FALSE(QFileInfo::exists(sandbox + "/made"));
@@ -875,7 +925,8 @@ TEST_F(Executable, ReadmeWizardExamplesLoadTheSet)
             factory.ParseArguments(int(argv.size()), argv.data());
             EXPECT_FALSE(factory.HasParameterErrors());
             EXPECT_FALSE(factory.ActionChosen());
-            EXPECT_TRUE(factory.Configuration()->IsLoaded()) << QString(factory.Configuration()->LoadFailure()).toStdString();
+            EXPECT_TRUE(factory.Configuration()->IsLoaded())
+                << QString(factory.Configuration()->LoadFailure()).toStdString();
         }
     }
     EXPECT_EQ(examples, 2);
@@ -897,9 +948,10 @@ TEST_F(Executable, LocalSourceServesAnotherUserAndNamesWhatItCannotRead)
     const mode_t mask = ::umask(022);
     ::umask(mask);
     const QStringList files = QDir(download).entryList(QDir::Files | QDir::Hidden);
-    EXPECT_EQ(files, QStringList({ "gallery_categories.xml", "maps.gallery", "mosaiq-example-de.zip", "shapes.gallery" }));
+    EXPECT_EQ(files,
+        QStringList({ "gallery_categories.xml", "maps.gallery", "mosaiq-example-de.zip", "shapes.gallery" }));
     for (const QString& name : files) {
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::stat(QFile::encodeName(download + "/" + name).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask) << name.toStdString();
     }
@@ -913,7 +965,8 @@ TEST_F(Executable, LocalSourceServesAnotherUserAndNamesWhatItCannotRead)
         GTEST_SKIP() << "setpriv missing";
     if (root)
         QProcess::execute("chown", { "-R", "0:0", download });
-    const QStringList install { "-installall", "-configuration", ExampleConfig, "-source", download, "-destination" };
+    const QStringList install { "-installall", "-configuration", ExampleConfig, "-source", download,
+        "-destination" };
     const Result other = runAs(program, prefix, install + QStringList { sandbox + "/dest" });
     EXPECT_EQ(other.code, 0) << other.err.toStdString();
     EXPECT_TRUE(QFile::exists(sandbox + "/dest/example-maps/grid.galleryitem"));
@@ -922,7 +975,8 @@ TEST_F(Executable, LocalSourceServesAnotherUserAndNamesWhatItCannotRead)
     EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
 
     // One file the installing user may not read.
-    ASSERT_TRUE(QFile::setPermissions(download + "/maps.gallery", root ? QFile::ReadOwner : QFileDevice::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(
+        download + "/maps.gallery", root ? QFile::ReadOwner : QFileDevice::Permissions()));
     const Result unreadable = runAs(program, prefix, install + QStringList { sandbox + "/dest2" });
     EXPECT_EQ(unreadable.code, 1);
     EXPECT_EQ(unreadable.err,
@@ -980,13 +1034,15 @@ TEST_F(Executable, UninstallsOfWhatWasNeverFullyInstalled)
     QDir().mkpath(empty);
     if (::geteuid() == 0)
         QProcess::execute("chown", { "-R", "1000:1000", empty });
-    const Result registered = runAs(program, prefix, { "--register", "-configuration", ExampleConfig, "-destination", empty });
+    const Result registered
+        = runAs(program, prefix, { "--register", "-configuration", ExampleConfig, "-destination", empty });
     ASSERT_EQ(registered.code, 0) << registered.err.toStdString();
     const Result removed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
     EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
     EXPECT_EQ(removed.out, "Uninstall complete.\n");
     EXPECT_EQ(removed.err, "");
-    EXPECT_FALSE(QFileInfo::exists(sandbox + "/root/opt/Orvan Technologies/Scrivlet Galleries/Configurations"));
+    EXPECT_FALSE(
+        QFileInfo::exists(sandbox + "/root/opt/Orvan Technologies/Scrivlet Galleries/Configurations"));
     const Result again = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
     EXPECT_EQ(again.code, 1);
     EXPECT_TRUE(again.err.contains("no team-content record")) << again.err.toStdString();
@@ -1003,7 +1059,8 @@ TEST_F(Executable, UninstallsOfWhatWasNeverFullyInstalled)
     for (const char* action : { "--uninstall", "--uninstallall" }) {
         SCOPED_TRACE(action);
         const Result failed = runAs(program, prefix,
-            QString(action) == "--uninstall" ? QStringList { action, "-guid", GalleryGuid } : QStringList { action });
+            QString(action) == "--uninstall" ? QStringList { action, "-guid", GalleryGuid }
+                                             : QStringList { action });
         EXPECT_EQ(failed.code, 1);
         EXPECT_EQ(failed.err, missing);
         EXPECT_EQ(failed.out, "");
@@ -1090,7 +1147,8 @@ TEST_F(Executable, RunExampleHelpPrintsItsUsage)
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(sandbox + "/home");
-        process.start(program, prefix + QStringList { QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), word });
+        process.start(
+            program, prefix + QStringList { QStringLiteral(MOSAIQ_SOURCE_DIR "/scripts/run-example"), word });
         Result result;
         if (!process.waitForFinished(60000))
             return result;
@@ -1129,10 +1187,11 @@ TEST_F(Executable, UninstallFailuresNameTheRecord)
     ::chmod(QFile::encodeName(dest + "/Uninstall").constData(), 0755);
     EXPECT_EQ(failed.code, 1);
     EXPECT_FALSE(failed.out.contains("Uninstall complete.")) << failed.out.toStdString();
-    EXPECT_TRUE(failed.err.contains("   http://orvan.example/galleries/mosaiq-example/maps (" + dest
-        + "/Uninstall/imsmanifest"))
+    EXPECT_TRUE(failed.err.contains(
+        "   http://orvan.example/galleries/mosaiq-example/maps (" + dest + "/Uninstall/imsmanifest"))
         << failed.err.toStdString();
-    EXPECT_TRUE(failed.err.contains(".xml: its items could not be removed from the gallery, or the record itself)"))
+    EXPECT_TRUE(
+        failed.err.contains(".xml: its items could not be removed from the gallery, or the record itself)"))
         << failed.err.toStdString();
     const Result removed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
     EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
@@ -1213,10 +1272,11 @@ TEST_F(Executable, AGalleryThereBeforeKeepsItsItems)
         if (!prefix.isEmpty())
             QProcess::execute("chown", { "-R", "1000:1000", gallery });
         for (const GeneratedSet* set : { &v1, &v2 }) {
-            const Result installed = run({ "--installall", "-configuration", set->config, "-source", set->source,
-                "-destination", gallery });
+            const Result installed = run({ "--installall", "-configuration", set->config, "-source",
+                set->source, "-destination", gallery });
             ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
-            EXPECT_TRUE(bytesOf(gallery + "/imsmanifest.xml").contains("href=\"timetable.png\"")) << set->version.toStdString();
+            EXPECT_TRUE(bytesOf(gallery + "/imsmanifest.xml").contains("href=\"timetable.png\""))
+                << set->version.toStdString();
             EXPECT_EQ(bytesOf(gallery + "/timetable.png"), "the school's own");
         }
         const Result removed = run({ "--uninstall", "-configuration", v1.config });
@@ -1238,8 +1298,8 @@ TEST_F(Executable, AnUpdateThatMovesItemsLeavesOnlyItsOwnFiles)
         const GeneratedSet v2 = makeSet(folder, SetA, "2", "new", 1);
         const QString gallery = folder + "/gallery";
         for (const GeneratedSet* set : { &v1, &v2 }) {
-            const Result installed = run({ "--installall", "-configuration", set->config, "-source", set->source,
-                "-destination", gallery });
+            const Result installed = run({ "--installall", "-configuration", set->config, "-source",
+                set->source, "-destination", gallery });
             ASSERT_EQ(installed.code, 0) << installed.err.toStdString();
             EXPECT_EQ(itemFiles(gallery), set->Hrefs());
         }
@@ -1270,7 +1330,8 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
             const QString records = gallery + "/Uninstall";
             const QStringList install { "--installall", "-configuration", v2.config, "-source", v2.source,
                 "-destination", gallery };
-            ASSERT_EQ(run({ "--installall", "-configuration", v1.config, "-source", v1.source, "-destination", gallery },
+            ASSERT_EQ(run({ "--installall", "-configuration", v1.config, "-source", v1.source, "-destination",
+                              gallery },
                           120000)
                           .code,
                 0);
@@ -1287,12 +1348,14 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
             const Result full = runLimited(install, limit, 120000);
             environment.insert("LC_ALL", "C.UTF-8");
             EXPECT_EQ(full.code, 1);
-            EXPECT_TRUE(full.err.contains("c0.gallery: could not write " + gallery + "/imsmanifest.xml: File too large"))
+            EXPECT_TRUE(full.err.contains(
+                "c0.gallery: could not write " + gallery + "/imsmanifest.xml: File too large"))
                 << full.err.toStdString();
             EXPECT_FALSE(full.out.contains("Done.")) << full.out.toStdString();
             EXPECT_TRUE(tree(gallery) == before);
             EXPECT_EQ(bytesOf(gallery + "/" + prefix + "0/item-7.png"), v1.ItemBytes(0, 7).toUtf8());
-            for (const char* record : { "imsmanifest.xml.gz", "Uninstall/gallery_categories.xml", "Uninstall/updateinfo.xml" })
+            for (const char* record :
+                { "imsmanifest.xml.gz", "Uninstall/gallery_categories.xml", "Uninstall/updateinfo.xml" })
                 EXPECT_TRUE(QFile::exists(gallery + "/" + record)) << record;
             const QByteArray state = bytesOf(records + "/updateinfo.xml");
             EXPECT_EQ(state.count("version=\"1\""), 2) << state.toStdString();
@@ -1303,7 +1366,8 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
                 EXPECT_EQ(mended.code, 0) << mended.err.toStdString();
                 EXPECT_EQ(bytesOf(gallery + "/" + prefix + "0/item-7.png"), v2.ItemBytes(0, 7).toUtf8());
                 EXPECT_EQ(bytesOf(records + "/updateinfo.xml").count("version=\"2\""), 2);
-                EXPECT_EQ(QDir(records).entryList({ "superseded*", "repair-pending" }, QDir::Files), QStringList());
+                EXPECT_EQ(
+                    QDir(records).entryList({ "superseded*", "repair-pending" }, QDir::Files), QStringList());
             }
             const Result removed = run({ "--uninstall", "-configuration", v1.config }, 120000);
             EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
@@ -1312,8 +1376,8 @@ TEST_F(Executable, AFailedUpdateLeavesTheOldGalleryAndSaysWhy)
             // Too little room to unpack a collection (its manifest is as
             // large as its record): that is said too.
             if (items == 500) {
-                const Result unpack = runLimited({ "--installall", "-configuration", v1.config, "-source", v1.source,
-                                                     "-destination", gallery },
+                const Result unpack = runLimited({ "--installall", "-configuration", v1.config, "-source",
+                                                     v1.source, "-destination", gallery },
                     largestRecord / 2, 120000);
                 EXPECT_EQ(unpack.code, 1);
                 EXPECT_TRUE(unpack.err.contains("c0.gallery: could not write the unpacked files into "))
@@ -1342,7 +1406,8 @@ TEST_F(Executable, RepairOfADamagedManifestDoesNotVerifyIt)
         } damages[] = {
             { "not XML", [](const QByteArray&) { return QByteArray("not a manifest at all\n"); } },
             { "cut short", [](const QByteArray& xml) { return xml.left(xml.size() / 2); } },
-            { "another gallery's", [](const QByteArray& xml) { return QByteArray(xml).replace("items", "other"); } },
+            { "another gallery's",
+                [](const QByteArray& xml) { return QByteArray(xml).replace("items", "other"); } },
         };
         for (const Damage& damage : damages) {
             SCOPED_TRACE(damage.name);
@@ -1376,15 +1441,17 @@ TEST_F(Executable, AnUninstallThatCannotRemoveAFileFailsAndCanBeTriedAgain)
             return;
         const GeneratedSet set = makeSet(folder, SetA);
         const QString gallery = folder + "/gallery";
-        ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination", gallery })
+        ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
+                          gallery })
                       .code,
             0);
         const QString held = gallery + "/items0";
-        ASSERT_TRUE(QFile::setPermissions(held, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-            | QFileDevice::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(held,
+            QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
         const Result refused = run({ "--uninstall", "-configuration", set.config });
-        QFile::setPermissions(held, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-            | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        QFile::setPermissions(held,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                | QFileDevice::ExeOther);
         EXPECT_EQ(refused.code, 1);
         EXPECT_TRUE(refused.err.contains("could not remove " + held + "/item-0.png: Permission denied"))
             << refused.err.toStdString();
@@ -1406,7 +1473,8 @@ TEST_F(Executable, SettingsThatCannotBeSavedFailTheAction)
 {
     asEachUser([&](const QString& folder) {
         const QString userStore = folder + "/config/Orvan Technologies/Orvan Scrivlet.conf";
-        for (const QString& store : { folder + "/root/etc/xdg/Orvan Technologies/Orvan Scrivlet.conf", userStore })
+        for (const QString& store :
+            { folder + "/root/etc/xdg/Orvan Technologies/Orvan Scrivlet.conf", userStore })
             ASSERT_TRUE(QDir().mkpath(store));
         if (!prefix.isEmpty())
             QProcess::execute("chown", { "-R", "1000:1000", folder + "/config", folder + "/root" });
@@ -1416,8 +1484,10 @@ TEST_F(Executable, SettingsThatCannotBeSavedFailTheAction)
             QStringList arguments;
             int code;
         } actions[] = {
-            { "install", { "--installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination",
-                             gallery }, 1 },
+            { "install",
+                { "--installall", "-configuration", ExampleConfig, "-source", ExampleSource, "-destination",
+                    gallery },
+                1 },
             { "register", { "--register", "-configuration", ExampleConfig, "-destination", gallery }, 1 },
             { "team content", { "--teamcontent", "-destination", gallery }, 1 },
             { "my content", { "--mycontent", "-destination", gallery }, 2 },
@@ -1426,7 +1496,8 @@ TEST_F(Executable, SettingsThatCannotBeSavedFailTheAction)
             SCOPED_TRACE(action.name);
             const Result result = run(action.arguments);
             EXPECT_EQ(result.code, action.code);
-            EXPECT_EQ(result.err.toStdString(), ("Could not save preferences.\n" + userStore + ": is not a file\n").toStdString());
+            EXPECT_EQ(result.err.toStdString(),
+                ("Could not save preferences.\n" + userStore + ": is not a file\n").toStdString());
             EXPECT_EQ(result.out.toStdString(), "");
             EXPECT_EQ(itemFiles(gallery), QStringList());
         }
@@ -1445,7 +1516,8 @@ TEST_F(Executable, ARepairThatLeavesASetBrokenFails)
         if (!prefix.isEmpty())
             QProcess::execute("chown", { "-R", "1000:1000", empty });
         ASSERT_EQ(run({ "--register", "-configuration", set.config, "-destination", empty }).code, 0);
-        for (const QStringList& repair : { QStringList { "--repair" }, QStringList { "--repair", "-allowcleanup" } }) {
+        for (const QStringList& repair :
+            { QStringList { "--repair" }, QStringList { "--repair", "-allowcleanup" } }) {
             SCOPED_TRACE(repair.join(' ').toStdString());
             const Result result = run(repair);
             EXPECT_EQ(result.code, 1);
@@ -1456,7 +1528,8 @@ TEST_F(Executable, ARepairThatLeavesASetBrokenFails)
             return;
 
         const QString gallery = folder + "/gallery";
-        ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination", gallery })
+        ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
+                          gallery })
                       .code,
             0);
         QFile::remove(gallery + "/imsmanifest.xml");
@@ -1490,7 +1563,12 @@ TEST_F(Executable, AnUninstallOverDamagedRecordsRemovesNothing)
             const char* name;
             std::function<QString()> damage; // the file named
         } cases[] = {
-            { "a collection's record not XML", [&] { const QString r = firstRecord(); put(r, "garbage\n"); return r; } },
+            { "a collection's record not XML",
+                [&] {
+                    const QString r = firstRecord();
+                    put(r, "garbage\n");
+                    return r;
+                } },
             { "a collection's record cut short",
                 [&] {
                     const QString r = firstRecord();
@@ -1510,8 +1588,8 @@ TEST_F(Executable, AnUninstallOverDamagedRecordsRemovesNothing)
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name);
-            ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
-                              gallery })
+            ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source,
+                              "-destination", gallery })
                           .code,
                 0);
             const QString named = c.damage();
@@ -1524,8 +1602,8 @@ TEST_F(Executable, AnUninstallOverDamagedRecordsRemovesNothing)
             EXPECT_TRUE(tree(gallery) == before);
             EXPECT_FALSE(configurationsIn(folder).isEmpty());
             // Mended by installing again, the set then goes whole.
-            ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source, "-destination",
-                              gallery })
+            ASSERT_EQ(run({ "--installall", "-configuration", set.config, "-source", set.source,
+                              "-destination", gallery })
                           .code,
                 0);
             const Result removed = run({ "--uninstall", "-configuration", set.config });

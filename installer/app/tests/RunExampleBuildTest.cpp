@@ -45,7 +45,8 @@ TEST(RunExampleBuild, BuildsAFreshFolderAndInstallsTheSetInGerman)
         const QString top = QDir(mosaiq::test::rootDir()).absolutePath();
         for (QString folder = sandbox; folder.startsWith(top); folder = QFileInfo(folder).path())
             QProcess::execute("chmod", { "a+x", folder });
-        arguments = QStringList { "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program }
+        arguments
+            = QStringList { "--reuid=1000", "--regid=1000", "--clear-groups", "--inh-caps=-all", program }
             + arguments;
         program = setpriv;
     }
@@ -60,9 +61,9 @@ TEST(RunExampleBuild, BuildsAFreshFolderAndInstallsTheSetInGerman)
     // Another user's compiler cache is out of reach; an empty one in the
     // sandbox would only fill the disc.
     environment.insert("CCACHE_DISABLE", "1");
-    for (const char* name : { "MOSAIQ_SYSTEM_ROOT", "MOSAIQ_EXAMPLE_PROGRAM", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
-             "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
-             "CMAKE_BUILD_PARALLEL_LEVEL" })
+    for (const char* name : { "MOSAIQ_SYSTEM_ROOT", "MOSAIQ_EXAMPLE_PROGRAM", "XDG_CONFIG_HOME",
+             "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "DISPLAY",
+             "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "CMAKE_BUILD_PARALLEL_LEVEL" })
         environment.remove(name);
 
     QProcess process;
@@ -86,8 +87,8 @@ TEST(RunExampleBuild, BuildsAFreshFolderAndInstallsTheSetInGerman)
     const QString destination = sandbox + "/home/my gallery";
     EXPECT_TRUE(out.contains("The example gallery is in: " + destination)) << out.toStdString();
     int items = 0;
-    for (QDirIterator it(destination, { "*.galleryitem" }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();
-         it.next())
+    for (QDirIterator it(destination, { "*.galleryitem" }, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext(); it.next())
         ++items;
     EXPECT_EQ(items, 6);
     // The desktop's language came with it.

@@ -76,8 +76,8 @@ public:
     QString StyleSheet() const { return styleSheet; }
 
 private:
-    CmdLineAction WorkFlowAction(int (*operation)(const NGallerySet::CCmdLineContext&,
-        boost::shared_ptr<ConfigurationWrapper>));
+    CmdLineAction WorkFlowAction(
+        int (*operation)(const NGallerySet::CCmdLineContext&, boost::shared_ptr<ConfigurationWrapper>));
     void PutAction(CActionParameter& parameter, const wchar_t* word, CmdLineAction action, bool guiValue);
     void RefuseStrayWords();
     // Hands the parser's reading of the password words to the context.

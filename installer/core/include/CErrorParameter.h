@@ -15,7 +15,8 @@ public:
     static const wchar_t* const UnknownParam; // "__UNKNOWN_PARAM"
     static const wchar_t* const GenericError; // "__GENERIC_ERROR"
 
-    CErrorParameter(CmdLineAction& target, bool& actionChosen, bool& guiMode, std::vector<CAtlString>& messages);
+    CErrorParameter(
+        CmdLineAction& target, bool& actionChosen, bool& guiMode, std::vector<CAtlString>& messages);
 
     bool Parse(CAtlString kind, CAtlString text) override;
     CAtlString GetError() override;

@@ -37,4 +37,3 @@ public:
 private:
     CAtlString m_readError;
 };
-

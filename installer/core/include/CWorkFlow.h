@@ -21,16 +21,26 @@ class CWorkFlow {
 public:
     CWorkFlow() = delete;
 
-    static int InstallAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int InstallSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int DownloadAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int DownloadSome(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int Uninstall(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int UninstallAll(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int Register(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int TeamContent(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int MyContent(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
-    static int Repair(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int InstallAll(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int InstallSome(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int DownloadAll(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int DownloadSome(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Uninstall(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int UninstallAll(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Register(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int TeamContent(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int MyContent(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Repair(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
 
     // Removes one set: its content (kept for a remote set unless the
     // context says `remote`), then, unless `keepconfigs`, its configuration
@@ -50,13 +60,17 @@ public:
 
     // The wizard: 0 after the main window closed, the chooser was cancelled,
     // the licence was declined or an update of the installer was started.
-    static int Normal(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Normal(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     // The wizard once the disc's source is there; 0 when the wait is cancelled.
-    static int WaitForCD(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int WaitForCD(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     // The version and usage texts; 666.
-    static int Usage(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Usage(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
     // The version text and an empty line; 0.
-    static int Version(const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
+    static int Version(
+        const NGallerySet::CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration);
 
     // The wizard's body on a set whose configuration is loaded.
     static int NormalImpl(GallerySet set);
@@ -82,10 +96,11 @@ public:
     static void PrintUnrecognized(const std::vector<CAtlString>& errors);
     // Message 0, then one line: which configuration was read and why it is
     // none, or that none was given.
-    static void ReportConfigurationNotLoaded(const NGallerySet::CCmdLineContext& context,
-        const ConfigurationWrapper* configuration, bool showBox);
+    static void ReportConfigurationNotLoaded(
+        const NGallerySet::CCmdLineContext& context, const ConfigurationWrapper* configuration, bool showBox);
     // Message 9, then one line: which source folder was tried and why it is none.
-    static void ReportSourceNotFound(const NGallerySet::CCmdLineContext& context, GallerySet set, bool showBox);
+    static void ReportSourceNotFound(
+        const NGallerySet::CCmdLineContext& context, GallerySet set, bool showBox);
     // After a failed ConfigurationWrapper::Install: "Could not copy the
     // configuration files." and the line naming the folder that refused and
     // why, or, when the copy was made, ReportPreferencesNotSaved.
@@ -96,7 +111,8 @@ public:
     // When the set may not keep its gallery in destination
     // (CInstallationController::DestinationConflict): a fixed line, then one
     // naming the folders and why, and true.
-    static bool ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox);
+    static bool ReportDestinationConflict(
+        GallerySet set, const COrvanDirectoryPath& destination, bool showBox);
     // Lets the forced user's group work in the destination; see the source.
     // False, said on standard error, when that failed.
     static bool FixUpPermissionsForForcedUser(
@@ -118,7 +134,8 @@ public:
 
 // A progress window for a run of ui mode, near the screen's top-left corner;
 // null when no windows are registered.
-boost::shared_ptr<IProgressWindow> CreateFloatingProgress(boost::shared_ptr<CInstallationController> controller);
+boost::shared_ptr<IProgressWindow> CreateFloatingProgress(
+    boost::shared_ptr<CInstallationController> controller);
 // Announces, or with remove deletes, the files of folder (not of its
 // sub-folders) whose names match pattern; links go as links. Nothing is
 // deleted unless folder lies inside within as the file system sees both.

@@ -6,7 +6,7 @@
 namespace NGallerySet {
 class CCmdLineContext;
 class InstalledXmlWriter;
-}
+} // namespace NGallerySet
 class ConfigurationWrapper;
 class CInstallationController;
 class IDownloader;

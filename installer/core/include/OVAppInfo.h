@@ -86,7 +86,8 @@ public:
     bool setBrowserPath(const QString& path) const;
 
     // A value of the board software's preferences; keyPath uses "\".
-    QVariant getBoardPreference(const QString& keyPath, const QString& valueName, const QVariant& defaultValue) const;
+    QVariant getBoardPreference(
+        const QString& keyPath, const QString& valueName, const QVariant& defaultValue) const;
     QString orvanboardInstallLocation() const;
     bool shouldLaunchStarthub() const;
 

@@ -20,7 +20,8 @@ public:
     bool ShowDialog(QWidget* parent);
 
     void QuerySettings(CAtlString& host, int& port, CAtlString& userName, CAtlString& password) override;
-    bool AuthorizationRequred(const CAtlString& host, int port, CAtlString& userName, CAtlString& password) override;
+    bool AuthorizationRequred(
+        const CAtlString& host, int port, CAtlString& userName, CAtlString& password) override;
     void AuthorizationCanceled() override;
     // Byte counts are shown by the engine's own progress reports.
     void DataReadProgress(int done, int total) override;

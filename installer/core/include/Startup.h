@@ -13,8 +13,8 @@ bool IsElevatedChild(int argc, char** argv);
 // what root writes; otherwise the system-wide settings follow it too.
 void ApplySystemRootOverride(int argc, char** argv);
 
-// Parses (any parameter error ends the run with the usage text), decides elevation, sets up language, messages and style, takes the
-// single-instance guard and runs the one action; the result is the exit code.
+// Parses (any parameter error ends the run with the usage text), decides elevation, sets up language,
+// messages and style, takes the single-instance guard and runs the one action; the result is the exit code.
 int mainImpl(int argc, char** argv, CApplicationFactory& factory);
 // Told by main when no display was found and Qt runs offscreen: the console
 // actions work as usual, while the wizard and "ui" runs end at once with a

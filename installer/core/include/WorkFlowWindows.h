@@ -37,7 +37,8 @@ public:
     boost::function<int(boost::shared_ptr<ConfigurationWrapper>, UninstallOperation)> chooseGallery;
     // The wait-for-disc dialog watching the folder; 0 when cancelled, else
     // the folder it found is put into the last argument.
-    boost::function<int(boost::shared_ptr<ConfigurationWrapper>, const COrvanDirectoryPath&, COrvanDirectoryPath&)>
+    boost::function<int(
+        boost::shared_ptr<ConfigurationWrapper>, const COrvanDirectoryPath&, COrvanDirectoryPath&)>
         waitForDisc;
     // Creates a missing folder, then checks that a file can be made in it.
     boost::function<bool(const CAtlString&)> checkWritePermissions;

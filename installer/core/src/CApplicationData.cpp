@@ -36,8 +36,8 @@ bool CApplicationData::ReadXmlElement(TiXmlElement* element)
         if (IsContainedPath(path))
             return true;
         CAtlString why;
-        why.Format(L"\"Application\": the %ls path \"%ls\" leaves the configuration folder", what,
-            path.GetString());
+        why.Format(
+            L"\"Application\": the %ls path \"%ls\" leaves the configuration folder", what, path.GetString());
         return Fail(why);
     };
 

@@ -64,7 +64,8 @@ CApplicationFactory::CApplicationFactory()
     , configuration(new ConfigurationWrapper)
     , noUiParameter(noUi)
 {
-    configuration->SetLoadedCallback(boost::bind(&CApplicationFactory::OnConfigurationLoaded, this, boost::placeholders::_1));
+    configuration->SetLoadedCallback(
+        boost::bind(&CApplicationFactory::OnConfigurationLoaded, this, boost::placeholders::_1));
     action = WorkFlowAction(&CWorkFlow::Normal);
 
     parser.PutValueCommand(L"locale", &localeParameter);
@@ -76,7 +77,8 @@ CApplicationFactory::CApplicationFactory()
     parser.PutValueCommand(L"g", &gParameter);
     parser.PutValueCommand(L"source", &sourceParameter);
     parser.PutValueCommand(L"destination", &destinationParameter);
-    guidParameter.Initialize(boost::bind(&CApplicationFactory::LoadConfigurationGuid, this, boost::placeholders::_1));
+    guidParameter.Initialize(
+        boost::bind(&CApplicationFactory::LoadConfigurationGuid, this, boost::placeholders::_1));
     parser.PutValueCommand(L"guid", &guidParameter);
     configurationParameter.Initialize(
         boost::bind(&CApplicationFactory::LoadConfigurationPath, this, boost::placeholders::_1));
@@ -107,8 +109,10 @@ CApplicationFactory::CApplicationFactory()
     PutAction(registerParameter, L"register", WorkFlowAction(&CWorkFlow::Register), false);
     PutAction(downloadAllParameter, L"downloadall", WorkFlowAction(&CWorkFlow::DownloadAll), false);
     PutAction(downloadSomeParameter, L"downloadsome", WorkFlowAction(&CWorkFlow::DownloadSome), false);
-    PutAction(justUpdatedParameter, L"justupdated",
-        [this](const CCmdLineContext&, boost::shared_ptr<ConfigurationWrapper>) { return JustUpdated(); }, true);
+    PutAction(
+        justUpdatedParameter, L"justupdated",
+        [this](const CCmdLineContext&, boost::shared_ptr<ConfigurationWrapper>) { return JustUpdated(); },
+        true);
     PutAction(repairParameter, L"repair", WorkFlowAction(&CWorkFlow::Repair), true);
     PutAction(helpParameter, L"help", WorkFlowAction(&CWorkFlow::Usage), false);
     parser.PutEmptyCommand(L"?", &helpParameter);
@@ -137,7 +141,8 @@ CmdLineAction CApplicationFactory::WorkFlowAction(
     };
 }
 
-void CApplicationFactory::PutAction(CActionParameter& parameter, const wchar_t* word, CmdLineAction chosen, bool guiValue)
+void CApplicationFactory::PutAction(
+    CActionParameter& parameter, const wchar_t* word, CmdLineAction chosen, bool guiValue)
 {
     parameter.Initialize(chosen, guiValue);
     parameter.SetExclusive(true);
@@ -212,7 +217,8 @@ bool CApplicationFactory::NeedsElevation() const
 QStringList CApplicationFactory::GetAuthorizedArguments() const
 {
     QStringList result = context.GetArgumentsWithoutPassword();
-    const QString locale = context.locale.IsEmpty() ? OVLocale::GetCurrentLocaleDirName(true) : QString(context.locale);
+    const QString locale
+        = context.locale.IsEmpty() ? OVLocale::GetCurrentLocaleDirName(true) : QString(context.locale);
     result << QStringLiteral("--authorized") << QStringLiteral("--locale") << locale;
     return result;
 }
@@ -254,9 +260,7 @@ void CApplicationFactory::InstallAdditionalTranslator(QCoreApplication* applicat
         application->installTranslator(&translator);
 }
 
-void CApplicationFactory::InstallEventFilter(QCoreApplication*)
-{
-}
+void CApplicationFactory::InstallEventFilter(QCoreApplication*) { }
 
 bool CApplicationFactory::OnOpenFileOSX(QObject*, QEvent* event)
 {
@@ -272,7 +276,7 @@ bool CApplicationFactory::LoadConfigurationGuid(CAtlString id)
 
 bool CApplicationFactory::LoadConfigurationPath(CAtlString path)
 {
-    const QFileInfo info{QString(path)};
+    const QFileInfo info { QString(path) };
     const QString absolute = info.absoluteFilePath();
     context.configurationPath = CAtlString(absolute);
     if (info.isFile())
@@ -287,7 +291,8 @@ void CApplicationFactory::OnConfigurationLoaded(ConfigurationWrapper const* wrap
         return;
     const QString folder = QString(wrapper->GetDirectory().GetDirectoryPathString());
     if (!folder.isEmpty()) {
-        const QString languages = folder + QStringLiteral("/Languages/") + OVLocale::GetCurrentLocaleDirName(true);
+        const QString languages
+            = folder + QStringLiteral("/Languages/") + OVLocale::GetCurrentLocaleDirName(true);
         translator.load(QStringLiteral("Mosaiq"), languages, QString(), QString());
     }
     const CAtlStringA own = wrapper->GetStyleSheet();

@@ -9,7 +9,8 @@ bool CCategory::ReadXmlElement(TiXmlElement* element)
     if (!element)
         return false;
     return ConfigurationXml::ReadAttribute(element, "ShortID", m_shortId)
-        && ConfigurationXml::ReadAttribute(element, "GUID", m_guid) && !m_shortId.IsEmpty() && !m_guid.IsEmpty();
+        && ConfigurationXml::ReadAttribute(element, "GUID", m_guid) && !m_shortId.IsEmpty()
+        && !m_guid.IsEmpty();
 }
 
 bool CCategory::AddXmlChildElement(TiXmlElement* parent) const

@@ -131,7 +131,8 @@ bool CCommandLineParser::Parse(const std::vector<CAtlString>& words)
                 return false;
             // Only an error parameter shows the word; any other keeps it as typed.
             const bool shows = dynamic_cast<CErrorParameter*>(m_defaultCommand) != nullptr;
-            result = m_defaultCommand->Parse(CErrorParameter::DefaultParam, shows ? Shown(word, hidden) : word)
+            result
+                = m_defaultCommand->Parse(CErrorParameter::DefaultParam, shows ? Shown(word, hidden) : word)
                 && result;
             followsPassword = IsPasswordWord(word);
             if (hidden || followsPassword || Shown(word, false) != word)

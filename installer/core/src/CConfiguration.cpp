@@ -8,8 +8,8 @@
 #include "CGalleryData.h"
 #include "COrganizationData.h"
 #include "CTiXmlParseGuard.h"
-#include "ConfigurationXml.h"
 #include "CZipHelper.h"
+#include "ConfigurationXml.h"
 #include "Defaults.h"
 #include "FileList.h"
 #include "MetaDataXml.h"
@@ -95,7 +95,7 @@ bool CConfiguration::ReadFromDir(const COrvanDirectoryPath& folder)
     m_configurationFolder = folder;
     if (folder.IsEmptyPath() || !folder.DirectoryExists())
         return Fail(L"the configuration folder does not exist");
-    struct stat entry {};
+    struct stat entry { };
     if (::stat(folder.GetDirectoryPathStringA_UTF8(), &entry) != 0 || !S_ISDIR(entry.st_mode))
         return Fail(L"the configuration is not a folder");
     if (::access(folder.GetDirectoryPathStringA_UTF8(), R_OK | X_OK) != 0)
@@ -201,8 +201,8 @@ bool CConfiguration::ReadFromFile(const COrvanFilePath& file)
     const COrvanDirectoryPath privateTemp = COrvanDirectoryPath::GetTempDirectoryPath();
     if (privateTemp.IsEmptyPath())
         return Fail(L"no private temporary folder");
-    std::string pattern = std::string(privateTemp.GetDirectoryPathStringA_UTF8().GetString())
-        + "/MosaiqConfiguration-XXXXXX";
+    std::string pattern
+        = std::string(privateTemp.GetDirectoryPathStringA_UTF8().GetString()) + "/MosaiqConfiguration-XXXXXX";
     if (!::mkdtemp(&pattern[0]))
         return Fail(L"cannot create a folder to unpack the configuration into");
     const COrvanDirectoryPath work(MakePathFromFileSystemString(pattern.c_str()));
@@ -224,9 +224,11 @@ bool CConfiguration::ReadFromPreferences(const CAtlString& guid)
     if (m_teamContent.GetPreferences(CGalleryExtensionInfo::TeamContentExtensionType, guid))
         return Fail(L"no team-content record for the gallery GUID");
 
-    m_remote = GetPreferenceInt(kSystemScope, PreferenceKey(), kRemote, 0, nullptr, CGallery::PreferenceFile) != 0;
+    m_remote
+        = GetPreferenceInt(kSystemScope, PreferenceKey(), kRemote, 0, nullptr, CGallery::PreferenceFile) != 0;
     m_forceUser
-        = GetPreferenceInt(kSystemScope, PreferenceKey(), kForceUser, 0, nullptr, CGallery::PreferenceFile) != 0;
+        = GetPreferenceInt(kSystemScope, PreferenceKey(), kForceUser, 0, nullptr, CGallery::PreferenceFile)
+        != 0;
 
     m_destination = COrvanFilePath(m_teamContent.m_manifestPath).GetDirectoryPath();
     if (m_teamContent.m_manifestPath.IsEmpty() || m_destination.IsEmptyPath())
@@ -333,9 +335,8 @@ bool CConfiguration::MakeLocalCopy()
     // A link on the way would create folders and copies elsewhere: checked
     // before anything is created, and again once the folder exists.
     const COrvanDirectoryPath store(Defaults::GetConfigurationPath());
-    const auto insideStore = [&] {
-        return store.ContainsRealPath(m_localCopyFolder) && !store.IsEqualPath(m_localCopyFolder);
-    };
+    const auto insideStore
+        = [&] { return store.ContainsRealPath(m_localCopyFolder) && !store.IsEqualPath(m_localCopyFolder); };
     if (!insideStore())
         return Fail(L"the local copy's folder lies outside the configuration store");
     if (!CDirectoryManipulator::CreateDirectory(m_localCopyFolder))
@@ -385,7 +386,8 @@ bool CConfiguration::InitializeDefaultGalleryPreferences()
     m_teamContent.m_arguments = L"-configuration \"" + m_localCopyFolder.GetDirectoryPathString() + L"\"";
     if (m_forceUser)
         m_teamContent.m_arguments += L" -forceuser";
-    m_teamContent.m_metadataPath = m_localCopyFolder.GetDirectoryPathString() + L"/" + CAtlString(MetadataXml);
+    m_teamContent.m_metadataPath
+        = m_localCopyFolder.GetDirectoryPathString() + L"/" + CAtlString(MetadataXml);
     return true;
 }
 
@@ -399,10 +401,10 @@ bool CConfiguration::SaveGalleryPreferences(bool remote, bool forceUser)
     InitializeDefaultGalleryPreferences();
     const HRESULT r = m_teamContent.SetPreferences();
     // A flag that could not be saved fails the save as the record does.
-    const LONG remoteSaved
-        = WritePreferenceInt(kSystemScope, PreferenceKey(), kRemote, m_remote ? 1 : 0, CGallery::PreferenceFile);
-    const LONG forceUserSaved
-        = WritePreferenceInt(kSystemScope, PreferenceKey(), kForceUser, m_forceUser ? 1 : 0, CGallery::PreferenceFile);
+    const LONG remoteSaved = WritePreferenceInt(
+        kSystemScope, PreferenceKey(), kRemote, m_remote ? 1 : 0, CGallery::PreferenceFile);
+    const LONG forceUserSaved = WritePreferenceInt(
+        kSystemScope, PreferenceKey(), kForceUser, m_forceUser ? 1 : 0, CGallery::PreferenceFile);
     return r == S_OK && remoteSaved == 0 && forceUserSaved == 0;
 }
 
@@ -412,9 +414,11 @@ bool CConfiguration::ReadGalleryPreferences()
         return false;
     const bool skipped
         = m_teamContent.GetPreferences(CGalleryExtensionInfo::TeamContentExtensionType, m_gallery->m_guid);
-    m_remote = GetPreferenceInt(kSystemScope, PreferenceKey(), kRemote, 0, nullptr, CGallery::PreferenceFile) != 0;
+    m_remote
+        = GetPreferenceInt(kSystemScope, PreferenceKey(), kRemote, 0, nullptr, CGallery::PreferenceFile) != 0;
     m_forceUser
-        = GetPreferenceInt(kSystemScope, PreferenceKey(), kForceUser, 0, nullptr, CGallery::PreferenceFile) != 0;
+        = GetPreferenceInt(kSystemScope, PreferenceKey(), kForceUser, 0, nullptr, CGallery::PreferenceFile)
+        != 0;
     if (skipped)
         return false;
     m_destination = COrvanFilePath(m_teamContent.m_manifestPath).GetDirectoryPath();

@@ -186,31 +186,36 @@ bool CInstallationController::HoldsGalleryOf(const COrvanDirectoryPath& folder, 
     if (!folder.DirectoryExists() || ::lstat(uninstall.GetDirectoryPathStringA_UTF8(), &st) != 0
         || !S_ISDIR(st.st_mode) || !folder.ContainsRealPath(uninstall))
         return false;
-    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    const COrvanFilePath list
+        = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
     if (!guid.IsEmpty() && isRegularFileEntry(list) && CheckSource(list, guid))
         return true;
     return isRegularFileEntry(uninstall.CreateFilePath(CAtlString(InstalledRecord)));
 }
 
-CAtlString CInstallationController::ForeignCategoryList(const COrvanDirectoryPath& folder, const CAtlString& guid)
+CAtlString CInstallationController::ForeignCategoryList(
+    const COrvanDirectoryPath& folder, const CAtlString& guid)
 {
     const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
-    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    const COrvanFilePath list
+        = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
     CAtlString why;
-    if (guid.IsEmpty() || folder.IsEmptyPath() || !isRegularFileEntry(list) || !folder.ContainsRealPath(uninstall)
-        || CheckSource(list, guid, &why) || why != OtherGalleryList)
+    if (guid.IsEmpty() || folder.IsEmptyPath() || !isRegularFileEntry(list)
+        || !folder.ContainsRealPath(uninstall) || CheckSource(list, guid, &why) || why != OtherGalleryList)
         return CAtlString();
     return list.GetFilePathString() + L" " + why;
 }
 
-CAtlString CInstallationController::UnreadableRecord(const COrvanDirectoryPath& folder, const CAtlString& guid)
+CAtlString CInstallationController::UnreadableRecord(
+    const COrvanDirectoryPath& folder, const CAtlString& guid)
 {
     const COrvanDirectoryPath uninstall = uninstallFolderIn(folder);
     if (folder.IsEmptyPath() || !folder.ContainsRealPath(uninstall))
         return CAtlString();
     // The list names the set's categories: without it no record can be
     // told to be the set's.
-    const COrvanFilePath list = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    const COrvanFilePath list
+        = uninstall.CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
     if (!isRegularFileEntry(list))
         return list.GetFilePathString() + L" is missing: what the set installed is not known";
     CAtlString why;
@@ -236,7 +241,8 @@ CAtlString CInstallationController::UnreadableRecord(const COrvanDirectoryPath& 
         }
         if (FAILED(hr))
             return records[i].GetFilePathString()
-                + L" does not read as the record of an installed collection: the items it names are not known";
+                + L" does not read as the record of an installed collection: the items it names are not "
+                  L"known";
     }
     return CAtlString();
 }
@@ -272,8 +278,9 @@ CAtlString CInstallationController::SourceProblem(const CAtlString& source)
         return CAtlString(L"no -source folder was given and the configuration names none");
     // Taken for a folder, an address would be "a folder that does not exist".
     if (CGalleryInstallation::IsBaseUrl(source))
-        return source + L": is a server address, and -source names a folder here (the set's own server is used "
-                        L"without -source, or with -allowdownload)";
+        return source
+            + L": is a server address, and -source names a folder here (the set's own server is used "
+              L"without -source, or with -allowdownload)";
     const COrvanDirectoryPath given(source);
     const CAtlString name = given.GetDirectoryPathString();
     if (!given.DirectoryExists())
@@ -494,7 +501,8 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
         m_pConfiguration->SetLocaleList(codes);
         // The record names the languages the run installs: a run whose
         // record stays behind would leave packs nothing knows of.
-        if (!m_pConfiguration->SaveGalleryPreferences(m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser())
+        if (!m_pConfiguration->SaveGalleryPreferences(
+                m_pConfiguration->IsRemote(), m_pConfiguration->IsForcedUser())
             && m_pConfiguration->HasRecord()) {
             if (observer) {
                 const CAtlString line = Output::GetString(Output::PreferencesNotSaved) + CAtlString(L" ")
@@ -515,7 +523,8 @@ bool CInstallationController::Run(IGalleryInstallationObserver* observer)
     bool categoryFailed = false;
     forEachCategory(engine, [&](CGalleryInstallationItem* item) {
         categoryFailed = categoryFailed
-            || (item->GetAction() != eGalleryInstallationActionNone && item->GetFinished() && FAILED(item->GetStatus()));
+            || (item->GetAction() != eGalleryInstallationActionNone && item->GetFinished()
+                && FAILED(item->GetStatus()));
     });
     if (hr >= 0 && !categoryFailed) {
         NotifyObservers(EventRunFinished);
@@ -618,7 +627,8 @@ COrvanDirectoryPath CInstallationController::RunUninstall(IGalleryInstallationOb
     return RunUninstall(observer, ignored);
 }
 
-COrvanDirectoryPath CInstallationController::RunUninstall(IGalleryInstallationObserver* observer, bool& succeeded)
+COrvanDirectoryPath CInstallationController::RunUninstall(
+    IGalleryInstallationObserver* observer, bool& succeeded)
 {
     succeeded = false;
     if (m_bWorking)

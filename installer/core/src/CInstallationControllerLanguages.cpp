@@ -167,7 +167,8 @@ bool CInstallationController::SaveKnownLanguages()
     // Another set's folder keeps that set's languages.
     if (file.IsEmptyPath()
         || (m_pConfiguration
-            && !ForeignCategoryList(m_pConfiguration->GetDestination(), m_pConfiguration->GetGuid()).IsEmpty()))
+            && !ForeignCategoryList(m_pConfiguration->GetDestination(), m_pConfiguration->GetGuid())
+                    .IsEmpty()))
         return false;
     // Written whole or not at all: the old file stays until Commit succeeds.
     IORVANXMLWriter* writer = nullptr;
@@ -308,7 +309,8 @@ uint64_t CInstallationController::GetLanguagePackDownloadSize() const
     uint64_t total = 0;
     for (size_t i = 0; i < m_pInstallation->GetCount(); ++i) {
         const CGalleryInstallationItem* category = m_pInstallation->GetAt(i);
-        const eGalleryInstallationAction action = category ? category->GetAction() : eGalleryInstallationActionNone;
+        const eGalleryInstallationAction action
+            = category ? category->GetAction() : eGalleryInstallationActionNone;
         if (action == eGalleryInstallationActionNone || action == eGalleryInstallationActionUninstall)
             continue;
         CAtlArray<CAtlString> files;

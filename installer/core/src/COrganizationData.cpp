@@ -21,7 +21,8 @@ bool COrganizationData::ReadXmlElement(TiXmlElement* element)
         return false;
     }
     CAtlString name, logo, license;
-    if (!ReadChildAttribute(element, "Name", "Value", name) || !ReadChildAttribute(element, "Logo", "Value", logo)
+    if (!ReadChildAttribute(element, "Name", "Value", name)
+        || !ReadChildAttribute(element, "Logo", "Value", logo)
         || !ReadChildAttribute(element, "License", "Value", license)) {
         m_readError = L"\"Organization\" holds text that is not UTF-8";
         return false;

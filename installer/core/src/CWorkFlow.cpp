@@ -1,6 +1,6 @@
 #include "CWorkFlow.h"
-#include "WorkFlowParts.h"
 #include "PreferenceScopes.h"
+#include "WorkFlowParts.h"
 
 #include "CCmdLineContext.h"
 #include "CDirectoryManipulator.h"
@@ -154,8 +154,9 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     if (!configuration->ReadGalleryPreferences())
         configuration->InitializeDefaultGalleryPreferences();
     // Settled before anything is written, as the source is.
-    const COrvanDirectoryPath wanted
-        = context.destination.IsEmpty() ? configuration->GetDestination() : COrvanDirectoryPath(context.destination);
+    const COrvanDirectoryPath wanted = context.destination.IsEmpty()
+        ? configuration->GetDestination()
+        : COrvanDirectoryPath(context.destination);
     if (CWorkFlow::ReportDestinationConflict(set, wanted, context.ui))
         return 1;
     if (!configuration->Install(context.remote, context.forceUser)) {
@@ -176,7 +177,8 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
     }
     const COrvanDirectoryPath destination = controller->GetDestination();
     if (!WorkFlowWindows::CheckWritePermissions(destination.GetDirectoryPathString())) {
-        Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
+        Output::Error(
+            Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
         removeMadeFolders(made);
         return 1;
     }
@@ -216,7 +218,8 @@ int prepareDownload(const CCmdLineContext& context, GallerySet& set, bool localS
     configuration->SetDestination(context.destination);
     const COrvanDirectoryPath destination = controller->GetDestination();
     if (!WorkFlowWindows::CheckWritePermissions(destination.GetDirectoryPathString())) {
-        Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
+        Output::Error(
+            Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), context.ui);
         return 1;
     }
     if (!context.source.IsEmpty() && !CGalleryInstallation::IsBaseUrl(context.source)) {
@@ -239,8 +242,8 @@ int prepareDownload(const CCmdLineContext& context, GallerySet& set, bool localS
 
 // Aliases to identifiers; unknown ones are reported, skipped and noted in
 // the outcome.
-std::vector<CAtlString> resolveAliases(
-    const CCmdLineContext& context, const ConfigurationWrapper& configuration, bool forDownload, RunOutcome& outcome)
+std::vector<CAtlString> resolveAliases(const CCmdLineContext& context,
+    const ConfigurationWrapper& configuration, bool forDownload, RunOutcome& outcome)
 {
     std::vector<CAtlString> identifiers;
     for (const CAtlString& alias : context.categories) {
@@ -271,9 +274,11 @@ int runResult(const StatusCollector& collector, const RunOutcome& outcome, const
         std::string text = "Failed:\n";
         // A failure may name a path and why: as the file system names it.
         for (const CAtlString& name : failures)
-            text += "   " + QString::fromWCharArray(name.GetString(), name.GetLength()).toUtf8().toStdString() + "\n";
+            text += "   " + QString::fromWCharArray(name.GetString(), name.GetLength()).toUtf8().toStdString()
+                + "\n";
         if (failures.empty())
-            text += "   " + (outcome.cause.empty() ? std::string("the run did not complete") : outcome.cause) + "\n";
+            text += "   " + (outcome.cause.empty() ? std::string("the run did not complete") : outcome.cause)
+                + "\n";
         if (showBox) {
             text.pop_back();
             Output::Error(QString::fromUtf8(text.c_str()), CAtlStringA(text.c_str()), true);
@@ -444,7 +449,8 @@ GallerySet CWorkFlow::GallerySetFactory(
     ApplyApplicationProxy(*proxy);
 
     if (configuration) {
-        configuration->SetInstalledPath(CAtlString(QCoreApplication::applicationFilePath().toStdWString().c_str()));
+        configuration->SetInstalledPath(
+            CAtlString(QCoreApplication::applicationFilePath().toStdWString().c_str()));
         writer->SetConfiguration(configuration);
     }
     controller->AddInstallationObserver(writer.get());
@@ -492,7 +498,8 @@ void CWorkFlow::ReportConfigurationNotLoaded(
 {
     CAtlString detail = configuration ? configuration->LoadFailure() : CAtlString();
     if (detail.IsEmpty() && configuration && configuration->IsLoaded())
-        detail = configuration->GetGuid() + L": the gallery is not installed on this computer (it has no record)";
+        detail = configuration->GetGuid()
+            + L": the gallery is not installed on this computer (it has no record)";
     if (detail.IsEmpty() && context.configurationPath.IsEmpty())
         detail = L"no -configuration path or -guid gallery_id was given";
     Output::ErrorWithDetail(Output::ConfigurationNotLoaded, detail, showBox);
@@ -500,7 +507,8 @@ void CWorkFlow::ReportConfigurationNotLoaded(
 
 void CWorkFlow::ReportSourceNotFound(const CCmdLineContext& context, GallerySet set, bool showBox)
 {
-    const CAtlString given = context.source.IsEmpty() ? set.get<Configuration>()->GetSource() : context.source;
+    const CAtlString given
+        = context.source.IsEmpty() ? set.get<Configuration>()->GetSource() : context.source;
     Output::ErrorWithDetail(Output::SourceNotFound, set.get<Controller>()->SourceProblem(given), showBox);
 }
 
@@ -517,7 +525,8 @@ void CWorkFlow::ReportPreferencesNotSaved(const ConfigurationWrapper& configurat
     Output::ErrorWithDetail(Output::PreferencesNotSaved, configuration.SaveFailure(), showBox);
 }
 
-bool CWorkFlow::ReportDestinationConflict(GallerySet set, const COrvanDirectoryPath& destination, bool showBox)
+bool CWorkFlow::ReportDestinationConflict(
+    GallerySet set, const COrvanDirectoryPath& destination, bool showBox)
 {
     const CAtlString conflict = set.get<Controller>()->DestinationConflict(destination);
     if (conflict.IsEmpty())
@@ -610,7 +619,8 @@ bool CWorkFlow::CheckInternetConnection(GallerySet set, CAtlString url, bool sho
     }
 }
 
-int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+int CWorkFlow::InstallAll(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     PrintUnrecognized(context.errors);
     RunOutcome outcome;
@@ -618,14 +628,18 @@ int CWorkFlow::InstallAll(const CCmdLineContext& context, boost::shared_ptr<Conf
     set.get<Controller>()->AddInstallationObserver(&outcome);
     if (const int failed = prepareInstall(context, set))
         return failed;
-    return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
-        set.get<Writer>()->ClearFailure();
-        set.get<Controller>()->RunInstallAll(collector);
-        outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
-    }, true);
+    return runReported(
+        context, set, outcome, true,
+        [&](StatusCollector* collector) {
+            set.get<Writer>()->ClearFailure();
+            set.get<Controller>()->RunInstallAll(collector);
+            outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
+        },
+        true);
 }
 
-int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+int CWorkFlow::InstallSome(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     PrintUnrecognized(context.errors);
     RunOutcome outcome;
@@ -642,14 +656,18 @@ int CWorkFlow::InstallSome(const CCmdLineContext& context, boost::shared_ptr<Con
     } else {
         identifiers = resolveAliases(context, *configuration, false, outcome);
     }
-    return runReported(context, set, outcome, true, [&](StatusCollector* collector) {
-        set.get<Writer>()->ClearFailure();
-        set.get<Controller>()->RunInstallSome(identifiers, collector);
-        outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
-    }, true);
+    return runReported(
+        context, set, outcome, true,
+        [&](StatusCollector* collector) {
+            set.get<Writer>()->ClearFailure();
+            set.get<Controller>()->RunInstallSome(identifiers, collector);
+            outcome.notShared = !FixUpPermissionsForForcedUser(context, configuration);
+        },
+        true);
 }
 
-int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+int CWorkFlow::DownloadAll(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     if (!loadedAfterParameterErrors(context, configuration))
         return 1;
@@ -665,7 +683,8 @@ int CWorkFlow::DownloadAll(const CCmdLineContext& context, boost::shared_ptr<Con
     });
 }
 
-int CWorkFlow::DownloadSome(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+int CWorkFlow::DownloadSome(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     if (!loadedAfterParameterErrors(context, configuration))
         return 1;
@@ -710,7 +729,8 @@ UninstallWindows uninstallWindowsInUse()
         AfxMessageBoxRequest request;
         request.icon = AfxMessageBoxRequest::Question;
         request.title = Output::GetTranslatedString(Output::Title);
-        request.text = QCoreApplication::translate("QObject", "Do you want to remove all the installed Galleries?");
+        request.text
+            = QCoreApplication::translate("QObject", "Do you want to remove all the installed Galleries?");
         request.buttons = QStringList { QStringLiteral("Yes"), QStringLiteral("No") };
         request.defaultButton = 0;
         return Output::Show(request) == 0;
@@ -871,7 +891,8 @@ void removeEmptiedFolders(const COrvanDirectoryPath& destination)
     const bool throughLink = S_ISLNK(st.st_mode);
     if (!throughLink && !S_ISDIR(st.st_mode))
         return;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW));
+    const int fd
+        = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (throughLink ? 0 : O_NOFOLLOW));
     const bool empty = fd >= 0 && pruneEmptyFolders(fd);
     if (fd >= 0)
         ::close(fd);
@@ -888,7 +909,8 @@ void removeEmptiedFolders(const COrvanDirectoryPath& destination)
         if (slash == std::string::npos || slash == 0)
             return;
         current.erase(slash);
-        if (current.size() <= top.size() || current.compare(0, top.size(), top) != 0 || current[top.size()] != '/')
+        if (current.size() <= top.size() || current.compare(0, top.size(), top) != 0
+            || current[top.size()] != '/')
             return;
         if (::rmdir(current.c_str()) != 0)
             return;
@@ -930,8 +952,8 @@ bool isPlainFile(const COrvanFilePath& file)
 // did not read.
 std::string unreadGallery(const COrvanDirectoryPath& folder)
 {
-    const COrvanFilePath list = uninstallFolderOf(folder).CreateFilePath(
-        CAtlString(CGalleryInstallation::GalleryCategoriesXml));
+    const COrvanFilePath list
+        = uninstallFolderOf(folder).CreateFilePath(CAtlString(CGalleryInstallation::GalleryCategoriesXml));
     if (!isPlainFile(list))
         return text(list.GetFilePathStringA_UTF8()) + " is missing: what the set installed is not known";
     return text(list.GetFilePathStringA_UTF8()) + " or "
@@ -950,7 +972,8 @@ bool cleanUpBrokenSet(const ConfigurationWrapper& configuration, bool remove)
         err("\tFolder not recognised as this gallery's, nothing removed.\n");
         return false;
     }
-    const bool inUninstall = Cleanup(uninstallFolderOf(destination), CAtlString(L"*.xml"), remove, destination);
+    const bool inUninstall
+        = Cleanup(uninstallFolderOf(destination), CAtlString(L"*.xml"), remove, destination);
     const bool xml = Cleanup(destination, CAtlString(L"*.xml"), remove, destination);
     const bool items = Cleanup(destination, CAtlString(L"*.galleryitem"), remove, destination);
     if (inUninstall && xml && items) {
@@ -1001,7 +1024,8 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
         // Nor does one the set was only registered on.
         if (destination.DirectoryExists() && !holdsNoGallery(destination)) {
             if (!destination.CanDirectoryBeWrittenTo()) {
-                Output::Error(Output::DestinationNotWritable, CAtlStringA(destination.GetDirectoryPathString()), showBox);
+                Output::Error(Output::DestinationNotWritable,
+                    CAtlStringA(destination.GetDirectoryPathString()), showBox);
                 return false;
             }
             // A folder another set's install took over: its list names that
@@ -1041,7 +1065,8 @@ bool CWorkFlow::UninstallImpl(GallerySet set, IGalleryInstallationObserver* obse
     return true;
 }
 
-int CWorkFlow::Uninstall(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+int CWorkFlow::Uninstall(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     if (!loadedAfterParameterErrors(context, configuration))
         return 1;
@@ -1080,11 +1105,13 @@ int CWorkFlow::UninstallAll(const CCmdLineContext& context, boost::shared_ptr<Co
             if (context.ui && windows.closeProgress)
                 windows.closeProgress();
             if (ok)
-                CDirectoryManipulator::RemoveDirectoryAndContents(COrvanDirectoryPath(Defaults::GetConfigurationPath()));
+                CDirectoryManipulator::RemoveDirectoryAndContents(
+                    COrvanDirectoryPath(Defaults::GetConfigurationPath()));
             everySet = ok;
         }
     }
-    DeletePreference(kSystemScope, CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
+    DeletePreference(kSystemScope,
+        CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
         CAtlString(L"deinclified"), CGallery::PreferenceFile);
     DeletePreference(
         kSystemScope, CGallery::PreferencesPath, CAtlString(L"OnlineMarketplace"), CGallery::PreferenceFile);
@@ -1151,7 +1178,8 @@ int CWorkFlow::TeamContent(const CCmdLineContext& context, boost::shared_ptr<Con
     record.m_name = CGallery::NewGuid();
     record.m_manifestPath = manifest;
     if (record.SetPreferences() != S_OK) {
-        Output::ErrorWithDetail(Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
+        Output::ErrorWithDetail(
+            Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
         return 1;
     }
     return 0;
@@ -1168,10 +1196,11 @@ int CWorkFlow::MyContent(const CCmdLineContext& context, boost::shared_ptr<Confi
     // backslash would be part of the file's name here.
     const CAtlString manifest = CGallery::StandardizePath(
         COrvanDirectoryPath(context.destination).CreateFilePath(CAtlString(CGallery::ImsManifestXml)), true);
-    const LONG written = WritePreferenceString(kSystemScope, CGallery::PreferencesPath, CAtlString(L"DefaultManifest"),
-        manifest, CGallery::PreferenceFile);
+    const LONG written = WritePreferenceString(kSystemScope, CGallery::PreferencesPath,
+        CAtlString(L"DefaultManifest"), manifest, CGallery::PreferenceFile);
     if (written != 0)
-        Output::ErrorWithDetail(Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
+        Output::ErrorWithDetail(
+            Output::PreferencesNotSaved, CAtlString(LastPreferenceSaveFailure()), context.ui);
     return int(written);
 }
 
@@ -1194,8 +1223,8 @@ int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<Configur
             out("\tRegistered as remote, skipping.\n\n");
             continue;
         }
-        out("\tData: " + native(configuration->GetDestination()) + "\n\tConfiguration: "
-            + native(configuration->GetDirectory()) + "\n");
+        out("\tData: " + native(configuration->GetDestination())
+            + "\n\tConfiguration: " + native(configuration->GetDirectory()) + "\n");
         const bool exists = COrvanFilePath(record.m_manifestPath).FileExists();
         CInstallationController controller;
         controller.m_pConfiguration = configuration;
@@ -1204,7 +1233,8 @@ int CWorkFlow::Repair(const CCmdLineContext& context, boost::shared_ptr<Configur
         CAtlArray<CAtlString> missing;
         if (exists && controller.ReadGalleryState(nullptr)
             && CGalleryInstallation::GetMissingItems(configuration->GetDestination(), missing) == S_OK
-            && CInstallationController::UnreadableRecord(configuration->GetDestination(), configuration->GetGuid())
+            && CInstallationController::UnreadableRecord(
+                configuration->GetDestination(), configuration->GetGuid())
                    .IsEmpty()) {
             out("\tVerified.\n");
         } else {

@@ -143,13 +143,15 @@ void CWorkFlow::PrintUsage()
         "\t--installall [-destination path] <-source path | -allowdownload> <-configuration path | -guid "
         "gallery_id> [-remote] {common options}",
         "Install selected:",
-        "\t--installsome [-destination path] <-source path | -allowdownload> [-remote] <-configuration path | "
+        "\t--installsome [-destination path] <-source path | -allowdownload> [-remote] <-configuration path "
+        "| "
         "-guid gallery_id> <-c alias1 [-c alias2 ...]> {common options}",
         "Create full local source:",
         "\t--downloadall <-destination path> <-configuration path | -guid gallery_id> [-source url] {common "
         "options}",
         "Create partial local source:",
-        "\t--downloadsome <-destination path> <-configuration path | -guid gallery_id> [-source url] <-c alias1 "
+        "\t--downloadsome <-destination path> <-configuration path | -guid gallery_id> [-source url] <-c "
+        "alias1 "
         "[-c alias2 ...]> {common options}",
         "Uninstall:",
         "\t--uninstall <-configuration path | -guid gallery_id>]",
@@ -246,7 +248,8 @@ bool CWorkFlow::SelfUpdate(GallerySet set)
     return true;
 }
 
-boost::shared_ptr<IProgressWindow> CreateFloatingProgress(boost::shared_ptr<CInstallationController> controller)
+boost::shared_ptr<IProgressWindow> CreateFloatingProgress(
+    boost::shared_ptr<CInstallationController> controller)
 {
     const WorkFlowWindows windows = WorkFlowWindows::Get();
     if (!windows.progressWindow)
@@ -375,8 +378,8 @@ bool CWorkFlow::EnsureWritableDestination(GallerySet set, IWizardMainWindow& win
     if (WorkFlowWindows::CheckWritePermissions(destination.GetDirectoryPathString()))
         return true;
     const bool empty = controller->IsGalleryEmpty();
-    QString text
-        = Output::GetTranslatedString(Output::DestinationNotWritable, destination.GetDirectoryPathStringA_UTF8());
+    QString text = Output::GetTranslatedString(
+        Output::DestinationNotWritable, destination.GetDirectoryPathStringA_UTF8());
     if (!empty) {
         showBox(AfxMessageBoxRequest::Critical, text, QStringList { okButton() });
         return false;
@@ -396,7 +399,8 @@ bool CWorkFlow::EmergencySelectGalleryLocation(GallerySet set, IWizardMainWindow
     CAtlString chosen;
     const QString title = QCoreApplication::translate("QObject", "Select a folder for new gallery location");
     if (!windows.selectFolder
-        || !windows.selectFolder(controller->GetDestination().GetDirectoryPathString(), CAtlString(title), chosen))
+        || !windows.selectFolder(
+            controller->GetDestination().GetDirectoryPathString(), CAtlString(title), chosen))
         return false;
     configuration->SetDestination(chosen);
     // The set's record names the new place, so the next start finds it;
@@ -411,11 +415,13 @@ bool CWorkFlow::EmergencySelectGalleryLocation(GallerySet set, IWizardMainWindow
     return true;
 }
 
-int CWorkFlow::WaitForCD(const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
+int CWorkFlow::WaitForCD(
+    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration)
 {
     PrintUnrecognized(context.errors);
     if (context.source.IsEmpty()) {
-        showBox(AfxMessageBoxRequest::Critical, QStringLiteral("Invalid argument."), QStringList { okButton() });
+        showBox(
+            AfxMessageBoxRequest::Critical, QStringLiteral("Invalid argument."), QStringList { okButton() });
         return 1;
     }
     if (!configuration || !configuration->IsLoaded()) {
@@ -426,7 +432,8 @@ int CWorkFlow::WaitForCD(const CCmdLineContext& context, boost::shared_ptr<Confi
     CCmdLineContext found = context;
     GallerySet set = GallerySetFactory(found, configuration);
     const COrvanDirectoryPath folder(context.source);
-    COrvanDirectoryPath source = CInstallationController::FindSourcePath(folder, configuration->GetGalleryName());
+    COrvanDirectoryPath source
+        = CInstallationController::FindSourcePath(folder, configuration->GetGalleryName());
     if (source.IsEmptyPath()) {
         const WorkFlowWindows windows = WorkFlowWindows::Get();
         if (!windows.waitForDisc || windows.waitForDisc(configuration, folder, source) == 0)
@@ -436,8 +443,8 @@ int CWorkFlow::WaitForCD(const CCmdLineContext& context, boost::shared_ptr<Confi
     return NormalImpl(set);
 }
 
-bool CWorkFlow::UninstallWrapper(
-    const CCmdLineContext& context, boost::shared_ptr<ConfigurationWrapper> configuration, bool showBox, QWidget* parent)
+bool CWorkFlow::UninstallWrapper(const CCmdLineContext& context,
+    boost::shared_ptr<ConfigurationWrapper> configuration, bool showBox, QWidget* parent)
 {
     PrintUnrecognized(context.errors);
     GallerySet set = GallerySetFactory(context, configuration);

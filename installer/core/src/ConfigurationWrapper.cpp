@@ -45,10 +45,12 @@ CAtlString WhyNotWritable(const CAtlString& path, const CAtlString& fallback)
     if (::access(native.constData(), W_OK | X_OK) == 0)
         return fallback;
     const int error = errno;
-    QString line = folder + QStringLiteral(": cannot be written: ") + QString::fromLocal8Bit(std::strerror(error));
+    QString line
+        = folder + QStringLiteral(": cannot be written: ") + QString::fromLocal8Bit(std::strerror(error));
     if ((error == EACCES || error == EPERM || error == EROFS) && ::geteuid() != 0)
-        line += QStringLiteral("; this needs root, or %1=<folder> to keep the records below a folder of yours")
-                    .arg(QLatin1String(Defaults::SYSTEM_ROOT_VARIABLE));
+        line
+            += QStringLiteral("; this needs root, or %1=<folder> to keep the records below a folder of yours")
+                   .arg(QLatin1String(Defaults::SYSTEM_ROOT_VARIABLE));
     return CAtlString(line);
 }
 
@@ -286,9 +288,9 @@ bool ConfigurationWrapper::SaveGalleryPreferences(bool remote, bool forceUser)
         return true;
     // The settings layer names the file and why.
     const QString why = LastPreferenceSaveFailure();
-    m_saveFailure = why.isEmpty()
-        ? WhyNotWritable(Defaults::GetSystemSettingsPath(), CAtlString(L"the set's record could not be saved"))
-        : CAtlString(why);
+    m_saveFailure = why.isEmpty() ? WhyNotWritable(
+                        Defaults::GetSystemSettingsPath(), CAtlString(L"the set's record could not be saved"))
+                                  : CAtlString(why);
     return false;
 }
 
@@ -301,8 +303,8 @@ bool ConfigurationWrapper::Install(bool remote, bool forceUser)
     const bool copied = m_configuration->MakeLocalCopy();
     const bool saved = SaveGalleryPreferences(remote, forceUser);
     if (!copied) {
-        m_installFailure = WhyNotWritable(m_configuration->m_localCopyFolder.GetDirectoryPathString(),
-            m_configuration->ErrorText());
+        m_installFailure = WhyNotWritable(
+            m_configuration->m_localCopyFolder.GetDirectoryPathString(), m_configuration->ErrorText());
     } else if (!saved) {
         m_installFailure = m_saveFailure;
         m_installSavedNoPreferences = true;

@@ -6,8 +6,8 @@
 #include "CFileManipulator.h"
 #include "CGalleryData.h"
 #include "COrganizationData.h"
-#include "ConfigurationXml.h"
 #include "CZipHelper.h"
+#include "ConfigurationXml.h"
 #include "Defaults.h"
 #include "MetaDataXml.h"
 
@@ -102,7 +102,8 @@ bool ConfigurationWriter::Verify() const
     // A package the reader would refuse is not worth writing.
     const CConfiguration& c = *m_configuration;
     return !c.m_gallery->m_guid.IsEmpty() && !c.m_gallery->m_name.IsEmpty()
-        && ConfigurationXml::IsSafeName(c.m_gallery->m_guid) && ConfigurationXml::IsSafeName(c.m_gallery->m_name)
+        && ConfigurationXml::IsSafeName(c.m_gallery->m_guid)
+        && ConfigurationXml::IsSafeName(c.m_gallery->m_name)
         && ConfigurationXml::IsSafeName(c.m_organization->m_name)
         && ConfigurationXml::IsContainedPath(c.m_application->m_pathOverride);
 }
@@ -118,8 +119,9 @@ bool ConfigurationWriter::CreateConfiguration(const COrvanDirectoryPath& folder)
 
     bool written = m_configuration->WriteToDir(work);
     if (written) {
-        const COrvanFilePath package = folder.CreateFilePath(
-            COrvanFilePath::MakeNameLegal(m_configuration->m_gallery->m_name) + Defaults::GALLERY_COLLECTION_EXTENTION);
+        const COrvanFilePath package
+            = folder.CreateFilePath(COrvanFilePath::MakeNameLegal(m_configuration->m_gallery->m_name)
+                + Defaults::GALLERY_COLLECTION_EXTENTION);
         // The zip helper replaces an earlier package only with a complete one.
         written = CZipHelper::ZipFolderToFile(work, package);
     }

@@ -79,7 +79,8 @@ bool ParseInt(const CAtlString& text, int& value)
 bool ReadText(const TiXmlElement* element, CAtlString& value)
 {
     value.Empty();
-    for (const TiXmlNode* node = element ? element->FirstChild() : nullptr; node; node = node->NextSibling()) {
+    for (const TiXmlNode* node = element ? element->FirstChild() : nullptr; node;
+         node = node->NextSibling()) {
         const TiXmlText* text = node->ToText();
         if (!text || !text->Value())
             continue;

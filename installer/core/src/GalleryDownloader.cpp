@@ -9,7 +9,8 @@ namespace NGallerySet {
 COrvanFilePath GalleryDownloader::DownloadFile(const CAtlString& url, const Limits& limits)
 {
     m_error.clear();
-    COrvanFilePath target = COrvanFilePath::CreateTempFileName(COrvanFilePath(url).GetFileExtension(), CAtlString());
+    COrvanFilePath target
+        = COrvanFilePath::CreateTempFileName(COrvanFilePath(url).GetFileExtension(), CAtlString());
     if (target.IsEmptyPath()) {
         m_error = QStringLiteral("Cannot make a temporary file.");
         return COrvanFilePath();
@@ -33,7 +34,8 @@ COrvanFilePath GalleryDownloader::DownloadFile(const CAtlString& url, const Limi
     }
     if (result != 0) {
         CFileManipulator::DeleteFile(target);
-        m_error = transport.GetErrorCode() != 0 ? transport.GetErrorString() : QStringLiteral("Nothing was downloaded.");
+        m_error = transport.GetErrorCode() != 0 ? transport.GetErrorString()
+                                                : QStringLiteral("Nothing was downloaded.");
         return COrvanFilePath();
     }
     return target;

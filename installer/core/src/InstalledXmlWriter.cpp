@@ -55,7 +55,8 @@ void InstalledXmlWriter::WriteInstalledXml(CGalleryInstallation* engine)
         return;
     const COrvanFilePath path = GetRecordPath();
     if (path.IsEmptyPath()
-        || !CInstallationController::ForeignCategoryList(m_configuration->GetDestination(), m_configuration->GetGuid())
+        || !CInstallationController::ForeignCategoryList(
+            m_configuration->GetDestination(), m_configuration->GetGuid())
                 .IsEmpty())
         return;
 
@@ -106,8 +107,7 @@ void InstalledXmlWriter::WriteInstalledXml(CGalleryInstallation* engine)
     CWritableFileStream* stream = new CWritableFileStream(path, 0);
     const std::string text = printer.Str();
     unsigned int written = 0;
-    bool ok = stream->IsOpened()
-        && SUCCEEDED(stream->Write(text.data(), unsigned(text.size()), &written))
+    bool ok = stream->IsOpened() && SUCCEEDED(stream->Write(text.data(), unsigned(text.size()), &written))
         && SUCCEEDED(stream->Commit(0));
     if (!ok)
         stream->Discard();

@@ -7,7 +7,6 @@
 
 #include <tinyxml.h>
 
-
 using namespace ConfigurationXml;
 
 namespace {
@@ -33,7 +32,8 @@ bool MetaDataXml::Read(const COrvanFilePath& file)
     TiXmlElement* entry = identifier ? identifier->FirstChildElement("lom:entry") : nullptr;
     TiXmlElement* title = general ? general->FirstChildElement("lom:title") : nullptr;
     if (!entry || !title) {
-        m_readError = L"\"metadata.xml\" has no \"lom:general\" with \"lom:identifier/lom:entry\" and \"lom:title\"";
+        m_readError
+            = L"\"metadata.xml\" has no \"lom:general\" with \"lom:identifier/lom:entry\" and \"lom:title\"";
         return false;
     }
     CAtlString text;
@@ -77,7 +77,8 @@ bool MetaDataXml::Write(const COrvanFilePath& file) const
     identifier.InsertEndChild(category);
     TiXmlElement entry("lom:entry");
     // An identifier read from a file keeps its "http://"; it is not doubled.
-    const CAtlString uri = m_identifier.Left(7) == kMetaDataUriPrefix ? m_identifier : kMetaDataUriPrefix + m_identifier;
+    const CAtlString uri
+        = m_identifier.Left(7) == kMetaDataUriPrefix ? m_identifier : kMetaDataUriPrefix + m_identifier;
     entry.InsertEndChild(TiXmlText(Utf8(uri).GetString()));
     identifier.InsertEndChild(entry);
     general.InsertEndChild(identifier);

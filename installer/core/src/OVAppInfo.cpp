@@ -345,8 +345,8 @@ bool OVAppInfo::DoesConverterSupportCodec(const QString& program, long codec) co
 void OVAppInfo::UpdateVideoCapabilities()
 {
     m_strVideoConverterPath = applicationToolsPath() + QLatin1Char('/') + QLatin1String(VideoConverterName);
-    m_nVideoCapabilities = QFileInfo::exists(m_strVideoConverterPath)
-            && DoesConverterSupportCodec(m_strVideoConverterPath, 0)
+    m_nVideoCapabilities
+        = QFileInfo::exists(m_strVideoConverterPath) && DoesConverterSupportCodec(m_strVideoConverterPath, 0)
         ? VideoCapabilities
         : 0;
 }
@@ -354,8 +354,8 @@ void OVAppInfo::UpdateVideoCapabilities()
 void OVAppInfo::UpdateSoundCapabilities()
 {
     m_strSoundConverterPath = applicationToolsPath() + QLatin1Char('/') + QLatin1String(SoundConverterName);
-    m_nSoundCapabilities = QFileInfo::exists(m_strSoundConverterPath)
-            && DoesConverterSupportCodec(m_strSoundConverterPath, 0)
+    m_nSoundCapabilities
+        = QFileInfo::exists(m_strSoundConverterPath) && DoesConverterSupportCodec(m_strSoundConverterPath, 0)
         ? SoundCapabilities
         : 0;
 }
@@ -370,8 +370,9 @@ QString OVAppInfo::browserPath() const
     if (!path.isEmpty())
         return path;
 
-    const QString sensibleBrowser
-        = TestSensibleBrowserPath.isEmpty() ? QStringLiteral("/usr/bin/sensible-browser") : TestSensibleBrowserPath;
+    const QString sensibleBrowser = TestSensibleBrowserPath.isEmpty()
+        ? QStringLiteral("/usr/bin/sensible-browser")
+        : TestSensibleBrowserPath;
     if (QFileInfo::exists(sensibleBrowser)) {
         path = sensibleBrowser;
     } else if (isRunningUnderKDE()) {
@@ -390,14 +391,17 @@ QString OVAppInfo::browserPath() const
     }
     // Only a cache of the search: the path is the answer whether or not
     // it could be kept.
-    saveSettings([&path](QSettings& stored) { stored.setValue(QLatin1String(ScrivletSettings::BrowserPathKey), path); });
+    saveSettings([&path](QSettings& stored) {
+        stored.setValue(QLatin1String(ScrivletSettings::BrowserPathKey), path);
+    });
     return path;
 }
 
 bool OVAppInfo::setBrowserPath(const QString& path) const
 {
-    return saveSettings(
-        [&path](QSettings& stored) { stored.setValue(QLatin1String(ScrivletSettings::BrowserPathKey), path); });
+    return saveSettings([&path](QSettings& stored) {
+        stored.setValue(QLatin1String(ScrivletSettings::BrowserPathKey), path);
+    });
 }
 
 QVariant OVAppInfo::getBoardPreference(
@@ -411,7 +415,8 @@ QVariant OVAppInfo::getBoardPreference(
 
 QString OVAppInfo::orvanboardInstallLocation() const
 {
-    return getBoardPreference(QStringLiteral("Software\\Orvan Technologies\\Orvan Board Drivers\\Install Information"),
+    return getBoardPreference(
+        QStringLiteral("Software\\Orvan Technologies\\Orvan Board Drivers\\Install Information"),
         QStringLiteral("Drivers Directory"), QString())
         .toString();
 }
@@ -429,7 +434,8 @@ bool OVAppInfo::updateLastBrowsedDirectory(const QString& dir) const
     // Read and written in one save, so that another writer's list is not lost.
     return saveSettings([&dir](QSettings& settings) {
         settings.setValue(QLatin1String(ScrivletSettings::LastBrowsedDirKey), dir);
-        QStringList recent = settings.value(QLatin1String(ScrivletSettings::RecentDirectoryListKey)).toStringList();
+        QStringList recent
+            = settings.value(QLatin1String(ScrivletSettings::RecentDirectoryListKey)).toStringList();
         recent.removeAll(dir);
         recent.prepend(dir);
         // A list made longer elsewhere is cut back to the five newest too.
@@ -448,7 +454,8 @@ QString OVAppInfo::getLastBrowsedDirectory() const
 QStringList OVAppInfo::getRecentDirectoryList() const
 {
     QSettings settings;
-    return settings.value(QLatin1String(ScrivletSettings::RecentDirectoryListKey), QStringList { QDir::homePath() })
+    return settings
+        .value(QLatin1String(ScrivletSettings::RecentDirectoryListKey), QStringList { QDir::homePath() })
         .toStringList();
 }
 

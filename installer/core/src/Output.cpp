@@ -2,11 +2,11 @@
 
 #include "ConsoleWrite.h"
 
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QObject>
+#include <QPushButton>
 #include <QThread>
 #include <map>
 #include <mutex>
@@ -55,9 +55,8 @@ int showRequest(const AfxMessageBoxRequest& request)
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint);
     // Standard buttons where the caption is one, so that Escape means No
     // or Cancel.
-    static const std::pair<const char*, QMessageBox::StandardButton> standard[]
-        = { { "OK", QMessageBox::Ok }, { "Yes", QMessageBox::Yes }, { "No", QMessageBox::No },
-              { "Cancel", QMessageBox::Cancel } };
+    static const std::pair<const char*, QMessageBox::StandardButton> standard[] = { { "OK", QMessageBox::Ok },
+        { "Yes", QMessageBox::Yes }, { "No", QMessageBox::No }, { "Cancel", QMessageBox::Cancel } };
     QList<QAbstractButton*> buttons;
     for (const QString& caption : request.buttons) {
         QAbstractButton* button = nullptr;

@@ -28,7 +28,8 @@ void ProxyHandler::QuerySettings(CAtlString& host, int& port, CAtlString& userNa
     OnQuerySettings(host, port, userName, password);
 }
 
-bool ProxyHandler::AuthorizationRequred(const CAtlString& host, int port, CAtlString& userName, CAtlString& password)
+bool ProxyHandler::AuthorizationRequred(
+    const CAtlString& host, int port, CAtlString& userName, CAtlString& password)
 {
     return OnAuthorizationRequired(host, port, userName, password);
 }

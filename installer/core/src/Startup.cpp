@@ -107,7 +107,8 @@ void ApplySystemRootOverride(int argc, char** argv)
 
 void Initialize()
 {
-    CGalleryHooks::SetApplicationFolder([] { return CAtlString(OVAppInfo::applicationInfo()->applicationPath()); });
+    CGalleryHooks::SetApplicationFolder(
+        [] { return CAtlString(OVAppInfo::applicationInfo()->applicationPath()); });
     RegisterGalleryInstallHooks();
     const HRESULT code = CGallery::Initialize(false);
     if (code != 0)

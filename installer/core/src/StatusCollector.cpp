@@ -2,8 +2,8 @@
 
 #include "CGalleryInstallationItem.h"
 
-void StatusCollector::InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem* category,
-    const wchar_t* name, int stepPercent, int overallPercent)
+void StatusCollector::InstallationProgress(eGalleryInstallationProgress kind,
+    CGalleryInstallationItem* category, const wchar_t* name, int stepPercent, int overallPercent)
 {
     if (kind == eGalleryInstallationProgressFailed) {
         CAtlString line = name ? CAtlString(name) : CAtlString();
@@ -13,5 +13,6 @@ void StatusCollector::InstallationProgress(eGalleryInstallationProgress kind, CG
             line += L" (" + category->GetFailure() + L")";
         m_Log.push_back(line);
     }
-    IGalleryInstallationObserverChain::InstallationProgress(kind, category, name, stepPercent, overallPercent);
+    IGalleryInstallationObserverChain::InstallationProgress(
+        kind, category, name, stepPercent, overallPercent);
 }

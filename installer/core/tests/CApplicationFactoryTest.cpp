@@ -75,13 +75,15 @@ TEST(CApplicationFactoryTest, ElevationFollowsWindowsAndRights)
 TEST(CApplicationFactoryTest, AuthorizedArgumentsNeverCarryThePassword)
 {
     CApplicationFactory factory;
-    parse(factory, { "-proxy", "host:3128", "-password", "secret", "--password:other", "-username", "ann", "-ui",
-                       "-locale", "de" });
+    parse(factory,
+        { "-proxy", "host:3128", "-password", "secret", "--password:other", "-username", "ann", "-ui",
+            "-locale", "de" });
     EXPECT_EQ(QString(factory.Context().password), QStringLiteral("other"));
-    const QStringList expected{ "-proxy", "host:3128", "-username", "ann", "-ui", "-locale", "de", "--authorized",
-        "--locale", "de" };
+    const QStringList expected { "-proxy", "host:3128", "-username", "ann", "-ui", "-locale", "de",
+        "--authorized", "--locale", "de" };
     EXPECT_EQ(factory.GetAuthorizedArguments(), expected);
-    EXPECT_EQ(QString(factory.GetFullExePath()), QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
+    EXPECT_EQ(QString(factory.GetFullExePath()),
+        QFileInfo(QCoreApplication::applicationFilePath()).absoluteFilePath());
 }
 
 // The re-run's words are this run's words less exactly those the parser read
@@ -139,7 +141,10 @@ TEST(CApplicationFactoryTest, AuthorizedArgumentsFollowTheParsersReading)
 TEST(CApplicationFactoryTest, ArgumentsNotUtf8KeepNoWordForTheRerun)
 {
     CApplicationFactory factory;
-    parse(factory, { "-ui", "-password", "s\xff" "1" });
+    parse(factory,
+        { "-ui", "-password",
+            "s\xff"
+            "1" });
     EXPECT_EQ(factory.ArgumentNotUtf8(), 3);
     const QStringList words = factory.GetAuthorizedArguments();
     ASSERT_EQ(words.size(), 3);
@@ -196,12 +201,14 @@ TEST(CApplicationFactoryTest, BareWordsOutsideTheWizardsFileAreRefused)
     const Case cases[] = {
         { { exampleConfig }, {} },
         { { "installall" },
-            { "Unknown: \"installall\"", "an option is written with \"-\" or \"--\" before it: --installall" } },
+            { "Unknown: \"installall\"",
+                "an option is written with \"-\" or \"--\" before it: --installall" } },
         { { "no/such/set" }, { "Unknown: \"no/such/set\"" } },
         { { exampleConfig, exampleConfig }, { "Unknown: \"" + exampleConfig + "\"" } },
         { { "--installall", exampleConfig }, { "Unknown: \"" + exampleConfig + "\"" } },
         { { "--uninstall", "-guid", "x", "keepconfigs" },
-            { "Unknown: \"keepconfigs\"", "an option is written with \"-\" or \"--\" before it: --keepconfigs" } },
+            { "Unknown: \"keepconfigs\"",
+                "an option is written with \"-\" or \"--\" before it: --keepconfigs" } },
         { { "" }, { "Unknown: \"\"" } },
         // "password" without its dash: the word after it may be the password.
         { { "--installall", "password", "Zq9secret" },
@@ -233,7 +240,8 @@ TEST(CApplicationFactoryTest, ConfigurationByFolderFileOrNothing)
         // A file is read as a configuration file, not as a folder.
         parse(factory, { "-configuration", exampleConfig + "/about.txt" });
         EXPECT_FALSE(factory.Configuration()->IsLoaded());
-        EXPECT_EQ(QString(factory.Context().configurationPath), QString::fromStdString(exampleConfig + "/about.txt"));
+        EXPECT_EQ(QString(factory.Context().configurationPath),
+            QString::fromStdString(exampleConfig + "/about.txt"));
     }
     {
         QDir::setCurrent(mosaiq::test::tempDir());
@@ -257,5 +265,5 @@ TEST(CApplicationFactoryTest, JustUpdatedReparsesTheParkedWords)
     parse(factory, { "-justupdated" });
     // The parked action is a second action: the usage text.
     EXPECT_EQ(runQuietly(factory), 666);
-    EXPECT_EQ(factory.Context().arguments, QStringList{ "-installall" });
+    EXPECT_EQ(factory.Context().arguments, QStringList { "-installall" });
 }

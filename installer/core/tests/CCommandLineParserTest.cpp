@@ -1,5 +1,5 @@
-#include "CActionParameter.h"
 #include "CCommandLineParser.h"
+#include "CActionParameter.h"
 #include "CErrorParameter.h"
 #include "CFlagParameter.h"
 #include "CMultiValueParameter.h"
@@ -16,11 +16,26 @@ namespace {
 
 typedef int (*ActionFunction)(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>);
 
-int Normal(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>) { return 0; }
-int InstallAll(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>) { return 0; }
-int WaitForCD(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>) { return 0; }
-int Usage(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>) { return 666; }
-int Version(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>) { return 0; }
+int Normal(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>)
+{
+    return 0;
+}
+int InstallAll(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>)
+{
+    return 0;
+}
+int WaitForCD(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>)
+{
+    return 0;
+}
+int Usage(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>)
+{
+    return 666;
+}
+int Version(NGallerySet::CCmdLineContext const&, boost::shared_ptr<ConfigurationWrapper>)
+{
+    return 0;
+}
 
 std::string text(const CAtlString& s)
 {
@@ -129,9 +144,9 @@ public:
         const ActionFunction* chosen = action.target<ActionFunction>();
         if (!chosen)
             return "none";
-        for (const auto& known : { std::make_pair(&Normal, "normal"), std::make_pair(&InstallAll, "installall"),
-                 std::make_pair(&WaitForCD, "waitforcd"), std::make_pair(&Usage, "usage"),
-                 std::make_pair(&Version, "version") }) {
+        for (const auto& known : { std::make_pair(&Normal, "normal"),
+                 std::make_pair(&InstallAll, "installall"), std::make_pair(&WaitForCD, "waitforcd"),
+                 std::make_pair(&Usage, "usage"), std::make_pair(&Version, "version") }) {
             if (*chosen == known.first)
                 return known.second;
         }
@@ -176,8 +191,7 @@ void PrintTo(const Case& c, std::ostream* os)
         *os << '[' << word << ']';
 }
 
-class CommandLines : public testing::TestWithParam<Case> {
-};
+class CommandLines : public testing::TestWithParam<Case> { };
 
 TEST_P(CommandLines, ChooseActionValuesFilesAndErrors)
 {
@@ -191,8 +205,7 @@ TEST_P(CommandLines, ChooseActionValuesFilesAndErrors)
 INSTANTIATE_TEST_SUITE_P(Parser, CommandLines,
     testing::Values(
         // Prefixes and switches.
-        Case { {}, true, "normal gui", {} },
-        Case { { "-verbose" }, true, "normal gui verbose", {} },
+        Case { {}, true, "normal gui", {} }, Case { { "-verbose" }, true, "normal gui verbose", {} },
         Case { { "--verbose" }, true, "normal gui verbose", {} },
         Case { { "\\verbose" }, true, "normal gui verbose", {} },
         Case { { "-verbose", "--verbose" }, true, "normal gui verbose", {} },
@@ -213,45 +226,50 @@ INSTANTIATE_TEST_SUITE_P(Parser, CommandLines,
             { "Missing value: \"source\"", "Unknown: \"\\server\\share\"" } },
         Case { { "-source", "/a", "-source", "/b" }, true, "normal gui source=/b", {} },
         Case { { "-locale", "de", "-AppleLanguages", "fr" }, true, "normal gui locale=fr", {} },
-        Case { { "-c", "a", "--c", "b", "-c:c", "-l", "en" }, true, "normal gui c=[\"a\",\"b\",\"c\"] l=[\"en\"]",
-            {} },
+        Case { { "-c", "a", "--c", "b", "-c:c", "-l", "en" }, true,
+            "normal gui c=[\"a\",\"b\",\"c\"] l=[\"en\"]", {} },
         Case { { "-password", "secret" }, true, "normal gui password=secret", {} },
         // Missing values choose the usage text; the next word is read as an option.
         Case { { "-source" }, false, "usage", { "Missing value: \"source\"" } },
         Case { { "-proxy", "-verbose" }, false, "usage verbose", { "Missing value: \"proxy\"" } },
         Case { { "-proxy", "-x" }, false, "usage", { "Missing value: \"proxy\"", "Unknown: \"x\"" } },
         // Words without prefix are files, kept as typed.
-        Case { { "a.xml", "", "password", "secret" }, true, "normal gui files=[\"a.xml\",\"\",\"password\",\"secret\"]",
-            {} },
+        Case { { "a.xml", "", "password", "secret" }, true,
+            "normal gui files=[\"a.xml\",\"\",\"password\",\"secret\"]", {} },
         // Actions.
         Case { { "-installall" }, true, "installall", {} },
-        Case { { "-waitforcd", "-ui" }, true, "waitforcd gui ui", {} },
-        Case { { "-?" }, true, "usage", {} },
+        Case { { "-waitforcd", "-ui" }, true, "waitforcd gui ui", {} }, Case { { "-?" }, true, "usage", {} },
         Case { { "-installall", "-help" }, false, "usage",
             { "Illegal: \"help\"", "Illegal: \"help\"", "Illegal: \"help\"" } },
         Case { { "-installall", "-installall" }, false, "usage", { "Illegal: \"installall\"" } },
         // Collected errors come in word order, not in the order of the words typed.
         Case { { "-installall", "-version", "-h" }, false, "usage",
             { "Illegal: \"h\"", "Illegal: \"h\"", "Illegal: \"h\"", "Illegal: \"version\"" } },
-        Case { { "-installall", "-x", "-source" }, false, "usage", { "Unknown: \"x\"", "Missing value: \"source\"" } },
+        Case { { "-installall", "-x", "-source" }, false, "usage",
+            { "Unknown: \"x\"", "Missing value: \"source\"" } },
         // Value actions sharing one flag: only the first is used.
         Case { { "-configuration", "/c" }, true, "normal gui configuration=/c", {} },
         Case { { "-configuration", "bad" }, false, "normal gui configuration=bad", {} },
-        Case { { "-guid:g1", "-configuration", "/c" }, false, "usage configuration=g1", { "Illegal: \"configuration\"" } }));
+        Case { { "-guid:g1", "-configuration", "/c" }, false, "usage configuration=g1",
+            { "Illegal: \"configuration\"" } }));
 
 // The password never shows in an error text; its option still gets it.
 INSTANTIATE_TEST_SUITE_P(Password, CommandLines,
-    testing::Values(Case { { "-password:secret", "-x" }, true, "normal gui password=secret", { "Unknown: \"x\"" } },
+    testing::Values(
+        Case { { "-password:secret", "-x" }, true, "normal gui password=secret", { "Unknown: \"x\"" } },
         Case { { "-password" }, false, "usage", { "Missing value: \"password\"" } },
-        Case { { "-password", "-secret" }, false, "usage", { "Missing value: \"password\"", "Unknown: \"***\"" } },
-        Case { { "-password", "-se:cret" }, false, "usage", { "Missing value: \"password\"", "Unknown: \"***\"" } },
-        Case { { "-password", "-source" }, false, "usage", { "Missing value: \"password\"", "Missing value: \"***\"" } },
+        Case { { "-password", "-secret" }, false, "usage",
+            { "Missing value: \"password\"", "Unknown: \"***\"" } },
+        Case { { "-password", "-se:cret" }, false, "usage",
+            { "Missing value: \"password\"", "Unknown: \"***\"" } },
+        Case { { "-password", "-source" }, false, "usage",
+            { "Missing value: \"password\"", "Missing value: \"***\"" } },
         Case { { "-PASSWORD", "-secret", "-y" }, true, "normal gui",
             { "Unknown: \"PASSWORD\"", "Unknown: \"***\"", "Unknown: \"y\"" } },
-        Case { { "---password", "-secret" }, true, "normal gui", { "Unknown: \"-password\"", "Unknown: \"***\"" } }));
+        Case { { "---password", "-secret" }, true, "normal gui",
+            { "Unknown: \"-password\"", "Unknown: \"***\"" } }));
 
-class Passwords : public testing::TestWithParam<Case> {
-};
+class Passwords : public testing::TestWithParam<Case> { };
 
 // Here words without prefix are errors too, so "Ignored" texts show.
 TEST_P(Passwords, AreMaskedInIgnoredTexts)
@@ -269,9 +287,12 @@ INSTANTIATE_TEST_SUITE_P(Parser, Passwords,
             { "Ignored: \"password\"", "Ignored: \"***\"", "Ignored: \"other\"" } },
         Case { { "password:secret" }, true, "normal gui", { "Ignored: \"password:***\"" } },
         Case { { "Password:se:cret" }, true, "normal gui", { "Ignored: \"Password:***\"" } },
-        Case { { "-Password", "secret" }, true, "normal gui", { "Unknown: \"Password\"", "Ignored: \"***\"" } },
-        Case { { "-Password:secret", "other" }, true, "normal gui", { "Unknown: \"Password\"", "Ignored: \"other\"" } },
-        Case { { "-password", "secret", "other" }, true, "normal gui password=secret", { "Ignored: \"other\"" } },
+        Case {
+            { "-Password", "secret" }, true, "normal gui", { "Unknown: \"Password\"", "Ignored: \"***\"" } },
+        Case { { "-Password:secret", "other" }, true, "normal gui",
+            { "Unknown: \"Password\"", "Ignored: \"other\"" } },
+        Case { { "-password", "secret", "other" }, true, "normal gui password=secret",
+            { "Ignored: \"other\"" } },
         // A word that was another option's value is no password.
         Case { { "-source", "password", "x" }, true, "normal gui source=password", { "Ignored: \"x\"" } }));
 
@@ -279,7 +300,8 @@ TEST(CommandLineParser, WideWordsParseLikeNarrowOnes)
 {
     Options options;
     std::vector<const wchar_t*> words { L"mosaiq", L"-proxy:h\u00f6st:1", L"-installall", L"f\u00e9" };
-    EXPECT_TRUE(options.parser.ParseArguments(static_cast<int>(words.size()), const_cast<wchar_t**>(words.data())));
+    EXPECT_TRUE(
+        options.parser.ParseArguments(static_cast<int>(words.size()), const_cast<wchar_t**>(words.data())));
     EXPECT_EQ(options.state(), "installall proxy=h\u00f6st:1 files=[\"f\u00e9\"]");
 }
 

@@ -1,5 +1,5 @@
-#include "CApplicationData.h"
 #include "CConfiguration.h"
+#include "CApplicationData.h"
 #include "CGalleryData.h"
 #include "CGalleryExtensionInfo.h"
 #include "COrganizationData.h"
@@ -41,8 +41,8 @@ std::string plainGallery(const std::string& categories = "")
     return "GUID=\"set-guid\" DefaultSource=\"http://orvan.example/src\" Name=\"Set\">" + categories;
 }
 
-std::string folderWith(const std::string& name, const std::string& configuration,
-    const std::string& metadata = kMetadata)
+std::string folderWith(
+    const std::string& name, const std::string& configuration, const std::string& metadata = kMetadata)
 {
     const std::string folder = scratch(name);
     write(folder + "/configuration.xml", configuration);
@@ -74,12 +74,13 @@ std::string describe(const CConfiguration& c)
 {
     std::string s = "v" + std::to_string(c.m_revision) + "|" + text(c.m_application->m_title) + "|"
         + text(c.m_application->m_pathOverride) + "|" + text(c.m_application->m_descriptionFile) + "|"
-        + std::to_string(c.m_application->m_textOffsetX) + "," + std::to_string(c.m_application->m_textOffsetY)
-        + (c.m_application->m_showText ? "shown" : "hidden") + "|" + text(c.m_application->m_aboutFile) + "|"
-        + text(c.m_application->m_styleSheet) + "|" + text(c.m_organization->m_name) + "|"
-        + text(c.m_organization->m_logo) + "|" + text(c.m_organization->m_license) + "|"
-        + text(c.m_gallery->m_guid) + "|" + text(c.m_gallery->m_defaultSource) + "|" + text(c.m_gallery->m_name)
-        + "|" + text(c.m_metadata->m_identifier);
+        + std::to_string(c.m_application->m_textOffsetX) + ","
+        + std::to_string(c.m_application->m_textOffsetY) + (c.m_application->m_showText ? "shown" : "hidden")
+        + "|" + text(c.m_application->m_aboutFile) + "|" + text(c.m_application->m_styleSheet) + "|"
+        + text(c.m_organization->m_name) + "|" + text(c.m_organization->m_logo) + "|"
+        + text(c.m_organization->m_license) + "|" + text(c.m_gallery->m_guid) + "|"
+        + text(c.m_gallery->m_defaultSource) + "|" + text(c.m_gallery->m_name) + "|"
+        + text(c.m_metadata->m_identifier);
     for (const auto& category : c.m_gallery->m_categories)
         s += "|" + text(category.first) + "=" + text(category.second.m_guid);
     for (const auto& title : c.m_metadata->m_titles)
@@ -115,14 +116,15 @@ TEST(CConfigurationTest, NewerVersionsAreRefused)
 TEST(CConfigurationTest, CategoriesNeedBothAttributesAndAreWrittenSorted)
 {
     const std::string folder = folderWith("categories",
-        configurationXml("", plainGallery("<Category ShortID=\"b\" GUID=\"first\"/>"
-                                          "<Category ShortID=\"a\" GUID=\"g-a\"/>"
-                                          "<Category ShortID=\"b\" GUID=\"second\"/>"
-                                          "<Category ShortID=\"\" GUID=\"g-empty\"/>"
-                                          "<Category ShortID=\"c\" GUID=\"\"/>"
-                                          "<Category GUID=\"g-none\"/>"
-                                          "<Category ShortID=\"d\"/>"
-                                          "<Category ShortID=\"Z\" GUID=\"g-z\"/>")));
+        configurationXml("",
+            plainGallery("<Category ShortID=\"b\" GUID=\"first\"/>"
+                         "<Category ShortID=\"a\" GUID=\"g-a\"/>"
+                         "<Category ShortID=\"b\" GUID=\"second\"/>"
+                         "<Category ShortID=\"\" GUID=\"g-empty\"/>"
+                         "<Category ShortID=\"c\" GUID=\"\"/>"
+                         "<Category GUID=\"g-none\"/>"
+                         "<Category ShortID=\"d\"/>"
+                         "<Category ShortID=\"Z\" GUID=\"g-z\"/>")));
     CConfiguration configuration;
     ASSERT_TRUE(configuration.ReadFromDir(dir(folder)));
     std::string read;
@@ -188,15 +190,17 @@ TEST(CConfigurationTest, MetadataTitles)
     EXPECT_EQ(text(onlyGerman.GetTitle(L"fr")), "");
 
     // "lom:title" is required, its strings are not; a missing entry fails.
-    for (const char* body : { "<lom:lom><lom:general><lom:identifier><lom:entry>x</lom:entry></lom:identifier>"
-                              "</lom:general></lom:lom>",
-             "<lom:lom><lom:general><lom:title/></lom:general></lom:lom>", "<lom:lom", "" }) {
+    for (const char* body :
+        { "<lom:lom><lom:general><lom:identifier><lom:entry>x</lom:entry></lom:identifier>"
+          "</lom:general></lom:lom>",
+            "<lom:lom><lom:general><lom:title/></lom:general></lom:lom>", "<lom:lom", "" }) {
         write(folder + "/bad.xml", body);
         MetaDataXml bad;
         EXPECT_FALSE(bad.Read(file(folder + "/bad.xml"))) << body;
     }
     write(folder + "/empty-title.xml",
-        "<x><lom:general><lom:identifier><lom:entry>i</lom:entry></lom:identifier><lom:title/></lom:general></x>");
+        "<x><lom:general><lom:identifier><lom:entry>i</lom:entry></lom:identifier><lom:title/></"
+        "lom:general></x>");
     EXPECT_TRUE(MetaDataXml().Read(file(folder + "/empty-title.xml")));
 }
 
@@ -240,7 +244,8 @@ TEST(CConfigurationTest, TheExampleSetLoadsAndCallsBackOnce)
 
 TEST(CConfigurationTest, AMissingPartLeavesWhatWasReadButNotLoaded)
 {
-    const std::string noMetadata = folderWith("no-metadata", configurationXml(" Revision=\"4\"", plainGallery()), "");
+    const std::string noMetadata
+        = folderWith("no-metadata", configurationXml(" Revision=\"4\"", plainGallery()), "");
     CConfiguration configuration;
     bool called = false;
     configuration.SetLoadedCallback([&](const CConfiguration*) { called = true; });
@@ -252,8 +257,9 @@ TEST(CConfigurationTest, AMissingPartLeavesWhatWasReadButNotLoaded)
     EXPECT_EQ(text(configuration.ErrorText()), "\"metadata.xml\" is missing");
 
     const std::string noOrganization = folderWith("no-organization",
-        "<CCSettings><Gallery " + plainGallery() + "</Gallery><Application><Title Value=\"T\"/></Application>"
-            "</CCSettings>");
+        "<CCSettings><Gallery " + plainGallery()
+            + "</Gallery><Application><Title Value=\"T\"/></Application>"
+              "</CCSettings>");
     CConfiguration partial;
     EXPECT_FALSE(partial.ReadFromDir(dir(noOrganization)));
     EXPECT_FALSE(partial.IsRefused());
@@ -287,7 +293,9 @@ TEST(CConfigurationTest, WriteThenReadGivesTheSameModel)
     EXPECT_EQ(describe(second), describe(first));
     EXPECT_EQ(read(target + "/texts/splash.txt"), "splash");
     EXPECT_TRUE(second.m_files->Verify());
-    EXPECT_EQ(read(target + "/configuration.xml").find("<CCSettings Version=\"1.0.0.0\" Revision=\"3\">") != std::string::npos, true);
+    EXPECT_EQ(read(target + "/configuration.xml").find("<CCSettings Version=\"1.0.0.0\" Revision=\"3\">")
+            != std::string::npos,
+        true);
 }
 
 TEST(CConfigurationTest, WriterPackageReadsBackAsTheSameModel)
@@ -316,13 +324,14 @@ TEST(CConfigurationTest, WriterPackageReadsBackAsTheSameModel)
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(out))
         names.push_back(entry.path().filename().string());
-    ASSERT_EQ(names, std::vector<std::string>{ "Für Schulen.gallerycollection" });
+    ASSERT_EQ(names, std::vector<std::string> { "Für Schulen.gallerycollection" });
 
     CConfiguration read;
     ASSERT_TRUE(read.ReadFromFile(file(out + "/Für Schulen.gallerycollection"))) << text(read.ErrorText());
     EXPECT_EQ(text(read.m_sourceFolder), out);
     EXPECT_EQ(describe(read),
-        "v7|Title||short.txt|5,-6shown|about.txt||Orvan|logo.png||set-1234|http://orvan.example/src|Für Schulen"
+        "v7|Title||short.txt|5,-6shown|about.txt||Orvan|logo.png||set-1234|http://orvan.example/src|Für "
+        "Schulen"
         "|http://set-1234|a=g-a|b=g-b|en:Für Schulen");
     EXPECT_EQ(configtest::read(text(read.GetAbsolutePath(L"logo.png").GetFilePathString())), "png");
     EXPECT_TRUE(read.m_files->Verify());
@@ -357,9 +366,10 @@ TEST(CConfigurationTest, HostileConfigurationsNeverLoad)
         std::string application;
         std::string organization;
     } cases[] = {
-        { "additional ../../x", plainGallery(), "<AdditionalFiles><File Path=\"../../x\"/></AdditionalFiles>", "" },
-        { "additional /etc/passwd", plainGallery(), "<AdditionalFiles><File Path=\"/etc/passwd\"/></AdditionalFiles>",
+        { "additional ../../x", plainGallery(), "<AdditionalFiles><File Path=\"../../x\"/></AdditionalFiles>",
             "" },
+        { "additional /etc/passwd", plainGallery(),
+            "<AdditionalFiles><File Path=\"/etc/passwd\"/></AdditionalFiles>", "" },
         { "additional folder ..\\..", plainGallery(),
             "<AdditionalFiles><Directory Path=\"..\\..\"/></AdditionalFiles>", "" },
         { "logo ../x", plainGallery(), "", "<Logo Value=\"../x\"/>" },
@@ -494,7 +504,7 @@ TEST(CConfigurationTest, PackedConfigurationsUnpackPrivatelyAndLeaveNothing)
         ASSERT_TRUE(configuration.ReadFromFile(file(package))) << text(configuration.ErrorText());
         const std::string unpacked = text(configuration.m_configurationFolder.GetDirectoryPathString());
         EXPECT_EQ(unpacked.rfind(privateTemp() + "/MosaiqConfiguration-", 0), 0u) << unpacked;
-        struct stat status {};
+        struct stat status { };
         ASSERT_EQ(::stat(unpacked.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u);
 
@@ -521,8 +531,8 @@ TEST(CConfigurationTest, BadPackagesAreRefusedWithoutLeftovers)
     write(out + "/empty.gallerycollection", "");
     const int before = unpackFolders();
 
-    for (const char* name : { "Example.GalleryCollection", "broken.gallerycollection", "empty.gallerycollection",
-             "missing.gallerycollection" }) {
+    for (const char* name : { "Example.GalleryCollection", "broken.gallerycollection",
+             "empty.gallerycollection", "missing.gallerycollection" }) {
         CConfiguration configuration;
         EXPECT_FALSE(configuration.ReadFromFile(file(out + "/" + name))) << name;
         EXPECT_FALSE(configuration.ErrorText().IsEmpty());
@@ -549,7 +559,8 @@ TEST(CConfigurationTest, GalleryPreferencesRecordTheInstalledSet)
 
     CGalleryExtensionInfo record;
     ASSERT_FALSE(record.GetPreferences(CGalleryExtensionInfo::TeamContentExtensionType, CAtlString(kGuid)));
-    const std::string destination = text(Defaults::GetGalleryPath()) + "/Orvan Technologies/Mosaiq Example Gallery";
+    const std::string destination
+        = text(Defaults::GetGalleryPath()) + "/Orvan Technologies/Mosaiq Example Gallery";
     EXPECT_EQ(text(record.m_manifestPath), destination + "/imsmanifest.xml");
     EXPECT_EQ(text(record.m_metadataPath), localCopyOfExample() + "/metadata.xml");
     EXPECT_EQ(text(record.m_appPath), "/usr/bin/mosaiq");
@@ -588,7 +599,8 @@ TEST(CConfigurationTest, DefaultPreferencesNeedALocalCopy)
     EXPECT_FALSE(configuration.InitializeDefaultGalleryPreferences());
     EXPECT_EQ(text(configuration.m_teamContent.m_name), "g");
     EXPECT_EQ(text(configuration.m_teamContent.m_type), "TeamContent");
-    EXPECT_EQ(text(configuration.m_teamContent.m_manifestPath), text(Defaults::GetGalleryPath()) + "/Set/imsmanifest.xml");
+    EXPECT_EQ(text(configuration.m_teamContent.m_manifestPath),
+        text(Defaults::GetGalleryPath()) + "/Set/imsmanifest.xml");
     EXPECT_EQ(text(configuration.m_teamContent.m_appPath), "/usr/bin/mosaiq");
     EXPECT_TRUE(configuration.m_teamContent.m_arguments.IsEmpty());
 }

@@ -29,11 +29,13 @@ TEST_F(WorkFlowFullDisc, RegisterKeepsTheSettingsFileWholeAndFails)
 {
     // Many sets are registered already, so the settings file is far larger
     // than the limit, while the set's own configuration files fit under it.
-    const CAtlString records = CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType;
+    const CAtlString records
+        = CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType;
     for (int i = 0; i < 300; ++i) {
         const CAtlString key = records + L"\\" + wide(QString("other-set-%1").arg(i));
         ASSERT_EQ(WritePreferenceString(0, key, CGalleryExtensionInfo::ImsManifestXmlPreference,
-                      wide(QString("/srv/galleries/other-set-%1/imsmanifest.xml").arg(i)), CGallery::PreferenceFile),
+                      wide(QString("/srv/galleries/other-set-%1/imsmanifest.xml").arg(i)),
+                      CGallery::PreferenceFile),
             0);
     }
     const QString settings = std::unique_ptr<QSettings>(CreateQSettingsObject(0))->fileName();

@@ -69,8 +69,8 @@ std::string snapshot(const QString& folder)
 QStringList teamContentNames()
 {
     CAtlArray<CAtlString> names;
-    ListPreferences(0, CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType, names,
-        CGallery::PreferenceFile);
+    ListPreferences(0, CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
+        names, CGallery::PreferenceFile);
     QStringList out;
     for (size_t i = 0; i < names.GetCount(); ++i)
         out << str(names[i]);
@@ -158,7 +158,8 @@ protected:
         const QString blocker = fresh("blocker") + "/file";
         put(blocker, "x");
         WritePreferenceString(0,
-            CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType + L"\\" + GalleryGuid,
+            CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType + L"\\"
+                + GalleryGuid,
             CGalleryExtensionInfo::ImsManifestXmlPreference, wide(blocker + "/imsmanifest.xml"),
             CGallery::PreferenceFile);
         return blocker;
@@ -254,8 +255,8 @@ TEST_F(Maintenance, UninstallThroughALinkPrunesAsAPlainDestination)
             const Console console = uninstall();
             EXPECT_EQ(console.code, 0) << console.err;
             EXPECT_TRUE(QFileInfo(outside + "/empty").isDir());
-            const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                | QDir::NoDotAndDotDot);
+            const QStringList left = QDir(folder).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             EXPECT_EQ(left.join(' ').toStdString(), planted ? "leads-out" : "");
             EXPECT_EQ(QFileInfo(folder).isDir(), throughLink || planted);
             EXPECT_EQ(QFileInfo(given).isSymLink(), throughLink);
@@ -311,7 +312,8 @@ TEST_F(Maintenance, UninstallBadInput)
     const QString blocker = blockDestination();
     const Console blocked = uninstall();
     EXPECT_EQ(blocked.code, 1);
-    EXPECT_EQ(blocked.err, "You must have write permissions for the destination directory:\n" + blocker.toStdString() + "\n");
+    EXPECT_EQ(blocked.err,
+        "You must have write permissions for the destination directory:\n" + blocker.toStdString() + "\n");
     EXPECT_EQ(blocked.out, "");
     EXPECT_EQ(teamContentNames(), QStringList({ GalleryGuid, "deinclified" }));
 }
@@ -341,7 +343,9 @@ TEST_F(Maintenance, FailedUninstallRunKeepsTheRecords)
     });
     const auto wrapper = configuration();
     const Console shown = run([&] {
-        return CWorkFlow::UninstallImpl(CWorkFlow::GallerySetFactory(unattended(), wrapper), nullptr, true) ? 0 : 1;
+        return CWorkFlow::UninstallImpl(CWorkFlow::GallerySetFactory(unattended(), wrapper), nullptr, true)
+            ? 0
+            : 1;
     });
     Output::SetPresenter(previous);
     EXPECT_EQ(shown.code, 1);
@@ -355,20 +359,23 @@ TEST_F(Maintenance, UninstallAll)
 {
     const auto valuesPresent = [] {
         DWORD marker = 0, marketplace = 0;
-        GetPreferenceInt(0, CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
+        GetPreferenceInt(0,
+            CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
             L"deinclified", 0, &marker, CGallery::PreferenceFile);
         GetPreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", CAtlString(), &marketplace,
             CGallery::PreferenceFile);
         return std::make_pair(marker == PREFERENCE_PRESENT, marketplace == PREFERENCE_PRESENT);
     };
     const auto setValues = [] {
-        WritePreferenceInt(0, CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
+        WritePreferenceInt(0,
+            CGallery::PreferencesPath + L"\\" + CGalleryExtensionInfo::TeamContentExtensionType,
             L"deinclified", 1, CGallery::PreferenceFile);
-        WritePreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", L"http://orvan.example/market",
-            CGallery::PreferenceFile);
+        WritePreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace",
+            L"http://orvan.example/market", CGallery::PreferenceFile);
     };
     const auto uninstallAll = [](CCmdLineContext context) {
-        return run([&] { return CWorkFlow::UninstallAll(context, boost::make_shared<ConfigurationWrapper>()); });
+        return run(
+            [&] { return CWorkFlow::UninstallAll(context, boost::make_shared<ConfigurationWrapper>()); });
     };
 
     // Two sets, and a record of a team-content folder that is no set.
@@ -407,7 +414,8 @@ TEST_F(Maintenance, UninstallAll)
     const QString blocker = blockDestination();
     const Console partly = uninstallAll(unattended());
     EXPECT_EQ(partly.code, 1);
-    EXPECT_EQ(partly.err, "You must have write permissions for the destination directory:\n" + blocker.toStdString() + "\n");
+    EXPECT_EQ(partly.err,
+        "You must have write permissions for the destination directory:\n" + blocker.toStdString() + "\n");
     EXPECT_EQ(partly.out, "Uninstall complete.\n");
     EXPECT_FALSE(QFileInfo::exists(second));
     EXPECT_TRUE(QFile::exists(localCopy(GalleryGuid) + "/configuration.xml"));
@@ -417,7 +425,10 @@ TEST_F(Maintenance, UninstallAll)
     setValues();
     int asked = 0;
     UninstallWindows windows;
-    windows.confirmRemoveAll = [&] { ++asked; return false; };
+    windows.confirmRemoveAll = [&] {
+        ++asked;
+        return false;
+    };
     windows.showProgress = [](const GallerySet&) -> IGalleryInstallationObserver* { return nullptr; };
     CWorkFlow::SetUninstallWindows(windows);
     CCmdLineContext ui = unattended();
@@ -440,7 +451,8 @@ TEST_F(Maintenance, RegisterTeamContentAndMyContent)
         std::string err;
     };
     const std::vector<Row> rows = {
-        { "register without configuration", [] { return CWorkFlow::Register(unattended(), nullptr); }, 0, "" },
+        { "register without configuration", [] { return CWorkFlow::Register(unattended(), nullptr); }, 0,
+            "" },
         { "register, configuration named but not loaded",
             [] {
                 CCmdLineContext context = unattended();
@@ -501,13 +513,13 @@ TEST_F(Maintenance, Repair)
     const QString home = mosaiq::test::homeDir() + "/Documents";
     const QString copy = localCopy(GalleryGuid);
     const auto header = [&](const QString& data) {
-        return "Detecting corrupted galleries...\n\nVerifying integrity: " + std::string(GalleryGuid) + "\n\tData: "
-            + data.toStdString() + "\n\tConfiguration: " + copy.toStdString() + "\n";
+        return "Detecting corrupted galleries...\n\nVerifying integrity: " + std::string(GalleryGuid)
+            + "\n\tData: " + data.toStdString() + "\n\tConfiguration: " + copy.toStdString() + "\n";
     };
     const auto announced = [&](const char* verb, const QString& data) {
-        return "\t" + std::string(verb) + " \"*.xml\" from \"" + data.toStdString() + "/Uninstall\"\n\t" + verb
-            + " \"*.xml\" from \"" + data.toStdString() + "\"\n\t" + verb + " \"*.galleryitem\" from \""
-            + data.toStdString() + "\"\n";
+        return "\t" + std::string(verb) + " \"*.xml\" from \"" + data.toStdString() + "/Uninstall\"\n\t"
+            + verb + " \"*.xml\" from \"" + data.toStdString() + "\"\n\t" + verb
+            + " \"*.galleryitem\" from \"" + data.toStdString() + "\"\n";
     };
     const auto broken = [&] {
         install(destination);
@@ -567,7 +579,9 @@ TEST_F(Maintenance, Repair)
                 EXPECT_EQ(matches(destination), 0);
             } },
         // A manifest that is there but damaged is as broken as a missing one.
-        { "not XML", damaged([](QByteArray&) { return QByteArray("these are not the records you are looking for\n"); }),
+        { "not XML", damaged([](QByteArray&) {
+             return QByteArray("these are not the records you are looking for\n");
+         }),
             true, cleanedOut, "\tFailed to read gallery.\n", cleaned },
         { "cut short", damaged([](QByteArray& xml) { return xml.left(xml.size() / 2); }), true, cleanedOut,
             "\tFailed to read gallery.\n", cleaned },
@@ -625,14 +639,14 @@ TEST_F(Maintenance, Repair)
         { "remote set", [&] { install(destination, true); }, true,
             "Detecting corrupted galleries...\n\nVerifying integrity: " + std::string(GalleryGuid)
                 + "\n\tRegistered as remote, skipping.\n\n",
-            "", [] { } },
+            "", [] {} },
         { "a record that is no set, and parameter errors",
             [&] {
                 CCmdLineContext team = unattended();
                 team.destination = wide(fresh("team"));
                 ASSERT_EQ(run([&] { return CWorkFlow::TeamContent(team, nullptr); }).code, 0);
             },
-            false, "", "", [] { } },
+            false, "", "", [] {} },
     };
     for (const Row& row : rows) {
         RecursivePreferenceDeleteAll();
@@ -685,7 +699,8 @@ TEST_F(Maintenance, CleanupStaysInsideItsFolder)
     const std::vector<Row> rows = {
         { "announced only", within, false, true,
             "\tWill remove \"*.xml\" from \"" + within.toStdString() + "\"\n", "" },
-        { "outside, straight", outside, true, false, "\tRemoving \"*.xml\" from \"" + outside.toStdString() + "\"\n",
+        { "outside, straight", outside, true, false,
+            "\tRemoving \"*.xml\" from \"" + outside.toStdString() + "\"\n",
             "\tFailed. Please remove it manually.\n" },
         { "outside, through a link", within + "/leads-out", true, false,
             "\tRemoving \"*.xml\" from \"" + within.toStdString() + "/leads-out\"\n",

@@ -8,8 +8,8 @@
 #include "HttpTestServer.h"
 #include "InstalledXmlWriter.h"
 #include "Output.h"
-#include "ProxyAuth.h"
 #include "Preferences.h"
+#include "ProxyAuth.h"
 #include "ProxyHandler.h"
 #include "TestEnvironment.h"
 #include "WorkFlowTestSupport.h"
@@ -48,11 +48,12 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
     };
     const std::vector<Row> rows = {
         { "not loaded, install",
-            [] { return CWorkFlow::InstallAll(unattended(), boost::make_shared<ConfigurationWrapper>()); }, 1, "",
-            "Could not load the configuration.\nno -configuration path or -guid gallery_id was given\n" },
-        { "not loaded, download",
-            [] { return CWorkFlow::DownloadSome(unattended(), boost::make_shared<ConfigurationWrapper>()); }, 1,
+            [] { return CWorkFlow::InstallAll(unattended(), boost::make_shared<ConfigurationWrapper>()); }, 1,
             "", "Could not load the configuration.\nno -configuration path or -guid gallery_id was given\n" },
+        { "not loaded, download",
+            [] { return CWorkFlow::DownloadSome(unattended(), boost::make_shared<ConfigurationWrapper>()); },
+            1, "",
+            "Could not load the configuration.\nno -configuration path or -guid gallery_id was given\n" },
         { "copy not installed",
             [&] {
                 QDir(configurationPath).removeRecursively();
@@ -64,7 +65,9 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
                 QFile::remove(configurationPath);
                 return code;
             },
-            1, "", "Could not copy the configuration files.\n" + configurationPath.toStdString() + ": is not a folder\n" },
+            1, "",
+            "Could not copy the configuration files.\n" + configurationPath.toStdString()
+                + ": is not a folder\n" },
         { "destination not creatable, install",
             [&] {
                 CCmdLineContext context = unattended();
@@ -72,7 +75,9 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
                 context.source = wide(ExampleSource);
                 return CWorkFlow::InstallAll(context, configuration());
             },
-            1, "", "You must have write permissions for the destination directory:\n" + blocked.toStdString() + "\n" },
+            1, "",
+            "You must have write permissions for the destination directory:\n" + blocked.toStdString()
+                + "\n" },
         { "destination not creatable, download",
             [&] {
                 CCmdLineContext context = unattended();
@@ -80,9 +85,8 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
                 return CWorkFlow::DownloadAll(context, configuration());
             },
             1, "", "Could not create destination directory " + blocked.toStdString() + "\n" },
-        { "no destination, download",
-            [] { return CWorkFlow::DownloadAll(unattended(), configuration()); }, 1, "",
-            "-destination not specified\n" },
+        { "no destination, download", [] { return CWorkFlow::DownloadAll(unattended(), configuration()); }, 1,
+            "", "-destination not specified\n" },
         { "source not found",
             [] {
                 CCmdLineContext context = unattended();
@@ -134,7 +138,8 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
                 return CWorkFlow::DownloadAll(context, boost::make_shared<ConfigurationWrapper>());
             },
             1, "",
-            "Errors in parameters:\n   Unknown: -bogus\n   Missing value: -c\n\nCould not load the configuration.\n"
+            "Errors in parameters:\n   Unknown: -bogus\n   Missing value: -c\n\nCould not load the "
+            "configuration.\n"
             "no -configuration path or -guid gallery_id was given\n" },
     };
     for (const Row& row : rows) {
@@ -172,8 +177,10 @@ TEST_F(WorkFlow, InstallFromFolderAndFromServerGiveTheSameGallery)
     const auto a = tree(QString::fromWCharArray(context.destination.GetString()));
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, tree(QString::fromWCharArray(remote.destination.GetString())));
-    const QByteArray record = bytesOf(QString::fromWCharArray(remote.destination.GetString()) + "/Uninstall/updateinfo.xml");
-    EXPECT_TRUE(record.contains(QByteArray("<category id=\"") + MapsGuid + "\" version=\"1\"")) << record.toStdString();
+    const QByteArray record
+        = bytesOf(QString::fromWCharArray(remote.destination.GetString()) + "/Uninstall/updateinfo.xml");
+    EXPECT_TRUE(record.contains(QByteArray("<category id=\"") + MapsGuid + "\" version=\"1\""))
+        << record.toStdString();
     EXPECT_EQ(record.count("<category "), 2);
 }
 
@@ -267,7 +274,8 @@ TEST_F(WorkFlow, DownloadsGoThroughTheGivenProxy)
     context.userName = L"agent";
     context.password = L"s3cret";
     // An address nobody resolves: only the proxy can answer it.
-    const Console console = run([&] { return CWorkFlow::InstallAll(context, configuration("http://gallery.invalid/set")); });
+    const Console console
+        = run([&] { return CWorkFlow::InstallAll(context, configuration("http://gallery.invalid/set")); });
     EXPECT_EQ(console.code, 0) << console.err;
     const auto requests = proxy.requests();
     ASSERT_FALSE(requests.isEmpty());
@@ -286,11 +294,13 @@ TEST_F(WorkFlow, FailedRunsExitWithOne)
     const QString source = mapsOnlySource();
     HttpTestServer server;
     ASSERT_TRUE(server.start());
-    server.setResource("/set/gallery_categories.xml", HttpResource::content(bytesOf(source + "/gallery_categories.xml")));
+    server.setResource(
+        "/set/gallery_categories.xml", HttpResource::content(bytesOf(source + "/gallery_categories.xml")));
     CCmdLineContext context = unattended();
     context.destination = wide(fresh("dropped"));
     context.allowDownload = true;
-    const Console dropped = run([&] { return CWorkFlow::InstallAll(context, configuration(server.url("/set").toString())); });
+    const Console dropped
+        = run([&] { return CWorkFlow::InstallAll(context, configuration(server.url("/set").toString())); });
     EXPECT_EQ(dropped.code, 1);
     EXPECT_EQ(dropped.out.find("Done."), std::string::npos);
     EXPECT_NE(dropped.err.find("Failed:\n"), std::string::npos) << dropped.err;
@@ -314,7 +324,8 @@ TEST_F(WorkFlow, FailedRunsExitWithOne)
     second.categories = {};
     const Console failed = run([&] { return CWorkFlow::InstallAll(second, configuration()); });
     EXPECT_EQ(failed.code, 1);
-    EXPECT_NE(failed.err.find("Could not write the installed-state record: " + record.toStdString()), std::string::npos)
+    EXPECT_NE(failed.err.find("Could not write the installed-state record: " + record.toStdString()),
+        std::string::npos)
         << failed.err;
     EXPECT_TRUE(QFileInfo(record + "/keep").isDir());
 }
@@ -362,7 +373,8 @@ TEST_F(WorkFlow, ForcedUserSharesThroughOneGroupOnly)
     // The process's own group, so that the walk may set it as any user.
     const group* own = ::getgrgid(::getegid());
     ASSERT_NE(own, nullptr);
-    WritePreferenceString(0, CWorkFlow::SharedGroupKey, CWorkFlow::SharedGroupValue, CAtlString(own->gr_name), CAtlString());
+    WritePreferenceString(
+        0, CWorkFlow::SharedGroupKey, CWorkFlow::SharedGroupValue, CAtlString(own->gr_name), CAtlString());
 
     const QString destination = fresh("forced");
     put(destination + "/data.bin", "d");
@@ -381,7 +393,8 @@ TEST_F(WorkFlow, ForcedUserSharesThroughOneGroupOnly)
     wrapper->SetDestination(COrvanDirectoryPath(wide(destination)));
     CCmdLineContext context = unattended();
     context.forceUser = true;
-    const Console console = run([&] { return CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper) ? 0 : 1; });
+    const Console console
+        = run([&] { return CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper) ? 0 : 1; });
     EXPECT_EQ(console.err, "");
     EXPECT_EQ(console.code, 0);
 
@@ -401,8 +414,10 @@ TEST_F(WorkFlow, ForcedUserSharesThroughOneGroupOnly)
     EXPECT_EQ(target.st_mode & 07777, 0600u);
 
     // No group of that name: one report, nothing opened.
-    WritePreferenceString(0, CWorkFlow::SharedGroupKey, CWorkFlow::SharedGroupValue, L"no-such-group-here", CAtlString());
-    const Console failed = run([&] { return CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper) ? 0 : 1; });
+    WritePreferenceString(
+        0, CWorkFlow::SharedGroupKey, CWorkFlow::SharedGroupValue, L"no-such-group-here", CAtlString());
+    const Console failed
+        = run([&] { return CWorkFlow::FixUpPermissionsForForcedUser(context, wrapper) ? 0 : 1; });
     EXPECT_EQ(failed.err, "Failed to modify permissions\n" + destination.toStdString() + "\n");
     EXPECT_EQ(failed.code, 1);
 
@@ -423,7 +438,11 @@ TEST_F(WorkFlow, ForcedUserSharesThroughOneGroupOnly)
 
 TEST_F(WorkFlow, PrintUnrecognizedPrintsNothingForNoErrors)
 {
-    EXPECT_EQ(run([] { CWorkFlow::PrintUnrecognized({}); return 0; }).err, "");
+    EXPECT_EQ(run([] {
+        CWorkFlow::PrintUnrecognized({});
+        return 0;
+    }).err,
+        "");
 }
 
 TEST_F(WorkFlow, ParkedArguments)
@@ -437,7 +456,10 @@ TEST_F(WorkFlow, ParkedArguments)
     const QString key = QString::fromWCharArray(Defaults::TEMP_KEY.GetString());
     const std::vector<Row> rows = {
         { "empty list", [] { EXPECT_TRUE(CCmdLineContext::PushArguments({})); }, {}, true },
-        { "three words", [] { EXPECT_TRUE(CCmdLineContext::PushArguments({ "installall", "-c", "Maps Ä" })); },
+        { "three words",
+            [] {
+                EXPECT_TRUE(CCmdLineContext::PushArguments({ "installall", "-c", "Maps Ä" }));
+            },
             { "installall", "-c", "Maps Ä" }, true },
         { "entry missing",
             [] {
@@ -445,9 +467,10 @@ TEST_F(WorkFlow, ParkedArguments)
                 DeletePreference(1, Defaults::TEMP_KEY, L"1", CAtlString());
             },
             { "a", "", "c" }, false },
-        { "nothing parked", [] { }, {}, true },
+        { "nothing parked", [] {}, {}, true },
         { "damaged count",
-            [] { WritePreferenceInt(1, Defaults::TEMP_KEY, L"count", 2000000000, CAtlString()); }, {}, false },
+            [] { WritePreferenceInt(1, Defaults::TEMP_KEY, L"count", 2000000000, CAtlString()); }, {},
+            false },
     };
     for (const Row& row : rows) {
         row.park();
@@ -498,8 +521,8 @@ TEST_F(WorkFlow, ConnectionTestRetriesAfterTheProxyDialog)
         bool result;
         int dialogs;
     };
-    for (const Row& row : std::vector<Row> { { "accepted", true, true, true, 1 }, { "cancelled", true, false, false, 1 },
-             { "no proxy address", false, true, false, 0 } }) {
+    for (const Row& row : std::vector<Row> { { "accepted", true, true, true, 1 },
+             { "cancelled", true, false, false, 1 }, { "no proxy address", false, true, false, 0 } }) {
         RecursivePreferenceDeleteAll();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         boxes.clear();
@@ -539,8 +562,7 @@ TEST_F(WorkFlow, ConnectionTestRetriesAfterTheProxyDialog)
         EXPECT_EQ(dialogs, row.dialogs) << row.name;
         EXPECT_EQ(boxes.size(), 1u) << row.name;
         const std::string checking = "Checking connection to: http://gallery.invalid/set\n";
-        EXPECT_EQ(console.out,
-            row.result ? checking + checking + "Check succeeded.\n" : checking)
+        EXPECT_EQ(console.out, row.result ? checking + checking + "Check succeeded.\n" : checking)
             << row.name;
     }
     Output::SetPresenter(previous);

@@ -138,7 +138,8 @@ public:
     IInstallationObserver* InstallationObserver() override { return this; }
     void SetSourceAvailable(bool available) override
     {
-        journal.events.push_back(available ? "main window, source available" : "main window, source unavailable");
+        journal.events.push_back(
+            available ? "main window, source available" : "main window, source unavailable");
     }
     IGalleryInstallationObserver* ShowReadProgress() override
     {
@@ -185,8 +186,8 @@ public:
         journal.events.push_back("floating progress shown");
     }
     void Hide() override { journal.events.push_back("progress hidden"); }
-    void InstallationProgress(eGalleryInstallationProgress, CGalleryInstallationItem*, const wchar_t*, int,
-        int) override
+    void InstallationProgress(
+        eGalleryInstallationProgress, CGalleryInstallationItem*, const wchar_t*, int, int) override
     {
         // Reports arrive on the engine's worker thread.
         ++reports;
@@ -205,11 +206,11 @@ void registerStandIns(Journal& journal)
         journal.events.push_back("licence");
         return journal.license;
     };
-    windows.chooseGallery = [&journal](boost::shared_ptr<ConfigurationWrapper>,
-                                WorkFlowWindows::UninstallOperation) {
-        journal.events.push_back("chooser");
-        return journal.chooser;
-    };
+    windows.chooseGallery
+        = [&journal](boost::shared_ptr<ConfigurationWrapper>, WorkFlowWindows::UninstallOperation) {
+              journal.events.push_back("chooser");
+              return journal.chooser;
+          };
     windows.waitForDisc = [&journal](boost::shared_ptr<ConfigurationWrapper>, const COrvanDirectoryPath&,
                               COrvanDirectoryPath& found) {
         journal.events.push_back("disc dialog");
@@ -223,7 +224,8 @@ void registerStandIns(Journal& journal)
         return COrvanDirectoryPath(folder).CanDirectoryBeWrittenTo();
     };
     windows.selectFolder = [&journal](const CAtlString&, const CAtlString& title, CAtlString& chosen) {
-        journal.events.push_back("folder choice: " + QString::fromWCharArray(title.GetString()).toStdString());
+        journal.events.push_back(
+            "folder choice: " + QString::fromWCharArray(title.GetString()).toStdString());
         chosen = wide(journal.chosenFolder);
         return !journal.chosenFolder.isEmpty();
     };
@@ -346,13 +348,15 @@ TEST(WizardTexts, VersionAndUsage)
         "\t--installall [-destination path] <-source path | -allowdownload> <-configuration path | -guid "
         "gallery_id> [-remote] {common options}\n"
         "Install selected:\n"
-        "\t--installsome [-destination path] <-source path | -allowdownload> [-remote] <-configuration path | "
+        "\t--installsome [-destination path] <-source path | -allowdownload> [-remote] <-configuration path "
+        "| "
         "-guid gallery_id> <-c alias1 [-c alias2 ...]> {common options}\n"
         "Create full local source:\n"
         "\t--downloadall <-destination path> <-configuration path | -guid gallery_id> [-source url] {common "
         "options}\n"
         "Create partial local source:\n"
-        "\t--downloadsome <-destination path> <-configuration path | -guid gallery_id> [-source url] <-c alias1 "
+        "\t--downloadsome <-destination path> <-configuration path | -guid gallery_id> [-source url] <-c "
+        "alias1 "
         "[-c alias2 ...]> {common options}\n"
         "Uninstall:\n"
         "\t--uninstall <-configuration path | -guid gallery_id>]\n"
@@ -422,7 +426,8 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
                 return code;
             },
             { { AfxMessageBoxRequest::Critical, Title,
-                "Could not copy the configuration files.\n\n" + configurationStore.toStdString() + ": is not a folder" } },
+                "Could not copy the configuration files.\n\n" + configurationStore.toStdString()
+                    + ": is not a folder" } },
             {}, 1 },
         { "given source not found",
             [&] { return wizard(inFolder(fresh("dest"), fresh("empty")), configuration()); },
@@ -430,8 +435,7 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
                 sourceNotFound + "\n\n" + (mosaiq::test::rootDir() + "/road/empty").toStdString()
                     + ": holds no \"gallery_categories.xml\"" } },
             { "licence" }, 1 },
-        { "given source an address",
-            [&] { return wizard(inFolder(fresh("dest"), silent), configuration()); },
+        { "given source an address", [&] { return wizard(inFolder(fresh("dest"), silent), configuration()); },
             { { AfxMessageBoxRequest::Critical, Title,
                 sourceNotFound + "\n\n" + silent.toStdString()
                     + ": is a server address, and -source names a folder here (the set's own server is used "
@@ -477,7 +481,8 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
             },
             { { AfxMessageBoxRequest::Question, Title,
                 "You must have write permissions for the destination directory:\n"
-                    + (mosaiq::test::rootDir() + "/road/dest").toStdString() + "\nPlease select another directory." } },
+                    + (mosaiq::test::rootDir() + "/road/dest").toStdString()
+                    + "\nPlease select another directory." } },
             { "licence", "main window, source available", "reading shown", "reading hidden" }, 1 },
         { "read-only empty destination, no other folder chosen",
             [&] {
@@ -487,7 +492,8 @@ TEST_F(WizardRoad, FailuresEndWithTheirBoxesAndCodes)
             },
             { { AfxMessageBoxRequest::Question, Title,
                 "You must have write permissions for the destination directory:\n"
-                    + (mosaiq::test::rootDir() + "/road/dest").toStdString() + "\nPlease select another directory." } },
+                    + (mosaiq::test::rootDir() + "/road/dest").toStdString()
+                    + "\nPlease select another directory." } },
             { "licence", "main window, source available", "reading shown", "reading hidden",
                 "folder choice: Select a folder for new gallery location" },
             1 },
@@ -612,12 +618,13 @@ TEST_F(WizardRoad, ReadOnlyEmptyDestinationMovesToTheChosenFolder)
     const Console console = run([&] { return CWorkFlow::Normal(context, configuration()); });
     EXPECT_EQ(console.code, 0) << console.err;
     EXPECT_EQ(journal.events,
-        (std::vector<std::string> { "licence", "main window, source available", "reading shown", "reading hidden",
-            "folder choice: Select a folder for new gallery location", "reading shown", "reading hidden",
-            "main window run" }));
+        (std::vector<std::string> { "licence", "main window, source available", "reading shown",
+            "reading hidden", "folder choice: Select a folder for new gallery location", "reading shown",
+            "reading hidden", "main window run" }));
     ConfigurationWrapper stored;
     ASSERT_TRUE(stored.ReadFromPreferences(CAtlString(GalleryGuid)));
-    EXPECT_EQ(QString::fromWCharArray(stored.GetDestination().GetDirectoryPathString().GetString()), elsewhere);
+    EXPECT_EQ(
+        QString::fromWCharArray(stored.GetDestination().GetDirectoryPathString().GetString()), elsewhere);
 
     // The next start from the set's own command line (no destination)
     // opens on the recorded place, not the set's default.
@@ -642,8 +649,8 @@ TEST_F(WizardRoad, WaitForTheDisc)
     Console console = run([&] { return CWorkFlow::WaitForCD(context, configuration()); });
     EXPECT_EQ(console.code, 0) << console.err;
     EXPECT_EQ(journal.events,
-        (std::vector<std::string> {
-            "licence", "main window, source available", "reading shown", "reading hidden", "main window run" }));
+        (std::vector<std::string> { "licence", "main window, source available", "reading shown",
+            "reading hidden", "main window run" }));
 
     journal = Journal();
     journal.disc = 1;
@@ -652,8 +659,8 @@ TEST_F(WizardRoad, WaitForTheDisc)
     console = run([&] { return CWorkFlow::WaitForCD(context, configuration()); });
     EXPECT_EQ(console.code, 0) << console.err;
     EXPECT_EQ(journal.events,
-        (std::vector<std::string> {
-            "disc dialog", "main window, source available", "reading shown", "reading hidden", "main window run" }));
+        (std::vector<std::string> { "disc dialog", "main window, source available", "reading shown",
+            "reading hidden", "main window run" }));
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -713,7 +720,8 @@ private:
 std::string everythingBelow(const QString& folder)
 {
     QStringList names;
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(
+        folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         names << it.next();
     names.sort();
@@ -768,7 +776,8 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
         "\\password", "again", "-verbose", "collection.gallerycollection" };
     context.passwordArguments = { 2, 3, 4, 5, 6 };
     const QStringList parked { "-source", "/media/disc", "-verbose", "collection.gallerycollection" };
-    const Box question { AfxMessageBoxRequest::Question, Title, "There is an update for the application. Click OK to start." };
+    const Box question { AfxMessageBoxRequest::Question, Title,
+        "There is an update for the application. Click OK to start." };
     const Box failed { AfxMessageBoxRequest::Warning, Title, "Could not download the update for Mosaiq." };
 
     struct Row {
@@ -818,9 +827,10 @@ TEST_F(WizardRoad, SelfUpdateStartsOnlyTheVerifiedProgram)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         put(description,
-            "<Update><Product CurrentVersion=\"1.4.25.0\" RemoteVersionFile=\"remote.xml\" RemoteVersionFileURL=\""
-                + server.url("/updates/").toString().toUtf8() + "\"" + (row.noUpdates ? " NoUpdates=\"true\"" : "")
-                + "/></Update>");
+            "<Update><Product CurrentVersion=\"1.4.25.0\" RemoteVersionFile=\"remote.xml\" "
+            "RemoteVersionFileURL=\""
+                + server.url("/updates/").toString().toUtf8() + "\""
+                + (row.noUpdates ? " NoUpdates=\"true\"" : "") + "/></Update>");
         server.setResource("/updates/remote.xml",
             HttpResource::content("<Updates Location=\"Server\"><Product UpdateVersion=\"9.9.9.9\" "
                                   "UpdateInstallFile=\"setup.run\" UpdateInstallURL=\""
@@ -938,8 +948,8 @@ int machineValuesLeft()
     int left = 0;
     GetPreferenceInt(0, teamContentKey(), L"deinclified", 0, &status, CGallery::PreferenceFile);
     left += status == 0;
-    GetPreferenceString(0, CGallery::PreferencesPath, L"OnlineMarketplace", CAtlString(), &status,
-        CGallery::PreferenceFile);
+    GetPreferenceString(
+        0, CGallery::PreferencesPath, L"OnlineMarketplace", CAtlString(), &status, CGallery::PreferenceFile);
     left += status == 0;
     return left;
 }
@@ -958,11 +968,13 @@ TEST_F(WizardRoad, UninstallEverythingAsksFirst)
     CCmdLineContext context;
     context.guiMode = false;
     context.ui = true;
-    const Box question { AfxMessageBoxRequest::Question, Title, "Do you want to remove all the installed Galleries?" };
+    const Box question { AfxMessageBoxRequest::Question, Title,
+        "Do you want to remove all the installed Galleries?" };
 
     setMachineValues();
     boxAnswer = 1;
-    Console console = run([&] { return CWorkFlow::UninstallAll(context, boost::shared_ptr<ConfigurationWrapper>()); });
+    Console console
+        = run([&] { return CWorkFlow::UninstallAll(context, boost::shared_ptr<ConfigurationWrapper>()); });
     EXPECT_EQ(console.code, 0);
     EXPECT_EQ(boxes, std::vector<Box> { question });
     EXPECT_TRUE(journal.events.empty());
@@ -973,10 +985,12 @@ TEST_F(WizardRoad, UninstallEverythingAsksFirst)
 
     boxes.clear();
     boxAnswer = 0;
-    console = run([&] { return CWorkFlow::UninstallAll(context, boost::shared_ptr<ConfigurationWrapper>()); });
+    console
+        = run([&] { return CWorkFlow::UninstallAll(context, boost::shared_ptr<ConfigurationWrapper>()); });
     EXPECT_EQ(console.code, 0) << console.err;
     EXPECT_EQ(boxes, std::vector<Box> { question });
-    EXPECT_EQ(journal.events, (std::vector<std::string> { "floating progress shown", "progress, no cancel" }));
+    EXPECT_EQ(
+        journal.events, (std::vector<std::string> { "floating progress shown", "progress, no cancel" }));
     EXPECT_FALSE(QDir(store).exists());
     EXPECT_FALSE(recorded());
     EXPECT_FALSE(QFileInfo::exists(destination));
@@ -990,21 +1004,22 @@ TEST_F(WizardRoad, ChooserUninstallsBehindAProgressWindow)
     installInto(destination);
     WorkFlowWindows windows = WorkFlowWindows::Get();
     bool uninstalled = false;
-    windows.chooseGallery = [&](boost::shared_ptr<ConfigurationWrapper>, WorkFlowWindows::UninstallOperation uninstall) {
-        journal.events.push_back("chooser");
-        auto chosen = boost::make_shared<ConfigurationWrapper>();
-        EXPECT_TRUE(chosen->ReadFromPreferences(CAtlString(GalleryGuid)));
-        uninstalled = uninstall(chosen, true, nullptr);
-        return 0;
-    };
+    windows.chooseGallery
+        = [&](boost::shared_ptr<ConfigurationWrapper>, WorkFlowWindows::UninstallOperation uninstall) {
+              journal.events.push_back("chooser");
+              auto chosen = boost::make_shared<ConfigurationWrapper>();
+              EXPECT_TRUE(chosen->ReadFromPreferences(CAtlString(GalleryGuid)));
+              uninstalled = uninstall(chosen, true, nullptr);
+              return 0;
+          };
     WorkFlowWindows::Set(windows);
-    const Console console
-        = run([&] { return CWorkFlow::Normal(CCmdLineContext(), boost::make_shared<ConfigurationWrapper>()); });
+    const Console console = run(
+        [&] { return CWorkFlow::Normal(CCmdLineContext(), boost::make_shared<ConfigurationWrapper>()); });
     EXPECT_EQ(console.code, 0) << console.err;
     EXPECT_TRUE(uninstalled);
     EXPECT_EQ(journal.events,
-        (std::vector<std::string> {
-            "chooser", "progress, no cancel", "progress, indeterminate", "progress shown modal", "progress hidden" }));
+        (std::vector<std::string> { "chooser", "progress, no cancel", "progress, indeterminate",
+            "progress shown modal", "progress hidden" }));
     EXPECT_FALSE(recorded());
     EXPECT_FALSE(QFileInfo::exists(destination));
     EXPECT_TRUE(boxes.empty());
@@ -1024,8 +1039,8 @@ TEST_F(WizardRoad, BareConfigurationFolderNeedsNoChooser)
     EXPECT_EQ(console.code, 0) << console.err;
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(journal.events,
-        (std::vector<std::string> {
-            "licence", "main window, source available", "reading shown", "reading hidden", "main window run" }));
+        (std::vector<std::string> { "licence", "main window, source available", "reading shown",
+            "reading hidden", "main window run" }));
 }
 
 // Without `destination` the set's own destination is made when missing
@@ -1034,7 +1049,8 @@ TEST_F(WizardRoad, InstallAllMakesTheConfiguredDestination)
 {
     WorkFlowWindows::Clear();
     const auto set = configuration();
-    const QString destination = QString::fromWCharArray(set->GetDefaultDestination().GetDirectoryPathString().GetString());
+    const QString destination
+        = QString::fromWCharArray(set->GetDefaultDestination().GetDirectoryPathString().GetString());
     QDir(destination).removeRecursively();
     CCmdLineContext context;
     context.guiMode = false;

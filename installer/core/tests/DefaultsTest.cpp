@@ -1,5 +1,5 @@
-#include "ConfigurationTestSupport.h"
 #include "Defaults.h"
+#include "ConfigurationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ TEST(DefaultsTest, ConstantsKeepTheirTexts)
     EXPECT_EQ(text(Defaults::GALLERY_COLLECTION_EXTENTION), ".gallerycollection");
     EXPECT_EQ(text(Defaults::KNOWN_LANGUAGES_FILE), "knownlanguages.xml");
     EXPECT_EQ(text(Defaults::GALLERY_PATH), "/opt/Orvan Technologies/Scrivlet Galleries");
-    EXPECT_EQ(text(Defaults::CONFIGURATION_PATH), "/opt/Orvan Technologies/Scrivlet Galleries/Configurations");
+    EXPECT_EQ(
+        text(Defaults::CONFIGURATION_PATH), "/opt/Orvan Technologies/Scrivlet Galleries/Configurations");
     EXPECT_EQ(text(Defaults::GetTempDirectoryPath().GetDirectoryPathString()), "/tmp");
 }
 

@@ -1,5 +1,5 @@
-#include "ConfigurationTestSupport.h"
 #include "FileList.h"
+#include "ConfigurationTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -125,7 +125,8 @@ TEST_F(Record, FailedUpdateKeepsTheOldVersionAndAnotherGallerysRecordStays)
     // Read with and without the source's list, as the wizard reads a folder
     // it was pointed at: that set's files stay as they are.
     for (const bool fetch : { false, true }) {
-        controller.ReadGalleryState(COrvanDirectoryPath(wide(destination)), wide(source), nullptr, false, fetch);
+        controller.ReadGalleryState(
+            COrvanDirectoryPath(wide(destination)), wide(source), nullptr, false, fetch);
         EXPECT_EQ(bytesOf(record()), "another set's");
         EXPECT_EQ(bytesOf(destination + "/Uninstall/gallery_categories.xml"), foreign);
         EXPECT_FALSE(controller.SaveKnownLanguages());

@@ -1,8 +1,8 @@
-#include "BuildInfo.h"
 #include "OVAppInfo.h"
+#include "BuildInfo.h"
 #include "OVAppInfoTestHooks.h"
-#include "ScrivletSettings.h"
 #include "SavedEnvironmentVariable.h"
+#include "ScrivletSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -151,8 +151,7 @@ struct ResourceCase {
     const char* expected; // null: no resource
 };
 
-class Resources : public testing::TestWithParam<ResourceCase> {
-};
+class Resources : public testing::TestWithParam<ResourceCase> { };
 
 TEST_P(Resources, AreFoundByKindAndFolder)
 {
@@ -200,11 +199,8 @@ TEST_F(AppFolder, ConverterProbeNeedsANormalExitWithCodeZero)
         bool executable;
         bool supported;
     } const cases[] = {
-        { "exit 0", true, true },
-        { "[ \"$1\" = -c ] && [ \"$2\" = 42 ]", true, true },
-        { "exit 1", true, false },
-        { "kill -9 $$", true, false },
-        { "exit 0", false, false }, // never starts
+        { "exit 0", true, true }, { "[ \"$1\" = -c ] && [ \"$2\" = 42 ]", true, true },
+        { "exit 1", true, false }, { "kill -9 $$", true, false }, { "exit 0", false, false }, // never starts
     };
     for (const auto& c : cases) {
         const QString program = path("converter");
@@ -241,9 +237,9 @@ TEST_F(AppFolder, ScreenCaptureIsLookedForOnce)
 
 TEST_F(AppFolder, LocalizationsAreSortedAndNamedOnce)
 {
-    for (const char* folder : { "documentation/en.lproj", "documentation/de.lproj", "documentation/.old.lproj",
-             "documentation/notes", "resources/en.lproj", "resources/ja.lproj", "resources/EN.LPROJ",
-             "resources/es.lproj/nested.lproj" })
+    for (const char* folder : { "documentation/en.lproj", "documentation/de.lproj",
+             "documentation/.old.lproj", "documentation/notes", "resources/en.lproj", "resources/ja.lproj",
+             "resources/EN.LPROJ", "resources/es.lproj/nested.lproj" })
         QDir().mkpath(path(folder));
     writeFile(path("documentation/fr.lproj"), "not a folder");
     EXPECT_EQ(info->localizations(), QStringList({ "de", "en", "es", "ja" }));
@@ -371,7 +367,8 @@ TEST_F(Preferences, RecentFoldersKeepTheFiveNewestOnce)
     EXPECT_EQ(info->getRecentDirectoryList(), QStringList({ "/f", "/e", "/d", "/c", "/a" }));
 
     // A list grown elsewhere is cut back too.
-    QSettings().setValue(ScrivletSettings::RecentDirectoryListKey, QStringList({ "1", "2", "3", "4", "5", "6", "7" }));
+    QSettings().setValue(
+        ScrivletSettings::RecentDirectoryListKey, QStringList({ "1", "2", "3", "4", "5", "6", "7" }));
     info->updateLastBrowsedDirectory("/g");
     EXPECT_EQ(info->getRecentDirectoryList(), QStringList({ "/g", "1", "2", "3", "4" }));
 }
@@ -421,7 +418,8 @@ TEST_F(Preferences, AFailedSaveKeepsTheOldFileAndIsReported)
         }
         // With room the value is saved, and nothing else is lost.
         EXPECT_TRUE(row.save());
-        EXPECT_EQ(QSettings().value(QStringLiteral("Kept/value19")).toString(), QString(40, QLatin1Char('k')));
+        EXPECT_EQ(
+            QSettings().value(QStringLiteral("Kept/value19")).toString(), QString(40, QLatin1Char('k')));
         QSettings().remove(QStringLiteral("BrowserPath"));
         QSettings().remove(QStringLiteral("MainWindow"));
     }
@@ -436,7 +434,8 @@ TEST_F(Preferences, BoardPreferences)
 
     QSettings board("Orvan Technologies");
     board.setValue("Software/Orvan Technologies/Scrivlet Software/StartStarthubOnStart", 0);
-    board.setValue("Software/Orvan Technologies/Orvan Board Drivers/Install Information/Drivers Directory", "/d");
+    board.setValue(
+        "Software/Orvan Technologies/Orvan Board Drivers/Install Information/Drivers Directory", "/d");
     board.setValue("Software/Nothing/Value", "x");
     EXPECT_FALSE(info->shouldLaunchStarthub());
     EXPECT_EQ(info->orvanboardInstallLocation(), "/d");

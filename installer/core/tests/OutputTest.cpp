@@ -8,8 +8,8 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QTimer>
 #include <QSet>
+#include <QTimer>
 #include <QTranslator>
 #include <clocale>
 #include <gtest/gtest.h>

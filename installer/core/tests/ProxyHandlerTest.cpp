@@ -127,17 +127,20 @@ TEST(ProxyHandler, CredentialRequests)
         // After the download side cancelled, nothing is offered: neither the
         // stored credentials nor a prompt.
         { "cancel silences", L"alice", true, true, true,
-            { { false, "untouched-user", "untouched-password" }, { false, "untouched-user", "untouched-password" } },
+            { { false, "untouched-user", "untouched-password" },
+                { false, "untouched-user", "untouched-password" } },
             0 },
         // A prompt the user cancels silences every later request.
         { "prompt cancelled", L"", true, false, false,
-            { { false, "untouched-user", "untouched-password" }, { false, "untouched-user", "untouched-password" } },
+            { { false, "untouched-user", "untouched-password" },
+                { false, "untouched-user", "untouched-password" } },
             1 },
         // Typed credentials are handed out; the next request asks again.
-        { "prompt accepted", L"", true, false, true, { { true, "bob", "typed" }, { true, "bob", "typed" } }, 2 },
+        { "prompt accepted", L"", true, false, true, { { true, "bob", "typed" }, { true, "bob", "typed" } },
+            2 },
         // Stored first, the prompt only after they failed.
-        { "stored then prompt", L"alice", true, false, true, { { true, "alice", "s3cret" }, { true, "bob", "typed" } },
-            1 },
+        { "stored then prompt", L"alice", true, false, true,
+            { { true, "alice", "s3cret" }, { true, "bob", "typed" } }, 1 },
         { "nothing stored, no prompt", L"", false, false, false,
             { { false, "untouched-user", "untouched-password" } }, 0 },
     };

@@ -42,7 +42,8 @@ TEST(StartupTest, NoElevationToolIsShownAndEndsWithOne)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].icon, AfxMessageBoxRequest::Critical);
     EXPECT_EQ(boxes[0].title, QStringLiteral("Mosaiq"));
-    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("kdesu, gksudo or sudo"))) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.contains(QStringLiteral("kdesu, gksudo or sudo")))
+        << boxes[0].text.toStdString();
     for (const int code : { 0, 7, 255 })
         EXPECT_EQ(ElevatedRunResult(code), code);
     EXPECT_EQ(boxes.size(), 1u);

@@ -34,7 +34,8 @@ public:
         for (const auto& c : categories) {
             const bool update = c.first.find('u') != std::string::npos;
             xml += "<c id='" + c.first + "' version='1' size='" + std::to_string(c.second)
-                + "'><title/><files><f id='m" + c.first + "' version='" + (update ? "2" : "1") + "'>f</f></files></c>";
+                + "'><title/><files><f id='m" + c.first + "' version='" + (update ? "2" : "1")
+                + "'>f</f></files></c>";
         }
         xml += "</categories></g>";
         const QString path = mosaiq::test::tempDir() + "/state.xml";
@@ -119,16 +120,20 @@ TEST_F(StateTest, Refresh)
         Flags flags;
     } cases[] = {
         { "all installed, all uninstalled", { { "i1", 10 }, { "i2", 5000000000ull } },
-            { { L"i1", eGalleryInstallationActionUninstall }, { L"i2", eGalleryInstallationActionUninstall } },
+            { { L"i1", eGalleryInstallationActionUninstall },
+                { L"i2", eGalleryInstallationActionUninstall } },
             { false, false, true, true, false, false, 0, 5000000010ull } },
         { "one update chosen", { { "iu", 3 } }, { { L"iu", eGalleryInstallationActionUpdate } },
             { true, true, true, false, false, true, 0, 0 } },
         { "one update chosen, another installed stays", { { "iu", 3 }, { "i2", 4 } },
-            { { L"iu", eGalleryInstallationActionUpdate } }, { true, true, true, false, false, false, 0, 0 } },
+            { { L"iu", eGalleryInstallationActionUpdate } },
+            { true, true, true, false, false, false, 0, 0 } },
         { "an update nobody chose", { { "iu", 3 } }, {}, { true, true, false, false, true, false, 0, 0 } },
-        { "none chosen, nothing installed", { { "n1", 3 } }, {}, { false, false, false, true, false, false, 0, 0 } },
+        { "none chosen, nothing installed", { { "n1", 3 } }, {},
+            { false, false, false, true, false, false, 0, 0 } },
         { "installs and odd actions", { { "n1", 7 }, { "n2", 8 }, { "n3", 9 } },
-            { { L"n1", eGalleryInstallationActionInstall }, { L"n2", eGalleryInstallationActionInstallAlternate },
+            { { L"n1", eGalleryInstallationActionInstall },
+                { L"n2", eGalleryInstallationActionInstallAlternate },
                 { L"n3", eGalleryInstallationActionUninstall } },
             { true, false, true, false, false, true, 7, 0 } },
     };

@@ -90,7 +90,8 @@ inline void serve(HttpTestServer& server, const QString& folder, const QString& 
     QDirIterator files(folder, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString file = files.next();
-        server.setResource(prefix + "/" + QDir(folder).relativeFilePath(file), HttpResource::content(bytesOf(file)));
+        server.setResource(
+            prefix + "/" + QDir(folder).relativeFilePath(file), HttpResource::content(bytesOf(file)));
     }
 }
 
@@ -123,7 +124,8 @@ struct Console {
 inline Console run(const std::function<int()>& action)
 {
     Console console;
-    console.out = consoletest::capture(1, [&] { console.err = consoletest::capture(2, [&] { console.code = action(); }); });
+    console.out = consoletest::capture(
+        1, [&] { console.err = consoletest::capture(2, [&] { console.code = action(); }); });
     return console;
 }
 

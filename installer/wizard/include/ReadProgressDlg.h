@@ -15,7 +15,8 @@ class QLabel;
 class ReadProgressDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit ReadProgressDlg(boost::shared_ptr<ConfigurationWrapper> configuration, QWidget* parent = nullptr);
+    explicit ReadProgressDlg(
+        boost::shared_ptr<ConfigurationWrapper> configuration, QWidget* parent = nullptr);
 
     QtInstallationObserver* Observer() const { return observer; }
 

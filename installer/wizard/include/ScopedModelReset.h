@@ -2,8 +2,7 @@
 
 // Brackets a rebuild of a model with its reset notifications, also when the
 // rebuild leaves early.
-template <class Model>
-class ScopedModelReset {
+template <class Model> class ScopedModelReset {
 public:
     using Operation = void (Model::*)();
 

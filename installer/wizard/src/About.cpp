@@ -81,7 +81,8 @@ void Ui_AboutDialog::setupUi(QDialog* dialog)
     {
         QStyle* style = dialog->style();
         buttonBox->setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin), 0,
-            style->pixelMetric(QStyle::PM_LayoutRightMargin), style->pixelMetric(QStyle::PM_LayoutBottomMargin));
+            style->pixelMetric(QStyle::PM_LayoutRightMargin),
+            style->pixelMetric(QStyle::PM_LayoutBottomMargin));
     }
     vboxLayout->addWidget(buttonBox);
 
@@ -93,7 +94,8 @@ void Ui_AboutDialog::setupUi(QDialog* dialog)
 void Ui_AboutDialog::retranslateUi(QDialog* dialog)
 {
     dialog->setWindowTitle(QString());
-    tabWidget->setTabText(tabWidget->indexOf(licenseTab), QCoreApplication::translate("AboutDialog", "License"));
+    tabWidget->setTabText(
+        tabWidget->indexOf(licenseTab), QCoreApplication::translate("AboutDialog", "License"));
     tabWidget->setTabText(tabWidget->indexOf(aboutTab), QCoreApplication::translate("AboutDialog", "About"));
 }
 
@@ -180,8 +182,8 @@ int About::ShowLicense()
         ui->tabWidget->removeTab(aboutIndex);
     ui->tabWidget->setCurrentWidget(ui->licenseTab);
     ui->buttonBox->clear();
-    QPushButton* accept
-        = ui->buttonBox->addButton(QCoreApplication::translate("About", "Accept"), QDialogButtonBox::AcceptRole);
+    QPushButton* accept = ui->buttonBox->addButton(
+        QCoreApplication::translate("About", "Accept"), QDialogButtonBox::AcceptRole);
     accept->setObjectName(QStringLiteral("acceptButton"));
     ui->buttonBox->addButton(QCoreApplication::translate("About", "Decline"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("declineButton"));

@@ -30,8 +30,8 @@ AboutLinks::AddressBox& addressBox()
 // Not modal: nothing waits for it, and the address can be copied from it.
 void showAddress(const QString& address)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, Output::GetTranslatedString(Output::Title),
-        address, QMessageBox::Ok);
+    auto* box = new QMessageBox(
+        QMessageBox::Information, Output::GetTranslatedString(Output::Title), address, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -34,6 +34,4 @@ void GSTreeView::keyPressEvent(QKeyEvent* event)
         event->accept();
 }
 
-void GSTreeView::drawBranches(QPainter*, const QRect&, const QModelIndex&) const
-{
-}
+void GSTreeView::drawBranches(QPainter*, const QRect&, const QModelIndex&) const { }

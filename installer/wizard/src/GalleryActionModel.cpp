@@ -23,7 +23,8 @@ TreeItem* plainRow(const QString& text, bool bold = false)
     return row;
 }
 
-LanguageItem* summaryRow(const boost::shared_ptr<ApplicationState>& state, const LanguageXml::Language& language)
+LanguageItem* summaryRow(
+    const boost::shared_ptr<ApplicationState>& state, const LanguageXml::Language& language)
 {
     auto* row = new LanguageItem(state, language);
     row->SetData(0, Qt::UserRole, int(LanguageItem::KindSummary));

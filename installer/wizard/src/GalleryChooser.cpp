@@ -16,11 +16,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
-#include <QTextDocument>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <boost/make_shared.hpp>
 
@@ -123,7 +123,8 @@ GalleryChooser::GalleryChooser(boost::shared_ptr<ConfigurationWrapper> configura
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &GalleryChooser::OnOk);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &GalleryChooser::OnCancel);
     connect(ui->uninstallButton, &QPushButton::clicked, this, &GalleryChooser::OnUninstall);
-    connect(ui->listWidget, &QListWidget::itemSelectionChanged, this, &GalleryChooser::OnItemSelectionChanged);
+    connect(
+        ui->listWidget, &QListWidget::itemSelectionChanged, this, &GalleryChooser::OnItemSelectionChanged);
     connect(ui->listWidget, &QListWidget::itemActivated, this, &GalleryChooser::OnItemActivated);
 
     RefreshList();
@@ -134,9 +135,7 @@ GalleryChooser::GalleryChooser(boost::shared_ptr<ConfigurationWrapper> configura
 
 GalleryChooser::~GalleryChooser() = default;
 
-void GalleryChooser::Translate()
-{
-}
+void GalleryChooser::Translate() { }
 
 void GalleryChooser::RefreshList()
 {
@@ -148,9 +147,8 @@ void GalleryChooser::RefreshList()
         MetaDataXml metadata;
         if (!metadata.Read(COrvanFilePath(extensions[i].m_metadataPath)))
             continue;
-        auto* row = new QListWidgetItem(
-            toQString(metadata.GetTitle(CAtlString(L"en"))) + QStringLiteral(" (") + toQString(extensions[i].m_name)
-                + QStringLiteral(")"),
+        auto* row = new QListWidgetItem(toQString(metadata.GetTitle(CAtlString(L"en"))) + QStringLiteral(" (")
+                + toQString(extensions[i].m_name) + QStringLiteral(")"),
             ui->listWidget);
         row->setData(Qt::UserRole, qulonglong(i));
         // A long title is shortened in the middle; the row's tool tip
@@ -208,10 +206,11 @@ void GalleryChooser::OnOk()
 
 void GalleryChooser::OnBrowse()
 {
-    const QString filter = QCoreApplication::translate("GalleryChooser", "Gallery Collections") + QStringLiteral(" (*")
-        + toQString(Defaults::GALLERY_COLLECTION_EXTENTION) + QStringLiteral(")");
-    const QString file = FileChooser::GetOpenFileName(
-        this, QCoreApplication::translate("GalleryChooser", "Select a Gallery Collection to install"), QString(), filter);
+    const QString filter = QCoreApplication::translate("GalleryChooser", "Gallery Collections")
+        + QStringLiteral(" (*") + toQString(Defaults::GALLERY_COLLECTION_EXTENTION) + QStringLiteral(")");
+    const QString file = FileChooser::GetOpenFileName(this,
+        QCoreApplication::translate("GalleryChooser", "Select a Gallery Collection to install"), QString(),
+        filter);
     if (file.isEmpty())
         return;
     if (configuration->ReadFromFile(CAtlString(file)) && configuration->IsLoaded()) {

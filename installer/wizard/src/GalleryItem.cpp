@@ -38,7 +38,8 @@ QBrush GalleryItem::GetHighlight() const
         if (m_pCategory->GetIsInstalled()) {
             if (action == eGalleryInstallationActionUninstall)
                 return m_pState->removedBrush;
-        } else if (action == eGalleryInstallationActionInstall || action == eGalleryInstallationActionUpdate) {
+        } else if (action == eGalleryInstallationActionInstall
+            || action == eGalleryInstallationActionUpdate) {
             return m_pState->addedBrush;
         }
     }

@@ -4,7 +4,8 @@
 #include "CGalleryInstallationItem.h"
 #include "CInstallationController.h"
 
-InstallationItem::InstallationItem(boost::shared_ptr<ApplicationState> state, CGalleryInstallationItem* category)
+InstallationItem::InstallationItem(
+    boost::shared_ptr<ApplicationState> state, CGalleryInstallationItem* category)
     : GSItem(std::move(state))
     , m_pCategory(category)
 {

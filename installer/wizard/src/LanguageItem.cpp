@@ -23,8 +23,9 @@ bool LanguageItem::IsSelected() const
 
 QString LanguageItem::GetDisplay() const
 {
-    const QString name = m_pState->showNativeNames && !m_Language.NativeName.isEmpty() ? m_Language.NativeName
-                                                                                       : m_Language.EnglishName;
+    const QString name = m_pState->showNativeNames && !m_Language.NativeName.isEmpty()
+        ? m_Language.NativeName
+        : m_Language.EnglishName;
     switch (GetKind()) {
     case KindInstalledWithUpdate:
         return QStringLiteral("* ") + name;

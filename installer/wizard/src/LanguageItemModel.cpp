@@ -22,7 +22,8 @@ TreeItem* languagePlainRow(const QString& text, bool bold = false)
     return row;
 }
 
-LanguageItem* languageRow(const boost::shared_ptr<ApplicationState>& state, const Language& language, int kind)
+LanguageItem* languageRow(
+    const boost::shared_ptr<ApplicationState>& state, const Language& language, int kind)
 {
     auto* row = new LanguageItem(state, language);
     row->SetData(0, Qt::UserRole, kind);
@@ -51,7 +52,8 @@ void LanguageItemModel::PopulateTree()
         *this, &LanguageItemModel::beginResetModel, &LanguageItemModel::endResetModel);
     m_pRoot->SlaughterChildren();
 
-    TreeItem* installedGroup = languagePlainRow(QCoreApplication::translate("LanguageItemModel", "Installed"), true);
+    TreeItem* installedGroup
+        = languagePlainRow(QCoreApplication::translate("LanguageItemModel", "Installed"), true);
     m_pRoot->AddChild(installedGroup);
     if (!updated.empty())
         installedGroup->AddChild(languageRow(m_pState, Language(), LanguageItem::KindUpdateAll));
@@ -59,22 +61,22 @@ void LanguageItemModel::PopulateTree()
     for (const Language& language : installed) {
         // Codes from the category list and from the configuration may differ
         // in case; Language's own comparison does not forgive that.
-        const bool hasUpdate = std::any_of(updated.begin(), updated.end(), [&](const Language& u) {
-            return u.Code.compare(language.Code, Qt::CaseInsensitive) == 0;
-        });
+        const bool hasUpdate = std::any_of(updated.begin(), updated.end(),
+            [&](const Language& u) { return u.Code.compare(language.Code, Qt::CaseInsensitive) == 0; });
         installedGroup->AddChild(languageRow(m_pState, language,
             hasUpdate ? LanguageItem::KindInstalledWithUpdate : LanguageItem::KindInstalled));
     }
 
     m_pRoot->AddChild(languagePlainRow(QString()));
 
-    TreeItem* availableGroup = languagePlainRow(QCoreApplication::translate("LanguageItemModel", "Available"), true);
+    TreeItem* availableGroup
+        = languagePlainRow(QCoreApplication::translate("LanguageItemModel", "Available"), true);
     m_pRoot->AddChild(availableGroup);
     for (const Language& language : available)
         availableGroup->AddChild(languageRow(m_pState, language, LanguageItem::KindAvailable));
     if (available.empty())
-        availableGroup->AddChild(
-            languagePlainRow(QCoreApplication::translate("LanguageItemModel", "No language packs available")));
+        availableGroup->AddChild(languagePlainRow(
+            QCoreApplication::translate("LanguageItemModel", "No language packs available")));
 }
 
 void LanguageItemModel::OnLanguageActivated(const QModelIndex& index)

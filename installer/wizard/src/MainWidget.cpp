@@ -41,7 +41,8 @@ MainWidget::MainWidget(QWidget* parent)
     languagesLayout->setSpacing(0);
     languagesView->setParent(languagesPage);
     languagesLayout->addWidget(languagesView);
-    nativeNamesBox = new QCheckBox(QCoreApplication::translate("MainWidget", "Show native names"), languagesPage);
+    nativeNamesBox
+        = new QCheckBox(QCoreApplication::translate("MainWidget", "Show native names"), languagesPage);
     nativeNamesBox->setObjectName(QStringLiteral("checkBoxNativeNames"));
     languagesLayout->addWidget(nativeNamesBox);
     tabs->addTab(languagesPage, QCoreApplication::translate("MainWidget", "Languages"));

@@ -95,7 +95,8 @@ void Ui::MainWindow::setupUi(QDialog* dialog)
 void Ui::MainWindow::retranslateUi(QDialog* dialog)
 {
     dialog->setWindowTitle(QCoreApplication::translate("MainWindow", "Orvan Brightfold"));
-    labelLocation->setText(QCoreApplication::translate("MainWindow", "Installation folder for Gallery content:"));
+    labelLocation->setText(
+        QCoreApplication::translate("MainWindow", "Installation folder for Gallery content:"));
     lineEditLocation->clear();
     buttonBrowse->setText(QCoreApplication::translate("MainWindow", "Browse"));
 }
@@ -166,8 +167,10 @@ MainWindow::MainWindow(boost::shared_ptr<CInstallationController> controller,
     totalsView->setMaximumHeight(frame + 2 * totalsView->sizeHintForRow(0));
 
     connect(nativeNamesBox, &QCheckBox::stateChanged, this, &MainWindow::OnLanguagesCheckboxChanged);
-    connect(categoriesView, &QAbstractItemView::clicked, categoriesModel, &GalleryItemModel::OnCategoryActivated);
-    connect(languagesView, &QAbstractItemView::clicked, languagesModel, &LanguageItemModel::OnLanguageActivated);
+    connect(
+        categoriesView, &QAbstractItemView::clicked, categoriesModel, &GalleryItemModel::OnCategoryActivated);
+    connect(
+        languagesView, &QAbstractItemView::clicked, languagesModel, &LanguageItemModel::OnLanguageActivated);
     connect(categoriesModel, &QAbstractItemModel::modelReset, categoriesView, &QTreeView::expandAll);
     connect(languagesModel, &QAbstractItemModel::modelReset, languagesView, &QTreeView::expandAll);
     connect(summaryModel, &QAbstractItemModel::modelReset, summaryView, &QTreeView::expandAll);
@@ -272,13 +275,9 @@ void MainWindow::OnReadFailed(CGalleryInstallation*)
         { { QStringLiteral("OK"), QMessageBox::AcceptRole, QMessageBox::Ok } }, 0, 0);
 }
 
-void MainWindow::OnRunStarted(CGalleryInstallation*)
-{
-}
+void MainWindow::OnRunStarted(CGalleryInstallation*) { }
 
-void MainWindow::OnRunFinished(CGalleryInstallation*)
-{
-}
+void MainWindow::OnRunFinished(CGalleryInstallation*) { }
 
 void MainWindow::OnRunCanceled(CGalleryInstallation*)
 {
@@ -306,11 +305,12 @@ void MainWindow::OnRunFailed(CGalleryInstallation*)
 
 bool MainWindow::Confirm(int message, bool warning)
 {
-    const int answer = ShowWizardBox(nullptr, warning ? AfxMessageBoxRequest::Warning : AfxMessageBoxRequest::Question,
-        Output::GetTranslatedString(Output::eStrings(message)),
-        { { QCoreApplication::translate("MainWindow", "Continue"), QMessageBox::AcceptRole },
-            { QCoreApplication::translate("MainWindow", "Cancel"), QMessageBox::RejectRole } },
-        -1, 1);
+    const int answer
+        = ShowWizardBox(nullptr, warning ? AfxMessageBoxRequest::Warning : AfxMessageBoxRequest::Question,
+            Output::GetTranslatedString(Output::eStrings(message)),
+            { { QCoreApplication::translate("MainWindow", "Continue"), QMessageBox::AcceptRole },
+                { QCoreApplication::translate("MainWindow", "Cancel"), QMessageBox::RejectRole } },
+            -1, 1);
     return answer == 0;
 }
 
@@ -383,7 +383,8 @@ void MainWindow::OnBrowse()
     PathSelector selector;
     selector.SetPath(state->controller->GetDestination().GetDirectoryPathString());
     if (!selector.SelectNewPath(
-            CAtlString(QCoreApplication::translate("QObject", "Select a folder for new gallery location")), nullptr))
+            CAtlString(QCoreApplication::translate("QObject", "Select a folder for new gallery location")),
+            nullptr))
         return;
     configuration->SetDestination(selector.GetPath());
     ShowDestination();

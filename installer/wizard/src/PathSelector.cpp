@@ -19,7 +19,8 @@ bool PathSelector::SelectNewPath(CAtlString caption, QWidget* parent)
         AfxMessageBoxRequest box;
         box.icon = AfxMessageBoxRequest::Warning;
         box.title = QCoreApplication::translate("QObject", "Mosaiq");
-        box.text = QCoreApplication::translate("QObject", "You must have write permissions for this directory.");
+        box.text
+            = QCoreApplication::translate("QObject", "You must have write permissions for this directory.");
         box.buttons << QCoreApplication::translate("QObject", "OK");
         AfxMessageBoxShow(box);
     }

@@ -115,17 +115,28 @@ namespace {
 QString actionText(int kind)
 {
     switch (kind) {
-    case 1: return QCoreApplication::translate("ProgressDlg", "Downloading...");
-    case 2: return QCoreApplication::translate("ProgressDlg", "Installing...");
-    case 3: return QCoreApplication::translate("ProgressDlg", "Uninstalling...");
-    case 4: return QCoreApplication::translate("ProgressDlg", "Reading...");
-    case 5: return QCoreApplication::translate("ProgressDlg", "Canceled...");
-    case 6: return QCoreApplication::translate("ProgressDlg", "Complete.");
-    case 7: return QCoreApplication::translate("ProgressDlg", "Failed.");
-    case 8: return QCoreApplication::translate("ProgressDlg", "Importing language packs...");
-    case 9: return QCoreApplication::translate("ProgressDlg", "Installing language packs...");
-    case 10: return QCoreApplication::translate("ProgressDlg", "Processing...");
-    default: return QString();
+    case 1:
+        return QCoreApplication::translate("ProgressDlg", "Downloading...");
+    case 2:
+        return QCoreApplication::translate("ProgressDlg", "Installing...");
+    case 3:
+        return QCoreApplication::translate("ProgressDlg", "Uninstalling...");
+    case 4:
+        return QCoreApplication::translate("ProgressDlg", "Reading...");
+    case 5:
+        return QCoreApplication::translate("ProgressDlg", "Canceled...");
+    case 6:
+        return QCoreApplication::translate("ProgressDlg", "Complete.");
+    case 7:
+        return QCoreApplication::translate("ProgressDlg", "Failed.");
+    case 8:
+        return QCoreApplication::translate("ProgressDlg", "Importing language packs...");
+    case 9:
+        return QCoreApplication::translate("ProgressDlg", "Installing language packs...");
+    case 10:
+        return QCoreApplication::translate("ProgressDlg", "Processing...");
+    default:
+        return QString();
     }
 }
 
@@ -178,8 +189,8 @@ void ProgressDlg::SetIndeterminate()
     ui->progressBarTotal->setRange(0, 0);
 }
 
-void ProgressDlg::ProgressSlot(eGalleryInstallationProgress eProgress, CAtlString itemTitle, CAtlString fileName,
-    int /*completeCurrent*/, int completeAll)
+void ProgressDlg::ProgressSlot(eGalleryInstallationProgress eProgress, CAtlString itemTitle,
+    CAtlString fileName, int /*completeCurrent*/, int completeAll)
 {
     QString shown;
     const int kind = int(eProgress);
@@ -189,7 +200,8 @@ void ProgressDlg::ProgressSlot(eGalleryInstallationProgress eProgress, CAtlStrin
         // domain rather than the whole address.
         if (kind == 3 || kind == 9) {
             CAtlString domain;
-            if (SUCCEEDED(CGalleryExtensionInfo::GetDomainFromIdentifier(fileName, domain)) && !domain.IsEmpty()) {
+            if (SUCCEEDED(CGalleryExtensionInfo::GetDomainFromIdentifier(fileName, domain))
+                && !domain.IsEmpty()) {
                 const QString name = fileName;
                 const QString host = domain;
                 const int position = name.indexOf(host);

@@ -102,13 +102,26 @@ void ReadProgressDlg::ProgressSlot(
 {
     QString text;
     switch (int(eProgress)) {
-    case 1: text = QCoreApplication::translate("ReadProgressDlg", "Downloading..."); break;
-    case 2: text = QCoreApplication::translate("ReadProgressDlg", "Installing..."); break;
-    case 4: text = QCoreApplication::translate("ReadProgressDlg", "Reading..."); break;
-    case 5: text = QCoreApplication::translate("ReadProgressDlg", "Canceled..."); break;
-    case 6: text = QCoreApplication::translate("ReadProgressDlg", "Complete."); break;
-    case 7: text = QCoreApplication::translate("ReadProgressDlg", "Failed."); break;
-    default: break;
+    case 1:
+        text = QCoreApplication::translate("ReadProgressDlg", "Downloading...");
+        break;
+    case 2:
+        text = QCoreApplication::translate("ReadProgressDlg", "Installing...");
+        break;
+    case 4:
+        text = QCoreApplication::translate("ReadProgressDlg", "Reading...");
+        break;
+    case 5:
+        text = QCoreApplication::translate("ReadProgressDlg", "Canceled...");
+        break;
+    case 6:
+        text = QCoreApplication::translate("ReadProgressDlg", "Complete.");
+        break;
+    case 7:
+        text = QCoreApplication::translate("ReadProgressDlg", "Failed.");
+        break;
+    default:
+        break;
     }
     actionLabel->setText(text);
 }

@@ -35,7 +35,8 @@ QVariant UpdateItem::GetData(int column, int role) const
     if (column == 0) {
         switch (role) {
         case Qt::DisplayRole:
-            return QObject::tr("Updates to ") + (m_pCategory ? toQString(m_pCategory->GetTitle(nullptr)) : QString());
+            return QObject::tr("Updates to ")
+                + (m_pCategory ? toQString(m_pCategory->GetTitle(nullptr)) : QString());
         case Qt::BackgroundRole:
             return GetHighlight();
         case Qt::CheckStateRole:

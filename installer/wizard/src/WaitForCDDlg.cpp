@@ -20,8 +20,7 @@
 
 WaitForCDDlg::WaitForCDDlg(
     boost::shared_ptr<ConfigurationWrapper> configuration_, COrvanDirectoryPath folder, QWidget* parent)
-    : QDialog(parent,
-          Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint)
     , configuration(std::move(configuration_))
     , watchedFolder(std::move(folder))
 {
@@ -47,7 +46,8 @@ WaitForCDDlg::WaitForCDDlg(
     if (configuration->GetShowDescriptionText())
         splash->SetText(configuration->GetDescription());
 
-    auto* prompt = new QLabel(QCoreApplication::translate("WaitForCDDlg", "Please insert Gallery CD: "), splash);
+    auto* prompt
+        = new QLabel(QCoreApplication::translate("WaitForCDDlg", "Please insert Gallery CD: "), splash);
     QFont font = prompt->font();
     font.setPointSize(10);
     prompt->setFont(font);

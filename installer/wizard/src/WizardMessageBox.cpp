@@ -10,10 +10,14 @@ namespace {
 QMessageBox::Icon qtIcon(AfxMessageBoxRequest::Icon icon)
 {
     switch (icon) {
-    case AfxMessageBoxRequest::Question: return QMessageBox::Question;
-    case AfxMessageBoxRequest::Warning: return QMessageBox::Warning;
-    case AfxMessageBoxRequest::Information: return QMessageBox::Information;
-    case AfxMessageBoxRequest::Critical: break;
+    case AfxMessageBoxRequest::Question:
+        return QMessageBox::Question;
+    case AfxMessageBoxRequest::Warning:
+        return QMessageBox::Warning;
+    case AfxMessageBoxRequest::Information:
+        return QMessageBox::Information;
+    case AfxMessageBoxRequest::Critical:
+        break;
     }
     return QMessageBox::Critical;
 }

@@ -78,7 +78,8 @@ private:
     MainWindow window;
 };
 
-int chooseGallery(boost::shared_ptr<ConfigurationWrapper> configuration, WorkFlowWindows::UninstallOperation uninstall)
+int chooseGallery(
+    boost::shared_ptr<ConfigurationWrapper> configuration, WorkFlowWindows::UninstallOperation uninstall)
 {
     GalleryChooser chooser(configuration, nullptr);
     chooser.SetUninstallFunction(uninstall);
@@ -98,8 +99,8 @@ int showLicense(boost::shared_ptr<ConfigurationWrapper> configuration)
     return about.ShowLicense();
 }
 
-int waitForDisc(
-    boost::shared_ptr<ConfigurationWrapper> configuration, const COrvanDirectoryPath& folder, COrvanDirectoryPath& found)
+int waitForDisc(boost::shared_ptr<ConfigurationWrapper> configuration, const COrvanDirectoryPath& folder,
+    COrvanDirectoryPath& found)
 {
     WaitForCDDlg dialog(configuration, folder, nullptr);
     const int result = dialog.exec();
@@ -123,7 +124,8 @@ bool selectFolder(const CAtlString& current, const CAtlString& title, CAtlString
     return true;
 }
 
-boost::shared_ptr<IProgressWindow> progressWindow(boost::shared_ptr<CInstallationController> controller, QWidget* parent)
+boost::shared_ptr<IProgressWindow> progressWindow(
+    boost::shared_ptr<CInstallationController> controller, QWidget* parent)
 {
     return boost::make_shared<ProgressWindow>(controller, parent);
 }

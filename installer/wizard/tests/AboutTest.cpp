@@ -7,22 +7,22 @@
 #include <QBuffer>
 #include <QDialogButtonBox>
 #include <QImage>
-#include <QTextDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+using dialogtest::makeSet;
 using dialogtest::ModalGuard;
 using dialogtest::SetContents;
-using dialogtest::makeSet;
 
 namespace {
 
@@ -69,8 +69,8 @@ TEST(AboutTest, TabsFollowWhatTheSetBrings)
         auto set = makeSet(c.name, contents);
         ASSERT_TRUE(set->IsLoaded());
         About about(set, nullptr);
-        const QStringList expected = c.license.trimmed().isEmpty() ? QStringList { "About" }
-                                                                   : QStringList { "License", "About" };
+        const QStringList expected
+            = c.license.trimmed().isEmpty() ? QStringList { "About" } : QStringList { "License", "About" };
         EXPECT_EQ(tabTexts(about), expected);
         EXPECT_EQ(about.HaveAnythingToShow(), c.anything);
         EXPECT_EQ(about.findChild<QTabWidget*>("tabWidget")->currentWidget()->objectName(), "aboutTab");
@@ -117,8 +117,8 @@ TEST(AboutTest, LicenceAcceptDeclineEscape)
         const char* how;
         int expected;
     };
-    for (const Case& c : std::vector<Case> { { "acceptButton", 1 }, { "declineButton", 0 }, { "escape", 0 },
-             { "close", 0 } }) {
+    for (const Case& c : std::vector<Case> {
+             { "acceptButton", 1 }, { "declineButton", 0 }, { "escape", 0 }, { "close", 0 } }) {
         SCOPED_TRACE(c.how);
         About about(set, nullptr);
         ModalGuard guard;
@@ -137,7 +137,8 @@ TEST(AboutTest, LicenceAcceptDeclineEscape)
         EXPECT_FALSE(guard.fired);
         // The licence alone, as plain text.
         EXPECT_EQ(tabTexts(about), QStringList { "License" });
-        EXPECT_EQ(about.findChild<QTextEdit*>("textEdit")->toPlainText(), "Line one of the licence.\nLine two.");
+        EXPECT_EQ(
+            about.findChild<QTextEdit*>("textEdit")->toPlainText(), "Line one of the licence.\nLine two.");
         EXPECT_TRUE(about.findChild<QTextEdit*>("textEdit")->isReadOnly());
     }
 }
@@ -292,8 +293,9 @@ TEST(AboutTest, AboutTextLoadsNoLocalFileOrOutsideResource)
     const QByteArray small = "data:image/png;base64," + png.toBase64();
 
     SetContents contents;
-    contents.about = "<p>Maps<img src='/dev/zero'><img src='" + QFile::encodeName(fifo) + "'><img src='file://"
-        + QFile::encodeName(fifo) + "'><img src='" + small + "'><img src='qrc:/images/mosaiq.png'></p>"
+    contents.about = "<p>Maps<img src='/dev/zero'><img src='" + QFile::encodeName(fifo)
+        + "'><img src='file://" + QFile::encodeName(fifo) + "'><img src='" + small
+        + "'><img src='qrc:/images/mosaiq.png'></p>"
         + "<div style=\"background-image: url(/dev/zero)\">x</div>";
     auto set = makeSet("about-resources-set", contents);
     About about(set, nullptr);

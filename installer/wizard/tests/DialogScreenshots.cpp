@@ -63,7 +63,8 @@ public:
             { "Update", "Aktualisieren" },
             { "No changes", "Keine \u00C4nderungen" },
             { "Select a Gallery", "Galerie ausw\u00E4hlen" },
-            { "Select a Gallery to manage", "W\u00E4hlen Sie die Galerie aus, die Sie verwalten m\u00F6chten" },
+            { "Select a Gallery to manage",
+                "W\u00E4hlen Sie die Galerie aus, die Sie verwalten m\u00F6chten" },
             { "Uninstall", "Deinstallieren" },
             { "Other Gallery...", "Andere Galerie..." },
             { "License", "Lizenzvereinbarung" },
@@ -137,12 +138,12 @@ void expectRowsFit(QAbstractItemView* view, const QString& name)
                 if (text.isEmpty())
                     continue;
                 EXPECT_LE(view->sizeHintForIndex(index).width(), rect.width() + 1)
-                    << name.toStdString() << ": row \"" << text.toStdString() << "\" of " << describe(view).toStdString()
-                    << " is cut";
+                    << name.toStdString() << ": row \"" << text.toStdString() << "\" of "
+                    << describe(view).toStdString() << " is cut";
                 // Nor does the viewport cut it.
                 EXPECT_TRUE(rect.left() >= 0 && rect.right() < view->viewport()->width())
-                    << name.toStdString() << ": row \"" << text.toStdString() << "\" of " << describe(view).toStdString()
-                    << " runs out of its view";
+                    << name.toStdString() << ": row \"" << text.toStdString() << "\" of "
+                    << describe(view).toStdString() << " runs out of its view";
             }
             walk(model->index(row, 0, parent));
         }
@@ -157,8 +158,8 @@ void expectFits(QWidget& window, const QString& name)
         if (!w->isVisibleTo(&window) || insideScrolledView(w, &window))
             continue;
         const QRect placed(w->mapTo(&window, QPoint(0, 0)), w->size());
-        EXPECT_TRUE(bounds.contains(placed)) << name.toStdString() << ": " << describe(w).toStdString()
-                                             << " lies outside its window";
+        EXPECT_TRUE(bounds.contains(placed))
+            << name.toStdString() << ": " << describe(w).toStdString() << " lies outside its window";
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (label->text().isEmpty())
                 continue;
@@ -167,7 +168,8 @@ void expectFits(QWidget& window, const QString& name)
                 if (label->text().contains(QChar(0x2026))) {
                     EXPECT_FALSE(label->toolTip().isEmpty()) << name.toStdString();
                 }
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+                EXPECT_LE(
+                    label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
                     << name.toStdString() << ": " << label->text().toStdString();
                 continue;
             }
@@ -176,13 +178,15 @@ void expectFits(QWidget& window, const QString& name)
             const Qt::Alignment alignment = label->alignment();
             const Qt::Alignment shown = (alignment & Qt::AlignAbsolute)
                 ? alignment
-                : QStyle::visualAlignment(label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment);
+                : QStyle::visualAlignment(
+                    label->text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment);
             if (!(alignment & Qt::AlignHCenter) && label->width() > label->sizeHint().width()) {
                 EXPECT_EQ(bool(shown & Qt::AlignRight), window.isRightToLeft())
                     << name.toStdString() << ": " << describe(label).toStdString() << " \""
                     << label->text().toStdString() << "\" lines up against the window's direction";
             }
-            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            const int needed
+                = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
             EXPECT_LE(needed, label->height()) << name.toStdString() << ": " << describe(label).toStdString()
                                                << " \"" << label->text().toStdString() << "\" is cut";
             if (!label->wordWrap()) {
@@ -277,7 +281,8 @@ TEST_P(DialogScreenshots, ProgressWithLongNamesAndFinished)
     ProgressDlg progress(boost::shared_ptr<CInstallationController>(), nullptr);
     progress.ProgressSlot(eGalleryInstallationProgressInstalling,
         CAtlString("Maps of the World: Rivers, Mountains and the Great Plains of Every Continent (gjpqy)"),
-        CAtlString("/media/disc/Gallery Data Files/Maps of the World with a very long file name indeed.gallery"),
+        CAtlString(
+            "/media/disc/Gallery Data Files/Maps of the World with a very long file name indeed.gallery"),
         40, 45);
     shoot(progress, "ProgressDlg", mode);
     shootModal(progress, "ProgressDlg-finished", mode, [&] { progress.Finish(); });
@@ -321,7 +326,8 @@ TEST_P(DialogScreenshots, GalleryChooserWithOneRecord)
     const Mode& mode = GetParam();
     InMode in(mode);
     const QString folder = wizardtest::fresh(QString("screenshot-record-") + mode.name);
-    wizardtest::put(folder + "/metadata.xml", wizardtest::bytesOf(wizardtest::ExampleConfig + "/metadata.xml"));
+    wizardtest::put(
+        folder + "/metadata.xml", wizardtest::bytesOf(wizardtest::ExampleConfig + "/metadata.xml"));
     CGalleryExtensionInfo record;
     record.m_type = CGalleryExtensionInfo::TeamContentExtensionType;
     record.m_name = L"7d3c5a1e-2b9f-4c60-8e41-5a0f9b2d6c13";

@@ -10,9 +10,9 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileInfo>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 #include <boost/make_shared.hpp>

@@ -154,7 +154,8 @@ TEST_F(Chooser, UnloadableConfigurationShowsMessage0WithTheReasonAndStaysOpen)
     ASSERT_EQ(boxes.shown.size(), 1u);
     // The fixed text, then the record, its folder and what is wrong there.
     EXPECT_EQ(boxes.shown[0].text,
-        "Could not load the configuration.\n\nno-configuration (" + folder + "): \"configuration.xml\" is missing");
+        "Could not load the configuration.\n\nno-configuration (" + folder
+            + "): \"configuration.xml\" is missing");
     EXPECT_EQ(boxes.shown[0].title, "Mosaiq");
     EXPECT_EQ(rows(chooser).size(), 1);
 }
@@ -185,7 +186,8 @@ TEST_F(Chooser, OtherGalleryTakesACollectionFile)
     other->click();
     EXPECT_TRUE(chooser.isVisible());
     ASSERT_EQ(captions.size(), 1);
-    EXPECT_EQ(captions[0], "Select a Gallery Collection to install||Gallery Collections (*.gallerycollection)");
+    EXPECT_EQ(
+        captions[0], "Select a Gallery Collection to install||Gallery Collections (*.gallerycollection)");
 
     openAnswer = folder + "/broken.gallerycollection";
     other->click();
@@ -224,15 +226,16 @@ TEST_F(Chooser, UninstallAsksThenCallsTheFunctionOnceAndRebuildsTheList)
         QWidget* parent;
     };
     std::vector<Call> calls;
-    chooser.SetUninstallFunction([&calls](boost::shared_ptr<ConfigurationWrapper> set, bool showBoxes, QWidget* parent) {
-        calls.push_back({ text(set->GetGuid()), showBoxes, parent });
-        // As the real uninstall does: the record goes.
-        CGalleryExtensionInfo record;
-        record.m_type = CGalleryExtensionInfo::TeamContentExtensionType;
-        record.m_name = L"b-second";
-        record.DeletePreferences();
-        return true;
-    });
+    chooser.SetUninstallFunction(
+        [&calls](boost::shared_ptr<ConfigurationWrapper> set, bool showBoxes, QWidget* parent) {
+            calls.push_back({ text(set->GetGuid()), showBoxes, parent });
+            // As the real uninstall does: the record goes.
+            CGalleryExtensionInfo record;
+            record.m_type = CGalleryExtensionInfo::TeamContentExtensionType;
+            record.m_name = L"b-second";
+            record.DeletePreferences();
+            return true;
+        });
 
     select(chooser, 1);
     for (const int answer : { 1, -1 }) { // No, then Escape
@@ -296,7 +299,8 @@ TEST_F(Chooser, TextsAreAskedForInTheirContexts)
              "GalleryChooser|Other Gallery...",
              "GalleryChooser|Gallery Collections",
              "GalleryChooser|Select a Gallery Collection to install",
-             "GalleryChooser|The selected Gallery will be completely removed from the system. Do you want to continue?",
+             "GalleryChooser|The selected Gallery will be completely removed from the system. Do you want to "
+             "continue?",
              "QObject|Mosaiq",
          })
         EXPECT_EQ(translator.seen.count(expected), 1u) << expected;

@@ -6,14 +6,14 @@
 #include "MainWindowTestSupport.h"
 #include "ProgressDlg.h"
 
-#include <QCheckBox>
-#include <QStandardItemModel>
-#include <QTabBar>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -92,7 +92,8 @@ void serveFolder(HttpTestServer& server, const QString& folder)
     QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        server.setResource("/example/" + QDir(folder).relativeFilePath(file), HttpResource::content(bytesOf(file)));
+        server.setResource(
+            "/example/" + QDir(folder).relativeFilePath(file), HttpResource::content(bytesOf(file)));
     }
 }
 
@@ -326,7 +327,8 @@ TEST_F(MainWindowRun, TotalToAddCountsTheTickedLanguagePack)
     find(QModelIndex());
     ASSERT_TRUE(german.isValid());
     languages->scrollTo(german);
-    QTest::mouseClick(languages->viewport(), Qt::LeftButton, Qt::NoModifier, languages->visualRect(german).center());
+    QTest::mouseClick(
+        languages->viewport(), Qt::LeftButton, Qt::NoModifier, languages->visualRect(german).center());
     ASSERT_EQ(w.controller->GetAddedLanguages().size(), 1u);
     EXPECT_EQ(toAdd(), QString(CGalleryInstallation::GetSizeString(uint64_t(maps + pack))));
     keepShot(*w.window, "MainWindow-maps-and-german");
@@ -371,7 +373,8 @@ TEST_F(MainWindowRun, BrowseRestoresTheChoiceOnlyInAnEmptyFolder)
     EXPECT_EQ(location->text(), installed);
     EXPECT_EQ(w.action(MapsId), 0);
     ASSERT_NE(w.controller->GetInstallation(), nullptr);
-    EXPECT_TRUE(w.controller->GetInstallation()->GetByIdentifier(wide(ShapesId).GetString())->GetIsInstalled());
+    EXPECT_TRUE(
+        w.controller->GetInstallation()->GetByIdentifier(wide(ShapesId).GetString())->GetIsInstalled());
     EXPECT_FALSE(browse->isEnabled());
     EXPECT_EQ(boxes.texts(), QStringList());
     FileChooser::SetExistingDirectory(previous);
@@ -556,7 +559,8 @@ TEST_F(MainWindowRun, LayoutFlagsAndViews)
         EXPECT_EQ(view->header()->sectionResizeMode(1), QHeaderView::ResizeToContents);
         EXPECT_FALSE(view->header()->stretchLastSection());
     }
-    for (GSTreeView* view : { widget->CategoriesView(), widget->LanguagesView(), widget->SummaryView(), totals }) {
+    for (GSTreeView* view :
+        { widget->CategoriesView(), widget->LanguagesView(), widget->SummaryView(), totals }) {
         EXPECT_TRUE(view->header()->isHidden());
         EXPECT_EQ(view->selectionMode(), QAbstractItemView::NoSelection);
         EXPECT_FALSE(view->rootIsDecorated());
@@ -623,7 +627,8 @@ public:
         seen.insert(QString::fromUtf8(context) + "|" + QString::fromUtf8(source));
         if (QByteArray(context) == "MainWindow" && QByteArray(source) == "Next >>")
             return QStringLiteral("Weiter >>");
-        if (QByteArray(context) == "QObject" && QByteArray(source) == "Failed to read current state of the Gallery.")
+        if (QByteArray(context) == "QObject"
+            && QByteArray(source) == "Failed to read current state of the Gallery.")
             return QStringLiteral("Der Zustand der Galerie konnte nicht gelesen werden.");
         return QString();
     }
@@ -667,7 +672,8 @@ TEST_F(MainWindowRun, TextsAreAskedForInTheirContexts)
              "MainWindow|Continue",
              "MainWindow|Cancel",
              "QObject|Failed to read current state of the Gallery.",
-             "QObject|Installing too many language packs can slow down Gallery performance. Do you want to continue?",
+             "QObject|Installing too many language packs can slow down Gallery performance. Do you want to "
+             "continue?",
              "QObject|Select a folder for new gallery location",
              "QObject|Mosaiq",
          })
@@ -746,7 +752,8 @@ TEST_F(MainWindowRun, SmallestWindowOverlapsNothing)
     QApplication::processEvents();
     std::vector<QWidget*> shown;
     for (QWidget* child : window.findChildren<QWidget*>()) {
-        if (!child->isVisibleTo(&window) || !(qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child)
+        if (!child->isVisibleTo(&window)
+            || !(qobject_cast<QLabel*>(child) || qobject_cast<QAbstractButton*>(child)
                 || qobject_cast<QAbstractItemView*>(child) || qobject_cast<QLineEdit*>(child)))
             continue;
         bool inView = false;
@@ -756,7 +763,8 @@ TEST_F(MainWindowRun, SmallestWindowOverlapsNothing)
             shown.push_back(child);
     }
     ASSERT_GT(shown.size(), 5u);
-    const auto placed = [&](QWidget* child) { return QRect(child->mapTo(&window, QPoint(0, 0)), child->size()); };
+    const auto placed
+        = [&](QWidget* child) { return QRect(child->mapTo(&window, QPoint(0, 0)), child->size()); };
     for (QWidget* child : shown) {
         EXPECT_TRUE(window.rect().contains(placed(child))) << child->objectName().toStdString();
         if (auto* label = qobject_cast<QLabel*>(child)) {

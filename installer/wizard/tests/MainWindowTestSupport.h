@@ -26,12 +26,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <boost/make_shared.hpp>
@@ -66,8 +66,8 @@ inline QString makeSource(const QString& name)
     const QString folder = fresh(name);
     QProcess builder;
     builder.start(QStringLiteral("python3"), { SourceBuilder, folder });
-    if (!builder.waitForFinished(60000) || builder.exitStatus() != QProcess::NormalExit || builder.exitCode() != 0
-        || !QFileInfo::exists(folder + "/gallery_categories.xml"))
+    if (!builder.waitForFinished(60000) || builder.exitStatus() != QProcess::NormalExit
+        || builder.exitCode() != 0 || !QFileInfo::exists(folder + "/gallery_categories.xml"))
         return QString();
     return folder;
 }
@@ -75,11 +75,13 @@ inline QString makeSource(const QString& name)
 // German with its native name, and two others.
 inline void useLanguageList(bool empty = false)
 {
-    const QByteArray three = "<Languages>"
-                             "<Language Code=\"de\" ID=\"0407\" EnglishName=\"German\" NativeName=\"Deutsch\"/>"
-                             "<Language Code=\"fr\" ID=\"040C\" EnglishName=\"French\" NativeName=\"Fran\xC3\xA7" "ais\"/>"
-                             "<Language Code=\"it\" ID=\"0410\" EnglishName=\"Italian\"/>"
-                             "</Languages>";
+    const QByteArray three
+        = "<Languages>"
+          "<Language Code=\"de\" ID=\"0407\" EnglishName=\"German\" NativeName=\"Deutsch\"/>"
+          "<Language Code=\"fr\" ID=\"040C\" EnglishName=\"French\" NativeName=\"Fran\xC3\xA7"
+          "ais\"/>"
+          "<Language Code=\"it\" ID=\"0410\" EnglishName=\"Italian\"/>"
+          "</Languages>";
     installertest::useLanguages(empty ? QByteArray() : three);
 }
 
@@ -144,7 +146,8 @@ public:
             timedOut = true;
             timer.stop();
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible() && dialog->isModal())
+                if (auto* dialog = qobject_cast<QDialog*>(w);
+                    dialog && dialog->isVisible() && dialog->isModal())
                     dialog->reject();
         });
         guard.start(limitMilliseconds);
@@ -175,7 +178,8 @@ private:
 // the source, registered with the controller and read once behind its
 // reading dialog.
 struct Wizard {
-    Wizard(const QString& source, const QString& destination, const QString& configurationFolder = ExampleConfig)
+    Wizard(
+        const QString& source, const QString& destination, const QString& configurationFolder = ExampleConfig)
         : configuration(exampleConfiguration(destination, configurationFolder))
         , controller(boost::make_shared<CInstallationController>())
     {
@@ -223,7 +227,8 @@ struct Wizard {
     int action(const char* id) const
     {
         CGalleryInstallation* engine = controller->GetInstallation();
-        CGalleryInstallationItem* item = engine ? engine->GetByIdentifier(wide(QString::fromLatin1(id)).GetString()) : nullptr;
+        CGalleryInstallationItem* item
+            = engine ? engine->GetByIdentifier(wide(QString::fromLatin1(id)).GetString()) : nullptr;
         return item ? int(item->GetAction()) : -1;
     }
     QPushButton* button(QDialogButtonBox::StandardButton which) const

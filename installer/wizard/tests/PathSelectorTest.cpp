@@ -94,7 +94,9 @@ TEST(PathSelectorTest, ProbeLeavesLinksAndTheirTargetsAlone)
     const QString target = root + "/target.txt";
     put(target, "original");
     ASSERT_EQ(::symlink(target.toUtf8().constData(), (folder + "/test.tmp").toUtf8().constData()), 0);
-    ASSERT_EQ(::symlink((root + "/nowhere").toUtf8().constData(), (folder + "/test(1).tmp").toUtf8().constData()), 0);
+    ASSERT_EQ(
+        ::symlink((root + "/nowhere").toUtf8().constData(), (folder + "/test(1).tmp").toUtf8().constData()),
+        0);
     const QStringList before = everything(root);
 
     EXPECT_TRUE(PathSelector::CheckWritePermissions(CAtlString(folder)));

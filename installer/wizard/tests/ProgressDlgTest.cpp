@@ -3,27 +3,27 @@
 #include "CGalleryInstallationItem.h"
 #include "CInstallationController.h"
 #include "DialogPlacement.h"
+#include "DialogTestSupport.h"
 #include "QtInstallationObserver.h"
 #include "ReadProgressDlg.h"
-#include "DialogTestSupport.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
-#include <boost/make_shared.hpp>
-#include <QImage>
-#include <QPainter>
 #include <QStringList>
 #include <QTextDocument>
+#include <QThread>
 #include <QUrl>
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <memory>
-#include <tinyxml.h>
 #include <thread>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -31,8 +31,8 @@ namespace {
 // Records what reaches it down the chain.
 class Recorder : public IGalleryInstallationObserver {
 public:
-    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem*, const wchar_t* name,
-        int, int overall) override
+    void InstallationProgress(eGalleryInstallationProgress kind, CGalleryInstallationItem*,
+        const wchar_t* name, int, int overall) override
     {
         kinds.push_back(int(kind));
         names.push_back(name ? QString::fromWCharArray(name) : QString("<null>"));
@@ -75,7 +75,8 @@ protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
         asked << name.toString();
-        return type == QTextDocument::ImageResource ? QVariant(QImage(1, 1, QImage::Format_ARGB32)) : QVariant(QString());
+        return type == QTextDocument::ImageResource ? QVariant(QImage(1, 1, QImage::Format_ARGB32))
+                                                    : QVariant(QString());
     }
 };
 
@@ -109,8 +110,7 @@ TEST(QtInstallationObserverTest, ThrottlesPerKindOnItsClockAndForwardsEverything
         { 600, 2, true }, // 600 ms after the first
         { 610, 6, true }, // a new kind at once
         { 620, 7, true }, // and another
-        { 630, 7, false },
-        { 1119, 7, false }, // 499 ms after the last one shown
+        { 630, 7, false }, { 1119, 7, false }, // 499 ms after the last one shown
         { 1120, 7, true }, // 500 ms after it
     };
     QtInstallationObserver observer;
@@ -120,11 +120,14 @@ TEST(QtInstallationObserverTest, ThrottlesPerKindOnItsClockAndForwardsEverything
     observer.SetClock([&now] { return now; });
     std::vector<int> shown;
     QObject::connect(&observer, &QtInstallationObserver::ProgressSignal,
-        [&shown](eGalleryInstallationProgress kind, CAtlString, CAtlString, int, int) { shown.push_back(int(kind)); });
+        [&shown](eGalleryInstallationProgress kind, CAtlString, CAtlString, int, int) {
+            shown.push_back(int(kind));
+        });
     std::vector<int> expected;
     for (size_t i = 0; i < reports.size(); ++i) {
         now = reports[i].at;
-        observer.InstallationProgress(eGalleryInstallationProgress(reports[i].kind), nullptr, L"f.gallery", 0, 1);
+        observer.InstallationProgress(
+            eGalleryInstallationProgress(reports[i].kind), nullptr, L"f.gallery", 0, 1);
         if (reports[i].shown)
             expected.push_back(reports[i].kind);
     }
@@ -133,13 +136,15 @@ TEST(QtInstallationObserverTest, ThrottlesPerKindOnItsClockAndForwardsEverything
 }
 
 // A category of the given title, as a category list names it.
-std::unique_ptr<CGalleryInstallationItem, void (*)(CGalleryInstallationItem*)> titledCategory(const std::string& title)
+std::unique_ptr<CGalleryInstallationItem, void (*)(CGalleryInstallationItem*)> titledCategory(
+    const std::string& title)
 {
     CGalleryInstallationItem* item = nullptr;
     EXPECT_EQ(CGalleryInstallationItem::CreateInstance(&item), S_OK);
     TiXmlDocument document;
     document.Parse(("<category id=\"" + title + "\" version=\"1\"><title><string language=\"en\">" + title
-        + "</string></title><files><file id=\"m\" version=\"1\">" + title + ".gallery</file></files></category>")
+        + "</string></title><files><file id=\"m\" version=\"1\">" + title
+        + ".gallery</file></files></category>")
                        .c_str());
     EXPECT_EQ(item->Load(document.RootElement(), CGalleryInstallationItem::InstalledLookup()), S_OK);
     return { item, [](CGalleryInstallationItem* p) { CGalleryInstallationItem::DeleteInstance(&p); } };
@@ -160,8 +165,8 @@ TEST(ProgressDlgTest, TheCategoryShownFollowsTheRunThroughThePacks)
     dialog.show();
     for (int i = 0; i < 5; ++i) {
         now += 5;
-        observer->InstallationProgress(
-            eGalleryInstallationProgressInstalling, categories[size_t(i)].get(), L"/src/x.gallery", 100, 20 * (i + 1));
+        observer->InstallationProgress(eGalleryInstallationProgressInstalling, categories[size_t(i)].get(),
+            L"/src/x.gallery", 100, 20 * (i + 1));
     }
     for (int i = 0; i < 5; ++i) {
         now += 5;
@@ -174,10 +179,12 @@ TEST(ProgressDlgTest, TheCategoryShownFollowsTheRunThroughThePacks)
     // Reports of one category are still thinned out.
     std::vector<QString> shown;
     QObject::connect(static_cast<QtInstallationObserver*>(observer), &QtInstallationObserver::ProgressSignal,
-        [&shown](eGalleryInstallationProgress, CAtlString, CAtlString file, int, int) { shown.push_back(file); });
+        [&shown](
+            eGalleryInstallationProgress, CAtlString, CAtlString file, int, int) { shown.push_back(file); });
     for (const wchar_t* file : { L"/l/a.zip", L"/l/b.zip", L"/l/c.zip" }) {
         now += 5;
-        observer->InstallationProgress(eGalleryInstallationProgressRetrievingLanguagePacks, categories[4].get(), file, 50, 100);
+        observer->InstallationProgress(
+            eGalleryInstallationProgressRetrievingLanguagePacks, categories[4].get(), file, 50, 100);
     }
     EXPECT_TRUE(shown.empty());
     // The labels' new sizes are laid out on the next pass.
@@ -210,7 +217,8 @@ TEST(QtInstallationObserverTest, ReportsFromAWorkerArriveInOrderOnTheMainThread)
 {
     QtInstallationObserver observer;
     std::vector<Emitted> got;
-    QObject::connect(&observer, &QtInstallationObserver::ProgressSignal, &observer,
+    QObject::connect(
+        &observer, &QtInstallationObserver::ProgressSignal, &observer,
         [&got](eGalleryInstallationProgress kind, CAtlString title, CAtlString file, int, int all) {
             got.push_back({ int(kind), title, file, all, QThread::currentThread() == qApp->thread() });
         },
@@ -287,14 +295,17 @@ TEST(ProgressDlgTest, CancelOnceThenLaterReportsKeepTheActionAndBusyBar)
                                          : boost::shared_ptr<CInstallationController>();
         ProgressDlg dialog(controller, nullptr);
         dialog.ShowNormal();
-        dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString("A"), CAtlString("/a/b.gallery"), 0, 50);
+        dialog.ProgressSlot(
+            eGalleryInstallationProgressInstalling, CAtlString("A"), CAtlString("/a/b.gallery"), 0, 50);
         auto* cancel = dialog.findChild<QPushButton*>("cancelButton");
         cancel->click();
         EXPECT_EQ(bar(dialog)->maximum(), 0);
         cancel->click(); // a second click changes nothing
         EXPECT_TRUE(dialog.isVisible());
-        dialog.ProgressSlot(eGalleryInstallationProgressReading, CAtlString("B"), CAtlString("/a/c.gallery"), 0, 70);
-        dialog.ProgressSlot(eGalleryInstallationProgressDownloading, CAtlString("C"), CAtlString("/a/d.gallery"), 0, 80);
+        dialog.ProgressSlot(
+            eGalleryInstallationProgressReading, CAtlString("B"), CAtlString("/a/c.gallery"), 0, 70);
+        dialog.ProgressSlot(
+            eGalleryInstallationProgressDownloading, CAtlString("C"), CAtlString("/a/d.gallery"), 0, 80);
         EXPECT_EQ(label(dialog, "labelAction"), "Installing...");
         EXPECT_EQ(label(dialog, "labelCurrentItem"), "C");
         EXPECT_EQ(label(dialog, "labelCurrentFile"), "d.gallery");
@@ -314,7 +325,8 @@ TEST(ProgressDlgTest, FinishWaitsForTheButtonAndCloseIsIgnored)
     EXPECT_FALSE(close.isAccepted());
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString("A"), CAtlString("/a/b.gallery"), 0, 30);
+    dialog.ProgressSlot(
+        eGalleryInstallationProgressInstalling, CAtlString("A"), CAtlString("/a/b.gallery"), 0, 30);
     dialogtest::ModalGuard guard;
     QTimer::singleShot(0, &dialog, [&dialog] {
         auto* button = dialog.findChild<QPushButton*>("cancelButton");
@@ -404,13 +416,15 @@ TEST(ProgressDlgTest, OutsideTextIsPlainAndLongNamesAreShortenedInTheMiddle)
         CAtlString("/media/disc/<h1>big.gallery"), 0, 10);
     dialog.show();
     QApplication::processEvents();
-    for (const char* name : { "labelAction", "labelFile", "labelCategory", "labelCurrentItem", "labelCurrentFile" })
+    for (const char* name :
+        { "labelAction", "labelFile", "labelCategory", "labelCurrentItem", "labelCurrentFile" })
         EXPECT_EQ(dialog.findChild<QLabel*>(name)->textFormat(), Qt::PlainText) << name;
     EXPECT_EQ(label(dialog, "labelCurrentItem"), "Maps<img src='/dev/zero'>");
     EXPECT_EQ(label(dialog, "labelCurrentFile"), "<h1>big.gallery");
 
     const QString title = QString("A very long title ").repeated(20) + "that ends here";
-    dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString(title), CAtlString("x.gallery"), 0, 10);
+    dialog.ProgressSlot(
+        eGalleryInstallationProgressInstalling, CAtlString(title), CAtlString("x.gallery"), 0, 10);
     QApplication::processEvents();
     QLabel* item = dialog.findChild<QLabel*>("labelCurrentItem");
     EXPECT_LE(dialog.width(), 1000) << "a long name does not widen the dialog";
@@ -423,7 +437,8 @@ TEST(ProgressDlgTest, OutsideTextIsPlainAndLongNamesAreShortenedInTheMiddle)
     // A title that looks like markup: its tool tip, read as Qt reads one
     // (rich text when it might be), is the title and names no picture.
     const QString marked = QString("<img src='/dev/zero'><b>bold</b> ").repeated(12);
-    dialog.ProgressSlot(eGalleryInstallationProgressInstalling, CAtlString(marked), CAtlString("x.gallery"), 0, 10);
+    dialog.ProgressSlot(
+        eGalleryInstallationProgressInstalling, CAtlString(marked), CAtlString("x.gallery"), 0, 10);
     QApplication::processEvents();
     EXPECT_TRUE(item->text().contains(QChar(0x2026))) << item->text().toStdString();
     EXPECT_EQ(ProgressDlgTestToolTipText(item->toolTip()), marked.simplified());

@@ -9,8 +9,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-using dialogtest::ModalGuard;
 using dialogtest::fresh;
+using dialogtest::ModalGuard;
 using dialogtest::put;
 
 namespace {
@@ -86,12 +86,13 @@ TEST(WaitForCDDlgTest, BrowsedFileThatIsNoCollectionIsIgnored)
 
     int asked = 0;
     QString filter, folder;
-    auto previous = FileChooser::SetOpenFile([&](QWidget*, const QString&, const QString& f, const QString& fl) {
-        ++asked;
-        folder = f;
-        filter = fl;
-        return asked == 1 ? bogus : QString(); // then: cancelled
-    });
+    auto previous
+        = FileChooser::SetOpenFile([&](QWidget*, const QString&, const QString& f, const QString& fl) {
+              ++asked;
+              folder = f;
+              filter = fl;
+              return asked == 1 ? bogus : QString(); // then: cancelled
+          });
     bool timerRunsAgain = true;
     QTimer::singleShot(0, &dialog, [&] {
         auto* browse = dialog.findChild<QToolButton*>("browseButton");

@@ -7,9 +7,9 @@
 #include "About.h"
 #include "CCmdLineContext.h"
 #include "CWorkFlow.h"
+#include "Defaults.h"
 #include "GalleryChooser.h"
 #include "ProxyAuth.h"
-#include "Defaults.h"
 #include "WizardWindows.h"
 #include "WorkFlowWindows.h"
 
@@ -98,7 +98,8 @@ TEST_F(WizardRoad, CancelledChooserEndsWithZero)
         dialog->reject();
         return true;
     });
-    EXPECT_EQ(CWorkFlow::Normal(NGallerySet::CCmdLineContext(), boost::make_shared<ConfigurationWrapper>()), 0);
+    EXPECT_EQ(
+        CWorkFlow::Normal(NGallerySet::CCmdLineContext(), boost::make_shared<ConfigurationWrapper>()), 0);
     EXPECT_FALSE(script.timedOut);
     EXPECT_EQ(choosers, 1);
     EXPECT_EQ(boxes.texts(), QStringList());

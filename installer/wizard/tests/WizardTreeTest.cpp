@@ -2,12 +2,12 @@
 #include "CGalleryInstallation.h"
 #include "CGalleryInstallationItem.h"
 #include "CInstallationController.h"
-#include "ConfigurationWrapper.h"
 #include "CZipHelper.h"
+#include "ConfigurationWrapper.h"
 #include "GalleryActionModel.h"
+#include "GalleryItem.h"
 #include "GalleryItemModel.h"
 #include "IInstallationObserver.h"
-#include "GalleryItem.h"
 #include "LanguageItem.h"
 #include "LanguageItemModel.h"
 #include "LanguageList.h"
@@ -16,16 +16,16 @@
 #include "TotalItemModel.h"
 
 #include <QAbstractItemModelTester>
-#include <QFont>
-#include <QIcon>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QIcon>
 #include <QSignalSpy>
 #include <boost/make_shared.hpp>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <set>
 
@@ -77,7 +77,8 @@ void useLanguageList()
         "<Languages>"
         "<Language Code=\"de\" ID=\"0407\" EnglishName=\"German\" NativeName=\"Deutsch\"/>"
         "<Language Code=\"es\" ID=\"0C0A\" EnglishName=\"Spanish\" NativeName=\"Espa\xC3\xB1ol\"/>"
-        "<Language Code=\"fr\" ID=\"040C\" EnglishName=\"French\" NativeName=\"Fran\xC3\xA7" "ais\"/>"
+        "<Language Code=\"fr\" ID=\"040C\" EnglishName=\"French\" NativeName=\"Fran\xC3\xA7"
+        "ais\"/>"
         "<Language Code=\"it\" ID=\"0410\" EnglishName=\"Italian\"/>"
         "<Language Code=\"pt\" ID=\"0816\" EnglishName=\"Portuguese\" NativeName=\"Portugu\xC3\xAAs\"/>"
         "<Language Code=\"nl\" ID=\"0413\" EnglishName=\"Dutch\" NativeName=\"Nederlands\"/>"
@@ -131,13 +132,13 @@ boost::shared_ptr<ConfigurationWrapper> configuration(const QString& destination
 
 class Answers : public IInstallationObserver {
 public:
-    void OnReadStarted(CGalleryInstallation*) override {}
-    void OnReadFinished(CGalleryInstallation*) override {}
-    void OnReadFailed(CGalleryInstallation*) override {}
-    void OnRunStarted(CGalleryInstallation*) override {}
-    void OnRunFinished(CGalleryInstallation*) override {}
-    void OnRunCanceled(CGalleryInstallation*) override {}
-    void OnRunFailed(CGalleryInstallation*) override {}
+    void OnReadStarted(CGalleryInstallation*) override { }
+    void OnReadFinished(CGalleryInstallation*) override { }
+    void OnReadFailed(CGalleryInstallation*) override { }
+    void OnRunStarted(CGalleryInstallation*) override { }
+    void OnRunFinished(CGalleryInstallation*) override { }
+    void OnRunCanceled(CGalleryInstallation*) override { }
+    void OnRunFailed(CGalleryInstallation*) override { }
     bool CategoriesWillBeUpdated() override { return ask(7); }
     bool LanguagesWillBeRemoved() override { return ask(8); }
     bool TooManyLanguages() override { return ask(9); }
@@ -152,7 +153,6 @@ private:
         return refuse.count(question) == 0;
     }
 };
-
 
 QString text(const CAtlString& s)
 {
@@ -237,8 +237,8 @@ protected:
         const QString source = fresh("v1");
         copyFolder(ExampleSource, source);
         // The shapes collection, as a folder, records German texts of version 1.
-        ASSERT_TRUE(CZipHelper::UnzipToFolder(
-            COrvanFilePath(wide(source + "/shapes.gallery")), COrvanDirectoryPath(wide(source + "/shapes")),
+        ASSERT_TRUE(CZipHelper::UnzipToFolder(COrvanFilePath(wide(source + "/shapes.gallery")),
+            COrvanDirectoryPath(wide(source + "/shapes")),
             CZipHelper::UnpackLimits { uint64_t(1) << 30, 10000 }));
         QFile::remove(source + "/shapes.gallery");
         QFile manifest(source + "/shapes/imsmanifest.xml");
@@ -263,7 +263,7 @@ protected:
     }
     void TearDown() override { CGalleryInstallationItem::SetTargetLanguageList(CAtlArray<CAtlString>()); }
 
-        boost::shared_ptr<CInstallationController> readVersion2(const char* extraTitle = "Extra")
+    boost::shared_ptr<CInstallationController> readVersion2(const char* extraTitle = "Extra")
     {
         const QString v2 = fresh("v2");
         put(v2 + "/gallery_categories.xml",
@@ -275,8 +275,8 @@ protected:
         // As a configuration read from the preferences does.
         CGalleryInstallationItem::SetTargetLanguageList(controller->m_pConfiguration->GetLocaleList());
         controller->AddInstallationObserver(&answers);
-        EXPECT_TRUE(
-            controller->ReadGalleryState(COrvanDirectoryPath(wide(s_destination)), wide(v2), nullptr, false, true));
+        EXPECT_TRUE(controller->ReadGalleryState(
+            COrvanDirectoryPath(wide(s_destination)), wide(v2), nullptr, false, true));
         EXPECT_EQ(controller->GetInstallation() ? controller->GetInstallation()->GetCount() : 0u, 3u);
         return controller;
     }
@@ -328,7 +328,8 @@ TEST(TreeItemFramework, NextStateAndCheckStateTables)
     };
     for (const auto& c : convert) {
         Qt::CheckState state = Qt::PartiallyChecked;
-        EXPECT_EQ(TreeItem::ConvertVariantToState(c.value, state), c.valid) << c.value.toString().toStdString();
+        EXPECT_EQ(TreeItem::ConvertVariantToState(c.value, state), c.valid)
+            << c.value.toString().toStdString();
         EXPECT_EQ(int(state), c.state) << c.value.toString().toStdString();
     }
 }
@@ -434,11 +435,11 @@ TEST_F(Trees, CategoryClicks)
     };
     const Case cases[] = {
         { "unchecking an installed category removes it",
-            [](Wizard& w) { w.categories->OnCategoryActivated(w.category(Shapes)); }, { None, Uninstall, None },
-            { 1, 2, 0, 0, 0 }, { "Remove Shapes" }, 0, 16536 },
+            [](Wizard& w) { w.categories->OnCategoryActivated(w.category(Shapes)); },
+            { None, Uninstall, None }, { 1, 2, 0, 0, 0 }, { "Remove Shapes" }, 0, 16536 },
         { "checking a new one adds it, a click in the size column too",
-            [](Wizard& w) { w.categories->OnCategoryActivated(w.category(Extra, 1)); }, { None, None, Install },
-            { 2, 2, 2, 2, 0 }, { "Add Extra" }, 5000, 0 },
+            [](Wizard& w) { w.categories->OnCategoryActivated(w.category(Extra, 1)); },
+            { None, None, Install }, { 2, 2, 2, 2, 0 }, { "Add Extra" }, 5000, 0 },
         { "the update row updates, totals unchanged",
             [](Wizard& w) { w.categories->OnCategoryActivated(w.updateRow(Maps)); }, { Update, None, None },
             { 1, 2, 2, 0, 2 }, { "Update Maps" }, 0, 0 },
@@ -467,8 +468,8 @@ TEST_F(Trees, CategoryClicks)
                 w.categories->OnCategoryActivated(w.category(Extra));
                 w.categories->OnCategoryActivated(w.updateRow(Maps));
             },
-            { Update, Uninstall, Install }, { 1, 2, 0, 2, 2 }, { "Update Maps", "Add Extra", "Remove Shapes" },
-            5000, 16536, { "Update Deutsch" } },
+            { Update, Uninstall, Install }, { 1, 2, 0, 2, 2 },
+            { "Update Maps", "Add Extra", "Remove Shapes" }, 5000, 16536, { "Update Deutsch" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -484,9 +485,12 @@ TEST_F(Trees, CategoryClicks)
         // Colours follow the actions.
         EXPECT_EQ(w.brush(w.category(Shapes)),
             c.actions[Shapes] == Uninstall ? w.state->removedBrush : w.state->normalBrush);
-        EXPECT_EQ(w.brush(w.category(Extra)), c.actions[Extra] == Install ? w.state->addedBrush : w.state->normalBrush);
-        EXPECT_EQ(w.brush(w.category(Maps)), c.actions[Maps] == Uninstall ? w.state->removedBrush : w.state->normalBrush);
-        EXPECT_EQ(w.brush(w.updateRow(Maps)), c.actions[Maps] == Update ? w.state->updatedBrush : w.state->normalBrush);
+        EXPECT_EQ(w.brush(w.category(Extra)),
+            c.actions[Extra] == Install ? w.state->addedBrush : w.state->normalBrush);
+        EXPECT_EQ(w.brush(w.category(Maps)),
+            c.actions[Maps] == Uninstall ? w.state->removedBrush : w.state->normalBrush);
+        EXPECT_EQ(w.brush(w.updateRow(Maps)),
+            c.actions[Maps] == Update ? w.state->updatedBrush : w.state->normalBrush);
         EXPECT_EQ(w.content(), c.content);
         EXPECT_EQ(w.languageChanges(), c.languages);
         EXPECT_EQ(w.toAdd(), size(c.toAdd));
@@ -526,7 +530,8 @@ TEST_F(Trees, ClickAnnouncesRowSubtreeAncestorsThenRelaysInOrder)
     std::vector<std::string> order;
     for (QAbstractItemModel* m : { (QAbstractItemModel*)w.categories, (QAbstractItemModel*)w.languages,
              (QAbstractItemModel*)w.summary, (QAbstractItemModel*)w.totals }) {
-        QObject::connect(m, &QAbstractItemModel::modelReset, [&order, m] { order.push_back(m->metaObject()->className()); });
+        QObject::connect(m, &QAbstractItemModel::modelReset,
+            [&order, m] { order.push_back(m->metaObject()->className()); });
         QObject::connect(m, &QAbstractItemModel::dataChanged, [&order, m] {
             if (order.empty() || order.back() != m->metaObject()->className())
                 order.push_back(m->metaObject()->className());
@@ -543,8 +548,8 @@ TEST_F(Trees, ClickAnnouncesRowSubtreeAncestorsThenRelaysInOrder)
     // The group above.
     EXPECT_EQ(changed.last()[0].toModelIndex(), w.group());
     EXPECT_EQ(order,
-        std::vector<std::string>({ "GalleryItemModel", "LanguageItemModel", "GalleryActionModel",
-            "TotalItemModel", "window" }));
+        std::vector<std::string>(
+            { "GalleryItemModel", "LanguageItemModel", "GalleryActionModel", "TotalItemModel", "window" }));
 }
 
 TEST_F(Trees, LanguageTreeRows)
@@ -555,7 +560,8 @@ TEST_F(Trees, LanguageTreeRows)
     // German has updated texts in Shapes.
     EXPECT_EQ(w.rows(w.languages, w.languages->index(0, 0)),
         QStringList({ "Update all language packs", "English", "* Deutsch" }));
-    EXPECT_EQ(w.rows(w.languages, w.languages->index(2, 0)), QStringList({ "Espa\u00f1ol", "Fran\u00e7ais", "Italian" }));
+    EXPECT_EQ(w.rows(w.languages, w.languages->index(2, 0)),
+        QStringList({ "Espa\u00f1ol", "Fran\u00e7ais", "Italian" }));
     const QModelIndex english = w.language(0, "English");
     EXPECT_FALSE(english.data(Qt::CheckStateRole).isValid());
     EXPECT_FALSE(w.language(0, "* Deutsch").data(Qt::CheckStateRole).isValid());
@@ -611,8 +617,8 @@ TEST_F(Trees, LanguageClicks)
                 w.languages->OnLanguageActivated(w.language(2, "Espa\u00f1ol"));
             },
             { 7, 9 }, { Update, Update, None },
-            { "Update Deutsch", "Add Espa\u00f1ol", "Add Fran\u00e7ais", "Add Italian" },
-            { "Update Maps" }, 3 },
+            { "Update Deutsch", "Add Espa\u00f1ol", "Add Fran\u00e7ais", "Add Italian" }, { "Update Maps" },
+            3 },
         { "update all on", {},
             [](Wizard& w) { w.languages->OnLanguageActivated(w.language(0, "Update all language packs")); },
             { 7 }, { Update, Update, None }, { "Update Deutsch" }, { "Update Maps" }, 1 },

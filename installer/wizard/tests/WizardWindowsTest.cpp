@@ -2,6 +2,7 @@
 
 #include "WizardWindows.h"
 
+#include "About.h"
 #include "CCmdLineContext.h"
 #include "CInstallationController.h"
 #include "CWorkFlow.h"
@@ -12,7 +13,6 @@
 #include "ProgressDlg.h"
 #include "WaitForCDDlg.h"
 #include "WorkFlowWindows.h"
-#include "About.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,16 +22,15 @@
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
-using dialogtest::ModalGuard;
-using dialogtest::SetContents;
 using dialogtest::fresh;
 using dialogtest::makeSet;
+using dialogtest::ModalGuard;
 using dialogtest::put;
+using dialogtest::SetContents;
 
 namespace {
 
-template <typename T>
-T* visible()
+template <typename T> T* visible()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
         if (auto* found = qobject_cast<T*>(widget); found && found->isVisible())
@@ -103,7 +102,8 @@ TEST_F(WizardWindowsTest, FloatingProgressShowsTheRunsReports)
     EXPECT_EQ(dialog->pos(), corner);
     EXPECT_FALSE(dialog->isModal());
     ASSERT_NE(window->Observer(), nullptr);
-    window->Observer()->InstallationProgress(eGalleryInstallationProgressInstalling, nullptr, L"maps.gallery", 10, 40);
+    window->Observer()->InstallationProgress(
+        eGalleryInstallationProgressInstalling, nullptr, L"maps.gallery", 10, 40);
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
     EXPECT_EQ(dialog->findChild<QLabel*>("labelAction")->text(), "Installing...");
@@ -114,7 +114,8 @@ TEST_F(WizardWindowsTest, FloatingProgressShowsTheRunsReports)
 TEST_F(WizardWindowsTest, UninstallProgressCannotBeCancelled)
 {
     const auto controller = boost::make_shared<CInstallationController>();
-    const boost::shared_ptr<IProgressWindow> window = WorkFlowWindows::Get().progressWindow(controller, nullptr);
+    const boost::shared_ptr<IProgressWindow> window
+        = WorkFlowWindows::Get().progressWindow(controller, nullptr);
     window->HideCancel();
     window->SetIndeterminate();
     window->ShowModal();
@@ -142,8 +143,8 @@ TEST_F(WizardWindowsTest, DiscAndFolderChoices)
     EXPECT_EQ(QString(found.GetDirectoryPathString()), disc);
 
     const QString chosen = fresh("chosen");
-    const FileChooser::ExistingDirectory previous = FileChooser::SetExistingDirectory(
-        [&](QWidget*, const QString&, const QString&) { return chosen; });
+    const FileChooser::ExistingDirectory previous
+        = FileChooser::SetExistingDirectory([&](QWidget*, const QString&, const QString&) { return chosen; });
     CAtlString folder;
     EXPECT_TRUE(WorkFlowWindows::Get().selectFolder(CAtlString(disc), CAtlString("Pick"), folder));
     EXPECT_EQ(QString(folder), chosen);

@@ -239,7 +239,8 @@ public:
     static bool HasBase64Prefix(const char* text);
     static HRESULT CreateTempFileFromBase64Bytes(
         const char* text, long length, COrvanFilePath* out, const CAtlString& extension);
-    static HRESULT AddBase64hrefToElement(const CAtlString& path, const char* attribute, IORVANXMLWriter* writer);
+    static HRESULT AddBase64hrefToElement(
+        const CAtlString& path, const char* attribute, IORVANXMLWriter* writer);
 
     // True when id can name a file of its own: not empty, no separator or
     // NUL, not "." or "..". Ids come from page files.
@@ -326,8 +327,8 @@ public:
     HRESULT DrawButton(const Context& context, float scale, PointF centre, bool move);
     // The highlight of a connection target and the connection handle, for
     // classes that can be connected; page units.
-    HRESULT DoDrawAnnotationConnectionStuff(const Context& context, float scale, unsigned long long mask,
-        bool target, bool handle, bool flag);
+    HRESULT DoDrawAnnotationConnectionStuff(
+        const Context& context, float scale, unsigned long long mask, bool target, bool handle, bool flag);
     // Older pulses kept for callers outside the library; start is the tick
     // count at which the animation began.
     HRESULT DrawAnimation1(const Context& context, Color color, float scale, unsigned int start, RectF r);

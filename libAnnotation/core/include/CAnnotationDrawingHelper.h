@@ -34,10 +34,12 @@ public:
         PointF* menuButton, PointF* secondButton);
     // The menu button is centred on position; the second button has its
     // left edge there.
-    static void DrawButton(const Context& gc, float scale, PointF position, bool second, bool cloner, bool locked);
+    static void DrawButton(
+        const Context& gc, float scale, PointF position, bool second, bool cloner, bool locked);
 
     // One frame of the pulse started at startTick (GetTickCount); 0.
     static HRESULT DrawAnimation(const Context& gc, Color color, float scale, unsigned startTick, RectF rect);
     // The frame elapsed milliseconds after the start.
-    static HRESULT DrawAnimationFrame(const Context& gc, Color color, float scale, unsigned elapsed, RectF rect);
+    static HRESULT DrawAnimationFrame(
+        const Context& gc, Color color, float scale, unsigned elapsed, RectF rect);
 };

@@ -286,7 +286,8 @@ public:
     // Appends every leaf of the object's tree, children in index order; the
     // compound objects themselves are not appended, nor a leaf passed with
     // skipSelf. Nothing happens when list holds no list.
-    static void QueryAllSubAnnotations(IAnnotation4Base* object, CComPtr<IAnnotation4List>& list, bool skipSelf);
+    static void QueryAllSubAnnotations(
+        IAnnotation4Base* object, CComPtr<IAnnotation4List>& list, bool skipSelf);
     // A group with a connected member; nested groups are not searched.
     static bool HasConnection(IAnnotation4Base* object);
     // A group holding, at any depth of nested groups, an object of the kind.
@@ -330,8 +331,8 @@ public:
     // colour, width and dash style and its rotation point at its centre;
     // empty for a null stroke, a group, no points, or nothing recognised.
     // The page is not touched.
-    static CComPtr<IAnnotation4Base> DoRecognizeShape(IAnnotation4Base* stroke, CAtlArray<tagPenPointF>& points,
-        boost::shared_ptr<ITempFileManager>& workingSet);
+    static CComPtr<IAnnotation4Base> DoRecognizeShape(IAnnotation4Base* stroke,
+        CAtlArray<tagPenPointF>& points, boost::shared_ptr<ITempFileManager>& workingSet);
     // Midpoint subdivision: the midpoint of a and b; while a and b lie 75 or
     // more apart across, the midpoints of both halves are appended first,
     // depth first. Points that are not finite, or further apart across than
@@ -371,14 +372,16 @@ public:
     // link, sound and sound launch kind (the sound cleared when the source
     // has none), the raw rectangle, and cloner, lock and link launch area
     // when asked. The destination's refusals are ignored.
-    static void CopyAnnotationProperties(CComPtr<IAnnotation4Base> source, CComPtr<IAnnotation4Base> destination,
-        bool copyPosition, bool copyLockAndCloner, bool copyLinkAndSound);
+    static void CopyAnnotationProperties(CComPtr<IAnnotation4Base> source,
+        CComPtr<IAnnotation4Base> destination, bool copyPosition, bool copyLockAndCloner,
+        bool copyLinkAndSound);
     // Writes the object alone as an SVG file, moved to the origin in an
     // "svg" element of its size; the object is back in place afterwards.
     // S_FALSE for a null object. The file is replaced only when the whole
     // save succeeded; otherwise an earlier file stays as it was and the
     // failure is returned.
-    static HRESULT SaveAnnotationToSVGFile(IAnnotation4Base* object, const COrvanFilePath& file, XSAVE flavour);
+    static HRESULT SaveAnnotationToSVGFile(
+        IAnnotation4Base* object, const COrvanFilePath& file, XSAVE flavour);
 
     // Objects made for dropped or imported files, links and media. Those
     // with an IAnnotation4Base** result store the new object there with one
@@ -389,21 +392,21 @@ public:
     // they would stick out left of the page; the integer has no effect.
     static HRESULT CreateTextAnnotationForURL(const CAtlString& address,
         const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result);
-    static HRESULT CreateTextAnnotationForLink(
-        const CAtlString& link, const CAtlString& text, ITempFileManager* workingSet, IAnnotation4Base** result, int);
+    static HRESULT CreateTextAnnotationForLink(const CAtlString& link, const CAtlString& text,
+        ITempFileManager* workingSet, IAnnotation4Base** result, int);
     // A link "file://" + path (not prefixed twice) showing the file's name.
     static HRESULT CreateTextAnnotationForFile(
         const COrvanFilePath& file, ITempFileManager* workingSet, IAnnotation4Base** result);
-    static HRESULT CreateAnnotationForSound(
-        const CAtlString& sound, const CAtlString& text, ITempFileManager* workingSet, IAnnotation4Base** result);
+    static HRESULT CreateAnnotationForSound(const CAtlString& sound, const CAtlString& text,
+        ITempFileManager* workingSet, IAnnotation4Base** result);
 
     // Made from the page format's elements, as if read from a page: the
     // result of reading the element is returned, result stays null on
     // failure. Movies are sized by SizeMovie from their headers. A movie
     // file that is there but is not a regular file (a FIFO, a device, a
     // folder) is refused with E_INVALIDARG before anything is read.
-    static HRESULT CreateAnnotationForFlashFile(
-        const COrvanFilePath& movie, const CAtlString& href, ITempFileManager* workingSet, IAnnotation4Base** result);
+    static HRESULT CreateAnnotationForFlashFile(const COrvanFilePath& movie, const CAtlString& href,
+        ITempFileManager* workingSet, IAnnotation4Base** result);
     static HRESULT CreateAnnotationForFlashVideo(
         const CAtlString& token, ITempFileManager* workingSet, IAnnotation4Base** result);
     // 300 x 240 plus 12 each way, unless the one page of the token's folder
@@ -415,8 +418,8 @@ public:
     static HRESULT CreateVoteFeedbackAnnotation(
         const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result);
     // Empty when no object could be made.
-    static CComPtr<IAnnotation4Base> CreateLearningObjectAnnotation(ITempFileManager* workingSet, CAtlString href,
-        CAtlString title, float x, float y, float width, float height);
+    static CComPtr<IAnnotation4Base> CreateLearningObjectAnnotation(ITempFileManager* workingSet,
+        CAtlString href, CAtlString title, float x, float y, float width, float height);
     // A movie up to 780 wide keeps its size; a wider one is scaled to 800
     // wide (height truncated). Negative sides count as 0.
     static void SizeMovie(int64_t width, int64_t height, int64_t& newWidth, int64_t& newHeight);

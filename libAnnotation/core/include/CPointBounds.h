@@ -29,11 +29,9 @@ public:
     // ("Z") has none and adds nothing. A template so that the core needs
     // nothing of the library that defines the commands: any type with
     // GetCommand() and HRESULT GetPoint(PointF&) will do.
-    template <class Command>
-    HRESULT AddGraphicsPathCommand(const Command& command);
+    template <class Command> HRESULT AddGraphicsPathCommand(const Command& command);
     // Every command in order; stops at and returns the first failure.
-    template <class Command>
-    HRESULT AddGraphicsPath(const CAtlArray<Command>& path);
+    template <class Command> HRESULT AddGraphicsPath(const CAtlArray<Command>& path);
 
     // Takes in the other's box; an empty one changes nothing.
     void Union(const CPointBounds& other);
@@ -58,8 +56,7 @@ private:
     float m_maxY = 0;
 };
 
-template <class Command>
-HRESULT CPointBounds::AddGraphicsPathCommand(const Command& command)
+template <class Command> HRESULT CPointBounds::AddGraphicsPathCommand(const Command& command)
 {
     const char letter = command.GetCommand();
     if (letter != 'L' && letter != 'M')
@@ -72,8 +69,7 @@ HRESULT CPointBounds::AddGraphicsPathCommand(const Command& command)
     return S_OK;
 }
 
-template <class Command>
-HRESULT CPointBounds::AddGraphicsPath(const CAtlArray<Command>& path)
+template <class Command> HRESULT CPointBounds::AddGraphicsPath(const CAtlArray<Command>& path)
 {
     for (size_t i = 0; i < path.GetCount(); ++i) {
         const HRESULT hr = AddGraphicsPathCommand(path[i]);

@@ -17,7 +17,8 @@ public:
     bool IsInSnapRadius(PointF point, float* distanceSquared, PointF& snapped) override;
     // A dragged rectangle overlapping this one, for left and right pieces only.
     bool IsInSnapRadius(RectF rect, PointF point, float* distanceSquared, PointF& snapped);
-    bool DoesHandleSnapHint(const char* hint, RectF rect, PointF point, float* distanceSquared, PointF& snapped);
+    bool DoesHandleSnapHint(
+        const char* hint, RectF rect, PointF point, float* distanceSquared, PointF& snapped);
     long SaveToXML(IORVANXMLWriter* writer) override { return 0; }
     void DebugShowSnapTo(const boost::shared_ptr<GXGraphicsContext>& gc) override;
 

@@ -94,8 +94,7 @@ private:
     // Whether this group is object or lies somewhere below it.
     bool IsSelfOrBelow(IAnnotation4Base* object);
     // Calls draw on every child with the group's selection and flip matrices applied.
-    template <typename Draw>
-    void DrawChildren(const Context& context, Draw draw);
+    template <typename Draw> void DrawChildren(const Context& context, Draw draw);
 
     CDescendantList m_Descendants;
     int m_nLargestLineWidth = 0;

@@ -39,7 +39,8 @@ public:
     void ReAttachTextureImage(const COrvanDirectoryPath& folder);
 
     // The size the picture is brushed at (see GXBrushConfigure::GetBrush).
-    void GetBrushImageSize(float& width, float& height, bool forThumbnail, int pageWidth, int pageHeight) const;
+    void GetBrushImageSize(
+        float& width, float& height, bool forThumbnail, int pageWidth, int pageHeight) const;
     // A texture brush of the picture at width x height; null without one.
     GXBrush* GetImageBrush(unsigned char alpha, bool flag, float width, float height) const;
 

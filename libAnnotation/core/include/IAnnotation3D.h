@@ -59,13 +59,17 @@ public:
     virtual void OnAnnotationSelected() { }
     // Two lists of equal length: each model file's folder relative to the
     // model's root and the file's full path; true when the object has them.
-    virtual bool GetPathList(std::vector<CAtlString>& folders, std::vector<CAtlString>& files) { return false; }
+    virtual bool GetPathList(std::vector<CAtlString>& folders, std::vector<CAtlString>& files)
+    {
+        return false;
+    }
     virtual HRESULT Create3DResourceFolderSystem(bool copyFiles) { return E_FAIL; }
     // Appends the model's resource files.
     virtual void Query3DResourceFiles(COrvanFilePathArray& files) { }
     virtual void SetAttachedToManipulative(bool attached) { }
     virtual bool IsAttachedToManipulative() { return false; }
-    virtual HRESULT DrawAnnotation3D(const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, float zoom)
+    virtual HRESULT DrawAnnotation3D(
+        const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, float zoom)
     {
         return E_FAIL;
     }

@@ -38,7 +38,8 @@ public:
 
     // Points are page points unless said otherwise.
     virtual HRESULT GetSeperatorLimits(
-        PointF point, PointF& first, PointF& second, PointF& minimum, PointF& maximum) = 0;
+        PointF point, PointF& first, PointF& second, PointF& minimum, PointF& maximum)
+        = 0;
     virtual HRESULT MoveSeperator(PointF from, PointF to) = 0;
     virtual HRESULT MergeCells(const CAtlArray<int>& cells) = 0;
     virtual HRESULT SplitCell(int cell, int rows, int columns) = 0;
@@ -63,14 +64,15 @@ public:
     virtual int SetCellContent(int cell, IAnnotation4Base* content) = 0;
     virtual unsigned int SetCellFillColor(int cell, unsigned int colour) = 0;
     virtual HRESULT CloneSelectedAsTable(IAnnotation4Base** table) = 0;
-    virtual HRESULT DropAnnotations(PointF point, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo,
-        CAtlArray<int>* cells)
+    virtual HRESULT DropAnnotations(
+        PointF point, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo, CAtlArray<int>* cells)
         = 0;
     virtual HRESULT DropAnnotationsAt(
         int cell, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo, CAtlArray<int>* cells)
         = 0;
     virtual CComPtr<IAnnotation4Base> StartEditingText(RectF* rect, int* cell) = 0;
-    virtual int ReplaceAnnotation(CComPtr<IAnnotation4Base> oldContent, CComPtr<IAnnotation4Base> newContent) = 0;
+    virtual int ReplaceAnnotation(CComPtr<IAnnotation4Base> oldContent, CComPtr<IAnnotation4Base> newContent)
+        = 0;
     virtual HRESULT GetSelectedItemsProperty(CAnnProp* property) = 0;
     virtual HRESULT GetSelectedAnnotationIDs(CAtlArray<ANNOTATION_ID>& ids) = 0;
     virtual bool ShowDropFeedback(PointF point) = 0;
@@ -103,13 +105,14 @@ public:
     virtual int GetRawRows() const = 0;
     virtual int GetRawColumns() const = 0;
     virtual bool GetCellBoundingBox(int cell, float& x, float& y, float& width, float& height) const = 0;
-    virtual bool GetGridBoundingBox(int row, int column, float& x, float& y, float& width, float& height) const
-        = 0;
+    virtual bool GetGridBoundingBox(
+        int row, int column, float& x, float& y, float& width, float& height) const = 0;
     // Borrowed: no reference is added.
     virtual bool GetCellContent(int cell, IAnnotation4Base** content) const = 0;
     virtual void HookUpControls(IAppWindowInformation* window) = 0;
     virtual void UnhookControls() = 0;
-    virtual bool QuerySelectedCellsFlashContentState(bool& hasFlash, bool& isPlaying, bool& isLooping) const = 0;
+    virtual bool QuerySelectedCellsFlashContentState(
+        bool& hasFlash, bool& isPlaying, bool& isLooping) const = 0;
     virtual void IssueFlashCommand(eFlashCmd command) = 0;
     virtual bool IsCellUnited() = 0;
     virtual HRESULT SelfAdjust() = 0;

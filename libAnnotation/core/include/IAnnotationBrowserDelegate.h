@@ -31,7 +31,8 @@ public:
     // The browser rectangle in object coordinates.
     virtual void SetViewRect(const RectF& rect) = 0;
     // The page at its current size; empty when there is none yet.
-    virtual boost::shared_ptr<QPixmap> GetViewImage(const RectF& rect, float scale, bool flag1, bool flag2) = 0;
+    virtual boost::shared_ptr<QPixmap> GetViewImage(const RectF& rect, float scale, bool flag1, bool flag2)
+        = 0;
     // "back", "forward", "stop", "load", "refresh" or "debug".
     virtual void RunCommand(const std::string& command) = 0;
     // The address as UTF-8.

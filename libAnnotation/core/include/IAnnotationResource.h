@@ -23,8 +23,8 @@ public:
 
     virtual ~IAnnotationResource() = default;
 
-    virtual HRESULT DrawTag(const CAtlString& id, const Context& gc, const RectF& selection, float rotation,
-        float scale)
+    virtual HRESULT DrawTag(
+        const CAtlString& id, const Context& gc, const RectF& selection, float rotation, float scale)
         = 0;
     virtual HRESULT DrawWebLinkIcon(const Context& gc, const RectF& rect) = 0;
     // Links to pages and page commands.

@@ -58,11 +58,12 @@ public:
     virtual COrvanFilePath GetTempFilePath() = 0;
     virtual HRESULT GetFlashScreenCapture(RectF area, COrvanFilePath& file, float zoom) = 0;
     virtual PointF ConvertDocPointToFlashCoordinate(PointF point, float zoom) = 0;
-    virtual PointF ConvertFlashPointToDocPoint(float x, float y, float zoom, bool toDocument, bool useMovieScale)
+    virtual PointF ConvertFlashPointToDocPoint(
+        float x, float y, float zoom, bool toDocument, bool useMovieScale)
         = 0;
     virtual bool isFlashAreaWaitingForDrop(CAtlString& state, CAtlArray<COrvanFilePath>& files) = 0;
-    virtual void OnPenDown(tagPOINT point, const CAtlString& red, const CAtlString& green, const CAtlString& blue,
-        const CAtlString& thickness, long tid, long pid, long bid, float zoom)
+    virtual void OnPenDown(tagPOINT point, const CAtlString& red, const CAtlString& green,
+        const CAtlString& blue, const CAtlString& thickness, long tid, long pid, long bid, float zoom)
         = 0;
     virtual void OnPenMove(tagPOINT point, long tid, long pid, long bid, float zoom) = 0;
     virtual void OnPenUp(tagPOINT point, long tid, long pid, long bid, float zoom) = 0;

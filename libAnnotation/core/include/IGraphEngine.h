@@ -71,8 +71,5 @@ public:
     virtual void ResetView() = 0;
     // The decimal places the axes' numbers are shown with; false (and
     // nothing set) for an engine that does not say, which callers count as 0.
-    virtual bool GetDecimalPlaces(int& xPlaces, int& yPlaces)
-    {
-        return false;
-    }
+    virtual bool GetDecimalPlaces(int& xPlaces, int& yPlaces) { return false; }
 };

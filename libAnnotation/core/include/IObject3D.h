@@ -66,7 +66,8 @@ public:
     virtual void SetFreeRotation(float a, float b, float c, float d) = 0;
     virtual void PrepareFirstDraw() = 0;
     virtual void GetScale(float& x, float& y) = 0;
-    virtual void SetPositionAndScale(float a, float b, float c, float d, float e, float f, float g, float h) = 0;
+    virtual void SetPositionAndScale(float a, float b, float c, float d, float e, float f, float g, float h)
+        = 0;
     virtual bool IsInSceneExplorationMode() = 0;
     virtual void BeginSceneExploration() = 0;
     virtual void EndSceneExploration() = 0;

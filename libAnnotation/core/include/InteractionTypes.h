@@ -10,7 +10,7 @@ enum tagINTERACTION_TYPE : int32_t {
     INTERACTION_ROTATE = 1,
     INTERACTION_RESIZE = 2,
     INTERACTION_MOVE = 3,
-    INTERACTION_OPEN = 4,   // the compass's legs opened or closed
+    INTERACTION_OPEN = 4, // the compass's legs opened or closed
     INTERACTION_MIRROR = 5, // the compass turned over to its other side
     INTERACTION_FLIP = 6,
     INTERACTION_STRETCH = 7,

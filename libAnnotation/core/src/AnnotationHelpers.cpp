@@ -15,8 +15,8 @@ namespace {
 // Each channel times num / den, rounded down, opaque.
 Color tone(Color c, int num, int den)
 {
-    return Color(0xFF, uint8_t(c.GetR() * num / den), uint8_t(c.GetG() * num / den),
-        uint8_t(c.GetB() * num / den));
+    return Color(
+        0xFF, uint8_t(c.GetR() * num / den), uint8_t(c.GetG() * num / den), uint8_t(c.GetB() * num / den));
 }
 
 } // namespace

@@ -5,20 +5,20 @@
 #include "CBoolProp.h"
 #include "CColorProp.h"
 #include "CCustomPropertyProp.h"
+#include "CFileManipulator.h"
 #include "CLongProp.h"
 #include "COrvanFilePath.h"
 #include "CRect.h"
 #include "CStringProp.h"
-#include "CFileManipulator.h"
-#include "IORVANXMLWriter.h"
-#include "TiXmlHelper.h"
-#include <tinyxml.h>
 #include "GXMatrix.h"
 #include "GenUUID.h"
 #include "IDisguise.h"
+#include "IORVANXMLWriter.h"
 #include "ITempFileManager.h"
 #include "PathNameFunctions.h"
+#include "TiXmlHelper.h"
 #include "TruncateSaturated.h"
+#include <tinyxml.h>
 
 #include <algorithm>
 #include <cmath>

@@ -58,7 +58,8 @@ unsigned int CAnnotationBase::AddDecorator(const CAtlStringA& xml, unsigned int 
     static int counter = 0;
     const int number = ++counter;
     IAnnotation4Base* made = nullptr;
-    const HRESULT hr = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &made, false);
+    const HRESULT hr
+        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &made, false);
     CComPtr<IAnnotation4Base> object;
     object.Attach(made);
     if (FAILED(hr) || !object)

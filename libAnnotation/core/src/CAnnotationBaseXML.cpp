@@ -19,9 +19,9 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
-#include <cstdint>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -157,13 +157,13 @@ private:
     public:
         Table()
         {
-            static const char* const names[kCommonCount] = { "snaptohint", "comment", "metadatatoken", "shortcut",
-                "shortcutArea", "ExternalData", "opacity", "stroke-opacity", "locked", "cloner", "transform",
-                "RotationPoint", "soundtoken", "soundlaunch", "onclick", "onmouseup", "onmousemove",
-                "onmousedown", "animationType", "animationPath", "animationSpeed", "animationOptions",
-                "animationOccurs", "animationRepeats", "animationOriginalPositionX",
-                "animationOriginalPositionY", "xml:id", "downloadtag", "visible", "disguisetype", "disguisecol",
-                "disguised" };
+            static const char* const names[kCommonCount] = { "snaptohint", "comment", "metadatatoken",
+                "shortcut", "shortcutArea", "ExternalData", "opacity", "stroke-opacity", "locked", "cloner",
+                "transform", "RotationPoint", "soundtoken", "soundlaunch", "onclick", "onmouseup",
+                "onmousemove", "onmousedown", "animationType", "animationPath", "animationSpeed",
+                "animationOptions", "animationOccurs", "animationRepeats", "animationOriginalPositionX",
+                "animationOriginalPositionY", "xml:id", "downloadtag", "visible", "disguisetype",
+                "disguisecol", "disguised" };
             for (int i = 0; i < int(kCommonCount); ++i) {
                 const std::string_view name(names[i]);
                 size_t slot = Slot(name);
@@ -215,7 +215,8 @@ bool EqualsNoCase(const char* a, const char* b)
 }
 
 // A whole page coordinate, held within the page range.
-HRESULT ReadCoordinate(TiXmlElement* element, const char* name, float* coordinate, const CAtlString& description)
+HRESULT ReadCoordinate(
+    TiXmlElement* element, const char* name, float* coordinate, const CAtlString& description)
 {
     int64_t value = 0;
     const HRESULT result = H::GetInt64AttributeFromNode(element, name, &value, description);
@@ -362,10 +363,12 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
         && SUCCEEDED(R::GetTextAttributeFromNode(element, "snaptohint", snapHint, XMLDescriptionSnapToHint)))
         m_strSnapHint = snapHint;
     CAtlString text;
-    if (has[kComment] && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "comment", text, XMLDescriptionComment)))
+    if (has[kComment]
+        && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "comment", text, XMLDescriptionComment)))
         m_strComment = text;
     if (has[kMetadataToken]
-        && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "metadatatoken", text, XMLDescriptionMetadataToken)))
+        && SUCCEEDED(
+            R::GetTextAttributeFromNodeW(element, "metadatatoken", text, XMLDescriptionMetadataToken)))
         m_strMetadataToken = text;
 
     CAtlString shortcut;
@@ -374,11 +377,13 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     SetShortcutValue(shortcut);
     int64_t area = 0;
     if (has[kShortcutArea]
-        && SUCCEEDED(H::GetInt64AttributeFromNode(element, "shortcutArea", &area, XMLDescriptionShortcutArea)))
+        && SUCCEEDED(
+            H::GetInt64AttributeFromNode(element, "shortcutArea", &area, XMLDescriptionShortcutArea)))
         SetLinkLaunchTypeValue(area == 1 ? 1 : 0);
 
     if (has[kExternalData]
-        && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "ExternalData", text, XMLDescriptionPrometheanData)))
+        && SUCCEEDED(
+            R::GetTextAttributeFromNodeW(element, "ExternalData", text, XMLDescriptionPrometheanData)))
         m_strExternalData = text;
 
     // Opacity is stored 0..1; values beyond that, "nan" or "inf" must not
@@ -390,7 +395,7 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     if (!haveOpacity)
         haveOpacity = has[kStrokeOpacity]
             && SUCCEEDED(R::GetFloatAttributeFromNode(
-                          element, "stroke-opacity", &opacity, XMLDescriptionStrokeOpacity))
+                element, "stroke-opacity", &opacity, XMLDescriptionStrokeOpacity))
             && std::isfinite(opacity);
     if (haveOpacity) {
         const float scaled = std::trunc(255.0f * opacity);
@@ -399,7 +404,8 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
 
     long locked = 0;
     if (!has[kLocked]
-        || FAILED(H::GetLongAttributeInRange(element, "locked", &locked, kInt32Min, kInt32Max, XMLDescriptionLocked)))
+        || FAILED(H::GetLongAttributeInRange(
+            element, "locked", &locked, kInt32Min, kInt32Max, XMLDescriptionLocked)))
         locked = 0;
     // Older files wrote the lock as a boolean.
     m_nLockFlags = locked == 1 ? 30 : locked;
@@ -431,7 +437,8 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
     }
 
     CAtlStringA rotationPoint;
-    if (has[kRotationPoint] && SUCCEEDED(R::GetTextAttributeFromNode(
+    if (has[kRotationPoint]
+        && SUCCEEDED(R::GetTextAttributeFromNode(
             element, "RotationPoint", rotationPoint, XMLDescriptionRotationPoint))) {
         const int open = rotationPoint.Find('(');
         if (open >= 0) {
@@ -485,11 +492,13 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
         { kAnimationSpeed, "animationSpeed", m_nAnimationSpeed, -1, XMLDescriptionAnimationSpeed },
         { kAnimationOptions, "animationOptions", m_nAnimationOptions, -1, XMLDescriptionAnimationOptions },
         { kAnimationOccurs, "animationOccurs", m_nAnimationOccurs, -1, XMLDescriptionAnimationOccurs },
-        { kAnimationRepeats, "animationRepeats", m_nAnimationRepeats, kInt32Min, XMLDescriptionAnimationRepeats },
+        { kAnimationRepeats, "animationRepeats", m_nAnimationRepeats, kInt32Min,
+            XMLDescriptionAnimationRepeats },
     };
     for (const auto& l : longs) {
         if (has[l.attribute]
-            && SUCCEEDED(H::GetLongAttributeInRange(element, l.name, &value, l.lowest, kInt32Max, l.description)))
+            && SUCCEEDED(
+                H::GetLongAttributeInRange(element, l.name, &value, l.lowest, kInt32Max, l.description)))
             l.field = value;
     }
 
@@ -517,7 +526,8 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
         put_RawPosition(x, y, x + m_rcBounds.Width, y + m_rcBounds.Height, true);
     }
 
-    if (has[kXmlId] && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "xml:id", text, XMLDescriptionOldGuid))) {
+    if (has[kXmlId]
+        && SUCCEEDED(R::GetTextAttributeFromNodeW(element, "xml:id", text, XMLDescriptionOldGuid))) {
         m_strLoadedId = text;
         if (!m_bNewGuidNeeded && !text.IsEmpty())
             m_strId = text;
@@ -545,8 +555,7 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
             CDisguiseFactory* factory = CDisguiseFactory::GetDisguiseFactory();
             IDisguise* disguise = factory ? factory->GetDisguise(IDisguise::eDisguise(kind)) : nullptr;
             if (disguise) {
-                disguise->SetColor(
-                    Color(255, uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)));
+                disguise->SetColor(Color(255, uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16)));
                 m_pDisguise.reset(disguise);
             }
         }
@@ -583,7 +592,8 @@ HRESULT CAnnotationBase::SaveLegacyAnnotation(IORVANXMLWriter* writer)
 {
     if (!writer)
         return E_INVALIDARG;
-    const boost::shared_ptr<GXImage> image = CAnnotationManipulator::CreateImageForAnnotation(this, 0, 0, true);
+    const boost::shared_ptr<GXImage> image
+        = CAnnotationManipulator::CreateImageForAnnotation(this, 0, 0, true);
     if (!image)
         return E_FAIL;
     const COrvanFilePath png = COrvanFilePath::CreateTempFileName(CAtlString(L".png"), CAtlString(L"legacy"));
@@ -628,7 +638,8 @@ HRESULT CAnnotationBase::CreateTempFileFromBase64Bytes(
     CAtlString chosen = extension;
     if (chosen.IsEmpty()) {
         // The kind comes from the first bytes; only what is there is decoded.
-        const unsigned int available = unsigned(std::min<long>(8, long(strnlen(body, size_t(std::min<long>(bodyLength, 8))))));
+        const unsigned int available
+            = unsigned(std::min<long>(8, long(strnlen(body, size_t(std::min<long>(bodyLength, 8))))));
         unsigned char head[6] = {};
         unsigned int decoded = 0;
         if (!decode64(body, available, head, &decoded))

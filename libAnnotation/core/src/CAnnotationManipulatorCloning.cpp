@@ -65,7 +65,8 @@ CComPtr<IAnnotation4Base> CAnnotationManipulator::CloneAnnotation(
     if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
         return {};
     IAnnotation4Base* made = nullptr;
-    const HRESULT read = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
+    const HRESULT read
+        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
     CComPtr<IAnnotation4Base> copy;
     copy.Attach(made);
     if (FAILED(read) || !copy)
@@ -220,7 +221,8 @@ void CAnnotationManipulator::PropagateConnections(IAnnotation4Base* oldObject, I
             removed.Add(old);
         CComPtr<IAnnotationConnectionEndPoint> partnerEnd = EndPoint(partner);
         CComPtr<IAnnotation4Base> joined;
-        if (newEnd->IsConnectedTo(partner, true) || (partnerEnd && partnerEnd->IsConnectedTo(newObject, true)))
+        if (newEnd->IsConnectedTo(partner, true)
+            || (partnerEnd && partnerEnd->IsConnectedTo(newObject, true)))
             joined = newEnd->GetConnection(partner, true);
         else
             joined = Connect(newObject, partner);
@@ -231,7 +233,8 @@ void CAnnotationManipulator::PropagateConnections(IAnnotation4Base* oldObject, I
     }
 }
 
-void CAnnotationManipulator::MoveConnections(IAnnotation4Base* from, IAnnotation4Base*, CAnnotationArray& others)
+void CAnnotationManipulator::MoveConnections(
+    IAnnotation4Base* from, IAnnotation4Base*, CAnnotationArray& others)
 {
     CComPtr<IAnnotationConnectionEndPoint> end = EndPoint(from);
     if (!end)
@@ -239,7 +242,8 @@ void CAnnotationManipulator::MoveConnections(IAnnotation4Base* from, IAnnotation
     CAnnotationArray connectors;
     end->GetConnections(connectors, false);
     for (size_t i = 0; i < connectors.GetCount(); ++i) {
-        CComPtr<IAnnotationConnection> connector = Query<IAnnotationConnection>(connectors[i], UUID_IAnnotationConnection);
+        CComPtr<IAnnotationConnection> connector
+            = Query<IAnnotationConnection>(connectors[i], UUID_IAnnotationConnection);
         if (!connector)
             continue;
         CAnnotationArray ends;

@@ -70,7 +70,8 @@ struct DependencyLists {
 
 HRESULT DependenciesWalk(IAnnotation4Base* object, const COrvanDirectoryPath& target, DependencyLists& lists);
 
-HRESULT DependenciesWalkList(IAnnotation4List* list, const COrvanDirectoryPath& target, DependencyLists& lists)
+HRESULT DependenciesWalkList(
+    IAnnotation4List* list, const COrvanDirectoryPath& target, DependencyLists& lists)
 {
     if (!list)
         return S_OK;
@@ -84,7 +85,8 @@ HRESULT DependenciesWalkList(IAnnotation4List* list, const COrvanDirectoryPath& 
 }
 
 // Lists a Flash or video folder's files and copies the folder whole.
-HRESULT DependenciesFlashOrVideo(IAnnotation4Base* object, const COrvanDirectoryPath& target, DependencyLists& lists)
+HRESULT DependenciesFlashOrVideo(
+    IAnnotation4Base* object, const COrvanDirectoryPath& target, DependencyLists& lists)
 {
     CComPtr<IFlashAnnotation> flash = CAnnotationManipulator::MakeFlash(object);
     if (!flash)
@@ -158,7 +160,8 @@ HRESULT DependenciesWalk(IAnnotation4Base* object, const COrvanDirectoryPath& ta
     DependenciesAddText(object, 38, lists.images);
 
     CStringProp link(PROPERTYID(9));
-    if (SUCCEEDED(object->GetProperty(&link)) && link.m_Value.Mid(0, 18).CompareNoCase(L"file://attachments") == 0) {
+    if (SUCCEEDED(object->GetProperty(&link))
+        && link.m_Value.Mid(0, 18).CompareNoCase(L"file://attachments") == 0) {
         CStringProp attachment(PROPERTYID(10));
         if (SUCCEEDED(object->GetProperty(&attachment)))
             lists.attachments.Add(COrvanFilePath(attachment.m_Value));

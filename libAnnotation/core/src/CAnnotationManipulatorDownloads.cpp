@@ -173,7 +173,8 @@ void CAnnotationManipulator::SetDownloadProgress(IAnnotation4Base* object, long 
     if (!IsDownloadAnnotation(object) || FindDownloadIndexForTag(GetDownloadTag(object)) < 0)
         return;
     CComPtr<IAnnotationDownloadProgress> image;
-    if (SUCCEEDED(object->QueryInterface(UUID_IAnnotationDownloadProgress, reinterpret_cast<void**>(&image.p)))
+    if (SUCCEEDED(
+            object->QueryInterface(UUID_IAnnotationDownloadProgress, reinterpret_cast<void**>(&image.p)))
         && image)
         image->SetDownloadProgress(progress);
 }

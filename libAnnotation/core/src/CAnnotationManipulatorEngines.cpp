@@ -43,10 +43,12 @@ void CAnnotationManipulator::SetBrowserFactory(const boost::shared_ptr<IAnnotati
 
 boost::shared_ptr<IAnnotationBrowserDelegate> CAnnotationManipulator::CreateBrowserDelegate()
 {
-    return _pBrowserFactory ? _pBrowserFactory->CreateWebView() : boost::shared_ptr<IAnnotationBrowserDelegate>();
+    return _pBrowserFactory ? _pBrowserFactory->CreateWebView()
+                            : boost::shared_ptr<IAnnotationBrowserDelegate>();
 }
 
-boost::shared_ptr<IAnnotationBrowserDelegate> CAnnotationManipulator::GetBrowserDelegate(IAnnotation4Base* object)
+boost::shared_ptr<IAnnotationBrowserDelegate> CAnnotationManipulator::GetBrowserDelegate(
+    IAnnotation4Base* object)
 {
     CComPtr<IAnnotationBrowserHost> host = MakeBrowserHost(object);
     return host ? host->GetDelegate() : boost::shared_ptr<IAnnotationBrowserDelegate>();

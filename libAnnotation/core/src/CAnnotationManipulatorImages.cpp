@@ -118,8 +118,8 @@ HRESULT CAnnotationManipulator::CreateAnnotationThumbnail(
     GXBackingStore store(width, height, false);
     const boost::shared_ptr<GXGraphicsContext> context = store.GetGraphics();
     const DWORD window = GetSysColor(kWindowColour);
-    const GXSolidBrush background(Color(0xFF000000u | (window & 0xFFu) << 16 | (window & 0xFF00u)
-        | (window >> 16 & 0xFFu)));
+    const GXSolidBrush background(
+        Color(0xFF000000u | (window & 0xFFu) << 16 | (window & 0xFF00u) | (window >> 16 & 0xFFu)));
     context->FillRectangle(&background, 0, 0, width, height);
 
     float left = 0, top = 0, right = 0, bottom = 0;
@@ -127,7 +127,8 @@ HRESULT CAnnotationManipulator::CreateAnnotationThumbnail(
     const float rotation = object->get_Rotation();
     if (rotation != 0) {
         const PointF centre((left + right) / 2, (top + bottom) / 2);
-        PointF corners[4] = { PointF(left, top), PointF(right, top), PointF(left, bottom), PointF(right, bottom) };
+        PointF corners[4]
+            = { PointF(left, top), PointF(right, top), PointF(left, bottom), PointF(right, bottom) };
         left = top = INFINITY;
         right = bottom = -INFINITY;
         for (PointF& corner : corners) {

@@ -13,8 +13,14 @@
 namespace {
 
 const wchar_t* const kEquationEditorData[] = {
-    L"MathType@MTEF@5@5@+=feaakuWunfKuubItVrxzI92BRbstHrhAGuezPrxAV5gaamXvP5wqSXMqHnxAJn0BKvguHDwzZbqefqvATv2CG4uz3bIuV1wyUbqedmvETj2BSbqee0evGueE0jxyaibaieYlf9irVeeu0dXdh9vqqj=hEeeu0xXdbba9frFj0=OqFfea0dXdd9vqaq=JfrVkFHe9pgea0dXdar=Jb9hs0dXdbPYxe9vr0=vr0=vqpWqaaeaabiGaciaacaqaceaabaqaamaaaOqaaiabloW6ecaa@3BCE@",
-    L"MathType@MTEF@5@5@+=feaakuWunfKuubItVrxzI92BRbstHrhAGuezPrxAV5gaamXvP5wqSXMqHnxAJn0BKvguHDwzZbqefqvATv2CG4uz3bIuV1wyUbqedmvETj2BSbqee0evGueE0jxyaibaieYlf9irVeeu0dXdh9vqqj=hEeeu0xXdbba9frFj0=OqFfea0dXdd9vqaq=JfrVkFHe9pgea0dXdar=Jb9hs0dXdbPYxe9vr0=vr0=vqpWqaaeaabiGaciaacaqaceaabaqaamaaaOqaaiablsW6fcaa@3BD0@",
+    L"MathType@MTEF@5@5@+="
+    L"feaakuWunfKuubItVrxzI92BRbstHrhAGuezPrxAV5gaamXvP5wqSXMqHnxAJn0BKvguHDwzZbqefqvATv2CG4uz3bIuV1wyUbqedmv"
+    L"ETj2BSbqee0evGueE0jxyaibaieYlf9irVeeu0dXdh9vqqj=hEeeu0xXdbba9frFj0=OqFfea0dXdd9vqaq="
+    L"JfrVkFHe9pgea0dXdar=Jb9hs0dXdbPYxe9vr0=vr0=vqpWqaaeaabiGaciaacaqaceaabaqaamaaaOqaaiabloW6ecaa@3BCE@",
+    L"MathType@MTEF@5@5@+="
+    L"feaakuWunfKuubItVrxzI92BRbstHrhAGuezPrxAV5gaamXvP5wqSXMqHnxAJn0BKvguHDwzZbqefqvATv2CG4uz3bIuV1wyUbqedmv"
+    L"ETj2BSbqee0evGueE0jxyaibaieYlf9irVeeu0dXdh9vqqj=hEeeu0xXdbba9frFj0=OqFfea0dXdd9vqaq="
+    L"JfrVkFHe9pgea0dXdar=Jb9hs0dXdbPYxe9vr0=vr0=vqpWqaaeaabiGaciaacaqaceaabaqaamaaaOqaaiablsW6fcaa@3BD0@",
 };
 
 const char* const kTokenNames[] = { "mo", "mn", "mi", "mrow" };
@@ -22,7 +28,8 @@ const char* const kTokenNames[] = { "mo", "mn", "mi", "mrow" };
 bool Counts(wchar_t c)
 {
     const unsigned long code = static_cast<unsigned long>(c);
-    return (code >= 33 && code <= 1119) || (code >= 8194 && code <= 12336) || (code >= 0xE900 && code <= 0xFFFD);
+    return (code >= 33 && code <= 1119) || (code >= 8194 && code <= 12336)
+        || (code >= 0xE900 && code <= 0xFFFD);
 }
 
 bool AnyCounts(const CAtlString& text)
@@ -93,7 +100,8 @@ private:
             }
             const char* name = child->Value();
             const std::string_view childName(name ? name : "");
-            if (childName == "msqrt" || childName == "mroot" || childName == "mfrac" || childName == "menclose")
+            if (childName == "msqrt" || childName == "mroot" || childName == "mfrac"
+                || childName == "menclose")
                 return true;
             if (childName == "semantics" && Semantics(child, depth + 1, text))
                 return true;

@@ -39,9 +39,9 @@ std::string MediaIntegerText(int64_t value)
 }
 
 // One element with the given attributes, read back as an object.
-HRESULT MediaCreateFromElement(const char* name, const std::vector<std::pair<const char*, std::string>>& attributes,
-    const CAtlString& href, ITempFileManager* workingSet, IAnnotation4Base** result,
-    void (*content)(IORVANXMLWriter*) = nullptr)
+HRESULT MediaCreateFromElement(const char* name,
+    const std::vector<std::pair<const char*, std::string>>& attributes, const CAtlString& href,
+    ITempFileManager* workingSet, IAnnotation4Base** result, void (*content)(IORVANXMLWriter*) = nullptr)
 {
     if (!result)
         return E_POINTER;
@@ -70,14 +70,15 @@ HRESULT MediaCreateFromElement(const char* name, const std::vector<std::pair<con
     return made;
 }
 
-HRESULT MediaCreateMovie(const char* name, CSize measured, const CAtlString& href, ITempFileManager* workingSet,
-    IAnnotation4Base** result)
+HRESULT MediaCreateMovie(const char* name, CSize measured, const CAtlString& href,
+    ITempFileManager* workingSet, IAnnotation4Base** result)
 {
     int64_t width = 0;
     int64_t height = 0;
     CAnnotationManipulator::SizeMovie(measured.cx, measured.cy, width, height);
     return MediaCreateFromElement(name,
-        { { "x", "0" }, { "y", "0" }, { "width", MediaIntegerText(width) }, { "height", MediaIntegerText(height) } },
+        { { "x", "0" }, { "y", "0" }, { "width", MediaIntegerText(width) },
+            { "height", MediaIntegerText(height) } },
         href, workingSet, result);
 }
 
@@ -95,9 +96,11 @@ bool MediaReadInteger(const std::string& text, int& value)
         return false;
     int64_t number = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        number = std::min<int64_t>(number * 10 + (text[i] - '0'), int64_t(std::numeric_limits<int>::max()) + 1);
+        number
+            = std::min<int64_t>(number * 10 + (text[i] - '0'), int64_t(std::numeric_limits<int>::max()) + 1);
     number = negative ? -number : number;
-    value = int(std::clamp<int64_t>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    value
+        = int(std::clamp<int64_t>(number, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     return true;
 }
 
@@ -193,8 +196,8 @@ void CAnnotationManipulator::SizeMovie(int64_t width, int64_t height, int64_t& n
     newHeight = height * 800 / width;
 }
 
-HRESULT CAnnotationManipulator::CreateAnnotationForFlashFile(
-    const COrvanFilePath& movie, const CAtlString& href, ITempFileManager* workingSet, IAnnotation4Base** result)
+HRESULT CAnnotationManipulator::CreateAnnotationForFlashFile(const COrvanFilePath& movie,
+    const CAtlString& href, ITempFileManager* workingSet, IAnnotation4Base** result)
 {
     if (result)
         *result = nullptr;
@@ -239,7 +242,8 @@ HRESULT CAnnotationManipulator::CreateVoteFeedbackAnnotation(
     const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result)
 {
     return MediaCreateFromElement("flashpanel",
-        { { "x", "0" }, { "y", "0" }, { "width", "200" }, { "height", "200" }, { "paneltype", "votefeedback" } },
+        { { "x", "0" }, { "y", "0" }, { "width", "200" }, { "height", "200" },
+            { "paneltype", "votefeedback" } },
         CAtlString(), workingSet.get(), result, &MediaVoteFeedbackVariables);
 }
 
@@ -261,7 +265,8 @@ CComPtr<IAnnotation4Base> CAnnotationManipulator::CreateLearningObjectAnnotation
     writer->WriteTextAttributeW("xlink:href", href.GetString());
     writer->endElement("learningobject");
     const CAtlStringA xml = writer->get_output();
-    if (SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), workingSet, &made, false))
+    if (SUCCEEDED(
+            CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), workingSet, &made, false))
         && made)
         object.Attach(made);
     else if (made)

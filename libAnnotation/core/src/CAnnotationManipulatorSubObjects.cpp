@@ -32,7 +32,8 @@ bool SubObjectsGroupHas(IAnnotation4Base* object, SubObjectsKindTest test)
 
 } // namespace
 
-void CAnnotationManipulator::GetSubAnnotationInTable(IAnnotation4Base* object, CComPtr<IAnnotation4List>& list)
+void CAnnotationManipulator::GetSubAnnotationInTable(
+    IAnnotation4Base* object, CComPtr<IAnnotation4List>& list)
 {
     CComPtr<IAnnotation4Table> table = MakeTable(object);
     if (!table)

@@ -337,7 +337,8 @@ float CCompoundAnnotation::GetLineThicknessInflation()
             break;
         }
         case ANNOTATION_COLLECTION: {
-            const CCompoundAnnotation* read = i >= m_nReadFrom ? dynamic_cast<CCompoundAnnotation*>(child) : nullptr;
+            const CCompoundAnnotation* read
+                = i >= m_nReadFrom ? dynamic_cast<CCompoundAnnotation*>(child) : nullptr;
             if (read && read->m_bJustRead) {
                 value = read->m_fLineThicknessInflation;
                 break;
@@ -462,7 +463,8 @@ HRESULT CCompoundAnnotation::PositionHandle(
     if (handle != HITTEST_RESIZE)
         return CAnnotationBase::PositionHandle(handle, scale, x, y, proportional, distance, corner);
     // Without width or height there is no scale to resize by.
-    if (std::fabs(m_rcBounds.Width) < kCompoundAngleEpsilon || std::fabs(m_rcBounds.Height) < kCompoundAngleEpsilon)
+    if (std::fabs(m_rcBounds.Width) < kCompoundAngleEpsilon
+        || std::fabs(m_rcBounds.Height) < kCompoundAngleEpsilon)
         return S_OK;
     const HRESULT result
         = CAnnotationBase::PositionHandle(handle, scale, x, y, proportional, distance, corner);

@@ -139,8 +139,9 @@ HRESULT CXMLAnnotationHelper::CreateAnnotationLinkTagStart(IORVANXMLWriter* writ
     return S_OK;
 }
 
-HRESULT CXMLAnnotationHelper::CreateAnnotationLinkTagEnd(IORVANXMLWriter* writer, const wchar_t* link, float x,
-    float y, float width, float height, bool iconLink, boost::shared_ptr<IAnnotationResource> provider, long index)
+HRESULT CXMLAnnotationHelper::CreateAnnotationLinkTagEnd(IORVANXMLWriter* writer, const wchar_t* link,
+    float x, float y, float width, float height, bool iconLink,
+    boost::shared_ptr<IAnnotationResource> provider, long index)
 {
     if (!writer || !link)
         return E_POINTER;
@@ -329,8 +330,8 @@ HRESULT CXMLAnnotationHelper::GetLineCapFromNode(
 HRESULT CXMLAnnotationHelper::GetPointsAttributeFromNode(TiXmlElement* element, CAtlArray<PointF>& points)
 {
     CAtlStringA text;
-    const HRESULT hr
-        = CXMLElementReader::GetTextAttributeFromNode(element, "points", text, XMLDescriptionAnnotationPoints);
+    const HRESULT hr = CXMLElementReader::GetTextAttributeFromNode(
+        element, "points", text, XMLDescriptionAnnotationPoints);
     if (FAILED(hr))
         return hr;
     points.RemoveAll();
@@ -342,7 +343,8 @@ HRESULT CXMLAnnotationHelper::GetPointsAttributeFromNode(TiXmlElement* element, 
         const char* comma = static_cast<const char*>(std::memchr(p, ',', size_t(pieceEnd - p)));
         if (comma) {
             // A second comma ends the y number like any other text after it.
-            const char* yEnd = static_cast<const char*>(std::memchr(comma + 1, ',', size_t(pieceEnd - comma - 1)));
+            const char* yEnd
+                = static_cast<const char*>(std::memchr(comma + 1, ',', size_t(pieceEnd - comma - 1)));
             float x = 0, y = 0;
             if (ClampCoordinate(parseDouble(p, comma), x)
                 && ClampCoordinate(parseDouble(comma + 1, yEnd ? yEnd : pieceEnd), y))
@@ -367,7 +369,8 @@ bool CXMLAnnotationHelper::LoadBoundingBoxFromXML(
     if (FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "x", &x, XMLDescriptionX))
         || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "y", &y, XMLDescriptionY))
         || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "width", &width, XMLDescriptionWidth))
-        || FAILED(CXMLElementReader::GetFloatAttributeFromNode(element, "height", &height, XMLDescriptionHeight)))
+        || FAILED(
+            CXMLElementReader::GetFloatAttributeFromNode(element, "height", &height, XMLDescriptionHeight)))
         return false;
     if (!ClampCoordinate(x, x) || !ClampCoordinate(y, y) || !ClampCoordinate(width, width)
         || !ClampCoordinate(height, height))
@@ -384,7 +387,8 @@ HRESULT CXMLAnnotationHelper::GetPositionFromNode(TiXmlElement* element, float (
     static const char* const names[4] = { "x", "y", "width", "height" };
     for (int i = 0; i < 4; ++i) {
         float read = 0;
-        const HRESULT hr = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &read, CAtlString());
+        const HRESULT hr
+            = CXMLElementReader::GetFloatAttributeFromNode(element, names[i], &read, CAtlString());
         if (hr != S_OK)
             return hr;
         if (!ClampCoordinate(double(read), values[i]))

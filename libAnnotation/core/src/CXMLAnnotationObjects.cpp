@@ -92,7 +92,7 @@ HRESULT groupClassType(TiXmlElement* element, ANNOTATION_TYPE* type)
         return E_INVALIDARG;
     // A 3-D model writes itself as a group holding its model and picture.
     *type = equalsNoCase(cls, "group") && element->FirstChildElement("object3d") ? ANNOTATION_3D
-                                                                                : ANNOTATION_COLLECTION;
+                                                                                 : ANNOTATION_COLLECTION;
     return S_OK;
 }
 
@@ -165,7 +165,8 @@ HRESULT CXMLAnnotationHelper::GetAnnotationTypeFromNode(TiXmlElement* element, A
         // A graph's element carries its saved picture too: without a host's
         // graph engine the picture is all that can be shown.
         const char* objectType = element->Attribute("object-type");
-        *type = objectType && std::strcmp(objectType, "graph2D") == 0 && CAnnotationManipulator::GetGraphFactory()
+        *type = objectType && std::strcmp(objectType, "graph2D") == 0
+                && CAnnotationManipulator::GetGraphFactory()
             ? ANNOTATION_2DGRAPH
             : ANNOTATION_RASTERIMAGE;
     } else if (is("flash")) {
@@ -287,7 +288,8 @@ HRESULT CXMLAnnotationHelper::LoadSubAnnotationsFromNode(
         // A link without an address is skipped like any other child that
         // does not read; it must not cost the group its other members.
         CAtlString link;
-        if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(child, "xlink:href", link, CAtlString(L"link"))))
+        if (FAILED(
+                CXMLElementReader::GetTextAttributeFromNodeW(child, "xlink:href", link, CAtlString(L"link"))))
             continue;
         if (!link.IsEmpty() && objects.GetCount() > 0 && objects[objects.GetCount() - 1])
             objects[objects.GetCount() - 1]->PutProperty(CStringProp(PROPERTYID(9), link));

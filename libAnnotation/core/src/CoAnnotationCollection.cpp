@@ -172,7 +172,8 @@ void CoAnnotationCollection::RaiseLargestLineWidth(int64_t width)
         m_nLargestLineWidth = int(std::min<int64_t>(width, INT32_MAX));
 }
 
-CoAnnotationCollection::LineWidth CoAnnotationCollection::EnterDescendant(IAnnotation4Base* object, bool justRead)
+CoAnnotationCollection::LineWidth CoAnnotationCollection::EnterDescendant(
+    IAnnotation4Base* object, bool justRead)
 {
     LineWidth answer;
     CoAnnotationCollection* group = asGroup(object);
@@ -207,7 +208,8 @@ HRESULT CoAnnotationCollection::Insert(IAnnotation4Base* annotation, int index, 
 {
     // Deeper than a page may be read, it would be cut when saved or cloned;
     // measured first, so the walk below stays within that depth.
-    if (index < -1 || levelsFrom(annotation, CXMLAnnotationHelper::MaxLoadDepth) >= CXMLAnnotationHelper::MaxLoadDepth)
+    if (index < -1
+        || levelsFrom(annotation, CXMLAnnotationHelper::MaxLoadDepth) >= CXMLAnnotationHelper::MaxLoadDepth)
         return E_INVALIDARG;
     // A group inside itself would make every walk over it endless.
     if (IsSelfOrBelow(annotation))
@@ -526,8 +528,7 @@ HRESULT CoAnnotationCollection::GetAnnotationAsVectorList(
     return S_OK;
 }
 
-template <typename Draw>
-void CoAnnotationCollection::DrawChildren(const Context& context, Draw draw)
+template <typename Draw> void CoAnnotationCollection::DrawChildren(const Context& context, Draw draw)
 {
     if (m_Annotations.GetCount() == 0)
         return;

@@ -324,8 +324,10 @@ void GXBrushConfigure::GenerateTexture(IORVANXMLWriter* writer) const
     writer->WriteTextAttribute("patternUnits", "userSpaceOnUse");
     writer->WriteTextAttribute("x", "0");
     writer->WriteTextAttribute("y", "0");
-    writer->WriteTextAttribute("width", BrushConfigureDecimal(image ? long(image->GetWidth()) : kPictureFallbackSize));
-    writer->WriteTextAttribute("height", BrushConfigureDecimal(image ? long(image->GetHeight()) : kPictureFallbackSize));
+    writer->WriteTextAttribute(
+        "width", BrushConfigureDecimal(image ? long(image->GetWidth()) : kPictureFallbackSize));
+    writer->WriteTextAttribute(
+        "height", BrushConfigureDecimal(image ? long(image->GetHeight()) : kPictureFallbackSize));
     writer->WriteTextAttribute("st_tbmode", BrushConfigureDecimal(m_TextureBrush.m_WrapMode));
     GenerateTextureDescriptor(writer);
     writer->endElement("pattern");

@@ -124,7 +124,8 @@ HRESULT ReadLinearGradient(TiXmlElement* element, GXBrushConfigure& style)
         style.m_LinearGradientBrush.m_Color1 = GXBrushHelper::GetColorFromSVGLinearGradient(text);
         TiXmlElement* second = first->NextSiblingElement("stop");
         if (second
-            && CXMLElementReader::GetTextAttributeFromNode(second, "style", text, XMLDescriptionStyle) == S_OK)
+            && CXMLElementReader::GetTextAttributeFromNode(second, "style", text, XMLDescriptionStyle)
+                == S_OK)
             style.m_LinearGradientBrush.m_Color2 = GXBrushHelper::GetColorFromSVGLinearGradient(text);
     }
     return S_OK;
@@ -137,10 +138,12 @@ HRESULT ReadHatch(TiXmlElement* element, GXBrushConfigure& style)
     unsigned int fore = 0;
     unsigned int back = 0;
     long hatch = 0;
-    if (FAILED(CXMLElementReader::GetColorAttributeFromNode(element, "st_hbfgcolor", &fore, XMLDescriptionFGColor))
+    if (FAILED(CXMLElementReader::GetColorAttributeFromNode(
+            element, "st_hbfgcolor", &fore, XMLDescriptionFGColor))
         || FAILED(CXMLElementReader::GetColorAttributeFromNode(
             element, "st_hbbkcolor", &back, XMLDescriptionBKColor))
-        || FAILED(CXMLElementReader::GetLongAttributeFromNode(element, "st_hbstyle", &hatch, XMLDescriptionHBStyle)))
+        || FAILED(CXMLElementReader::GetLongAttributeFromNode(
+            element, "st_hbstyle", &hatch, XMLDescriptionHBStyle)))
         return E_FAIL;
     style.m_HatchBrush.m_ForeColor = OpaqueFromColorRef(fore);
     style.m_HatchBrush.m_BackColor = OpaqueFromColorRef(back);
@@ -158,7 +161,8 @@ HRESULT ReadTexture(TiXmlElement* element, GXBrushConfigure& style)
     TiXmlElement* image = element->FirstChildElement("image");
     CAtlString href;
     if (image
-        && CXMLElementReader::GetTextAttributeFromNodeW(image, "xlink:href", href, XMLDescriptionBrushHREF) == S_OK) {
+        && CXMLElementReader::GetTextAttributeFromNodeW(image, "xlink:href", href, XMLDescriptionBrushHREF)
+            == S_OK) {
         // A page may name only files of its own working folder or of this
         // program's private temporary folder; any other reference is kept as
         // text, so it is written back unchanged, and never read or copied.
@@ -171,7 +175,8 @@ HRESULT ReadTexture(TiXmlElement* element, GXBrushConfigure& style)
                 COrvanDirectoryPath workingFolder = manager->GetImagesDirectoryPath();
                 workingFolder.RemoveLastSubdirectoryFromPath();
                 const COrvanFilePath path = manager->GetPathNameForToken(href);
-                if (!path.IsEmptyPath() && !workingFolder.IsEmptyPath() && workingFolder.ContainsRealPath(path))
+                if (!path.IsEmptyPath() && !workingFolder.IsEmptyPath()
+                    && workingFolder.ContainsRealPath(path))
                     picture.m_ImagePath = path.GetFilePathString();
             } else if (inPrivateFolder && file.FileExists()) {
                 CAtlString token;
@@ -399,8 +404,8 @@ HRESULT GXBrushHelper::LoadFromXML(TiXmlElement* defs)
             ParseLinearGradient(child);
         } else if (std::strcmp(name, "pattern") == 0) {
             CAtlStringA kind;
-            const bool hasClass = SUCCEEDED(
-                CXMLElementReader::GetTextAttributeFromNode(child, "class", kind, XMLDescriptionBrushPattern));
+            const bool hasClass = SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(
+                child, "class", kind, XMLDescriptionBrushPattern));
             if (!hasClass || kind == "st_pattern")
                 ParseHatchBrush(child);
             else if (kind == "st_texture")
@@ -418,7 +423,8 @@ HRESULT GXBrushHelper::ParseDefinition(
     GXBrushConfigure style;
     style.m_BrushType = brushType;
     CAtlStringA id;
-    if (CXMLElementReader::GetTextAttributeFromNode(element, "id", id, XMLDescriptionBrushID) != S_OK || id.IsEmpty())
+    if (CXMLElementReader::GetTextAttributeFromNode(element, "id", id, XMLDescriptionBrushID) != S_OK
+        || id.IsEmpty())
         return E_FAIL;
     // A numbered definition replaces the one before it even when the rest
     // of it does not read.
@@ -493,8 +499,8 @@ CAtlStringA GXBrushHelper::GetSVGLinearGradientStyle(const Color& color)
 {
     // Six decimals in the C locale, whatever the user's decimal mark.
     char opacity[32];
-    const auto r = std::to_chars(opacity, opacity + sizeof opacity - 1, color.GetA() / 255.0,
-        std::chars_format::fixed, 6);
+    const auto r = std::to_chars(
+        opacity, opacity + sizeof opacity - 1, color.GetA() / 255.0, std::chars_format::fixed, 6);
     *r.ptr = 0;
     char text[96];
     std::snprintf(text, sizeof text, "stop-color:rgb(%i,%i,%i);stop-opacity:%s", color.GetR(), color.GetG(),

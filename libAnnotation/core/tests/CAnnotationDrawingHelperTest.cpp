@@ -1,8 +1,8 @@
-#include "AnnotationHelpers.h"
 #include "CAnnotationDrawingHelper.h"
+#include "AnnotationHelpers.h"
 #include "CMatrixRestore.h"
-#include "GXMatrix.h"
 #include "GXGraphicsContext.h"
+#include "GXMatrix.h"
 #include "GXTestCanvas.h"
 #include "PixelHelpers.h"
 #include "RecordingPaintDevice.h"
@@ -367,8 +367,9 @@ TEST_P(PulseTest, GrowsAndShrinksTwice)
 {
     const PulseCase& c = GetParam();
     Canvas canvas(100, 100);
-    EXPECT_EQ(0, CAnnotationDrawingHelper::DrawAnimationFrame(
-                     canvas.gc, Color(0xFFFF0000), 1, c.elapsed, RectF(40, 40, 20, 20)));
+    EXPECT_EQ(0,
+        CAnnotationDrawingHelper::DrawAnimationFrame(
+            canvas.gc, Color(0xFFFF0000), 1, c.elapsed, RectF(40, 40, 20, 20)));
     const QImage image = canvas.finish();
     EXPECT_EQ(pulseExtent(c.grow), inkBounds(image, kWhite)) << c.elapsed;
     // A faint fill inside a full outline.
@@ -388,8 +389,9 @@ TEST(AnnotationDrawingHelperTest, PulseFromTheTickCounter)
     // Long over, and started in the future: both the plain rectangle.
     for (unsigned start : { unsigned(GetTickCount()) - 10000u, unsigned(GetTickCount()) + 100000u }) {
         Canvas canvas(100, 100);
-        EXPECT_EQ(0, CAnnotationDrawingHelper::DrawAnimation(
-                         canvas.gc, Color(0xFFFF0000), 1, start, RectF(40, 40, 20, 20)));
+        EXPECT_EQ(0,
+            CAnnotationDrawingHelper::DrawAnimation(
+                canvas.gc, Color(0xFFFF0000), 1, start, RectF(40, 40, 20, 20)));
         EXPECT_EQ(pulseExtent(0), inkBounds(canvas.finish(), kWhite)) << start;
     }
 }

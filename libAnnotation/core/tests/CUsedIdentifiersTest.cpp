@@ -36,8 +36,8 @@ TEST(CUsedIdentifiersTest, AnswersAsASetInFewRuns)
             plain.insert(id);
         }
         EXPECT_EQ(c.runs, used.RunCount());
-        std::vector<int> probes = { INT_MIN, INT_MIN + 1, INT_MIN + 2, -3, -2, -1, 0, 1, INT_MAX - 2, INT_MAX - 1,
-            INT_MAX };
+        std::vector<int> probes
+            = { INT_MIN, INT_MIN + 1, INT_MIN + 2, -3, -2, -1, 0, 1, INT_MAX - 2, INT_MAX - 1, INT_MAX };
         for (int i = 0; i <= 25; ++i)
             probes.push_back(i);
         for (int probe : probes)

@@ -65,24 +65,20 @@ TEST(DashStyleCodecTest, ReadsByCountWithAutomaticBase)
         HRESULT result;
         eGXDashStyle style; // GXDashStyleCustom: unchanged
     } const cases[] = {
-        { "6,2", S_OK, GXDashStyleDash },
-        { "2,2", S_OK, GXDashStyleDot },
+        { "6,2", S_OK, GXDashStyleDash }, { "2,2", S_OK, GXDashStyleDot },
         { "0,0", S_OK, GXDashStyleDot }, // a dash of width 0 reads as dot
         { "010,8", S_OK, GXDashStyleDot }, // octal 010 is 8
-        { "0x10,16", S_OK, GXDashStyleDot },
-        { "6,2,2,2", S_OK, GXDashStyleDashDot },
-        { "3,1,1,1,1,1", S_OK, GXDashStyleDashDotDot },
-        { "", E_FAIL, GXDashStyleCustom },
-        { "5", E_FAIL, GXDashStyleCustom },
-        { "1,2,3", E_FAIL, GXDashStyleCustom },
-        { "1,2,3,4,5", E_FAIL, GXDashStyleCustom },
-        { "dash", E_FAIL, GXDashStyleCustom },
+        { "0x10,16", S_OK, GXDashStyleDot }, { "6,2,2,2", S_OK, GXDashStyleDashDot },
+        { "3,1,1,1,1,1", S_OK, GXDashStyleDashDotDot }, { "", E_FAIL, GXDashStyleCustom },
+        { "5", E_FAIL, GXDashStyleCustom }, { "1,2,3", E_FAIL, GXDashStyleCustom },
+        { "1,2,3,4,5", E_FAIL, GXDashStyleCustom }, { "dash", E_FAIL, GXDashStyleCustom },
         { nullptr, E_INVALIDARG, GXDashStyleCustom }, // absent: the reader's error
     };
     for (const auto& c : cases) {
         TiXmlElement element = elementWith("d", c.text);
         eGXDashStyle style = GXDashStyleCustom;
-        EXPECT_EQ(c.result, CXMLAnnotationHelper::GetDashStyleAttributeFromElement(&element, "d", &style, L""))
+        EXPECT_EQ(
+            c.result, CXMLAnnotationHelper::GetDashStyleAttributeFromElement(&element, "d", &style, L""))
             << (c.text ? c.text : "(absent)");
         EXPECT_EQ(c.style, style) << (c.text ? c.text : "(absent)");
     }
@@ -128,7 +124,8 @@ TEST(MarkerCodecTest, IdentifiersCountOnAcrossFilesAndCapsMapToWords)
     CXMLAnnotationHelper::WriteMarkerAttribute(later, "marker-start", GXLineCapRound, id);
     CXMLAnnotationHelper::WriteMarkerAttribute(later, "marker-mid", GXLineCapArrowAnchor, id);
     EXPECT_EQ(std::string("Diamond0"), id.GetString());
-    EXPECT_EQ("<line marker-start=\"url(#ArrowStart2)\" marker-end=\"url(#Circle0)\" marker-mid=\"url(#Diamond0)\"/>",
+    EXPECT_EQ("<line marker-start=\"url(#ArrowStart2)\" marker-end=\"url(#Circle0)\" "
+              "marker-mid=\"url(#Diamond0)\"/>",
         later.output());
 
     EXPECT_EQ(0, CXMLAnnotationHelper::MarkerCounter("marker-start", GXLineCapFlat));
@@ -271,7 +268,8 @@ TEST(TransformCodecTest, RotationAndFlips)
         float rotation = 77;
         bool flipH = true, flipV = true;
         EXPECT_EQ(c.result,
-            CXMLAnnotationHelper::GetTransformAttributeFromNode(&element, "transform", &rotation, &flipH, &flipV))
+            CXMLAnnotationHelper::GetTransformAttributeFromNode(
+                &element, "transform", &rotation, &flipH, &flipV))
             << (c.text ? c.text : "(absent)");
         EXPECT_EQ(c.rotation, rotation) << (c.text ? c.text : "(absent)");
         EXPECT_EQ(c.flipH, flipH) << (c.text ? c.text : "(absent)");
@@ -298,11 +296,13 @@ std::string wrap(const LinkCase& c, std::string* picture = nullptr)
         provider = boost::make_shared<RecordingResource>(c.provider == Succeeds ? S_OK : E_FAIL, 7);
     Writer writer;
     EXPECT_EQ(S_OK,
-        CXMLAnnotationHelper::CreateAnnotationLinkTagStart(writer, c.link, 1.5f, 2, 18, 18, c.icon, provider, 3));
+        CXMLAnnotationHelper::CreateAnnotationLinkTagStart(
+            writer, c.link, 1.5f, 2, 18, 18, c.icon, provider, 3));
     writer->startElement("rect");
     writer->endElement("rect");
     EXPECT_EQ(S_OK,
-        CXMLAnnotationHelper::CreateAnnotationLinkTagEnd(writer, c.link, 1.5f, 2, 18, 18, c.icon, provider, 3));
+        CXMLAnnotationHelper::CreateAnnotationLinkTagEnd(
+            writer, c.link, 1.5f, 2, 18, 18, c.icon, provider, 3));
     std::string text = writer.output();
     const std::string prefix = "data:;base64,";
     const size_t at = text.find(prefix);
@@ -324,8 +324,8 @@ TEST_P(LinkWrapperTest, GoldenText)
     EXPECT_EQ(GetParam().expected, wrap(GetParam()));
 }
 
-#define ICON(attributes)                                                                             \
-    "<rect/><a" attributes "><image x=\"1.50\" y=\"2.00\" width=\"18.00\" height=\"18.00\" "         \
+#define ICON(attributes)                                                                                     \
+    "<rect/><a" attributes "><image x=\"1.50\" y=\"2.00\" width=\"18.00\" height=\"18.00\" "                 \
     "xlink:href=\"data:;base64,PICTURE\"/></a>"
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LinkWrapperTest,
@@ -333,13 +333,16 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LinkWrapperTest,
         // Whole-object links.
         LinkCase { L"http://example.org/?a=1&b=2", false, None,
             "<a xlink:href=\"http://example.org/?a=1&amp;b=2\"><rect/></a>" },
-        LinkCase { L"http://x.org/\"<b>", false, Succeeds, "<a xlink:href=\"http://x.org/&quot;&lt;b&gt;\"><rect/></a>" },
+        LinkCase { L"http://x.org/\"<b>", false, Succeeds,
+            "<a xlink:href=\"http://x.org/&quot;&lt;b&gt;\"><rect/></a>" },
         LinkCase { L"file://attachments/notes.pdf", false, None, "<a xlink:href=\"notes.pdf\"><rect/></a>" },
         LinkCase { L"file:///tmp/notes.pdf", false, None, "<a xlink:href=\"/tmp/notes.pdf\"><rect/></a>" },
-        LinkCase { L"page://{1234}", false, Succeeds, "<a onclick=\"displayPageWithUpdate(evt,7)\"><rect/></a>" },
+        LinkCase {
+            L"page://{1234}", false, Succeeds, "<a onclick=\"displayPageWithUpdate(evt,7)\"><rect/></a>" },
         LinkCase { L"page://{1234}", false, Fails, "<rect/>" },
         LinkCase { L"page://{1234}", false, None, "<rect/>" },
-        LinkCase { L"firstPage();", false, Succeeds, "<a onclick=\"displayPageWithUpdate(evt,7)\"><rect/></a>" },
+        LinkCase {
+            L"firstPage();", false, Succeeds, "<a onclick=\"displayPageWithUpdate(evt,7)\"><rect/></a>" },
         LinkCase { L"lastPage();", false, Fails, "<rect/>" },
         LinkCase { L"previousPage();", false, None, "<a onclick=\"onPagePrev(evt)\"><rect/></a>" },
         LinkCase { L"nextPage();", false, Fails, "<a onclick=\"onPageNext(evt)\"><rect/></a>" },
@@ -380,10 +383,12 @@ TEST(LinkWrapperPictureTest, ProviderGetsTheLinkAndTheCallersIndex)
 {
     auto provider = boost::make_shared<RecordingResource>(S_OK, 4);
     Writer writer;
-    CXMLAnnotationHelper::CreateAnnotationLinkTagStart(writer, L"page://{9}", 0, 0, 0, 0, false, provider, 12);
+    CXMLAnnotationHelper::CreateAnnotationLinkTagStart(
+        writer, L"page://{9}", 0, 0, 0, 0, false, provider, 12);
     ASSERT_EQ(1u, provider->calls().size());
     EXPECT_EQ("GetPageNumberForLink", provider->calls()[0].name);
     EXPECT_EQ(12, provider->calls()[0].rect.X);
     EXPECT_EQ(E_POINTER,
-        CXMLAnnotationHelper::CreateAnnotationLinkTagStart(nullptr, L"page://{9}", 0, 0, 0, 0, false, provider, 12));
+        CXMLAnnotationHelper::CreateAnnotationLinkTagStart(
+            nullptr, L"page://{9}", 0, 0, 0, 0, false, provider, 12));
 }

@@ -188,7 +188,8 @@ TEST(CoAnnotationCollectionTest, MembersHandedOverTogetherEndAsOneByOne)
 
     ASSERT_EQ(4u, listOf(together)->GetCount());
     for (unsigned i = 0; i < 4; ++i)
-        EXPECT_EQ(listOf(oneByOne)->GetSubAnnotationByIndex(i), listOf(together)->GetSubAnnotationByIndex(i)) << i;
+        EXPECT_EQ(listOf(oneByOne)->GetSubAnnotationByIndex(i), listOf(together)->GetSubAnnotationByIndex(i))
+            << i;
     RectF expected, actual;
     oneByOne->get_RawPosition(&expected);
     together->get_RawPosition(&actual);

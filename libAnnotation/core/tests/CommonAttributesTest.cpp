@@ -1,7 +1,7 @@
 #include "CAnnotationBase.h"
 
-#include "COrvanFilePath.h"
 #include "CFileManipulator.h"
+#include "COrvanFilePath.h"
 #include "CommaLocale.h"
 #include "IORVANXMLWriter.h"
 #include "TestBox.h"
@@ -19,33 +19,33 @@ namespace {
 // A box whose protected state the tests set and read.
 class ProbeBox : public TestBox {
 public:
-    using TestBox::TestBox;
     using TestBox::m_bCloner;
     using TestBox::m_bFlippedHorizontally;
     using TestBox::m_bFlippedVertically;
+    using TestBox::m_bVisible;
     using TestBox::m_fAnimationOriginX;
     using TestBox::m_fAnimationOriginY;
     using TestBox::m_fRotation;
-    using TestBox::m_nLinkLaunchMode;
-    using TestBox::m_nLockFlags;
     using TestBox::m_nAnimationOccurs;
     using TestBox::m_nAnimationOptions;
     using TestBox::m_nAnimationRepeats;
     using TestBox::m_nAnimationSpeed;
     using TestBox::m_nDownloadTag;
-    using TestBox::m_strAnimationPath;
-    using TestBox::m_strOnClick;
-    using TestBox::m_strOnMouseDown;
-    using TestBox::m_bVisible;
+    using TestBox::m_nLinkLaunchMode;
+    using TestBox::m_nLockFlags;
     using TestBox::m_nOpacity;
     using TestBox::m_ptRotation;
     using TestBox::m_rcBounds;
+    using TestBox::m_strAnimationPath;
     using TestBox::m_strAnimationType;
     using TestBox::m_strComment;
     using TestBox::m_strId;
     using TestBox::m_strMetadataToken;
+    using TestBox::m_strOnClick;
+    using TestBox::m_strOnMouseDown;
     using TestBox::m_strShortcut;
     using TestBox::m_strSoundToken;
+    using TestBox::TestBox;
 };
 
 struct BoxReleaser {
@@ -322,8 +322,8 @@ TEST(CommonAttributesTest, AnimationOrigin)
     EXPECT_EQ(RectF(50, 0, 640, 480), box->m_rcBounds);
 
     // Tables never keep an origin.
-    auto table = LoadText("<testbox animationOriginalPositionX=\"50\" animationOriginalPositionY=\"9\"/>",
-        ANNOTATION_TABLE);
+    auto table = LoadText(
+        "<testbox animationOriginalPositionX=\"50\" animationOriginalPositionY=\"9\"/>", ANNOTATION_TABLE);
     EXPECT_EQ(CAnnotationBase::UnsetCoordinate, table->m_fAnimationOriginX);
     EXPECT_EQ(CAnnotationBase::UnsetCoordinate, table->m_fAnimationOriginY);
     EXPECT_EQ(RectF(0, 0, 640, 480), table->m_rcBounds);
@@ -426,16 +426,17 @@ TEST(CommonAttributesTest, EveryAttributeReadsBackAsWritten)
     public:
         bool CanDisguise() const override { return true; }
     };
-    const char* const text = "<testbox snaptohint=\"hint\" comment=\"c\" metadatatoken=\"m\" "
-                             "shortcut=\"page://p2\" shortcutArea=\"1\" RotationPoint=\"(12.500000,30.000000)\" "
-                             "transform=\"rotate(15.00,420.00,290.00)scale(-1,1)translate(-840,0)\" "
-                             "opacity=\"0.50\" locked=\"6\" cloner=\"1\" ExternalData=\"ext\" "
-                             "soundtoken=\"s.mp3\" soundlaunch=\"1\" onclick=\"a()\" onmouseup=\"b()\" "
-                             "onmousemove=\"c()\" onmousedown=\"d()\" animationType=\"Spin\" "
-                             "animationPath=\"M0 0\" animationSpeed=\"3\" animationOptions=\"2\" "
-                             "animationOccurs=\"1\" animationRepeats=\"4\" animationOriginalPositionX=\"100\" "
-                             "animationOriginalPositionY=\"50\" xml:id=\"annotation.X\" downloadtag=\"7\" "
-                             "visible=\"0\" disguised=\"1\" disguisetype=\"-1\"/>";
+    const char* const text
+        = "<testbox snaptohint=\"hint\" comment=\"c\" metadatatoken=\"m\" "
+          "shortcut=\"page://p2\" shortcutArea=\"1\" RotationPoint=\"(12.500000,30.000000)\" "
+          "transform=\"rotate(15.00,420.00,290.00)scale(-1,1)translate(-840,0)\" "
+          "opacity=\"0.50\" locked=\"6\" cloner=\"1\" ExternalData=\"ext\" "
+          "soundtoken=\"s.mp3\" soundlaunch=\"1\" onclick=\"a()\" onmouseup=\"b()\" "
+          "onmousemove=\"c()\" onmousedown=\"d()\" animationType=\"Spin\" "
+          "animationPath=\"M0 0\" animationSpeed=\"3\" animationOptions=\"2\" "
+          "animationOccurs=\"1\" animationRepeats=\"4\" animationOriginalPositionX=\"100\" "
+          "animationOriginalPositionY=\"50\" xml:id=\"annotation.X\" downloadtag=\"7\" "
+          "visible=\"0\" disguised=\"1\" disguisetype=\"-1\"/>";
     Parsed in(text);
     std::unique_ptr<DisguisableBox, BoxReleaser> box(new DisguisableBox());
     ASSERT_EQ(S_OK, box->LoadFromXML(in.element));
@@ -486,7 +487,8 @@ TEST(EmbeddedFileTest, KindFromFirstBytes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         COrvanFilePath path;
-        CAnnotationBase::CreateTempFileFromBase64Bytes(row.text, long(strlen(row.text)), &path, row.extension);
+        CAnnotationBase::CreateTempFileFromBase64Bytes(
+            row.text, long(strlen(row.text)), &path, row.extension);
         const std::string p = path.GetFilePathStringA_UTF8().GetString();
         ASSERT_GE(p.size(), strlen(row.expected));
         EXPECT_EQ(row.expected, p.substr(p.size() - strlen(row.expected)));

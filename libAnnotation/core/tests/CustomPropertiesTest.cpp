@@ -2,18 +2,18 @@
 // working set. The working set here is a folder-backed stand-in that copies a
 // file in as "annotationmetadata/<base name>.xml".
 
+#include "BlankWorkingSet.h"
 #include "CAnnotationBase.h"
 #include "CCustomPropertyProp.h"
 #include "CStringProp.h"
-#include "BlankWorkingSet.h"
 #include "TestBox.h"
 #include "TestEnvironment.h"
 #include "TiXmlHelper.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <memory>
 #include <tinyxml.h>
@@ -31,7 +31,8 @@ public:
     {
         return COrvanFilePath(CAtlString(m_root + "/" + QString(token)));
     }
-    HRESULT CopyFileToWorkingSet(const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token) override
+    HRESULT CopyFileToWorkingSet(
+        const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token) override
     {
         const QString target = m_root + "/annotationmetadata/" + QString(baseName) + ".xml";
         QFile::remove(target);
@@ -53,9 +54,9 @@ private:
 
 class ProbeBox : public TestBox {
 public:
-    using TestBox::TestBox;
     using TestBox::m_CustomProperties;
     using TestBox::m_strId;
+    using TestBox::TestBox;
 };
 
 struct BoxReleaser {
@@ -125,7 +126,8 @@ class CustomPropertiesFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_lesson = mosaiq::test::tempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_lesson
+            = mosaiq::test::tempDir() + "/" + testing::UnitTest::GetInstance()->current_test_info()->name();
         m_set = std::make_unique<FolderWorkingSet>(m_lesson + "/work");
     }
     Box MakeBox() { return Box(new ProbeBox(ANNOTATION_RASTERIMAGE, m_set.get())); }
@@ -240,8 +242,8 @@ TEST_F(CustomPropertiesFileTest, LoadedIdThatIsNoPlainNameWritesNothing)
         file.write("<customProperties><property name=\"stolen\">x</property></customProperties>");
     }
     boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
-    ASSERT_EQ(S_OK,
-        TiXmlHelper::InitializeTiXmlDocumentFromText(document, "<testbox xml:id=\"../../victim\"/>"));
+    ASSERT_EQ(
+        S_OK, TiXmlHelper::InitializeTiXmlDocumentFromText(document, "<testbox xml:id=\"../../victim\"/>"));
     Box box = MakeBox();
     ASSERT_EQ(S_OK, box->LoadFromXML(document->RootElement()));
     EXPECT_EQ(CAtlString(L"../../victim"), box->m_strId);

@@ -9,8 +9,8 @@
 #include "TestBox.h"
 
 #include <QImage>
-#include <boost/make_shared.hpp>
 #include <QPainter>
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,7 +119,8 @@ TEST(DecoratorsTest, PlacedInsideTheInsetSelectionRectangleAndTurned)
             auto gc = boost::make_shared<GXGraphicsContext>(painter);
             EXPECT_EQ(owner.DrawDecorators(gc, 1.0f), S_OK);
         }
-        EXPECT_EQ(mosaiq::test::inkBounds(image, 0xFFFFFFFF), c.ink) << "flags " << c.flags << " at " << c.rotation;
+        EXPECT_EQ(mosaiq::test::inkBounds(image, 0xFFFFFFFF), c.ink)
+            << "flags " << c.flags << " at " << c.rotation;
     }
     RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, nullptr);
 }

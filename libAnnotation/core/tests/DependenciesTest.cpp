@@ -4,9 +4,9 @@
 #include "CStringArrayProp.h"
 #include "CStringProp.h"
 #include "CoAnnotationCollection.h"
+#include "FlashAnnotationStub.h"
 #include "IAnnotation3D.h"
 #include "IAnnotation4List.h"
-#include "FlashAnnotationStub.h"
 #include "TestBox.h"
 #include "TestWorkingSet.h"
 
@@ -187,8 +187,8 @@ TEST_F(DependenciesTest, ThreeDCopyFolderKeepsEveryNameInsideTheModelFolder)
             COrvanDirectoryPath(wide(target.path())), CAtlString(c.token), CAtlString(c.folder), destination);
         EXPECT_EQ(ok, c.expected != nullptr);
         if (c.expected) {
-            EXPECT_EQ(narrow(destination.GetDirectoryPathString()),
-                target.path().toStdString() + "/" + c.expected);
+            EXPECT_EQ(
+                narrow(destination.GetDirectoryPathString()), target.path().toStdString() + "/" + c.expected);
         }
     }
 }
@@ -285,7 +285,8 @@ TEST_F(DependenciesTest, FlashAndVideoFoldersAreListedAndCopied)
         ASSERT_EQ(lists.walk(box, target.path()), S_OK);
         const COrvanFilePathArray& listed = type == ANNOTATION_FLASH ? lists.flash : lists.video;
         const std::string folder = source.path().toStdString() + "/movie1/";
-        EXPECT_EQ(names(listed), (std::vector<std::string> { folder + "movie.swf", folder + "sub/clip.flv" }));
+        EXPECT_EQ(
+            names(listed), (std::vector<std::string> { folder + "movie.swf", folder + "sub/clip.flv" }));
         EXPECT_EQ(lists.total(), 2u);
         const QString copy = target.path() + (type == ANNOTATION_FLASH ? QStringLiteral("/flash") : QString())
             + QStringLiteral("/movie1/");
@@ -303,8 +304,8 @@ TEST_F(DependenciesTest, FlashFailuresAreReported)
     EXPECT_EQ(lists.walk(faceless, target.path()), E_FAIL);
 
     // A folder that is not there cannot be copied: the package would lack it.
-    CComPtr<IAnnotation4Base> missing
-        = own(static_cast<TestBox*>(new FlashBox(ANNOTATION_VIDEO, source.path() + QStringLiteral("/gone/v.flv"))));
+    CComPtr<IAnnotation4Base> missing = own(
+        static_cast<TestBox*>(new FlashBox(ANNOTATION_VIDEO, source.path() + QStringLiteral("/gone/v.flv"))));
     EXPECT_EQ(lists.walk(missing, target.path()), E_FAIL);
 
     // A group stops at its first failing child; what came before stays.
@@ -343,7 +344,8 @@ TEST_F(DependenciesTest, ModelFilesAreCopiedUnderTheirTokenAndNeverOutside)
     model->lists[161] = { L"/ws/label.png" };
     model->folders = { L"", L"textures/", L"../../escape/" };
     model->files = { wide(source.path() + QStringLiteral("/model.dae")),
-        wide(source.path() + QStringLiteral("/wood.png")), wide(source.path() + QStringLiteral("/model.dae")) };
+        wide(source.path() + QStringLiteral("/wood.png")),
+        wide(source.path() + QStringLiteral("/model.dae")) };
     Lists lists;
     EXPECT_EQ(lists.walk(box, target.path()), S_OK);
     EXPECT_EQ(lists.threeD.GetCount(), 3u);

@@ -274,7 +274,8 @@ TEST(DownloadPlaceholders, PlaceholderIsReadFromItsElement)
     // The numbers are written with a point whatever the user's locale.
     CommaLocale comma;
     const CAtlString href(L"http://x/a&b\"<c>\u00e9.png");
-    CComPtr<IAnnotation4Base> placeholder = M::CreateDownloadAnnotation(nullptr, 10.5f, -20, 30, 40.25f, href);
+    CComPtr<IAnnotation4Base> placeholder
+        = M::CreateDownloadAnnotation(nullptr, 10.5f, -20, 30, 40.25f, href);
     RegisterAnnotationMaker(ANNOTATION_DOWNLOADIMAGE, nullptr);
     ASSERT_TRUE(placeholder);
     EXPECT_EQ(ANNOTATION_DOWNLOADIMAGE, placeholder->GetAnnotationType());

@@ -1,13 +1,13 @@
 // Fill styles: brushes by pixels, picture sizes, comparison and the SVG
 // definitions written and read back.
 
+#include "GXBrushConfigure.h"
+#include "BlankWorkingSet.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "GXBrush.h"
-#include "GXBrushConfigure.h"
 #include "GXBrushHelper.h"
 #include "GXImage.h"
-#include "BlankWorkingSet.h"
 #include "PixelHelpers.h"
 #include "TestEnvironment.h"
 
@@ -45,7 +45,8 @@ QString SavePicture(const QString& name, int width, int height, QColor colour = 
     QImage picture(width, height, QImage::Format_ARGB32);
     picture.fill(colour);
     // The program's private temporary folder: pages may name pictures there.
-    const QString path = QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString()) + "/" + name;
+    const QString path
+        = QString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString()) + "/" + name;
     EXPECT_TRUE(picture.save(path, "PNG"));
     return path;
 }
@@ -280,7 +281,10 @@ TEST(GXBrushConfigureTest, CopyTakesPictureBoundsAssignmentKeepsThem)
 class EmptyWorkingSet : public mosaiq::test::BlankWorkingSet {
 public:
     COrvanFilePath GetPathNameForToken(const CAtlString&) override { return COrvanFilePath(); }
-    HRESULT CopyFileToWorkingSet(const COrvanFilePath&, const CAtlString&, CAtlString&) override { return E_FAIL; }
+    HRESULT CopyFileToWorkingSet(const COrvanFilePath&, const CAtlString&, CAtlString&) override
+    {
+        return E_FAIL;
+    }
     COrvanDirectoryPath GetImagesDirectoryPath() const override { return COrvanDirectoryPath(); }
     COrvanFilePath CreateAbsoluteFilePathFromToken(const CAtlString&) override { return COrvanFilePath(); }
 };
@@ -309,12 +313,13 @@ TEST(GXBrushConfigureTest, AssignmentKeepsServiceWhenSourceHasNone)
 
 TEST(GXBrushConfigureTest, GradientDefinitions)
 {
-    const char* corners[] = { "x1=\"0%\" y1=\"0%\" x2=\"100%\" y2=\"0%\"", "x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"",
-        "x1=\"0%\" y1=\"0%\" x2=\"100%\" y2=\"100%\"", "x1=\"100%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"" };
+    const char* corners[]
+        = { "x1=\"0%\" y1=\"0%\" x2=\"100%\" y2=\"0%\"", "x1=\"0%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"",
+              "x1=\"0%\" y1=\"0%\" x2=\"100%\" y2=\"100%\"", "x1=\"100%\" y1=\"0%\" x2=\"0%\" y2=\"100%\"" };
     for (int mode = 0; mode < 4; ++mode) {
         const GXBrushConfigure style = Gradient(mode);
-        const std::string expected = std::string("<defs class=\"st_brush\"><linearGradient id=\"7\" ") + corners[mode]
-            + " st_lgmode=\"" + std::to_string(mode)
+        const std::string expected = std::string("<defs class=\"st_brush\"><linearGradient id=\"7\" ")
+            + corners[mode] + " st_lgmode=\"" + std::to_string(mode)
             + "\" st_lgcolors=\"2\">"
               "<stop offset=\"0%\" style=\"stop-color:rgb(255,0,0);stop-opacity:1.000000\"/>"
               "<stop offset=\"100%\" style=\"stop-color:rgb(0,0,255);stop-opacity:0.501961\"/>"
@@ -331,9 +336,10 @@ TEST(GXBrushConfigureTest, HatchDefinition)
 {
     const GXBrushConfigure style = HatchStyle();
     const CAtlStringA svg = style.GetSVGString();
-    EXPECT_STREQ("<defs class=\"st_brush\"><pattern class=\"st_pattern\" id=\"9\" patternUnits=\"userSpaceOnUse\" "
-                 "x=\"0\" y=\"0\" width=\"8\" height=\"4\" st_hbfgcolor=\"#102030\" st_hbbkcolor=\"#ffffff\" "
-                 "st_hbstyle=\"5\"/></defs>",
+    EXPECT_STREQ(
+        "<defs class=\"st_brush\"><pattern class=\"st_pattern\" id=\"9\" patternUnits=\"userSpaceOnUse\" "
+        "x=\"0\" y=\"0\" width=\"8\" height=\"4\" st_hbfgcolor=\"#102030\" st_hbbkcolor=\"#ffffff\" "
+        "st_hbstyle=\"5\"/></defs>",
         svg.GetString());
     const GXBrushConfigure back = ReadBack(svg, L"9");
     EXPECT_TRUE(back == style);
@@ -346,10 +352,11 @@ TEST(GXBrushConfigureTest, TextureDefinitions)
     empty.m_BrushType = GXBrushConfigure::Texture;
     empty.m_TextureBrush.m_WrapMode = 3;
     const CAtlStringA none = empty.GetSVGString();
-    EXPECT_STREQ("<defs class=\"st_brush\"><pattern class=\"st_texture\" id=\"12\" patternUnits=\"userSpaceOnUse\" "
-                 "x=\"0\" y=\"0\" width=\"32\" height=\"32\" st_tbmode=\"3\"><image "
-                 "xmlns:xlink=\"http://www.w3.org/1999/xlink\" transform=\"rotate(0.00,0.00,0.00)\" x=\"0.00\" "
-                 "y=\"0.00\" width=\"32.00\" height=\"32.00\"/></pattern></defs>",
+    EXPECT_STREQ(
+        "<defs class=\"st_brush\"><pattern class=\"st_texture\" id=\"12\" patternUnits=\"userSpaceOnUse\" "
+        "x=\"0\" y=\"0\" width=\"32\" height=\"32\" st_tbmode=\"3\"><image "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" transform=\"rotate(0.00,0.00,0.00)\" x=\"0.00\" "
+        "y=\"0.00\" width=\"32.00\" height=\"32.00\"/></pattern></defs>",
         none.GetString());
     EXPECT_TRUE(ReadBack(none, L"12") == empty);
 
@@ -378,7 +385,8 @@ TEST(GXBrushConfigureTest, PictureKeptWithoutWorkingSet)
 {
     GXTextureBrushConfigure picture;
     EXPECT_EQ(E_INVALIDARG,
-        picture.HandleImageInternallySinceNoTempFileManager(COrvanFilePath(CAtlString(mosaiq::test::homeDir() + "/no.png"))));
+        picture.HandleImageInternallySinceNoTempFileManager(
+            COrvanFilePath(CAtlString(mosaiq::test::homeDir() + "/no.png"))));
     EXPECT_TRUE(picture.m_ImagePath.IsEmpty());
 
     const QString source = mosaiq::test::homeDir() + "/chosen.png";
@@ -398,7 +406,7 @@ TEST(GXBrushConfigureTest, ReAttachCompletesPathOrName)
     QImage picture(6, 2, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(folder + "/p.png", "PNG"));
-    const COrvanDirectoryPath directory{ CAtlString(folder) };
+    const COrvanDirectoryPath directory { CAtlString(folder) };
 
     GXTextureBrushConfigure byName;
     byName.m_TempFileName = L"images/p.png";

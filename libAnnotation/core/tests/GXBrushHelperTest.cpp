@@ -2,16 +2,16 @@
 // picture references from pages with and without a working set, and the
 // drawing library's cache clean-up.
 
+#include "GXBrushHelper.h"
+#include "BlankWorkingSet.h"
 #include "CComPtr.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "GXBrush.h"
 #include "GXBrushConfigure.h"
-#include "GXBrushHelper.h"
 #include "GXImage.h"
 #include "HeapInUse.h"
 #include "IORVANXMLWriter.h"
-#include "BlankWorkingSet.h"
 #include "OrvanDrawCacheCleanup.h"
 #include "TestEnvironment.h"
 
@@ -43,7 +43,8 @@ public:
     {
         return COrvanFilePath(CAtlString(m_root + "/" + QString(token)));
     }
-    HRESULT CopyFileToWorkingSet(const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token) override
+    HRESULT CopyFileToWorkingSet(
+        const COrvanFilePath& source, const CAtlString& baseName, CAtlString& token) override
     {
         ++copies;
         const QString name = QString(baseName) + QString(source.GetFileExtension());
@@ -106,7 +107,8 @@ protected:
     GXBrushConfigure Query(const wchar_t* key)
     {
         GXBrushConfigure out;
-        EXPECT_TRUE(GXBrushHelper::QueryBrush(CAtlString(key), out)) << QString::fromWCharArray(key).toStdString();
+        EXPECT_TRUE(GXBrushHelper::QueryBrush(CAtlString(key), out))
+            << QString::fromWCharArray(key).toStdString();
         return out;
     }
 
@@ -232,9 +234,12 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
              "<linearGradient id=\"8\" st_lgmode=\"3\" st_lgcolors=\"2\"/>"
              "<linearGradient id=\"9\" st_lgcolors=\"2\"/>"
              "<linearGradient st_lgmode=\"1\" st_lgcolors=\"2\"/>"
-             "<linearGradient id=\"10\" st_lgmode=\"1\" st_lgcolors=\"2\"><stop offset=\"0%\"/></linearGradient>"
-             "<pattern id=\"20\" st_hbfgcolor=\"none\" st_hbbkcolor=\"#102030\" st_hbstyle=\"53\" width=\"6\"/>"
-             "<pattern class=\"other\" id=\"21\" st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#000000\" st_hbstyle=\"1\"/>"
+             "<linearGradient id=\"10\" st_lgmode=\"1\" st_lgcolors=\"2\"><stop "
+             "offset=\"0%\"/></linearGradient>"
+             "<pattern id=\"20\" st_hbfgcolor=\"none\" st_hbbkcolor=\"#102030\" st_hbstyle=\"53\" "
+             "width=\"6\"/>"
+             "<pattern class=\"other\" id=\"21\" st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#000000\" "
+             "st_hbstyle=\"1\"/>"
              "<pattern class=\"st_pattern\" id=\"40\" st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#000000\"/>"
              "<pattern class=\"st_pattern\" id=\"22\" st_hbbkcolor=\"#000000\" st_hbstyle=\"1\"/>"
              "<pattern id=\"23\" st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#000000\" st_hbstyle=\"2\" "
@@ -249,13 +254,10 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
         int kind;
     };
     const Case cases[] = {
-        { L"57", true, GXBrushConfigure::LinearGradient },
-        { L"3", true, GXBrushConfigure::LinearGradient },
+        { L"57", true, GXBrushConfigure::LinearGradient }, { L"3", true, GXBrushConfigure::LinearGradient },
         { L"grad1", true, GXBrushConfigure::LinearGradient },
-        { L"0", true, GXBrushConfigure::LinearGradient },
-        { L"-4", true, GXBrushConfigure::LinearGradient },
-        { L"8", true, GXBrushConfigure::LinearGradient },
-        { L"9", false, 0 }, // no st_lgmode
+        { L"0", true, GXBrushConfigure::LinearGradient }, { L"-4", true, GXBrushConfigure::LinearGradient },
+        { L"8", true, GXBrushConfigure::LinearGradient }, { L"9", false, 0 }, // no st_lgmode
         { L"10", false, 0 }, // first stop without style
         { L"20", true, GXBrushConfigure::Hatch }, // pattern without class
         { L"21", false, 0 }, // class "other"
@@ -304,7 +306,8 @@ TEST_F(GXBrushHelperTest, ReadingDefinitions)
     EXPECT_EQ(57, GXBrushHelper::m_IDCounter);
     EXPECT_EQ(58, GXBrushHelper::GetNextAvailableID(false));
 
-    EXPECT_EQ(E_FAIL, Load("<defs class=\"other\"><linearGradient id=\"70\" st_lgmode=\"1\" st_lgcolors=\"2\"/></defs>"));
+    EXPECT_EQ(E_FAIL,
+        Load("<defs class=\"other\"><linearGradient id=\"70\" st_lgmode=\"1\" st_lgcolors=\"2\"/></defs>"));
     EXPECT_EQ(0u, GXBrushHelper::Lut().count(L"70"));
     EXPECT_EQ(S_OK, Load("<defs><linearGradient id=\"71\" st_lgmode=\"1\" st_lgcolors=\"2\"/></defs>"));
     EXPECT_EQ(1u, GXBrushHelper::Lut().count(L"71"));
@@ -367,13 +370,15 @@ TEST_F(GXBrushHelperTest, FillStyleKeys)
         { L"", L"" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QString::fromWCharArray(c.key), QString(GXBrushHelper::GetSVGFillStyleID(CAtlString(c.style))))
+        EXPECT_EQ(
+            QString::fromWCharArray(c.key), QString(GXBrushHelper::GetSVGFillStyleID(CAtlString(c.style))))
             << QString::fromWCharArray(c.style).toStdString();
 }
 
 TEST_F(GXBrushHelperTest, SecondGradientColour)
 {
-    EXPECT_EQ(0xFFFFFFFFu, GXBrushHelper::GetSecondGradientColorFromFirstGradientColor(Color(0x80FFFFFFu)).GetValue());
+    EXPECT_EQ(0xFFFFFFFFu,
+        GXBrushHelper::GetSecondGradientColorFromFirstGradientColor(Color(0x80FFFFFFu)).GetValue());
     const Color lighter = GXBrushHelper::GetSecondGradientColorFromFirstGradientColor(Color(0xFF800000u));
     EXPECT_EQ(255, lighter.GetA());
     EXPECT_GT(lighter.GetG(), 100);
@@ -504,8 +509,8 @@ TEST_F(GXBrushHelperTest, PicturesWithWorkingSet)
     // Nothing outside the working folder is read or copied, even where a
     // file of that name exists.
     QFile::copy(outside, set.root() + "/x.png");
-    const std::string escapes[] = { outside.toStdString(), "../x.png", "images/../../x.png",
-        "images/../../home/x.png" };
+    const std::string escapes[]
+        = { outside.toStdString(), "../x.png", "images/../../x.png", "images/../../home/x.png" };
     for (const std::string& href : escapes) {
         ASSERT_EQ(S_OK, Load(Texture("3", href)));
         const GXBrushConfigure style = Query(L"3");

@@ -142,7 +142,8 @@ TEST(CAnnotationArrayTest, AnnotationBoundsByKind)
     CComPtr<IAnnotation4Base> fixed(new FixedBox(rect(10, 20, 30, 40), rect(5, 3, 35, 45), RectF()));
     fixed->Release();
     EXPECT_EQ(CRect(5, 3, 35, 45), CAnnotationArray::GetAnnotationBounds(fixed, AnnotationsBoundsEnum(0), 1));
-    EXPECT_EQ(CRect(10, 20, 30, 40), CAnnotationArray::GetAnnotationBounds(fixed, AnnotationsBoundsEnum(1), 1));
+    EXPECT_EQ(
+        CRect(10, 20, 30, 40), CAnnotationArray::GetAnnotationBounds(fixed, AnnotationsBoundsEnum(1), 1));
     EXPECT_EQ(CRect(0, 0, 0, 0), CAnnotationArray::GetAnnotationBounds(fixed, AnnotationsBoundsEnum(3), 1));
 
     struct {

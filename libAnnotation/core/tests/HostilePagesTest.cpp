@@ -67,7 +67,8 @@ public:
     {
         const HRESULT result = TestBox::LoadFromXML(element);
         float left = 0, top = 0, right = 0, bottom = 0;
-        if (SUCCEEDED(result) && CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
+        if (SUCCEEDED(result)
+            && CXMLAnnotationHelper::LoadBoundingBoxFromXML(element, left, top, right, bottom))
             put_RawPosition(left, top, right, bottom, false);
         return result;
     }
@@ -191,7 +192,8 @@ protected:
     static CComPtr<IAnnotation4Base> load(const std::string& xml)
     {
         IAnnotation4Base* object = nullptr;
-        EXPECT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &object, false), S_OK)
+        EXPECT_EQ(
+            CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &object, false), S_OK)
             << xml;
         return own(object);
     }
@@ -209,9 +211,11 @@ TEST_F(HostilePagesTest, PagesMadeToHurtTheReader)
         // page of as many elements, give or take a small factor.
         { "deep groups, many leaves", "",
             [](const CAnnotationArray&) {
-                for (const auto& size : { std::pair<int, int> { 100, 5000 }, std::pair<int, int> { 250, 20000 } }) {
+                for (const auto& size :
+                    { std::pair<int, int> { 100, 5000 }, std::pair<int, int> { 250, 20000 } }) {
                     const long long deep = work(nested(size.first, size.second), 1);
-                    const long long wide = work(flat(size.first + size.second), size_t(size.first + size.second));
+                    const long long wide
+                        = work(flat(size.first + size.second), size_t(size.first + size.second));
                     EXPECT_LE(deep, 3 * wide) << size.first << " levels, " << size.second << " leaves";
                 }
             } },
@@ -236,7 +240,8 @@ TEST_F(HostilePagesTest, PagesMadeToHurtTheReader)
         // Coordinates are held within the page range, and a mirrored object
         // far out still writes its transform.
         { "coordinates beyond any page",
-            "<page><image x=\"1e38\" y=\"-inf\" width=\"10\" height=\"10\" transform=\"rotate(0)scale(-1,-1)\"/>"
+            "<page><image x=\"1e38\" y=\"-inf\" width=\"10\" height=\"10\" "
+            "transform=\"rotate(0)scale(-1,-1)\"/>"
             "<image animationOriginalPositionX=\"1500000000\" animationOriginalPositionY=\"-99999999999\" "
             "transform=\"rotate(0)scale(-1,1)\"/></page>",
             [](const CAnnotationArray& objects) {

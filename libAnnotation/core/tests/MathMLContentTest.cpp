@@ -12,9 +12,15 @@ using M = CAnnotationManipulator;
 namespace {
 
 const char kFirstEditorData[]
-    = "MathType@MTEF@5@5@+=feaakuWunfKuubItVrxzI92BRbstHrhAGuezPrxAV5gaamXvP5wqSXMqHnxAJn0BKvguHDwzZbqefqvATv2CG4uz3bIuV1wyUbqedmvETj2BSbqee0evGueE0jxyaibaieYlf9irVeeu0dXdh9vqqj=hEeeu0xXdbba9frFj0=OqFfea0dXdd9vqaq=JfrVkFHe9pgea0dXdar=Jb9hs0dXdbPYxe9vr0=vr0=vqpWqaaeaabiGaciaacaqaceaabaqaamaaaOqaaiabloW6ecaa@3BCE@";
+    = "MathType@MTEF@5@5@+="
+      "feaakuWunfKuubItVrxzI92BRbstHrhAGuezPrxAV5gaamXvP5wqSXMqHnxAJn0BKvguHDwzZbqefqvATv2CG4uz3bIuV1wyUbqedm"
+      "vETj2BSbqee0evGueE0jxyaibaieYlf9irVeeu0dXdh9vqqj=hEeeu0xXdbba9frFj0=OqFfea0dXdd9vqaq="
+      "JfrVkFHe9pgea0dXdar=Jb9hs0dXdbPYxe9vr0=vr0=vqpWqaaeaabiGaciaacaqaceaabaqaamaaaOqaaiabloW6ecaa@3BCE@";
 const char kSecondEditorData[]
-    = "MathType@MTEF@5@5@+=feaakuWunfKuubItVrxzI92BRbstHrhAGuezPrxAV5gaamXvP5wqSXMqHnxAJn0BKvguHDwzZbqefqvATv2CG4uz3bIuV1wyUbqedmvETj2BSbqee0evGueE0jxyaibaieYlf9irVeeu0dXdh9vqqj=hEeeu0xXdbba9frFj0=OqFfea0dXdd9vqaq=JfrVkFHe9pgea0dXdar=Jb9hs0dXdbPYxe9vr0=vr0=vqpWqaaeaabiGaciaacaqaceaabaqaamaaaOqaaiablsW6fcaa@3BD0@";
+    = "MathType@MTEF@5@5@+="
+      "feaakuWunfKuubItVrxzI92BRbstHrhAGuezPrxAV5gaamXvP5wqSXMqHnxAJn0BKvguHDwzZbqefqvATv2CG4uz3bIuV1wyUbqedm"
+      "vETj2BSbqee0evGueE0jxyaibaieYlf9irVeeu0dXdh9vqqj=hEeeu0xXdbba9frFj0=OqFfea0dXdd9vqaq="
+      "JfrVkFHe9pgea0dXdar=Jb9hs0dXdbPYxe9vr0=vr0=vqpWqaaeaabiGaciaacaqaceaabaqaamaaaOqaaiablsW6fcaa@3BD0@";
 
 CAtlString Wide(const std::string& utf8)
 {
@@ -63,26 +69,28 @@ TEST_P(MathMLContentTest, Answers)
 }
 
 INSTANTIATE_TEST_SUITE_P(MathML, MathMLContentTest,
-    ::testing::Values(MathCase { "empty", CAtlString(), false },
-        MathCase { "notXml", Wide("x"), true },
+    ::testing::Values(MathCase { "empty", CAtlString(), false }, MathCase { "notXml", Wide("x"), true },
         MathCase { "brokenXml", Wide("<math><mi>"), true },
         MathCase { "spaceOnly", Wide(Math("<mrow><mi> </mi></mrow>")), false },
         MathCase { "letter", Wide(Math("<mrow><mi>x</mi></mrow>")), true },
         MathCase { "number", Wide(Math("<mrow><mn>2</mn></mrow>")), true },
         MathCase { "emptyFraction", Wide(Math("<mfrac/>")), true },
         MathCase { "emptyRoot", Wide(Math("<mrow><msqrt/></mrow>")), true },
-        MathCase { "enclosedDeep", Wide(Math("<mrow><mrow><mstyle><menclose/></mstyle></mrow></mrow>")), true },
+        MathCase {
+            "enclosedDeep", Wide(Math("<mrow><mrow><mstyle><menclose/></mstyle></mrow></mrow>")), true },
         MathCase { "emptyRows", Wide(Math("<mrow><mrow/></mrow>")), false },
         // Text of an "mrow" itself counts too.
         MathCase { "rowText", Wide(Math("<mstyle><mrow>+</mrow></mstyle>")), true },
         MathCase { "semanticsOtherData",
-            Wide(Math("<semantics><mrow><mi> </mi></mrow><annotation>other</annotation></semantics>")), false },
+            Wide(Math("<semantics><mrow><mi> </mi></mrow><annotation>other</annotation></semantics>")),
+            false },
         MathCase { "semanticsEditorData",
             Wide(Math(std::string("<semantics><mrow><mi> </mi></mrow><annotation>") + kFirstEditorData
                 + "</annotation></semantics>")),
             true },
         MathCase { "semanticsSecondEditorData",
-            Wide(Math(std::string("<semantics><mrow/><annotation>") + kSecondEditorData + "</annotation></semantics>")),
+            Wide(Math(std::string("<semantics><mrow/><annotation>") + kSecondEditorData
+                + "</annotation></semantics>")),
             true },
         MathCase { "editorDataCaseMatters",
             Wide(Math(std::string("<semantics><mrow/><annotation>") + std::string(kFirstEditorData).substr(1)
@@ -90,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(MathML, MathMLContentTest,
             false },
         // Only annotations: the last one's text is what is left over.
         MathCase { "onlyAnnotationsWithText",
-            Wide(Math("<semantics><annotation></annotation><annotation> data </annotation></semantics>")), true },
+            Wide(Math("<semantics><annotation></annotation><annotation> data </annotation></semantics>")),
+            true },
         MathCase { "onlyEmptyAnnotations",
             Wide(Math("<semantics><annotation/><annotation>  </annotation></semantics>")), false },
         MathCase { "semanticsOwnText", Wide(Math("<semantics> a </semantics>")), true },
@@ -100,8 +109,10 @@ INSTANTIATE_TEST_SUITE_P(MathML, MathMLContentTest,
         MathCase { "forAll", CAtlString((L"<math><mrow><mo>\u2200</mo></mrow></math>")), true },
         MathCase { "privateUse", CAtlString((L"<math><mrow><mo>\uE900</mo></mrow></math>")), true },
         MathCase { "lastCounted", CAtlString((L"<math><mrow><mo>\u045F</mo></mrow></math>")), true },
-        MathCase { "betweenRanges", CAtlString((L"<math><mrow><mo>\u0460\u2001\u3031</mo></mrow></math>")), false },
-        MathCase { "firstUncounted", CAtlString((L"<math><mrow><mo>\u0460\u2001\u3031</mo></mrow></math>")), false },
+        MathCase {
+            "betweenRanges", CAtlString((L"<math><mrow><mo>\u0460\u2001\u3031</mo></mrow></math>")), false },
+        MathCase {
+            "firstUncounted", CAtlString((L"<math><mrow><mo>\u0460\u2001\u3031</mo></mrow></math>")), false },
         MathCase { "controlOnly", Wide(Math("<mrow><mi>&#9;</mi></mrow>")), false }),
     [](const ::testing::TestParamInfo<MathCase>& info) { return std::string(info.param.name); });
 

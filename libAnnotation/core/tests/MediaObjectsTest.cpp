@@ -63,8 +63,8 @@ protected:
     }
     void TearDown() override
     {
-        for (ANNOTATION_TYPE type : { ANNOTATION_FLASH, ANNOTATION_VIDEO, ANNOTATION_HTML, ANNOTATION_FLASHPANEL,
-                 ANNOTATION_LEARNINGOBJECT })
+        for (ANNOTATION_TYPE type : { ANNOTATION_FLASH, ANNOTATION_VIDEO, ANNOTATION_HTML,
+                 ANNOTATION_FLASHPANEL, ANNOTATION_LEARNINGOBJECT })
             RegisterAnnotationMaker(type, nullptr);
     }
     // The object by reference: it is read once the call beside it in the
@@ -144,39 +144,43 @@ TEST_F(MediaObjectsTest, VideoIsMadeFromItsToken)
 {
     ASSERT_TRUE(workingSet.AddFile(L"clip.flv", "FLV"));
     IAnnotation4Base* object = nullptr;
-    const std::string xml = made(
-        S_OK, CAnnotationManipulator::CreateAnnotationForFlashVideo(L"clip.flv", &workingSet, &object), object);
+    const std::string xml = made(S_OK,
+        CAnnotationManipulator::CreateAnnotationForFlashVideo(L"clip.flv", &workingSet, &object), object);
     EXPECT_EQ(xml, "<video x=\"0\" y=\"0\" width=\"300\" height=\"225\" xlink:href=\"clip.flv\" />");
 }
 
 TEST_F(MediaObjectsTest, HtmlObjectFollowsTheViewportOfTheOnePage)
 {
-    const QByteArray hint = "<html><head><meta name=\"orvan-sv-viewport\" content=\"width:1024;height: 768\">";
+    const QByteArray hint
+        = "<html><head><meta name=\"orvan-sv-viewport\" content=\"width:1024;height: 768\">";
     const struct {
         const char* name;
         std::vector<std::pair<QString, QByteArray>> pages;
         const char* size;
     } cases[] = {
         { "one page", { { "page.html", hint } }, "width=\"1036\" height=\"780\"" },
-        { "two pages, one default", { { "a.htm", "" }, { "default.html", hint } }, "width=\"1036\" height=\"780\"" },
+        { "two pages, one default", { { "a.htm", "" }, { "default.html", hint } },
+            "width=\"1036\" height=\"780\"" },
         { "no hint", { { "page.html", "<html>" } }, "width=\"312\" height=\"252\"" },
         { "no page", {}, "width=\"312\" height=\"252\"" },
         { "two pages", { { "a.htm", hint }, { "b.htm", hint } }, "width=\"312\" height=\"252\"" },
         { "items without one colon",
-            { { "page.html", "<meta name=\"orvan-sv-viewport\" content=\"width=1024;height:1:2;width:abc\">" } },
+            { { "page.html",
+                "<meta name=\"orvan-sv-viewport\" content=\"width=1024;height:1:2;width:abc\">" } },
             "width=\"312\" height=\"252\"" },
-        { "no closing quote",
-            { { "page.html", "<meta name=\"orvan-sv-viewport\" content=\"width:1024" } },
+        { "no closing quote", { { "page.html", "<meta name=\"orvan-sv-viewport\" content=\"width:1024" } },
             "width=\"312\" height=\"252\"" },
         { "hint beyond the head",
             { { "page.html", QByteArray(CAnnotationManipulator::MaxHtmlHintBytes, ' ') + hint } },
             "width=\"312\" height=\"252\"" },
-        { "huge numbers", { { "page.html", "<meta name=\"orvan-sv-viewport\" content=\"width:99999999999\">" } },
+        { "huge numbers",
+            { { "page.html", "<meta name=\"orvan-sv-viewport\" content=\"width:99999999999\">" } },
             "width=\"2147483659\" height=\"252\"" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString folder = QString::fromWCharArray(workingSet.Folder().GetDirectoryPathString().GetString())
+        const QString folder
+            = QString::fromWCharArray(workingSet.Folder().GetDirectoryPathString().GetString())
             + QStringLiteral("/site");
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
@@ -195,9 +199,10 @@ TEST_F(MediaObjectsTest, HtmlObjectFollowsTheViewportOfTheOnePage)
             COrvanFilePath folder;
         } site(folder);
         IAnnotation4Base* object = nullptr;
-        const std::string xml
-            = made(S_OK, CAnnotationManipulator::CreateAnnotationForHtmlFile(L"site", &site, &object), object);
-        EXPECT_EQ(xml, std::string("<g class=\"html\" x=\"0\" y=\"0\" ") + c.size + " xlink:href=\"site\" />");
+        const std::string xml = made(
+            S_OK, CAnnotationManipulator::CreateAnnotationForHtmlFile(L"site", &site, &object), object);
+        EXPECT_EQ(
+            xml, std::string("<g class=\"html\" x=\"0\" y=\"0\" ") + c.size + " xlink:href=\"site\" />");
     }
 }
 
@@ -285,15 +290,17 @@ TEST_F(MediaObjectsTest, FilesThatAreNotRegularNeverBlock)
         const COrvanFilePath file(kind.path.toStdWString().c_str());
 
         IAnnotation4Base* object = nullptr;
-        const std::string flash = made(
-            kind.movie, CAnnotationManipulator::CreateAnnotationForFlashFile(file, L"m.swf", &workingSet, &object), object);
+        const std::string flash = made(kind.movie,
+            CAnnotationManipulator::CreateAnnotationForFlashFile(file, L"m.swf", &workingSet, &object),
+            object);
         if (kind.movie == S_OK) {
             EXPECT_EQ(flash, "<flash x=\"0\" y=\"0\" width=\"0\" height=\"0\" xlink:href=\"m.swf\" />");
         }
 
         OneFileWorkingSet movie(kind.path);
         object = nullptr;
-        made(kind.movie, CAnnotationManipulator::CreateAnnotationForFlashVideo(L"m.flv", &movie, &object), object);
+        made(kind.movie, CAnnotationManipulator::CreateAnnotationForFlashVideo(L"m.flv", &movie, &object),
+            object);
 
         // The only page of a folder, a link to a file of this kind.
         const QString site = root + "/site";
@@ -302,9 +309,10 @@ TEST_F(MediaObjectsTest, FilesThatAreNotRegularNeverBlock)
         ASSERT_TRUE(QFile::link(kind.path, site + "/index.html"));
         OneFileWorkingSet folder(site);
         object = nullptr;
-        const std::string html
-            = made(S_OK, CAnnotationManipulator::CreateAnnotationForHtmlFile(L"site", &folder, &object), object);
-        EXPECT_EQ(html, "<g class=\"html\" x=\"0\" y=\"0\" width=\"312\" height=\"252\" xlink:href=\"site\" />");
+        const std::string html = made(
+            S_OK, CAnnotationManipulator::CreateAnnotationForHtmlFile(L"site", &folder, &object), object);
+        EXPECT_EQ(
+            html, "<g class=\"html\" x=\"0\" y=\"0\" width=\"312\" height=\"252\" xlink:href=\"site\" />");
         EXPECT_FALSE(watch.fired());
     }
 }

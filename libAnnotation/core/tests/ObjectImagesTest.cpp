@@ -7,10 +7,10 @@
 #include "COrvanFilePath.h"
 #include "CXMLAnnotationHelper.h"
 #include "CommaLocale.h"
+#include "FlashAnnotationStub.h"
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
-#include "FlashAnnotationStub.h"
 #include "IORVANXMLWriter.h"
 #include "PixelHelpers.h"
 #include "ProbeBoxes.h"
@@ -126,7 +126,8 @@ TEST_P(ImageSizeTest, SizeFollowsTheAskAndTheRedrawRectangle)
     BoxPtr<FramedBox> box = MakeBox<FramedBox>();
     SetRect(*box, 10, 10, float(c.frameWidth) - 20, float(c.frameHeight) - 20);
     box->SetFrame(0, 0, c.frameWidth, c.frameHeight);
-    const boost::shared_ptr<GXImage> image = M::CreateImageForAnnotation(box.get(), c.width, c.height, c.keepAspect);
+    const boost::shared_ptr<GXImage> image
+        = M::CreateImageForAnnotation(box.get(), c.width, c.height, c.keepAspect);
     ASSERT_TRUE(image);
     EXPECT_EQ(unsigned(c.expectedWidth), image->GetWidth());
     EXPECT_EQ(unsigned(c.expectedHeight), image->GetHeight());

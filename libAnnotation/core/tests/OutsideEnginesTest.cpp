@@ -276,7 +276,8 @@ TEST_F(OutsideEnginesTest, GraphElementIsAGraphOnlyWithAFactory)
         TiXmlDocument document;
         document.Parse(c.xml);
         ANNOTATION_TYPE type = ANNOTATION_TYPE(0);
-        EXPECT_EQ(S_OK, CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type)) << c.xml;
+        EXPECT_EQ(S_OK, CXMLAnnotationHelper::GetAnnotationTypeFromNode(document.RootElement(), &type))
+            << c.xml;
         EXPECT_EQ(c.type, type) << c.xml << " factory " << c.factory;
     }
 }
@@ -292,7 +293,8 @@ TEST_F(OutsideEnginesTest, AGraphElementThatCannotBeBuiltStaysItsPicture)
     M::RegisterGraphFactory(boost::shared_ptr<IAnnotationGraphFactory>(new RecordingGraphFactory));
     IAnnotation4Base* made = nullptr;
     ASSERT_EQ(S_OK,
-        CXMLAnnotationHelper::CreateAnnotationFromXMLText("<image object-type=\"graph2D\"/>", nullptr, &made, false));
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+            "<image object-type=\"graph2D\"/>", nullptr, &made, false));
     CComPtr<IAnnotation4Base> object;
     object.Attach(made);
     EXPECT_EQ(ANNOTATION_RASTERIMAGE, object->GetAnnotationType());

@@ -51,14 +51,16 @@ TEST(SnapTargetTest, HitTests)
         { "point near", new CSnapPoint("a", PointF(10, 10), 5), PointF(12, 10), true, PointF(10, 10), 4 },
         { "radius 0", new CSnapPoint("a", PointF(10, 10), 0), PointF(10, 10), false, {}, 0 },
         { "hline middle", new CHLineSnap("a", 0, 100, 50, 10), PointF(40, 53), true, PointF(40, 50), 9 },
-        { "hline beyond end", new CHLineSnap("a", 0, 100, 50, 10), PointF(106, 50), true, PointF(100, 50), 36 },
+        { "hline beyond end", new CHLineSnap("a", 0, 100, 50, 10), PointF(106, 50), true, PointF(100, 50),
+            36 },
         { "hline far", new CHLineSnap("a", 0, 100, 50, 10), PointF(111, 50), false, {}, 0 },
         { "vline middle", new CVLineSnap("a", 20, 0, 100, 10), PointF(24, 70), true, PointF(20, 70), 16 },
         { "vline before start", new CVLineSnap("a", 20, 0, 100, 10), PointF(20, -3), true, PointF(20, 0), 9 },
         { "rect point form", new CSnapRect("a", RectF(0, 0, 10, 10), PointF(50, 50), E_POSITION(0), 0),
             PointF(0, 0), true, PointF(50, 50), 5000 },
-        { "rect point form right edge", new CSnapRect("a", RectF(0, 0, 10, 10), PointF(50, 50), E_POSITION(0), 0),
-            PointF(10, 5), false, {}, 0 },
+        { "rect point form right edge",
+            new CSnapRect("a", RectF(0, 0, 10, 10), PointF(50, 50), E_POSITION(0), 0), PointF(10, 5), false,
+            {}, 0 },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -201,11 +203,13 @@ TEST(PageSnapTest, SnaptoRoundTrip)
     page.AddSnap(new CVLineSnap("v", 20, 0, 90, 6));
     page.AddSnap(new CSnapRect("r", RectF(0, 0, 5, 5), PointF(1, 1), POSITION_LEFT, 3)); // not saved
     const std::string text = SaveList(page);
-    EXPECT_NE(std::string::npos,
-        text.find("<snappoint distance=\"10.00\" name=\"a,b\" x=\"1.50\" y=\"2.00\""))
+    EXPECT_NE(
+        std::string::npos, text.find("<snappoint distance=\"10.00\" name=\"a,b\" x=\"1.50\" y=\"2.00\""))
         << text;
-    EXPECT_NE(std::string::npos, text.find("<snaplinex distance=\"8.00\" name=\"h\" x1=\"0.00\" x2=\"100.00\" y=\"50.00\""));
-    EXPECT_NE(std::string::npos, text.find("<snapliney distance=\"6.00\" name=\"v\" y1=\"0.00\" y2=\"90.00\" x=\"20.00\""));
+    EXPECT_NE(std::string::npos,
+        text.find("<snaplinex distance=\"8.00\" name=\"h\" x1=\"0.00\" x2=\"100.00\" y=\"50.00\""));
+    EXPECT_NE(std::string::npos,
+        text.find("<snapliney distance=\"6.00\" name=\"v\" y1=\"0.00\" y2=\"90.00\" x=\"20.00\""));
 
     // Read back, with a stranger and an old-style hint among the children.
     std::string withExtras = text;
@@ -228,7 +232,8 @@ TEST(PageSnapTest, SnaptoRoundTrip)
     EXPECT_STREQ("old", loaded.GetAt(3)->Hints()[0].GetString());
     EXPECT_FLOAT_EQ(0, loaded.GetAt(3)->Distance());
     EXPECT_EQ(0u, loaded.GetAt(4)->Hints().GetCount());
-    EXPECT_EQ(SaveList(page).substr(0, text.find("</snapto>")), SaveList(loaded).substr(0, text.find("</snapto>")));
+    EXPECT_EQ(
+        SaveList(page).substr(0, text.find("</snapto>")), SaveList(loaded).substr(0, text.find("</snapto>")));
 }
 
 TEST(SnapAngleTest, RightAnglesAndNormalising)
@@ -236,10 +241,24 @@ TEST(SnapAngleTest, RightAnglesAndNormalising)
     const struct {
         float in, out;
     } rows[] = {
-        { -90, 270 }, { 2.9f, 0 }, { 3.0f, 3.0f }, { 87.9f, 87.9f }, { 92.9f, 90 }, { 357.6f, 357.6f },
-        { 358.0f, 0 }, { 360, 0 }, { 725, 5 }, { 0, 0 }, { 180.4f, 180 }, { 268, 270 }, { 45, 45 },
-        { -725, 355 }, { 1e10f, std::fmod(1e10f, 360.0f) }, { -1e10f, 360.0f - std::fmod(1e10f, 360.0f) },
-        { std::numeric_limits<float>::infinity(), 0 }, { -std::numeric_limits<float>::infinity(), 0 },
+        { -90, 270 },
+        { 2.9f, 0 },
+        { 3.0f, 3.0f },
+        { 87.9f, 87.9f },
+        { 92.9f, 90 },
+        { 357.6f, 357.6f },
+        { 358.0f, 0 },
+        { 360, 0 },
+        { 725, 5 },
+        { 0, 0 },
+        { 180.4f, 180 },
+        { 268, 270 },
+        { 45, 45 },
+        { -725, 355 },
+        { 1e10f, std::fmod(1e10f, 360.0f) },
+        { -1e10f, 360.0f - std::fmod(1e10f, 360.0f) },
+        { std::numeric_limits<float>::infinity(), 0 },
+        { -std::numeric_limits<float>::infinity(), 0 },
         { std::numeric_limits<float>::quiet_NaN(), 0 },
     };
     for (const auto& row : rows) {

@@ -112,16 +112,16 @@ TEST(ReplacingPropertyCopyTest, CopiesWhatTheFlagsAndAnswersAllow)
         float left;
     };
     const Case cases[] = {
-        { "all flags false", false, false, false, {}, L"http://orvan.example/old", L"/s/old.wav", 1, 100, false,
-            0, 0 },
-        { "all flags true", true, true, true, {}, L"http://orvan.example/a", L"/s/source.wav", 1, 100, true, 3,
-            10 },
+        { "all flags false", false, false, false, {}, L"http://orvan.example/old", L"/s/old.wav", 1, 100,
+            false, 0, 0 },
+        { "all flags true", true, true, true, {}, L"http://orvan.example/a", L"/s/source.wav", 1, 100, true,
+            3, 10 },
         { "sound unanswered is cleared", false, false, true, { { 12, E_NOTIMPL }, { 13, E_NOTIMPL } },
             L"http://orvan.example/a", L"", 0, 100, false, 0, 0 },
         { "link unanswered is kept", false, false, true, { { 9, E_NOTIMPL } }, L"http://orvan.example/old",
             L"/s/source.wav", 1, 100, false, 0, 0 },
-        { "opacity answered with S_FALSE", false, false, false, { { 4, S_FALSE } }, L"http://orvan.example/old",
-            L"/s/old.wav", 1, 200, false, 0, 0 },
+        { "opacity answered with S_FALSE", false, false, false, { { 4, S_FALSE } },
+            L"http://orvan.example/old", L"/s/old.wav", 1, 200, false, 0, 0 },
         { "lock unanswered", false, true, false, { { 5, E_NOTIMPL }, { 6, E_NOTIMPL } },
             L"http://orvan.example/old", L"/s/old.wav", 1, 100, false, 0, 0 },
     };
@@ -191,16 +191,19 @@ TEST_F(ReplacingSvgTest, AFailedSaveLeavesNoFileAndAnEarlierFileUntouched)
     Box box = makeBox();
     box->put_RawPosition(100, 50, 300, 150, true);
     box->failSave = true;
-    EXPECT_EQ(CAnnotationManipulator::SaveAnnotationToSVGFile(box.get(), file(), XSAVE_DEFAULT), E_OUTOFMEMORY);
+    EXPECT_EQ(
+        CAnnotationManipulator::SaveAnnotationToSVGFile(box.get(), file(), XSAVE_DEFAULT), E_OUTOFMEMORY);
     EXPECT_FALSE(QFile::exists(path()));
-    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 
     {
         QFile earlier(path());
         ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    EXPECT_EQ(CAnnotationManipulator::SaveAnnotationToSVGFile(box.get(), file(), XSAVE_DEFAULT), E_OUTOFMEMORY);
+    EXPECT_EQ(
+        CAnnotationManipulator::SaveAnnotationToSVGFile(box.get(), file(), XSAVE_DEFAULT), E_OUTOFMEMORY);
     EXPECT_EQ(contents(), "earlier");
     float left, top, right, bottom;
     box->get_RawPosition(&left, &top, &right, &bottom);
@@ -216,7 +219,8 @@ TEST_F(ReplacingSvgTest, NullObjectWritesNothing)
 TEST_F(ReplacingSvgTest, AFolderThatCannotBeWrittenIsReported)
 {
     Box box = makeBox();
-    const COrvanFilePath missing(CAtlString((folder.path() + QStringLiteral("/no/such/x.svg")).toStdWString().c_str()));
+    const COrvanFilePath missing(
+        CAtlString((folder.path() + QStringLiteral("/no/such/x.svg")).toStdWString().c_str()));
     EXPECT_TRUE(FAILED(CAnnotationManipulator::SaveAnnotationToSVGFile(box.get(), missing, XSAVE_DEFAULT)));
 }
 

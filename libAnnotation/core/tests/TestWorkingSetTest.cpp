@@ -1,8 +1,8 @@
+#include "TestWorkingSet.h"
 #include "COrvanDirectoryPath.h"
 #include "COrvanFilePath.h"
 #include "GXBitmap.h"
 #include "GXImage.h"
-#include "TestWorkingSet.h"
 
 #include "CAnnotationArray.h"
 #include "GXBrushConfigure.h"
@@ -47,10 +47,13 @@ TEST(TestWorkingSetTest, FilesComeInOnlyInsideItsFolderWhichGoesWithIt)
         ASSERT_FALSE(folder.isEmpty());
 
         CAtlString first, second, hostile;
-        ASSERT_EQ(workingSet.CopyFileToWorkingSet(TestWorkingSetPath(source.fileName()), L"pic", first), S_OK);
-        ASSERT_EQ(workingSet.CopyFileToWorkingSet(TestWorkingSetPath(source.fileName()), L"pic", second), S_OK);
         ASSERT_EQ(
-            workingSet.CopyFileToWorkingSet(TestWorkingSetPath(source.fileName()), L"../../escape", hostile), S_OK);
+            workingSet.CopyFileToWorkingSet(TestWorkingSetPath(source.fileName()), L"pic", first), S_OK);
+        ASSERT_EQ(
+            workingSet.CopyFileToWorkingSet(TestWorkingSetPath(source.fileName()), L"pic", second), S_OK);
+        ASSERT_EQ(
+            workingSet.CopyFileToWorkingSet(TestWorkingSetPath(source.fileName()), L"../../escape", hostile),
+            S_OK);
         EXPECT_NE(first, second);
         for (const CAtlString& token : { first, second, hostile }) {
             const QString path = TestWorkingSetQ(workingSet.GetPathNameForToken(token).GetFilePathString());
@@ -63,13 +66,15 @@ TEST(TestWorkingSetTest, FilesComeInOnlyInsideItsFolderWhichGoesWithIt)
 
         // Only files waiting in the staging area are moved in.
         CAtlString moved;
-        EXPECT_EQ(workingSet.MoveStagingAreaFileToWorkingSet(TestWorkingSetPath(source.fileName()), L"m", moved),
+        EXPECT_EQ(
+            workingSet.MoveStagingAreaFileToWorkingSet(TestWorkingSetPath(source.fileName()), L"m", moved),
             E_INVALIDARG);
         EXPECT_TRUE(source.exists());
         const QString staged = TestWorkingSetQ(workingSet.GetStagingAreaPath().GetDirectoryPathString())
             + QStringLiteral("/staged.wav");
         ASSERT_TRUE(QFile::copy(source.fileName(), staged));
-        ASSERT_EQ(workingSet.MoveStagingAreaFileToWorkingSet(TestWorkingSetPath(staged), L"sound", moved), S_OK);
+        ASSERT_EQ(
+            workingSet.MoveStagingAreaFileToWorkingSet(TestWorkingSetPath(staged), L"sound", moved), S_OK);
         EXPECT_FALSE(QFile::exists(staged));
         EXPECT_TRUE(workingSet.GetPathNameForToken(moved).FileExists());
 
@@ -146,11 +151,10 @@ TEST(TestWorkingSetTest, ImportersCopyFilesInAndStagedOnesOnlyFromTheStagingArea
                 EXPECT_EQ(pages.GetCount(), 0u);
             },
             true },
-        { "theme pages",
-            eachFile([](mosaiq::test::TestWorkingSet& set, const COrvanFilePath& file) {
-                CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
-                set.CreateThemePagesOnFilesInStagingArea(file, pages);
-            }),
+        { "theme pages", eachFile([](mosaiq::test::TestWorkingSet& set, const COrvanFilePath& file) {
+             CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
+             set.CreateThemePagesOnFilesInStagingArea(file, pages);
+         }),
             true },
         { "objects on files",
             [](mosaiq::test::TestWorkingSet& set, const CAtlArray<COrvanFilePath>& files) {
@@ -193,7 +197,8 @@ TEST(TestWorkingSetTest, ImportersCopyFilesInAndStagedOnesOnlyFromTheStagingArea
             ASSERT_EQ(tokens.size(), test.stagedOnly ? 1u : 3u);
             QByteArrayList contents;
             for (const CAtlString& token : tokens) {
-                const QString path = TestWorkingSetQ(workingSet.GetPathNameForToken(token).GetFilePathString());
+                const QString path
+                    = TestWorkingSetQ(workingSet.GetPathNameForToken(token).GetFilePathString());
                 EXPECT_EQ(QFileInfo(path).path(), folder);
                 QFile file(path);
                 ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -213,11 +218,12 @@ TEST(TestWorkingSetTest, BrushPictureIsTakenInFromTheStagingAreaOnly)
     QTemporaryDir outside { QDir::tempPath() + QStringLiteral("/outside-XXXXXX") };
     TestWorkingSetWrite(outside.path() + QStringLiteral("/away.png"), "away");
     mosaiq::test::TestWorkingSet workingSet;
-    const QString staged
-        = TestWorkingSetQ(workingSet.GetStagingAreaPath().GetDirectoryPathString()) + QStringLiteral("/fill.png");
+    const QString staged = TestWorkingSetQ(workingSet.GetStagingAreaPath().GetDirectoryPathString())
+        + QStringLiteral("/fill.png");
     TestWorkingSetWrite(staged, "fill");
     GXBrushConfigure brush;
-    workingSet.CreateBrushOnFileInStagingArea(TestWorkingSetPath(outside.path() + QStringLiteral("/away.png")), brush);
+    workingSet.CreateBrushOnFileInStagingArea(
+        TestWorkingSetPath(outside.path() + QStringLiteral("/away.png")), brush);
     EXPECT_TRUE(workingSet.ImportedTokens().empty());
     workingSet.CreateBrushOnFileInStagingArea(TestWorkingSetPath(staged), brush);
     ASSERT_EQ(workingSet.ImportedTokens().size(), 1u);
@@ -267,8 +273,8 @@ TEST(TestWorkingSetTest, UsedFilesAreTheManagedOnesAndUnmadeThingsFailPlainly)
     ASSERT_TRUE(workingSet.AddFile(L"b.wav", "b"));
     ASSERT_TRUE(workingSet.AddFile(L"gone.png", "g"));
     workingSet.UnManageFile(L"gone.png");
-    TestWorkingSetWrite(TestWorkingSetQ(workingSet.Folder().GetDirectoryPathString()) + QStringLiteral("/stray.txt"),
-        "s");
+    TestWorkingSetWrite(
+        TestWorkingSetQ(workingSet.Folder().GetDirectoryPathString()) + QStringLiteral("/stray.txt"), "s");
     workingSet.FlushFilesIfRequired();
 
     CAtlArray<COrvanFilePath> files;

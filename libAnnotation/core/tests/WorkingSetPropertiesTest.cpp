@@ -2,9 +2,9 @@
 // here is a small folder-backed stand-in with the lookups page objects use;
 // the lesson library's own working set must give the same answers.
 
+#include "BlankWorkingSet.h"
 #include "CAnnotationBase.h"
 #include "CStringProp.h"
-#include "BlankWorkingSet.h"
 #include "TestBox.h"
 #include "TestEnvironment.h"
 

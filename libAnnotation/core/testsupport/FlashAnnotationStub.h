@@ -19,14 +19,14 @@ public:
     PointF ConvertDocPointToFlashCoordinate(PointF point, float) override { return point; }
     PointF ConvertFlashPointToDocPoint(float x, float y, float, bool, bool) override { return PointF(x, y); }
     bool isFlashAreaWaitingForDrop(CAtlString&, CAtlArray<COrvanFilePath>&) override { return false; }
-    void OnPenDown(tagPOINT, const CAtlString&, const CAtlString&, const CAtlString&, const CAtlString&, long, long,
-        long, float) override
+    void OnPenDown(tagPOINT, const CAtlString&, const CAtlString&, const CAtlString&, const CAtlString&, long,
+        long, long, float) override
     {
     }
     void OnPenMove(tagPOINT, long, long, long, float) override { }
     void OnPenUp(tagPOINT, long, long, long, float) override { }
-    void OnPenSelect(const CAtlString&, const CAtlString&, const CAtlString&, const CAtlString&, const CAtlString&,
-        long, long, long) override
+    void OnPenSelect(const CAtlString&, const CAtlString&, const CAtlString&, const CAtlString&,
+        const CAtlString&, long, long, long) override
     {
     }
     void OnFlashEraser(long, long) override { }

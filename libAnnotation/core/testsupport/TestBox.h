@@ -3,8 +3,8 @@
 // A page object of the tests only: it answers the type code it was made
 // with, fills its rectangle, saves one "testbox" element with the common
 // attributes (a picture when an older file version needs one), records the
-// clip it was last drawn with and counts how many boxes were destroyed. It stands for no real class and is never made by
-// the factory.
+// clip it was last drawn with and counts how many boxes were destroyed. It stands for no real class and is
+// never made by the factory.
 
 #include "CAnnotationBase.h"
 

@@ -32,8 +32,14 @@ public:
     int SetCellContent(int, IAnnotation4Base*) override { return -1; }
     unsigned int SetCellFillColor(int, unsigned int) override { return 0x00FFFFFF; }
     HRESULT CloneSelectedAsTable(IAnnotation4Base**) override { return E_NOTIMPL; }
-    HRESULT DropAnnotations(PointF, CAnnotationArray&, CAtlArray<CTableDropUndo>&, CAtlArray<int>*) override { return E_NOTIMPL; }
-    HRESULT DropAnnotationsAt(int, CAnnotationArray&, CAtlArray<CTableDropUndo>&, CAtlArray<int>*) override { return E_NOTIMPL; }
+    HRESULT DropAnnotations(PointF, CAnnotationArray&, CAtlArray<CTableDropUndo>&, CAtlArray<int>*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT DropAnnotationsAt(int, CAnnotationArray&, CAtlArray<CTableDropUndo>&, CAtlArray<int>*) override
+    {
+        return E_NOTIMPL;
+    }
     CComPtr<IAnnotation4Base> StartEditingText(RectF*, int*) override { return CComPtr<IAnnotation4Base>(); }
     int ReplaceAnnotation(CComPtr<IAnnotation4Base>, CComPtr<IAnnotation4Base>) override { return -1; }
     HRESULT GetSelectedItemsProperty(CAnnProp*) override { return E_NOTIMPL; }

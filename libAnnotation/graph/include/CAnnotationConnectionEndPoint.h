@@ -40,8 +40,8 @@ public:
     void SendData(bool flag) override;
     // Asks each enabled partner for data in the ranges; true when one had
     // some.
-    bool UpdateMyData(
-        IAnnotation4Base* requester, const IMathDataSet::Range& xRange, const IMathDataSet::Range& yRange) override;
+    bool UpdateMyData(IAnnotation4Base* requester, const IMathDataSet::Range& xRange,
+        const IMathDataSet::Range& yRange) override;
     // toAll false: only along connectors one of whose ends has the GUID the
     // data carries. An empty data set goes nowhere.
     void DistributeData(const boost::shared_ptr<IMathDataSet>& data, bool toAll) override;

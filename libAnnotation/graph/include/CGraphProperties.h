@@ -22,8 +22,9 @@ public:
         const CGraphProperties& o = static_cast<const CGraphProperties&>(other);
         return m_xMin == o.m_xMin && m_xMax == o.m_xMax && m_xStep == o.m_xStep && m_yMin == o.m_yMin
             && m_yMax == o.m_yMax && m_yStep == o.m_yStep && m_horizontalGridlines == o.m_horizontalGridlines
-            && m_verticalGridlines == o.m_verticalGridlines && m_xLabel == o.m_xLabel && m_yLabel == o.m_yLabel
-            && m_title == o.m_title && m_showNumbers == o.m_showNumbers && m_showPoints == o.m_showPoints;
+            && m_verticalGridlines == o.m_verticalGridlines && m_xLabel == o.m_xLabel
+            && m_yLabel == o.m_yLabel && m_title == o.m_title && m_showNumbers == o.m_showNumbers
+            && m_showPoints == o.m_showPoints;
     }
     // A record of mixed graphs: no common value, so every field is reset.
     void SetInvalidValue() override

@@ -5,12 +5,12 @@
 // further text, shape and straight-line children that keep their place in
 // graph units when the view zooms, scrolls or the graph is resized.
 
+#include "CAnnProp.h"
 #include "CAnnotationConnectionEndPoint.h"
 #include "CAtlArray.h"
-#include "GraphDataSets.h"
 #include "CCompoundAnnotation.h"
-#include "CAnnProp.h"
 #include "CFontInfo.h"
+#include "GraphDataSets.h"
 #include "IAnnotation4ActiveContent.h"
 #include "IAnnotation4Graph2D.h"
 #include "IAnnotation4Parent.h"
@@ -108,8 +108,8 @@ public:
     CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(
         PointF point, float scale, unsigned long long mask, HITTEST* hit, ANNOTATION_TYPE type) override;
     // A straight line, else a shape of parent under the point.
-    bool HitSubAnnotation(
-        CComPtr<IAnnotation4Parent>& parent, PointF point, float scale, unsigned long long mask, HITTEST* hit);
+    bool HitSubAnnotation(CComPtr<IAnnotation4Parent>& parent, PointF point, float scale,
+        unsigned long long mask, HITTEST* hit);
     bool CanActAsParentForAnnotationType(ANNOTATION_TYPE type) override;
     bool EnclosesAnnotation(IAnnotation4Base* object) override;
     void GetSnapPointsForPoint(const PointF& point, CAtlArray<PointF>& points, bool flag) override;

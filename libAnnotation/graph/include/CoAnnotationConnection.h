@@ -47,7 +47,8 @@ public:
     using CAnnotationBase::DrawAnnotation;
     // Draws only while the pointer draws it out of its source.
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool flag, float scale) override;
-    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateButtonDown(
+        const Context& context, float x, float y, unsigned int flags, float scale) override;
     HRESULT OnCreateMouseMove(
         const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* redraw) override;
     HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;

@@ -62,7 +62,8 @@ bool CAnnotationConnectionEndPoint::IsConnected()
     return false;
 }
 
-CAnnotationConnectionEndPoint::Connections CAnnotationConnectionEndPoint::Considered(bool includeDisabled) const
+CAnnotationConnectionEndPoint::Connections CAnnotationConnectionEndPoint::Considered(
+    bool includeDisabled) const
 {
     Connections considered;
     for (const CComPtr<IAnnotationConnection>& c : m_Connections)

@@ -179,7 +179,8 @@ void CoAnnotation2DGraph::UpdateDataSet(
     CAtlString xLabel, yLabel;
     GetTextField(LabelType_t { 1 }, xLabel);
     GetTextField(LabelType_t { 2 }, yLabel);
-    const boost::shared_ptr<IDataIterator> points = dataSet ? dataSet->iterator() : boost::shared_ptr<IDataIterator>();
+    const boost::shared_ptr<IDataIterator> points
+        = dataSet ? dataSet->iterator() : boost::shared_ptr<IDataIterator>();
     // A curve has no points to copy: rebuilding it would hand the engine an
     // empty table in place of the curve, so it is labelled in place.
     if (!dataSet || !rebuild || !points) {
@@ -238,7 +239,8 @@ void CoAnnotation2DGraph::SetDataGuid(const CAtlString& oldGuid, const CAtlStrin
     const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine();
     if (!engine)
         return;
-    if (const boost::shared_ptr<IMathDataSet> dataSet = GetDataSetFromListbyGuid(oldGuid, engine->GetDataSets())) {
+    if (const boost::shared_ptr<IMathDataSet> dataSet
+        = GetDataSetFromListbyGuid(oldGuid, engine->GetDataSets())) {
         dataSet->setConnectionGuid(newGuid);
         engine->DataSetsChanged();
     }

@@ -54,7 +54,8 @@ HRESULT CoAnnotation2DGraph::DrawAnnotation(const Context& context, RectF clip, 
     updateGraphLabels();
     const boost::shared_ptr<IGraphEngine>& engine = m_private->Engine();
     if (!m_renderer) {
-        if (const boost::shared_ptr<IAnnotationGraphFactory>& factory = CAnnotationManipulator::GetGraphFactory())
+        if (const boost::shared_ptr<IAnnotationGraphFactory>& factory
+            = CAnnotationManipulator::GetGraphFactory())
             m_renderer = factory->CreateGraphRenderer();
     }
     SavedPositions saved;
@@ -78,8 +79,10 @@ HRESULT CoAnnotation2DGraph::DrawAnnotation(const Context& context, RectF clip, 
         const DrawerInterface& drawer = m_private->Components();
         const RectF upper(drawer.x, drawer.y, drawer.width, height / 2 + 1);
         const RectF lower(drawer.x, drawer.y + height / 2, drawer.width, height / 2);
-        const GXLinearGradientBrush upperBrush(upper, Color(0xFFEFEFEF), Color(0xFFC6C6C6), eGXLinearGradientMode(1));
-        const GXLinearGradientBrush lowerBrush(lower, Color(0xFFC7C7C7), Color(0xFFA6A6A6), eGXLinearGradientMode(1));
+        const GXLinearGradientBrush upperBrush(
+            upper, Color(0xFFEFEFEF), Color(0xFFC6C6C6), eGXLinearGradientMode(1));
+        const GXLinearGradientBrush lowerBrush(
+            lower, Color(0xFFC7C7C7), Color(0xFFA6A6A6), eGXLinearGradientMode(1));
         context->FillRectangle(&upperBrush, upper);
         context->FillRectangle(&lowerBrush, lower);
         const PointF origin(drawer.x, drawer.y + height - 50);
@@ -135,7 +138,8 @@ void CoAnnotation2DGraph::DrawARegion(const Context& context, float, HITTEST reg
 HRESULT CoAnnotation2DGraph::DrawAnnotationSelectionStuff(
     const Context& context, float scale, unsigned long long mask, bool active)
 {
-    return CCompoundAnnotation::DrawAnnotationSelectionStuff(context, scale, mask & ~kGraph2DRotationHandle, active);
+    return CCompoundAnnotation::DrawAnnotationSelectionStuff(
+        context, scale, mask & ~kGraph2DRotationHandle, active);
 }
 
 HRESULT CoAnnotation2DGraph::DrawAnnotationSelectionStuff(
@@ -253,7 +257,8 @@ HITTEST CoAnnotation2DGraph::HitTestRegion(PointF point, float scale, unsigned l
 HITTEST CoAnnotation2DGraph::HitTestAnnotationAgainstPoint(
     PointF point, float scale, unsigned long long mask, CAtlString& target)
 {
-    return CCompoundAnnotation::HitTestAnnotationAgainstPoint(point, scale, mask, target) & ~kGraph2DRotationHandle;
+    return CCompoundAnnotation::HitTestAnnotationAgainstPoint(point, scale, mask, target)
+        & ~kGraph2DRotationHandle;
 }
 
 CComPtr<IAnnotation4Base> CoAnnotation2DGraph::GetSubAnnotationByPoint(

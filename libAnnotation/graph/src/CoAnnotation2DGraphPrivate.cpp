@@ -269,7 +269,8 @@ void CoAnnotation2DGraphPrivate::AskEquations(int& counter)
         x.maximum = visible.max.x;
         y.minimum = visible.min.y;
         y.maximum = visible.max.y;
-        m_graph->UpdateMyData(static_cast<IAnnotation4Base*>(static_cast<CCompoundAnnotation*>(m_graph)), x, y);
+        m_graph->UpdateMyData(
+            static_cast<IAnnotation4Base*>(static_cast<CCompoundAnnotation*>(m_graph)), x, y);
         CAnnotationArray again;
         m_graph->GetConnections(again, false);
         counter += int(again.GetCount());

@@ -6,12 +6,12 @@
 #include "CFileManipulator.h"
 #include "CFloatProp.h"
 #include "CGraphProperties.h"
+#include "COrvanDirectoryPath.h"
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "CoAnnotation2DGraph.h"
 #include "CoAnnotation2DGraphPrivate.h"
-#include "COrvanDirectoryPath.h"
 #include "GXBackingStore.h"
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
@@ -112,7 +112,8 @@ bool CoAnnotation2DGraph::DidAxesPropertyChange(CGraphProperties*& properties)
     for (const auto& axis : axes) {
         double current = 0;
         // A value the engine does not hold yet is a change.
-        if (!Graph2DXmlNumber(*engine, *axis.second, current) || std::fabs(double(axis.first) - current) >= 0.0001)
+        if (!Graph2DXmlNumber(*engine, *axis.second, current)
+            || std::fabs(double(axis.first) - current) >= 0.0001)
             return true;
     }
     return false;
@@ -443,7 +444,8 @@ bool CoAnnotation2DGraph::SavePicture()
     CAtlString token;
     if (FAILED(OrvanDrawImageHelper::OrvanDrawImageSave(image, file.GetFilePathString(), L"image/png"))
         || !file.FileExists()
-        || FAILED(workingSet->MoveStagingAreaFileToWorkingSet(file, m_private->Name(), token)) || token.IsEmpty()) {
+        || FAILED(workingSet->MoveStagingAreaFileToWorkingSet(file, m_private->Name(), token))
+        || token.IsEmpty()) {
         if (file.FileExists())
             CFileManipulator::DeleteFile(file);
         return false;
@@ -572,7 +574,8 @@ HRESULT CoAnnotation2DGraph::LoadFromXML(TiXmlElement* element)
     float zoomStep = 0;
     if (SUCCEEDED(CXMLElementReader::GetFloatAttributeFromNode(element, "zoomStep", &zoomStep, CAtlString()))
         && std::isfinite(zoomStep))
-        m_private->Zoom()->SetStep(std::clamp(double(zoomStep), ZoomControl::kMinStep, ZoomControl::kMaxStep));
+        m_private->Zoom()->SetStep(
+            std::clamp(double(zoomStep), ZoomControl::kMinStep, ZoomControl::kMaxStep));
 
     CAtlString* const guids[3] = { &m_titleGuid, &m_xLabelGuid, &m_yLabelGuid };
     const char* const labelNames[3] = { "title_guid", "xlabel_guid", "ylabel_guid" };

@@ -156,8 +156,8 @@ HRESULT CoAnnotationConnection::Connect(IAnnotation4Base* source, IAnnotation4Ba
     return Connect(source, CAtlString(), sink, CAtlString());
 }
 
-HRESULT CoAnnotationConnection::Connect(
-    IAnnotation4Base* source, const CAtlString& sourceGuid, IAnnotation4Base* sink, const CAtlString& sinkGuid)
+HRESULT CoAnnotationConnection::Connect(IAnnotation4Base* source, const CAtlString& sourceGuid,
+    IAnnotation4Base* sink, const CAtlString& sinkGuid)
 {
     // Every step below calls into the ends' faces: refuse what lacks one
     // before anything is stored.
@@ -301,7 +301,8 @@ bool CoAnnotationConnection::GetData(
     return false;
 }
 
-void CoAnnotationConnection::SetData(IAnnotationConnectionEndPoint* from, const boost::shared_ptr<IMathDataSet>& data)
+void CoAnnotationConnection::SetData(
+    IAnnotationConnectionEndPoint* from, const boost::shared_ptr<IMathDataSet>& data)
 {
     if (!from)
         return;
@@ -407,8 +408,7 @@ CFloatBox CoAnnotationConnection::PointerBox(float x, float y)
     return box;
 }
 
-HRESULT CoAnnotationConnection::OnCreateButtonDown(
-    const Context&, float x, float y, unsigned int, float)
+HRESULT CoAnnotationConnection::OnCreateButtonDown(const Context&, float x, float y, unsigned int, float)
 {
     m_bCreating = true;
     m_ptLastPointer = PointF(x, y);
@@ -453,7 +453,8 @@ HRESULT CoAnnotationConnection::DrawAnnotation(const Context& context, RectF, bo
         return S_OK;
     DrawAnnotationConnectionStuff(context, scale, 0, true, false, false);
     const float size = CONNECTION_HANDLE_LINE_WIDTH + CONNECTION_HANDLE_WIDTH + CONNECTION_BOX_FUDGE;
-    GXRoundRect square(RectF(m_ptLastPointer.X - kHalfHandle, m_ptLastPointer.Y - kHalfHandle, size, size), 4, true);
+    GXRoundRect square(
+        RectF(m_ptLastPointer.X - kHalfHandle, m_ptLastPointer.Y - kHalfHandle, size, size), 4, true);
     GXPen pen(Color(ConnectionColour), CONNECTION_HANDLE_LINE_WIDTH, false);
     context->DrawPath(&pen, &square);
     return S_OK;
@@ -498,7 +499,8 @@ HRESULT CoAnnotationConnection::LoadFromXML(TiXmlElement* element)
     if (!element)
         return E_INVALIDARG;
     CAtlString source, sink;
-    if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(element, "source", source, CAtlString(L"source"))))
+    if (FAILED(
+            CXMLElementReader::GetTextAttributeFromNodeW(element, "source", source, CAtlString(L"source"))))
         source.Empty();
     if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(element, "sink", sink, CAtlString(L"sink"))))
         sink.Empty();

@@ -43,9 +43,7 @@ SpacerButtonComponentInfo::SpacerButtonComponentInfo(const RectF& rect)
 {
 }
 
-void SpacerButtonComponentInfo::render(const Context&, const PointF&)
-{
-}
+void SpacerButtonComponentInfo::render(const Context&, const PointF&) { }
 
 void CustomToggleButtonComponentInfo::renderDisabled(const Context& context)
 {

@@ -41,13 +41,15 @@ void CustomButtonComponentInfo::DrawCentred(const Context& context, const boost:
         return;
     const float w = float(picture->GetWidth());
     const float h = float(picture->GetHeight());
-    context->DrawImage(picture,
-        RectF(drawRect.X + (drawRect.Width - w) / 2, drawRect.Y + (drawRect.Height - h) / 2, w, h));
+    context->DrawImage(
+        picture, RectF(drawRect.X + (drawRect.Width - w) / 2, drawRect.Y + (drawRect.Height - h) / 2, w, h));
 }
 
-void CustomButtonComponentInfo::renderEnabled(const Context& context, const boost::shared_ptr<GXImage>& picture)
+void CustomButtonComponentInfo::renderEnabled(
+    const Context& context, const boost::shared_ptr<GXImage>& picture)
 {
-    const GXLinearGradientBrush disc(drawRect, Color(0xFFBEBEBE), Color(0xFF828282), eGXLinearGradientMode(1));
+    const GXLinearGradientBrush disc(
+        drawRect, Color(0xFFBEBEBE), Color(0xFF828282), eGXLinearGradientMode(1));
     context->FillEllipse(&disc, drawRect);
     DrawCentred(context, picture ? picture : image);
     const GXPen outline(Color(0xFF646464), 1, false);

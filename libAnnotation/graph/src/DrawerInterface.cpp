@@ -7,7 +7,8 @@ namespace {
 
 boost::shared_ptr<GXImage> DrawerInterfaceImage(const wchar_t* name)
 {
-    return pAnnotationResource_G ? pAnnotationResource_G->GetImage(CAtlString(name)) : boost::shared_ptr<GXImage>();
+    return pAnnotationResource_G ? pAnnotationResource_G->GetImage(CAtlString(name))
+                                 : boost::shared_ptr<GXImage>();
 }
 
 } // namespace
@@ -40,8 +41,9 @@ void DrawerInterface::initComponents()
         }
         const boost::shared_ptr<GXImage> image = DrawerInterfaceImage(m.image);
         const boost::shared_ptr<GXImage> second = DrawerInterfaceImage(m.second);
-        m_components[m.which] = m.toggle ? ComponentInfo::createCustomToggleButtonComponentInfo(square, image, second)
-                                         : ComponentInfo::createCustomButtonComponentInfo(square, image, second);
+        m_components[m.which] = m.toggle
+            ? ComponentInfo::createCustomToggleButtonComponentInfo(square, image, second)
+            : ComponentInfo::createCustomButtonComponentInfo(square, image, second);
     }
     for (int which : { int(Gridlines), int(Numbers), int(Labels) })
         m_components[which]->state = ComponentInfo::Active;

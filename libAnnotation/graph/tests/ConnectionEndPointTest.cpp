@@ -247,8 +247,10 @@ TEST(ConnectionEndPointTest, ForeignObjectsGetNothing)
     EXPECT_EQ(source->m_data, c->GetData(graph, true));
     // Both forms of the other end: by object and by end-point face.
     typedef IAnnotationConnectionEndPoint Face;
-    EXPECT_EQ(static_cast<IAnnotation4Base*>(source.get()), c->GetEndPoint(static_cast<Face*>(graph.get())).p);
-    EXPECT_EQ(static_cast<IAnnotation4Base*>(graph.get()), c->GetEndPoint(static_cast<Face*>(source.get())).p);
+    EXPECT_EQ(
+        static_cast<IAnnotation4Base*>(source.get()), c->GetEndPoint(static_cast<Face*>(graph.get())).p);
+    EXPECT_EQ(
+        static_cast<IAnnotation4Base*>(graph.get()), c->GetEndPoint(static_cast<Face*>(source.get())).p);
     EXPECT_EQ(nullptr, c->GetEndPoint(static_cast<Face*>(stranger.get())).p);
     EXPECT_EQ(nullptr, c->GetEndPoint(static_cast<Face*>(nullptr)).p);
     EXPECT_EQ(nullptr, c->GetEndPoint(static_cast<IAnnotation4Base*>(stranger)).p);

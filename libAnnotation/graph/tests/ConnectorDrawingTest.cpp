@@ -127,7 +127,8 @@ TEST(ConnectorDrawingTest, WhatIsDrawnDependsOnEnabledAndCreating)
         if (c.viaDrawAnnotation)
             EXPECT_EQ(S_OK, pair.connector->DrawAnnotation(paint.gc, RectF(0, 0, 400, 200), false, 1));
         else
-            EXPECT_EQ(S_OK, pair.connector->DrawAnnotationConnectionStuff(paint.gc, 1, 0, false, false, false));
+            EXPECT_EQ(
+                S_OK, pair.connector->DrawAnnotationConnectionStuff(paint.gc, 1, 0, false, false, false));
         int wedges = 0;
         int squares = 0;
         for (const PaintRecord& r : paint.draws()) {

@@ -62,8 +62,8 @@ TEST(ConnectorGeometryTest, AttachmentPointsTicksAndRectangles)
         bool verticalTicks;
     };
     const Case cases[] = {
-        { "side by side", Unturned(0, 0, 100, 50), Unturned(200, 0, 100, 50), PointF(100, 25), PointF(200, 25),
-            RectF(64, -11, 172, 72), RectF(138, 13, 24, 24), true },
+        { "side by side", Unturned(0, 0, 100, 50), Unturned(200, 0, 100, 50), PointF(100, 25),
+            PointF(200, 25), RectF(64, -11, 172, 72), RectF(138, 13, 24, 24), true },
         // Sink top to source right and sink left to source bottom are as
         // far: the sink's top side comes first.
         { "equal distances", Unturned(0, 0, 100, 100), Unturned(200, 200, 100, 100), PointF(100, 50),
@@ -85,8 +85,8 @@ TEST(ConnectorGeometryTest, AttachmentPointsTicksAndRectangles)
         ASSERT_EQ(S_OK, connector->Connect(source, sink));
         ExpectPoint(c.start, connector->GetLineStart(), c.name);
         ExpectPoint(c.end, connector->GetLineEnd(), c.name);
-        ExpectPoint(PointF((c.start.X + c.end.X) / 2, (c.start.Y + c.end.Y) / 2), connector->GetLineMidpoint(),
-            c.name);
+        ExpectPoint(PointF((c.start.X + c.end.X) / 2, (c.start.Y + c.end.Y) / 2),
+            connector->GetLineMidpoint(), c.name);
         ExpectRect(c.bounds, BoundsOf(connector), c.name);
         ExpectRect(c.button, connector->GetDisconnectRect(), c.name);
         PointF ticks[4];

@@ -128,7 +128,8 @@ TEST(ConnectorToolboxTest, DisconnectAllWithThreeConnectors)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(made[i].p, connectors[i].p);
     EXPECT_FALSE(Toolbox::IsConnected(graph));
-    EXPECT_EQ(0u, graph->ListedConnections() + s1->ListedConnections() + s2->ListedConnections()
+    EXPECT_EQ(0u,
+        graph->ListedConnections() + s1->ListedConnections() + s2->ListedConnections()
             + s3->ListedConnections());
     CAnnotationArray ends;
     Toolbox::GetEndPoints(made[0], ends, true);

@@ -1,9 +1,9 @@
 #include "AnnotationFactory.h"
-#include "CommaLocale.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
+#include "CommaLocale.h"
 #include "GraphAnnotations.h"
 #include "GraphTestObjects.h"
 #include "IORVANXMLWriter.h"
@@ -68,7 +68,8 @@ TestEndPoint* AsEnd(IAnnotation4Base* object)
 
 const char kGolden[] = "<connection xml:id=\"annotation.C\" source=\"annotation.S\" sink=\"annotation.K\"/>";
 // What every save of it ends with, after the common attributes.
-const char kGoldenEnd[] = "xml:id=\"annotation.C\" visible=\"1\" source=\"annotation.S\" sink=\"annotation.K\"/>";
+const char kGoldenEnd[]
+    = "xml:id=\"annotation.C\" visible=\"1\" source=\"annotation.S\" sink=\"annotation.K\"/>";
 
 } // namespace
 
@@ -139,7 +140,8 @@ TEST(ConnectorXmlTest, ReadsItsGuidsAndWritesThemWhileItsEndsAreGone)
     CAnnotationManipulator::GetConnectionGuids(oddOne, source, sink);
     EXPECT_EQ(CAtlString(L"<b>&\"\u00E9"), source);
     EXPECT_TRUE(sink.IsEmpty());
-    EXPECT_NE(std::string::npos, SavedText(oddOne, XSAVE_DEFAULT).find("source=\"&lt;b&gt;&amp;&quot;\xC3\xA9\""));
+    EXPECT_NE(
+        std::string::npos, SavedText(oddOne, XSAVE_DEFAULT).find("source=\"&lt;b&gt;&amp;&quot;\xC3\xA9\""));
     EXPECT_EQ(E_INVALIDARG, AsConnector(oddOne)->LoadFromXML(nullptr));
     RegisterAnnotationMaker(ANNOTATION_CONNECTION, nullptr);
 }
@@ -147,17 +149,18 @@ TEST(ConnectorXmlTest, ReadsItsGuidsAndWritesThemWhileItsEndsAreGone)
 TEST(ConnectorXmlTest, APageReadBackReconnectsEachConnectorOnce)
 {
     PageMakers makers;
-    const char page[] = "<svg>"
-                        "<image xml:id=\"annotation.A\"/>"
-                        "<image xml:id=\"annotation.B\"/>"
-                        "<connection xml:id=\"annotation.C\" source=\"annotation.A\" sink=\"annotation.B\"/>"
-                        "<connection xml:id=\"annotation.D\" source=\"annotation.A\" sink=\"annotation.B\"/>"
-                        "<connection xml:id=\"annotation.E\" sink=\"annotation.B\"/>"
-                        "<connection xml:id=\"annotation.F\"/>"
-                        "<connection xml:id=\"annotation.G\" source=\"annotation.gone\" sink=\"annotation.B\"/>"
-                        // A connector is no end of another.
-                        "<connection xml:id=\"annotation.H\" source=\"annotation.A\" sink=\"annotation.F\"/>"
-                        "</svg>";
+    const char page[]
+        = "<svg>"
+          "<image xml:id=\"annotation.A\"/>"
+          "<image xml:id=\"annotation.B\"/>"
+          "<connection xml:id=\"annotation.C\" source=\"annotation.A\" sink=\"annotation.B\"/>"
+          "<connection xml:id=\"annotation.D\" source=\"annotation.A\" sink=\"annotation.B\"/>"
+          "<connection xml:id=\"annotation.E\" sink=\"annotation.B\"/>"
+          "<connection xml:id=\"annotation.F\"/>"
+          "<connection xml:id=\"annotation.G\" source=\"annotation.gone\" sink=\"annotation.B\"/>"
+          // A connector is no end of another.
+          "<connection xml:id=\"annotation.H\" source=\"annotation.A\" sink=\"annotation.F\"/>"
+          "</svg>";
     CAnnotationArray objects;
     ASSERT_EQ(S_OK, ReadPage(page, objects));
     ASSERT_EQ(8u, objects.GetCount());
@@ -189,7 +192,8 @@ TEST(ConnectorXmlTest, APageReadBackReconnectsEachConnectorOnce)
     // The page written again names the same ends.
     EXPECT_NE(std::string::npos,
         SavedText(joined, XSAVE_DEFAULT).find("source=\"annotation.A\" sink=\"annotation.B\""));
-    EXPECT_NE(std::string::npos, SavedText(objects[4], XSAVE_DEFAULT).find("source=\"\" sink=\"annotation.B\""));
+    EXPECT_NE(
+        std::string::npos, SavedText(objects[4], XSAVE_DEFAULT).find("source=\"\" sink=\"annotation.B\""));
 
     CAnnotationArray scratch;
     CAnnotationManipulator::DisconnectAll(a, scratch);

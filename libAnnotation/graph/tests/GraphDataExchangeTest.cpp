@@ -127,7 +127,8 @@ protected:
     {
         CAtlString text(words);
         CFontInfo font(CAtlString(L"Arial"), 1, 12, false, false, false, 0);
-        m_graph->SetLabel(CTextHelper::CreateTextAnnotation(text, &font, nullptr, 250, 50, true), GraphDataKind { 1 });
+        m_graph->SetLabel(
+            CTextHelper::CreateTextAnnotation(text, &font, nullptr, 250, 50, true), GraphDataKind { 1 });
     }
 
     CComPtr<IAnnotation4Base> m_object;
@@ -138,8 +139,8 @@ protected:
 
 TEST(GraphDataSetsTest, LookupsByGuidAndKind)
 {
-    const MathDataSetList list
-        = { GraphDataCurve(L"a"), GraphDataTable(L" ", {}), GraphDataTable(L"a", {}), GraphDataTable(L"A", {}) };
+    const MathDataSetList list = { GraphDataCurve(L"a"), GraphDataTable(L" ", {}), GraphDataTable(L"a", {}),
+        GraphDataTable(L"A", {}) };
     EXPECT_EQ(GetDataSetFromListbyGuid(CAtlString(L"a"), list), list[0]);
     EXPECT_EQ(GetDataSetFromListbyGuid(CAtlString(L"A"), list), list[3]);
     EXPECT_FALSE(GetDataSetFromListbyGuid(CAtlString(L"b"), list));

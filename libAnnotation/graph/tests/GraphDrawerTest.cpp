@@ -7,9 +7,9 @@
 #include "CoAnnotationShape.h"
 #include "GXGraphicsContext.h"
 #include "GraphAnnotations.h"
+#include "GraphPropertyKeys.h"
 #include "GraphTestObjects.h"
 #include "IAnnotation4List.h"
-#include "GraphPropertyKeys.h"
 #include "IRedrawAdvise.h"
 #include "RecordingGraphEngine.h"
 #include "RecordingGraphFactory.h"
@@ -67,7 +67,8 @@ protected:
         m_graph->put_RawPosition(0, 0, 400, 300, true);
         m_graph->RegisterAppRequest(&m_redraws);
         m_part = m_graph->Private().get();
-        m_part->SetDrawerClock([this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_now)); });
+        m_part->SetDrawerClock(
+            [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_now)); });
     }
     void TearDown() override
     {
@@ -115,7 +116,8 @@ TEST_F(GraphDrawerTest, LayoutOfAFourHundredWideDrawer)
     // Initial states: gridlines, numbers and labels active.
     for (int which = 0; which < DrawerPart::ComponentCount; ++which) {
         const bool active = which == 0 || which == 3 || which == 4;
-        EXPECT_EQ(m_part->State(DrawerPart::Button(which)), active ? DrawerPart::Active : DrawerPart::Normal) << which;
+        EXPECT_EQ(m_part->State(DrawerPart::Button(which)), active ? DrawerPart::Active : DrawerPart::Normal)
+            << which;
     }
 }
 
@@ -163,7 +165,8 @@ TEST_F(GraphDrawerTest, ClicksOnTheDrawer)
         const int notices = m_resource->count("OnGraphViewChanged");
         EXPECT_TRUE(m_part->handledMouseDown(On(t.component))) << t.component;
         EXPECT_EQ(Switch(*t.key), !before) << t.component;
-        EXPECT_EQ(m_part->State(DrawerPart::Button(t.component)), before ? DrawerPart::Normal : DrawerPart::Active);
+        EXPECT_EQ(
+            m_part->State(DrawerPart::Button(t.component)), before ? DrawerPart::Normal : DrawerPart::Active);
         EXPECT_EQ(m_resource->count("OnGraphViewChanged") - notices, t.notifies ? 1 : 0) << t.component;
     }
 
@@ -253,7 +256,8 @@ TEST_F(GraphDrawerTest, HitTestsAndCursors)
         { "without 0x200 the drawer is only the body", drawer, 0x2, HITTEST_BODY },
         { "body without 0x200", PointF(5, 5), 0x2, HITTEST_BODY },
         { "drawer button", drawer, 0x200, 0x200 },
-        { "drawer button, first extra bit", drawer, 0x200 | 0x80000000ULL | 0x40000000ULL, 0x200 | 0x80000000ULL },
+        { "drawer button, first extra bit", drawer, 0x200 | 0x80000000ULL | 0x40000000ULL,
+            0x200 | 0x80000000ULL },
         { "drawer button, second extra bit", drawer, 0x200 | 0x40000000ULL, 0x200 | 0x40000000ULL },
         { "toggle, third extra bit", toggle, 0x200 | 0x100000000ULL, 0x200 | 0x100000000ULL },
         { "empty plot", plot, 0x200, 0x200 },
@@ -272,8 +276,8 @@ TEST_F(GraphDrawerTest, HitTestsAndCursors)
         bool pan;
         int cursor;
     };
-    const Where places[] = { { plot, false, 4 }, { plot, true, 24 }, { drawer, false, 0 }, { toggle, false, 0 },
-        { PointF(2, 2), false, 14 } };
+    const Where places[] = { { plot, false, 4 }, { plot, true, 24 }, { drawer, false, 0 },
+        { toggle, false, 0 }, { PointF(2, 2), false, 14 } };
     for (const Where& w : places) {
         m_engine->SetPanMode(w.pan);
         m_resource->cursors().clear();
@@ -503,7 +507,11 @@ TEST_F(GraphDrawerTest, RegionOutlinesAndNoRotationHandle)
         boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(painter));
         m_graph->DrawAnnotationRegionStuff(gc, 1, ~0ULL, false, false);
     }
-    EXPECT_EQ(image, [] { QImage white(420, 380, QImage::Format_ARGB32_Premultiplied); white.fill(Qt::white); return white; }());
+    EXPECT_EQ(image, [] {
+        QImage white(420, 380, QImage::Format_ARGB32_Premultiplied);
+        white.fill(Qt::white);
+        return white;
+    }());
 
     CAtlString target;
     for (float y = -40; y <= 310; y += 5)
@@ -556,7 +564,8 @@ TEST_F(GraphDrawerTest, ConnectionHandleHitsTakeTheDrawerIn)
     auto connector = NewConnector();
     ASSERT_EQ(connector->Connect(source, m_object), S_OK);
     connector->Enable();
-    EXPECT_EQ(m_graph->HitTestAnnotationAgainstPoint(connectedOnly, 1, mask, target), HITTEST_CONNECTIONHANDLE);
+    EXPECT_EQ(
+        m_graph->HitTestAnnotationAgainstPoint(connectedOnly, 1, mask, target), HITTEST_CONNECTIONHANDLE);
     connector->Disconnect();
 
     m_part->SetDrawerHeight(0);
@@ -712,8 +721,8 @@ TEST_F(GraphDrawerTest, AChildShowsNoRotationHandle)
             EXPECT_EQ(marks, 0) << "no rotation handle on a graph's child";
         else
             EXPECT_GT(marks, 60) << "a loose shape has one";
-        EXPECT_GT(GraphDrawerMarked(image, int(resize.X) - 5, int(resize.Y) - 5, int(resize.X) + 6,
-                      int(resize.Y) + 6),
+        EXPECT_GT(GraphDrawerMarked(
+                      image, int(resize.X) - 5, int(resize.Y) - 5, int(resize.X) + 6, int(resize.Y) + 6),
             60)
             << "the resize handle is drawn either way";
     }

@@ -1,7 +1,7 @@
 #include "CoAnnotation2DGraphPrivate.h"
 
-#include <gtest/gtest.h>
 #include <QString>
+#include <gtest/gtest.h>
 #include <ostream>
 
 // Names count the graphs of the whole process: this program makes no other.

@@ -9,9 +9,9 @@
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
-#include "CommaLocale.h"
 #include "CoAnnotation2DGraph.h"
 #include "CoAnnotation2DGraphPrivate.h"
+#include "CommaLocale.h"
 #include "GraphAnnotations.h"
 #include "GraphPropertyKeys.h"
 #include "GraphTestObjects.h"
@@ -68,7 +68,8 @@ std::wstring SavedFormId(IAnnotation4Base* object)
 // Records the labels the graph asks for, and puts them in as the host does.
 class SavedFormRebuilds : public IRebuildAdvise {
 public:
-    void RebuildLabel(CComPtr<IAnnotation4Base> graph, CComPtr<IAnnotation4Base> label, const SavedFormKind& kind) override
+    void RebuildLabel(
+        CComPtr<IAnnotation4Base> graph, CComPtr<IAnnotation4Base> label, const SavedFormKind& kind) override
     {
         kinds.push_back(kind.value);
         void* face = nullptr;
@@ -144,10 +145,13 @@ TEST_F(GraphSavedFormTest, ChildIdsListEveryChildAndOnlyExistingLabels)
     m_graph->InsertAnnotation(shape, -1);
     m_graph->SetLabel(xLabel, SavedFormKind { 1 });
     const std::string xml = SavedFormXml(m_object);
-    const std::wstring expected = SavedFormId(title) + L"," + SavedFormId(shape) + L"," + SavedFormId(xLabel) + L",";
+    const std::wstring expected
+        = SavedFormId(title) + L"," + SavedFormId(shape) + L"," + SavedFormId(xLabel) + L",";
     EXPECT_EQ(QString::fromStdString(SavedFormAttribute(xml, "child_guids")).toStdWString(), expected);
-    EXPECT_EQ(QString::fromStdString(SavedFormAttribute(xml, "title_guid")).toStdWString(), SavedFormId(title));
-    EXPECT_EQ(QString::fromStdString(SavedFormAttribute(xml, "xlabel_guid")).toStdWString(), SavedFormId(xLabel));
+    EXPECT_EQ(
+        QString::fromStdString(SavedFormAttribute(xml, "title_guid")).toStdWString(), SavedFormId(title));
+    EXPECT_EQ(
+        QString::fromStdString(SavedFormAttribute(xml, "xlabel_guid")).toStdWString(), SavedFormId(xLabel));
     EXPECT_EQ(SavedFormAttribute(xml, "ylabel_guid"), "(none)");
     // Without a working set there is no picture to point to.
     EXPECT_EQ(SavedFormAttribute(xml, "xlink:href"), "(none)");
@@ -181,12 +185,13 @@ TEST_F(GraphSavedFormTest, GoldenElement)
     m_graph->SetLabel(Text(L"a <b>&amp;"), SavedFormKind { 2 });
     QString xml = QString::fromStdString(SavedFormXml(m_object));
     xml.replace(QRegularExpression(QStringLiteral("annotation\\.[0-9A-Za-z-]+")), QStringLiteral("ID"));
-    const char* const golden = "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" object-type=\"graph2D\" "
-                               "RotationPoint=\"(330.000000,260.000000)\" transform=\"rotate(0.00,210.00,170.00)\" "
-                               "xml:id=\"ID\" visible=\"1\" x=\"10.00\" y=\"20.00\" width=\"400.00\" "
-                               "height=\"300.00\" testXMin=\"-4\" testXMax=\"6\" testYMin=\"-2\" testYMax=\"8\" "
-                               "child_guids=\"ID,ID,\" drawer=\"1\" slider=\"0\" zoomStep=\"0.00\" "
-                               "ylabel_guid=\"ID\"/>";
+    const char* const golden
+        = "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" object-type=\"graph2D\" "
+          "RotationPoint=\"(330.000000,260.000000)\" transform=\"rotate(0.00,210.00,170.00)\" "
+          "xml:id=\"ID\" visible=\"1\" x=\"10.00\" y=\"20.00\" width=\"400.00\" "
+          "height=\"300.00\" testXMin=\"-4\" testXMax=\"6\" testYMin=\"-2\" testYMax=\"8\" "
+          "child_guids=\"ID,ID,\" drawer=\"1\" slider=\"0\" zoomStep=\"0.00\" "
+          "ylabel_guid=\"ID\"/>";
     EXPECT_EQ(xml.toStdString(), golden);
 
     // Numbers in the file never follow the process locale.
@@ -242,7 +247,9 @@ TEST_F(GraphSavedFormTest, LoadingClampsTheZoomStepAndSplitsChildIds)
 
 TEST_F(GraphSavedFormTest, LoadingTheDrawerAndTheLabelIds)
 {
-    ASSERT_EQ(Load("x=\"5\" y=\"6\" width=\"400\" height=\"350\" drawer=\"0\" title_guid=\"t\" ylabel_guid=\"y\""), S_OK);
+    ASSERT_EQ(
+        Load("x=\"5\" y=\"6\" width=\"400\" height=\"350\" drawer=\"0\" title_guid=\"t\" ylabel_guid=\"y\""),
+        S_OK);
     EXPECT_EQ(m_graph->GetDrawerHeight(), 0);
     EXPECT_EQ(m_graph->Private()->Drawer().start, 50);
     EXPECT_EQ(m_graph->Private()->Drawer().end, 0);
@@ -268,7 +275,8 @@ TEST_F(GraphSavedFormTest, LoadingTheDrawerAndTheLabelIds)
     EXPECT_FALSE(m_graph->Private()->TimerRunning());
     EXPECT_EQ(m_graph->GetDrawerHeight(), 50);
     EXPECT_EQ(m_graph->Private()->Drawer().end, 50);
-    EXPECT_EQ(m_graph->Private()->State(CoAnnotation2DGraphPrivate::CoordinatesButton), CoAnnotation2DGraphPrivate::Active);
+    EXPECT_EQ(m_graph->Private()->State(CoAnnotation2DGraphPrivate::CoordinatesButton),
+        CoAnnotation2DGraphPrivate::Active);
 }
 
 TEST_F(GraphSavedFormTest, BadElementsFailAfterDroppingTheLabels)
@@ -400,7 +408,8 @@ TEST_F(GraphSavedFormTest, TheRecordReadsTheEngineAndSendsTheData)
     IAnnotationConnection* connector = CoAnnotationConnection::MakeConnection(link);
     ASSERT_EQ(connector->Connect(table.get(), m_object), S_OK);
     connector->Enable();
-    boost::shared_ptr<IMathDataSet> data(new TableDataSet(TableDataSet::Points(1), CAtlString(), CAtlString()));
+    boost::shared_ptr<IMathDataSet> data(
+        new TableDataSet(TableDataSet::Points(1), CAtlString(), CAtlString()));
     data->setConnectionGuid(table->Guid());
     m_engine->AddDataSet(data);
 
@@ -533,12 +542,14 @@ TEST_F(GraphSavedFormTest, WorkingSetKeepsOnePictureAndTheLastGoodOne)
     mosaiq::test::TestWorkingSet workingSet;
     Make(&workingSet);
     const QDir folder(QString::fromWCharArray(workingSet.Folder().GetDirectoryPathString().GetString()));
-    const auto pictures = [&folder] { return folder.entryList(QStringList { QStringLiteral("*.png") }, QDir::Files); };
+    const auto pictures
+        = [&folder] { return folder.entryList(QStringList { QStringLiteral("*.png") }, QDir::Files); };
 
     const std::string first = SavedFormXml(m_object);
     CStringProp token(PROPERTYID(37));
     ASSERT_EQ(m_graph->GetProperty(&token), S_OK);
-    EXPECT_EQ(SavedFormAttribute(first, "xlink:href"), "images/" + QString::fromWCharArray(token.m_Value.GetString()).toStdString());
+    EXPECT_EQ(SavedFormAttribute(first, "xlink:href"),
+        "images/" + QString::fromWCharArray(token.m_Value.GetString()).toStdString());
     const std::string second = SavedFormXml(m_object);
     EXPECT_EQ(pictures().size(), 1);
     CStringProp path(PROPERTYID(38));
@@ -563,7 +574,8 @@ TEST_F(GraphSavedFormTest, WorkingSetKeepsOnePictureAndTheLastGoodOne)
 // A working set that refuses to take files over.
 class SavedFormRefusingSet : public mosaiq::test::TestWorkingSet {
 public:
-    HRESULT MoveStagingAreaFileToWorkingSet(const COrvanFilePath& source, const CAtlString&, CAtlString&) override
+    HRESULT MoveStagingAreaFileToWorkingSet(
+        const COrvanFilePath& source, const CAtlString&, CAtlString&) override
     {
         staged = source;
         return E_FAIL;

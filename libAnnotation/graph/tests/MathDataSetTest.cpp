@@ -201,7 +201,8 @@ TEST(MathDataSetTest, MutatorMatchesByExactXAndY)
         { { At(1, 1), At(2, 2) }, "insert", At(2, 2, 77), { { 1, 1, -1 }, { 9, 9, 5 }, { 2, 2, -1 } } },
         { { At(1, 1) }, "insert", At(1, 2), { { 1, 1, -1 } } },
         { {}, "insert", At(1, 1), {} },
-        { { At(1, 1, 3), At(2, 2), At(1, 1, 4) }, "remove", At(1, 1, 99, 5, true), { { 2, 2, -1 }, { 1, 1, 4 } } },
+        { { At(1, 1, 3), At(2, 2), At(1, 1, 4) }, "remove", At(1, 1, 99, 5, true),
+            { { 2, 2, -1 }, { 1, 1, 4 } } },
         { { At(1, 1) }, "remove", At(1, 1.5), { { 1, 1, -1 } } },
     };
     for (const Case& c : cases) {
@@ -237,7 +238,8 @@ TEST(MathDataSetTest, TableIteratorAnswersForThePointValueReturnsNext)
         ASSERT_LT(++steps, 4);
     }
     EXPECT_EQ(3, steps);
-    EXPECT_EQ((std::vector<std::vector<double>> { { 1, 10, 0.5, 4, 1 }, { 2, 20, 0, -1, 0 }, { 3, 30, 0, 6, 1 } }),
+    EXPECT_EQ(
+        (std::vector<std::vector<double>> { { 1, 10, 0.5, 4, 1 }, { 2, 20, 0, -1, 0 }, { 3, 30, 0, 6, 1 } }),
         seen);
     for (const DataPoint& p : set.points())
         EXPECT_FALSE(p.isNew);
@@ -283,7 +285,8 @@ TEST(MathDataSetTest, IteratorsKeptPastTheirDataSetStillReadItsPoints)
     boost::shared_ptr<IDataMutator> mutator;
     boost::shared_ptr<ISegmentIterator> pieces;
     {
-        boost::shared_ptr<TableDataSet> table(new TableDataSet({ At(1, 2), At(3, 4) }, CAtlString(), CAtlString()));
+        boost::shared_ptr<TableDataSet> table(
+            new TableDataSet({ At(1, 2), At(3, 4) }, CAtlString(), CAtlString()));
         points = table->iterator();
         mutator = table->mutator();
         GraphDataSet::Segments segments(1, GraphDataSet::Segment { { 5, 6, 7 } });

@@ -56,7 +56,8 @@ public:
     static void SortArray(CAtlArray<unsigned int>& languages);
     // Appends the 17 languages boards offer; true.
     static bool GetBoardInstallLanguage(CAtlArray<unsigned int>& languages, bool unused);
-    static bool GetBoardInstallLanguage(CAtlArray<unsigned int>& languages, CAtlString unused1, CAtlString unused2);
+    static bool GetBoardInstallLanguage(
+        CAtlArray<unsigned int>& languages, CAtlString unused1, CAtlString unused2);
 
     const CHWRCompatible& GetCompatible() const { return *m_pCompatible; }
 

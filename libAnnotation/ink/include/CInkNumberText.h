@@ -14,7 +14,8 @@ class CInkNumberText {
 public:
     // CAtlStringA::Format and AppendFormat in the C locale.
     static void Format(CAtlStringA& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-    static void AppendFormat(CAtlStringA& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void AppendFormat(CAtlStringA& text, const char* format, ...)
+        __attribute__((format(printf, 2, 3)));
     static void FormatV(CAtlStringA& text, const char* format, va_list args);
     // Appends value as "%.<decimals>f" writes it in the C locale, without
     // going through printf: point lists hold thousands of numbers.

@@ -31,8 +31,8 @@ public:
     HRESULT FilterPath(const CAtlArray<CGraphicsPathCommand>& path, CAtlArray<CGraphicsPathCommand>& result,
         SizeF size, float cosThreshold, float fraction);
     // The points as one figure: a move to the first, lines to the others.
-    HRESULT FilterPoints(
-        const CAtlArray<PointF>& points, CAtlArray<PointF>& result, SizeF size, float cosThreshold, float fraction);
+    HRESULT FilterPoints(const CAtlArray<PointF>& points, CAtlArray<PointF>& result, SizeF size,
+        float cosThreshold, float fraction);
     HRESULT FilterPenPoints(const CAtlArray<tagPenPointF>& points, CAtlArray<PointF>& result, SizeF size,
         float cosThreshold, float fraction);
 

@@ -22,7 +22,8 @@ public:
     HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
     using CAnnotationLinebased::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF area, bool thick, float scale) override;
-    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateButtonDown(
+        const Context& context, float x, float y, unsigned int flags, float scale) override;
     HRESULT OnCreateMouseMove(
         const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* redraw) override;
     HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;
@@ -46,8 +47,8 @@ public:
     void RegenerateBoundingRect();
     void UpdateEllipseRectFromBoundingRect();
     void CreateArcBasedOnContraint(float x, float y);
-    void ConvertArcToSvgEllipticalArc(PointF& start, float& rx, float& ry, float& rotation, int& largeArc,
-        int& sweep, PointF& end);
+    void ConvertArcToSvgEllipticalArc(
+        PointF& start, float& rx, float& ry, float& rotation, int& largeArc, int& sweep, PointF& end);
     void ConvertArcFromSvgEllipticalArc(
         PointF start, float rx, float ry, float rotation, int largeArc, int sweep, PointF end);
     static void SwapPoints(PointF& a, PointF& b);

@@ -10,8 +10,8 @@
 #include "CAnnotationLinebased.h"
 #include "CAtlArray.h"
 #include "CMyPolygon.h"
-#include "CPointBounds.h"
 #include "CPie.h"
+#include "CPointBounds.h"
 #include "GXBrushConfigure.h"
 
 #include <boost/shared_ptr.hpp>
@@ -87,7 +87,8 @@ public:
     void AdjustSelectionRectToBoundingRect(RectF& rect, float scale) override;
     // Creation by dragging: a circle from its centre, an arc around the
     // pie it already has, any other shape by the rectangle spanned.
-    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateButtonDown(
+        const Context& context, float x, float y, unsigned int flags, float scale) override;
     HRESULT OnCreateMouseMove(
         const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* redraw) override;
     HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;
@@ -116,12 +117,16 @@ public:
 
     // Rectangle of the request for ellipses and polygons; arcs and pies are
     // rescaled to its width and their box taken instead.
-    HRESULT put_RawPositionRotateCenterNotAdjusted(float left, float top, float right, float bottom, bool flag);
+    HRESULT put_RawPositionRotateCenterNotAdjusted(
+        float left, float top, float right, float bottom, bool flag);
 
     // One outline point: mapped from the point space into the rectangle
     // unless raw, then mirrored and turned with the object when transformed.
     PointF GetPoint(int outline, int vertex, bool transformed, bool raw);
-    PointF GetUnrotatedPolygonPoint(int outline, int vertex) { return GetPoint(outline, vertex, false, false); }
+    PointF GetUnrotatedPolygonPoint(int outline, int vertex)
+    {
+        return GetPoint(outline, vertex, false, false);
+    }
     int GetOutlineCount() const { return int(m_Polygons.GetCount()); }
     int GetOutlinePointCount(int outline) const;
     bool IsAPolygon() const { return m_nKind == KindPolygon && m_Polygons.GetCount() == 1; }

@@ -36,9 +36,11 @@ public:
     tagRECT get_RedrawRect(bool extendAbove, float scale) override;
     using CAnnotationLinebased::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF rect, bool thick, float scale) override;
-    HRESULT GetAnnotationAsVectorList(bool transformed, CAtlArray<tagPenPointF>& points, bool unused) override;
+    HRESULT GetAnnotationAsVectorList(
+        bool transformed, CAtlArray<tagPenPointF>& points, bool unused) override;
     HRESULT InitializeAnnotationFromVectorList(CAtlArray<PointF>& points) override;
-    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateButtonDown(
+        const Context& context, float x, float y, unsigned int flags, float scale) override;
     HRESULT OnCreateMouseMove(
         const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* redraw) override;
     HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;
@@ -46,8 +48,8 @@ public:
     HRESULT DrawAnnotationSelectionStuff(
         const Context& context, float scale, unsigned long long mask, bool active, Color color) override;
     HRESULT DrawAnnotationHighlight(const Context& context, float scale) override;
-    HRESULT PositionHandle(HITTEST handle, float scale, int x, int y, bool snap, float* angle,
-        PointF* point) override;
+    HRESULT PositionHandle(
+        HITTEST handle, float scale, int x, int y, bool snap, float* angle, PointF* point) override;
     using CAnnotationLinebased::put_RawPosition;
     HRESULT put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin) override;
     HRESULT OffsetBoundingRect(float dx, float dy) override;

@@ -3,8 +3,8 @@
 
 #include "CAnnotationInkbased.h"
 
-#include "CRect.h"
 #include "COrvanGeometry.h"
+#include "CRect.h"
 #include "GXRegion.h"
 #include "InkStrokeSupport.h"
 
@@ -386,8 +386,8 @@ HRESULT CAnnotationInkbased::ErasePolygon(const PointF* corners, CRect* changed)
             m_Points.RemoveAll();
             RectF bounds = m_rcBounds;
             AdjustBoundingRectToSelectionRect(bounds, 1.0f);
-            rect->SetRect(WholeInt32(bounds.X), WholeInt32(bounds.Y), WholeInt32(double(bounds.X) + bounds.Width),
-                WholeInt32(double(bounds.Y) + bounds.Height));
+            rect->SetRect(WholeInt32(bounds.X), WholeInt32(bounds.Y),
+                WholeInt32(double(bounds.X) + bounds.Width), WholeInt32(double(bounds.Y) + bounds.Height));
             InkbasedEraseGrowByOne(rect);
         }
         return S_OK;
@@ -397,7 +397,8 @@ HRESULT CAnnotationInkbased::ErasePolygon(const PointF* corners, CRect* changed)
     while (i < GetNumberOfPoints()) {
         const PointF a(m_Points[size_t(i - 1)].x, m_Points[size_t(i - 1)].y);
         const PointF b(m_Points[size_t(i)].x, m_Points[size_t(i)].y);
-        if (!m_Points[size_t(i - 1)].connected || InkbasedEraseBoxesMiss(InkbasedEraseSegmentBox(a, b, 0.5f), box)) {
+        if (!m_Points[size_t(i - 1)].connected
+            || InkbasedEraseBoxesMiss(InkbasedEraseSegmentBox(a, b, 0.5f), box)) {
             ++i;
             continue;
         }

@@ -43,8 +43,8 @@ CComPtr<IAnnotation4Base> CAnnotationManipulator::ConvertInkToShape(
     printer.SetStreamPrinting();
     root->Accept(&printer);
     IAnnotation4Base* made = nullptr;
-    if (SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(
-            printer.CStr(), workingSet.get(), &made, false))
+    if (SUCCEEDED(
+            CXMLAnnotationHelper::CreateAnnotationFromXMLText(printer.CStr(), workingSet.get(), &made, false))
         && made)
         shape.Attach(made);
     else if (made)

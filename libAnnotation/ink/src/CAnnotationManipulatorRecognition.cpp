@@ -73,7 +73,8 @@ bool CAnnotationManipulator::IsLargeAnnotationForTextRecognition(IAnnotation4Bas
         && points.GetCount() > MaxTextRecognitionPoints;
 }
 
-bool CAnnotationManipulator::CanBeTextNotLikeOutLine(IAnnotation4Base* object, IORVANInkRecognizer* recognizer)
+bool CAnnotationManipulator::CanBeTextNotLikeOutLine(
+    IAnnotation4Base* object, IORVANInkRecognizer* recognizer)
 {
     CAtlArray<CAtlString> answers;
     if (FAILED(DoTextRecognitionOnAnnotation(object, recognizer, answers)))

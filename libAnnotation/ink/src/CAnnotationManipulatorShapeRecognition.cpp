@@ -28,7 +28,8 @@ void ShapeRecognitionAppendPoint(CAtlStringA& text, float x, float y)
 CAtlStringA ShapeRecognitionPolygon(const CAtlStringA& points)
 {
     CAtlStringA xml;
-    xml.Format("<polygon fill=\"none\" points=\"%s\" stroke=\"#000000\" stroke-width=\"3\"/>", points.GetString());
+    xml.Format(
+        "<polygon fill=\"none\" points=\"%s\" stroke=\"#000000\" stroke-width=\"3\"/>", points.GetString());
     return xml;
 }
 
@@ -75,8 +76,8 @@ PointF CAnnotationManipulator::findMiddle(CAtlArray<PointF>& points, PointF a, P
     return ShapeRecognitionFindMiddle(points, a, b);
 }
 
-CComPtr<IAnnotation4Base> CAnnotationManipulator::DoRecognizeShape(
-    IAnnotation4Base* stroke, CAtlArray<tagPenPointF>& points, boost::shared_ptr<ITempFileManager>& workingSet)
+CComPtr<IAnnotation4Base> CAnnotationManipulator::DoRecognizeShape(IAnnotation4Base* stroke,
+    CAtlArray<tagPenPointF>& points, boost::shared_ptr<ITempFileManager>& workingSet)
 {
     // A line is drawn from the first to the last point: none, nothing.
     if (!stroke || points.IsEmpty())

@@ -3,7 +3,8 @@
 #include <cmath>
 
 const std::string CCollinearFilter::COLLINEAR_FILTER_PARAM_COSTHETA_THRESHOLD = "Maximum cos(theta) Value";
-const std::string CCollinearFilter::COLLINEAR_FILTER_PARAM_SEGMENT_LENGTH_THRESHOLD = "Maximum Segment Length";
+const std::string CCollinearFilter::COLLINEAR_FILTER_PARAM_SEGMENT_LENGTH_THRESHOLD
+    = "Maximum Segment Length";
 
 namespace {
 
@@ -27,7 +28,8 @@ CCollinearFilter::CCollinearFilter()
     : m_cosThreshold(kDefaultCos)
     , m_lengthThreshold(kDefaultLength)
 {
-    SetFilterParameter(COLLINEAR_FILTER_PARAM_COSTHETA_THRESHOLD, CPointFilterParameter(kDefaultCos, -1.0f, 1.0f));
+    SetFilterParameter(
+        COLLINEAR_FILTER_PARAM_COSTHETA_THRESHOLD, CPointFilterParameter(kDefaultCos, -1.0f, 1.0f));
     SetFilterParameter(
         COLLINEAR_FILTER_PARAM_SEGMENT_LENGTH_THRESHOLD, CPointFilterParameter(kDefaultLength, 0.0f, 100.0f));
 }

@@ -44,7 +44,8 @@ void CGestureTriangle::DetectCorners(const CAtlArray<PointF>& points)
     const RectF raw = m_pOwner ? m_pOwner->GetRawSize() : RectF();
     CAtlArray<PointF> simple;
     CWhittlePointFilter filter;
-    if (FAILED(filter.FilterPoints(points, simple, SizeF(raw.Width, raw.Height), -0.4f, 0.5f)) || simple.IsEmpty())
+    if (FAILED(filter.FilterPoints(points, simple, SizeF(raw.Width, raw.Height), -0.4f, 0.5f))
+        || simple.IsEmpty())
         return;
 
     m_Corners.Add(simple[0]);

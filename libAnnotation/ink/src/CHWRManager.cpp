@@ -112,7 +112,8 @@ bool CHWRManager::GetEngine(CAtlString& path) const
 
 bool CHWRManager::GetEngine(int kind, CAtlString& path) const
 {
-    path = HWRManagerPath(InstallPath() + L"/engine/" + (kind == 0 ? L"libMyScriptEngine.so" : L"libMyScriptHWR.so"));
+    path = HWRManagerPath(
+        InstallPath() + L"/engine/" + (kind == 0 ? L"libMyScriptEngine.so" : L"libMyScriptHWR.so"));
     return true;
 }
 
@@ -220,8 +221,8 @@ void CHWRManager::SortArray(CAtlArray<unsigned int>& languages)
 
 bool CHWRManager::GetBoardInstallLanguage(CAtlArray<unsigned int>& languages, bool)
 {
-    static const unsigned int kBoard[] = { 1033, 1036, 1046, 3082, 1031, 1069, 1027, 1110, 1035, 1040, 1053,
-        1044, 28, 47, 3, 2052, 1049 };
+    static const unsigned int kBoard[]
+        = { 1033, 1036, 1046, 3082, 1031, 1069, 1027, 1110, 1035, 1040, 1053, 1044, 28, 47, 3, 2052, 1049 };
     for (unsigned int id : kBoard)
         languages.Add(id);
     return true;

@@ -4,8 +4,8 @@
 
 #include <charconv>
 #include <cstdlib>
-#include <system_error>
 #include <limits>
+#include <system_error>
 
 void CInkNumberText::Format(CAtlStringA& text, const char* format, ...)
 {

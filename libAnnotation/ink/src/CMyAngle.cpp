@@ -134,7 +134,8 @@ void CMyAngle::showAngleMeasurement(const IAnnotation4Base::Context& context, fl
     context->SetTransform(saved);
 }
 
-bool CMyAngle::graphPointLabelPoint(float strokeWidth, const RectF& rect, bool showInteriorAngles, PointF& p) const
+bool CMyAngle::graphPointLabelPoint(
+    float strokeWidth, const RectF& rect, bool showInteriorAngles, PointF& p) const
 {
     const float smaller = std::min(rect.Width, rect.Height);
     float d;
@@ -167,7 +168,8 @@ CAtlString CMyAngle::GraphPointText(PointF graphPoint, int xPlaces, int yPlaces)
         return number;
     };
     CAtlString result;
-    result.Format(L"(%s , %s)", text(graphPoint.X, xPlaces).GetString(), text(graphPoint.Y, yPlaces).GetString());
+    result.Format(
+        L"(%s , %s)", text(graphPoint.X, xPlaces).GetString(), text(graphPoint.Y, yPlaces).GetString());
     return result;
 }
 

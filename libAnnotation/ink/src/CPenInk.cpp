@@ -174,7 +174,8 @@ void CPenInk::UpdatePen(float width, bool refreshCaches)
         if (FAILED(m_Objects[0]->GetProperty(&opacity)))
             opacity.m_Value = 255;
         const float penWidth = std::max(0.0f, float(lineWidth.m_Value) + width);
-        m_pPen.reset(new GXPen(InkStrokeSupport::ColorFromColorRef(colour.m_Value, int(opacity.m_Value)), penWidth, false));
+        m_pPen.reset(new GXPen(
+            InkStrokeSupport::ColorFromColorRef(colour.m_Value, int(opacity.m_Value)), penWidth, false));
         PenInkRoundEnds(*m_pPen);
         break;
     }
@@ -200,7 +201,8 @@ void CPenInk::ResetTransform()
         m_pPen->SetBrush(m_pBrush.get());
 }
 
-HRESULT CPenInk::SaveToXML(XSAVE mode, IORVANXMLWriter* writer, int order, CAtlArray<PointF>* points, int width)
+HRESULT CPenInk::SaveToXML(
+    XSAVE mode, IORVANXMLWriter* writer, int order, CAtlArray<PointF>* points, int width)
 {
     if (!writer)
         return E_INVALIDARG;
@@ -233,7 +235,8 @@ HRESULT CPenInk::SaveToXML(XSAVE mode, IORVANXMLWriter* writer, int order, CAtlA
     const size_t count = points ? points->GetCount() : 0;
     CAtlStringA pointsText;
     for (size_t i = 0; i < count; ++i)
-        CInkNumberText::AppendFormat(pointsText, "%.6f,%.6f ", double((*points)[i].X), double((*points)[i].Y));
+        CInkNumberText::AppendFormat(
+            pointsText, "%.6f,%.6f ", double((*points)[i].X), double((*points)[i].Y));
     for (size_t i = 0; i < m_Objects.GetCount() && SUCCEEDED(first); ++i) {
         if (!m_Objects[i])
             continue;
@@ -287,15 +290,16 @@ HRESULT CPenInk::SaveToXML(XSAVE mode, IORVANXMLWriter* writer, int order, CAtlA
                 writer->WriteTextAttribute("stroke-linejoin", "round");
                 writer->WriteTextAttribute("stroke", url.GetString());
                 writer->WriteTextAttribute("fill", "none");
-                writer->WriteTextAttribute("stroke-width", PenInkNumber(width < 4 ? 1 : width - 3).GetString());
+                writer->WriteTextAttribute(
+                    "stroke-width", PenInkNumber(width < 4 ? 1 : width - 3).GetString());
                 writer->endElement("polyline");
             } else {
                 CAtlStringA href;
                 CInkNumberText::Format(href, "#%s", id.GetString());
                 for (size_t k = 0; k < count; ++k) {
                     CAtlStringA move;
-                    CInkNumberText::Format(move, "translate(%.2f,%.2f)", double((*points)[k].X - width / 2.0f),
-                        double((*points)[k].Y - width / 2.0f));
+                    CInkNumberText::Format(move, "translate(%.2f,%.2f)",
+                        double((*points)[k].X - width / 2.0f), double((*points)[k].Y - width / 2.0f));
                     writer->startElement("use");
                     writer->WriteTextAttribute("xlink:href", href.GetString());
                     writer->WriteTextAttribute("transform", move.GetString());
@@ -312,12 +316,14 @@ HRESULT CPenInk::LoadFromXML(TiXmlElement* element)
     if (!element)
         return E_INVALIDARG;
     int64_t kind = 0;
-    const HRESULT hr = CXMLAnnotationHelper::GetInt64AttributeFromNode(element, "inkstyle", &kind, XMLDescriptionPenStyle);
+    const HRESULT hr
+        = CXMLAnnotationHelper::GetInt64AttributeFromNode(element, "inkstyle", &kind, XMLDescriptionPenStyle);
     if (FAILED(hr))
         return hr;
     m_nKind = kind;
     int64_t tiled = 0;
-    if (FAILED(CXMLAnnotationHelper::GetInt64AttributeFromNode(element, "tiled_size", &tiled, XMLDescriptionTiledSize)))
+    if (FAILED(CXMLAnnotationHelper::GetInt64AttributeFromNode(
+            element, "tiled_size", &tiled, XMLDescriptionTiledSize)))
         tiled = 0;
     m_nTiledSize = tiled;
     if (m_nKind == 1 || m_nKind == 2)

@@ -68,7 +68,8 @@ CPie::CPie(RectF rect, float start, float sweep)
 
 PointF CPie::getEllipseCenter() const
 {
-    return PointF(m_EllipseRect.X + m_EllipseRect.Width * 0.5f, m_EllipseRect.Y + m_EllipseRect.Height * 0.5f);
+    return PointF(
+        m_EllipseRect.X + m_EllipseRect.Width * 0.5f, m_EllipseRect.Y + m_EllipseRect.Height * 0.5f);
 }
 
 PointF CPie::getPointOnEllipse(float angle) const

@@ -20,7 +20,8 @@ bool TableRecognizerMeet(const CTableRecognizer::CVLine& v, const CTableRecogniz
 }
 
 // The lines keep() holds, in their order, in one pass.
-template <class Line, class Keep> void TableRecognizerKeep(CAtlArray<boost::shared_ptr<Line>>& lines, Keep keep)
+template <class Line, class Keep>
+void TableRecognizerKeep(CAtlArray<boost::shared_ptr<Line>>& lines, Keep keep)
 {
     size_t kept = 0;
     for (size_t i = 0; i < lines.GetCount(); ++i) {
@@ -30,13 +31,16 @@ template <class Line, class Keep> void TableRecognizerKeep(CAtlArray<boost::shar
     lines.SetCount(kept);
 }
 
-template <class Line, class Compare> void TableRecognizerSort(CAtlArray<boost::shared_ptr<Line>>& lines, Compare compare)
+template <class Line, class Compare>
+void TableRecognizerSort(CAtlArray<boost::shared_ptr<Line>>& lines, Compare compare)
 {
     std::vector<boost::shared_ptr<Line>> sorted;
     for (size_t i = 0; i < lines.GetCount(); ++i)
         sorted.push_back(lines[i]);
     std::sort(sorted.begin(), sorted.end(),
-        [compare](const boost::shared_ptr<Line>& a, const boost::shared_ptr<Line>& b) { return compare(a, b) < 0; });
+        [compare](const boost::shared_ptr<Line>& a, const boost::shared_ptr<Line>& b) {
+            return compare(a, b) < 0;
+        });
     for (size_t i = 0; i < sorted.size(); ++i)
         lines[i] = sorted[i];
 }
@@ -329,8 +333,10 @@ bool CTableRecognizer::RemoveOutBoundaryLines()
     float left = 0, top = 0, right = 0, bottom = 0;
     if (!GetBoundingBox(left, top, right, bottom))
         return false;
-    TableRecognizerKeep(m_HLines, [left, right](const CHLine& h) { return !(h.x1 >= right || h.x2 <= left); });
-    TableRecognizerKeep(m_VLines, [top, bottom](const CVLine& v) { return !(v.y1 >= bottom || v.y2 <= top); });
+    TableRecognizerKeep(
+        m_HLines, [left, right](const CHLine& h) { return !(h.x1 >= right || h.x2 <= left); });
+    TableRecognizerKeep(
+        m_VLines, [top, bottom](const CVLine& v) { return !(v.y1 >= bottom || v.y2 <= top); });
     return true;
 }
 
@@ -420,7 +426,8 @@ bool CTableRecognizer::CreateXML(CAtlStringA& xml)
                 const float W = b.x - a.x;
                 const float Ht = lower.y - upper.y;
                 const auto widthCovered = [&](const CHLine& h) {
-                    return ((a.x < h.x2 && h.x2 < b.x) ? h.x2 : b.x) - ((a.x < h.x1 && h.x1 < b.x) ? h.x1 : a.x);
+                    return ((a.x < h.x2 && h.x2 < b.x) ? h.x2 : b.x)
+                        - ((a.x < h.x1 && h.x1 < b.x) ? h.x1 : a.x);
                 };
                 const auto heightCovered = [&](const CVLine& v) {
                     return ((upper.y < v.y2 && v.y2 < lower.y) ? v.y2 : lower.y)
@@ -503,7 +510,8 @@ CComPtr<IAnnotation4Base> CTableRecognizer::Recognize()
     if (!CreateXML2(xml))
         return CComPtr<IAnnotation4Base>();
     IAnnotation4Base* raw = nullptr;
-    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), m_pTempFileManager, &raw, false))
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+            xml.GetString(), m_pTempFileManager, &raw, false))
         || !raw)
         return CComPtr<IAnnotation4Base>();
     CComPtr<IAnnotation4Base> made;

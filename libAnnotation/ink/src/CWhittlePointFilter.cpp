@@ -120,7 +120,8 @@ HRESULT CWhittlePointFilter::AddToPoly(const CGraphicsPathCommand& command)
         else if (cosine > m_cosThreshold)
             merge = false;
         else
-            merge = !(std::fabs(next.X - anchor.X) > m_xTolerance || std::fabs(next.Y - anchor.Y) > m_yTolerance);
+            merge = !(
+                std::fabs(next.X - anchor.X) > m_xTolerance || std::fabs(next.Y - anchor.Y) > m_yTolerance);
     }
 
     if (merge) {
@@ -159,8 +160,8 @@ HRESULT CWhittlePointFilter::ClosePoly(CGraphicsPathCommand command)
     return S_OK;
 }
 
-HRESULT CWhittlePointFilter::FilterFigure(const CAtlArray<CGraphicsPathCommand>& path, CAtlArray<PointF>& result,
-    SizeF size, float cosThreshold, float fraction)
+HRESULT CWhittlePointFilter::FilterFigure(const CAtlArray<CGraphicsPathCommand>& path,
+    CAtlArray<PointF>& result, SizeF size, float cosThreshold, float fraction)
 {
     CAtlArray<CGraphicsPathCommand> filtered;
     const HRESULT hr = FilterPath(path, filtered, size, cosThreshold, fraction);
@@ -175,8 +176,8 @@ HRESULT CWhittlePointFilter::FilterFigure(const CAtlArray<CGraphicsPathCommand>&
     return S_OK;
 }
 
-HRESULT CWhittlePointFilter::FilterPoints(
-    const CAtlArray<PointF>& points, CAtlArray<PointF>& result, SizeF size, float cosThreshold, float fraction)
+HRESULT CWhittlePointFilter::FilterPoints(const CAtlArray<PointF>& points, CAtlArray<PointF>& result,
+    SizeF size, float cosThreshold, float fraction)
 {
     result.RemoveAll();
     CAtlArray<CGraphicsPathCommand> path;

@@ -232,7 +232,8 @@ void CoAnnotationCalligraphic::SmoothPoints(CAtlArray<tagPenPointF>& points)
     for (int i = 0; i < n; ++i) {
         const float t = float(i) * step;
         for (int j = 0; j < n; ++j)
-            weights[i][j] = float(double(row[size_t(j)]) * std::pow(double(t), j) * std::pow(1.0 - double(t), n - 1 - j));
+            weights[i][j] = float(
+                double(row[size_t(j)]) * std::pow(double(t), j) * std::pow(1.0 - double(t), n - 1 - j));
     }
     PointF window[5];
     for (size_t s = 0; s + size_t(n) <= count; ++s) {
@@ -308,7 +309,8 @@ void CoAnnotationCalligraphic::GenerateSegment(const PointF* four, std::vector<I
     const float widthStep = (endWidth - startWidth) * step;
     PointF previous = p1;
     for (int k = 0; k < pieces; ++k) {
-        const PointF q(c3x * t * t * t + c2x * t * t + m1x * t + p1.X, c3y * t * t * t + c2y * t * t + m1y * t + p1.Y);
+        const PointF q(
+            c3x * t * t * t + c2x * t * t + m1x * t + p1.X, c3y * t * t * t + c2y * t * t + m1y * t + p1.Y);
         add(previous, q, width, true);
         previous = q;
         t += step;
@@ -397,7 +399,8 @@ void CoAnnotationCalligraphic::GenerateOptimizedPath(float scale)
             if (g.length > 0) {
                 const float nx = g.dy / g.length;
                 const float ny = -g.dx / g.length;
-                path->AppendLine(g.start.X + h0 * nx, g.start.Y + h0 * ny, g.end.X + h1 * nx, g.end.Y + h1 * ny);
+                path->AppendLine(
+                    g.start.X + h0 * nx, g.start.Y + h0 * ny, g.end.X + h1 * nx, g.end.Y + h1 * ny);
             }
             if (!g.connected || last)
                 break;
@@ -409,7 +412,8 @@ void CoAnnotationCalligraphic::GenerateOptimizedPath(float scale)
                     round = cosine < 0.8f;
                 }
                 if (round)
-                    path->AppendArc(g.end.X - h1, g.end.Y - h1, 2 * h1, 2 * h1, CalligraphicDegrees(g.dy, g.dx), 359);
+                    path->AppendArc(
+                        g.end.X - h1, g.end.Y - h1, 2 * h1, 2 * h1, CalligraphicDegrees(g.dy, g.dx), 359);
             }
             ++j;
         }
@@ -417,7 +421,8 @@ void CoAnnotationCalligraphic::GenerateOptimizedPath(float scale)
         {
             const InkSegment& last = segments[e];
             const float r = last.width / 2;
-            path->AppendArc(last.end.X - r, last.end.Y - r, 2 * r, 2 * r, CalligraphicDegrees(-last.dy, -last.dx), 359);
+            path->AppendArc(
+                last.end.X - r, last.end.Y - r, 2 * r, 2 * r, CalligraphicDegrees(-last.dy, -last.dx), 359);
         }
         for (size_t k = e + 1; k-- > s;) {
             const InkSegment& g = segments[k];
@@ -535,7 +540,8 @@ HRESULT CoAnnotationCalligraphic::RestoreFromErasing(bool* restored, CAnnotation
     return CAnnotationInkbased::RestoreFromErasing(restored, pieces);
 }
 
-CComPtr<IAnnotation4Base> CoAnnotationCalligraphic::CreateMatchingSegment(CAtlArray<PointF>& points, bool, bool)
+CComPtr<IAnnotation4Base> CoAnnotationCalligraphic::CreateMatchingSegment(
+    CAtlArray<PointF>& points, bool, bool)
 {
     CComPtr<IAnnotation4Base> made = CreateAnnotationObject(GetAnnotationType(), GetTempFileManager());
     if (!made)
@@ -593,7 +599,8 @@ void CoAnnotationCalligraphic::RenderFancy(const Context& context, float scale)
 
 void CoAnnotationCalligraphic::RenderThumbnail(const Context& context)
 {
-    GXPen pen(InkStrokeSupport::ColorFromColorRef(m_Color, int(m_nOpacity)), GetAdjustedCalligraphicPenWidth(), false);
+    GXPen pen(InkStrokeSupport::ColorFromColorRef(m_Color, int(m_nOpacity)),
+        GetAdjustedCalligraphicPenWidth(), false);
     pen.SetStartCap(GXLineCapRound);
     pen.SetEndCap(GXLineCapRound);
     pen.SetLineJoin(GXLineJoinRound);

@@ -25,8 +25,10 @@ constexpr double kCompassRadians = 3.14159265358979 / 180.0;
 const CAtlString XMLDescriptionCompassX = L"Compass's pointx attribute, the left of its rectangle.";
 const CAtlString XMLDescriptionCompassY = L"Compass's pointy attribute, the top of its rectangle.";
 const CAtlString XMLDescriptionCompassWidth = L"Compass's width attribute.";
-const CAtlString XMLDescriptionCompassHeight = L"Compass's height attribute; the needle point is its bottom middle.";
-const CAtlString XMLDescriptionCompassAngle = L"Compass's separation-angle attribute, the opening of each leg in degrees.";
+const CAtlString XMLDescriptionCompassHeight
+    = L"Compass's height attribute; the needle point is its bottom middle.";
+const CAtlString XMLDescriptionCompassAngle
+    = L"Compass's separation-angle attribute, the opening of each leg in degrees.";
 const CAtlString XMLDescriptionCompassFlipped = L"Compass's flipped attribute, 1 when mirrored.";
 
 // (x, y) turned by degrees (clockwise on the page).
@@ -61,9 +63,9 @@ int CompassResizeCursor(float rotation)
 const PointF CoAnnotationCompass::m_ptsRightLeg[15] = { PointF(0, 0), PointF(0, 80), PointF(8, 105),
     PointF(12, 103), PointF(16, 102), PointF(20, 103), PointF(23, 105), PointF(25, 107), PointF(28, 112),
     PointF(38, 95), PointF(33, 95), PointF(27, 93), PointF(23, 91), PointF(20, 86), PointF(20, 0) };
-const PointF CoAnnotationCompass::m_ptsCap[8] = { PointF(27.5f, 113.5f), PointF(27.9f, 114.7f),
-    PointF(35.47f, 116.0f), PointF(37.0f, 115.12f), PointF(45.2f, 99.9f), PointF(45.0f, 98.5f), PointF(40.0f, 92.9f),
-    PointF(38.0f, 92.9f) };
+const PointF CoAnnotationCompass::m_ptsCap[8]
+    = { PointF(27.5f, 113.5f), PointF(27.9f, 114.7f), PointF(35.47f, 116.0f), PointF(37.0f, 115.12f),
+          PointF(45.2f, 99.9f), PointF(45.0f, 98.5f), PointF(40.0f, 92.9f), PointF(38.0f, 92.9f) };
 
 CoAnnotationCompass::CoAnnotationCompass(ITempFileManager* workingSet)
     : CMeasuringTool(workingSet)
@@ -183,7 +185,8 @@ HRESULT CoAnnotationCompass::LoadFromXML(TiXmlElement* element)
     const char* const names[5] = { "pointx", "pointy", "width", "height", "separation-angle" };
     const CAtlString* const descriptions[5] = { &XMLDescriptionCompassX, &XMLDescriptionCompassY,
         &XMLDescriptionCompassWidth, &XMLDescriptionCompassHeight, &XMLDescriptionCompassAngle };
-    const HRESULT result = MeasuringToolSupport::ReadFloatAttributes(element, names, descriptions, values, 5, false);
+    const HRESULT result
+        = MeasuringToolSupport::ReadFloatAttributes(element, names, descriptions, values, 5, false);
     if (FAILED(result))
         return result;
     bool flipped = false;
@@ -310,8 +313,8 @@ HITTEST CoAnnotationCompass::HitTestBody(PointF point, float scale, unsigned lon
             return handle;
         // Locked: the pencil may still lie under the button.
         const PointF t = GetPencilTip();
-        const PointF pencil = CompassTurned(
-            PointF(point.X - t.X, point.Y - t.Y), double(m_nSeparationAngle) - 28.0);
+        const PointF pencil
+            = CompassTurned(PointF(point.X - t.X, point.Y - t.Y), double(m_nSeparationAngle) - 28.0);
         if (pencil.Y > -75 && pencil.Y < 0 && pencil.X > -10 && pencil.X < 10)
             return (m_nLockFlags & 0x8) ? HITTEST_BODY : handle;
         return HITTEST_BODY;
@@ -374,7 +377,8 @@ bool CoAnnotationCompass::OnLButtonDown(const boost::shared_ptr<GXGraphicsContex
         RequestRedraw();
         return false;
     }
-    if ((region == RegionHead || region == RegionStem || region == RegionNeedleLeg) && !(m_nLockFlags & 0x2)) {
+    if ((region == RegionHead || region == RegionStem || region == RegionNeedleLeg)
+        && !(m_nLockFlags & 0x2)) {
         m_bMoving = m_bDragging = true;
         m_bRotating = false;
         cursorAction = CURSORACTION_CAPTURE;
@@ -552,8 +556,8 @@ BOOL CoAnnotationCompass::ConstrainPointEnd(PointF& point)
     return 1;
 }
 
-CComPtr<IAnnotation4Base> CoAnnotationCompass::CreateAnnotation(
-    PointF& point, IAnnotation4Base* drawingTool, tagINTERACTION_TYPE& interaction, CURSORACTION& cursorAction)
+CComPtr<IAnnotation4Base> CoAnnotationCompass::CreateAnnotation(PointF& point, IAnnotation4Base* drawingTool,
+    tagINTERACTION_TYPE& interaction, CURSORACTION& cursorAction)
 {
     const float radius = RegionAt(ToOwnFrame(point)) == RegionPencil ? m_fRadius : 0.0f;
     const PointF n = GetCenterPoint();

@@ -78,7 +78,8 @@ void CoAnnotationCompass::DrawLeftLeg(const Context& context, GXPen* pen)
     const PointF tip[3] = { PointF(0, 132), PointF(0, 140), PointF(-6, 132) };
     context->FillPolygon(&steel, tip, 3, GXFillModeAlternate);
     context->DrawPolygon(pen, tip, 3);
-    const PointF body[5] = { PointF(0, 0), PointF(0, 132), PointF(-10, 132), PointF(-20, 110), PointF(-20, 0) };
+    const PointF body[5]
+        = { PointF(0, 0), PointF(0, 132), PointF(-10, 132), PointF(-20, 110), PointF(-20, 0) };
     context->FillPolygon(&steel, body, 5, GXFillModeAlternate);
     context->DrawPolygon(pen, body, 5);
 }
@@ -92,8 +93,8 @@ void CoAnnotationCompass::DrawPenOnRightLeg(const Context& context, GXPen* pen)
     GXPen lead(Color(0xFF505050u), 2.0f, false);
     lead.SetStartCap(GXLineCapRound);
     context->DrawLine(&lead, 0.0f, -4.0f, 0.0f, 0.0f);
-    const PointF wood[6] = { PointF(1.595f, -3), PointF(-1.595f, -3), PointF(-9, -16.92654f), PointF(-9, -125),
-        PointF(9, -125), PointF(9, -16.92654f) };
+    const PointF wood[6] = { PointF(1.595f, -3), PointF(-1.595f, -3), PointF(-9, -16.92654f),
+        PointF(-9, -125), PointF(9, -125), PointF(9, -16.92654f) };
     GXSolidBrush woodBrush { Color(0xFFE0D9D4u) };
     context->FillPolygon(&woodBrush, wood, 6, GXFillModeAlternate);
     // The band shows the colour of the arcs the compass makes.

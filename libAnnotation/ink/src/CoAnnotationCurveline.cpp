@@ -318,7 +318,8 @@ HRESULT CoAnnotationCurveline::OnCreateButtonUp(const Context&, float x, float y
 
 // Moving and resizing
 
-HRESULT CoAnnotationCurveline::put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin)
+HRESULT CoAnnotationCurveline::put_RawPosition(
+    float left, float top, float right, float bottom, bool moveOrigin)
 {
     const HRESULT result = CAnnotationBase::put_RawPosition(left, top, right, bottom, moveOrigin);
     UpdateEllipseRectFromBoundingRect();
@@ -376,9 +377,8 @@ void CoAnnotationCurveline::MoveVertex(PointF point, bool)
     // Along the chord for the ends, across it for the apex.
     const auto along = [horizontalChord](PointF& p) -> float& { return horizontalChord ? p.X : p.Y; };
     const auto across = [horizontalChord](PointF& p) -> float& { return horizontalChord ? p.Y : p.X; };
-    const auto strictlyBetween = [](float value, float a, float b) {
-        return (value > a && value < b) || (value < a && value > b);
-    };
+    const auto strictlyBetween
+        = [](float value, float a, float b) { return (value > a && value < b) || (value < a && value > b); };
 
     if (m_nHitVertex == 0 || m_nHitVertex == 2) {
         PointF& moved = v[m_nHitVertex];
@@ -421,7 +421,8 @@ HITTEST CoAnnotationCurveline::HitTestBody(PointF point, float scale, unsigned l
     const float lw = float(m_nLineWidth);
     if (COrvanGeometry::PointInEllipse(d, e.Width + 2 * lw, e.Height + 2 * lw)) {
         const float m = std::max(lw, 15.0f);
-        if (e.Width - m < 0.1f || e.Height - m < 0.1f || !COrvanGeometry::PointInEllipse(d, e.Width - m, e.Height - m))
+        if (e.Width - m < 0.1f || e.Height - m < 0.1f
+            || !COrvanGeometry::PointInEllipse(d, e.Width - m, e.Height - m))
             return HITTEST_BODY;
     }
     return CAnnotationLinebased::HitTestBody(point, scale, mask);
@@ -538,8 +539,9 @@ HRESULT CoAnnotationCurveline::LoadFromXML(TiXmlElement* element)
         return E_FAIL;
     PointF start, end;
     float radiusX, radiusY, angle;
-    if (!CurvelineCoordinate(sx, start.X) || !CurvelineCoordinate(sy, start.Y) || !CurvelineCoordinate(ex, end.X)
-        || !CurvelineCoordinate(ey, end.Y) || !CurvelineCoordinate(rx, radiusX) || !CurvelineCoordinate(ry, radiusY)
+    if (!CurvelineCoordinate(sx, start.X) || !CurvelineCoordinate(sy, start.Y)
+        || !CurvelineCoordinate(ex, end.X) || !CurvelineCoordinate(ey, end.Y)
+        || !CurvelineCoordinate(rx, radiusX) || !CurvelineCoordinate(ry, radiusY)
         || !CurvelineCoordinate(rotation, angle))
         return E_FAIL;
 

@@ -2,12 +2,12 @@
 
 #include "CInkNumberText.h"
 #include "CMatrixRestore.h"
+#include "COrvanGeometry.h"
 #include "CPenInk.h"
 #include "CPointFilterChain.h"
 #include "CRect.h"
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
-#include "COrvanGeometry.h"
 #include "GXBrush.h"
 #include "GXGraphicsContext.h"
 #include "GXPen.h"
@@ -323,7 +323,8 @@ void CoAnnotationFancyPen::Reset()
 HRESULT CoAnnotationFancyPen::PositionHandle(
     HITTEST handle, float scale, int x, int y, bool proportional, float* distance, PointF* corner)
 {
-    const HRESULT hr = CAnnotationInkbased::PositionHandle(handle, scale, x, y, proportional, distance, corner);
+    const HRESULT hr
+        = CAnnotationInkbased::PositionHandle(handle, scale, x, y, proportional, distance, corner);
     if (SUCCEEDED(hr) && handle == HITTEST_RESIZE)
         m_bHandleMoved = true;
     return hr;
@@ -654,8 +655,8 @@ HRESULT CoAnnotationFancyPen::LoadFromXML(TiXmlElement* element)
         return E_INVALIDARG;
     CAnnotationInkbased::LoadFromXML(element);
     int64_t penType = 0;
-    const HRESULT hr
-        = CXMLAnnotationHelper::GetInt64AttributeFromNode(element, "pentype", &penType, XMLDescriptionPenType);
+    const HRESULT hr = CXMLAnnotationHelper::GetInt64AttributeFromNode(
+        element, "pentype", &penType, XMLDescriptionPenType);
     if (FAILED(hr))
         return hr;
     m_nPenType = penType;

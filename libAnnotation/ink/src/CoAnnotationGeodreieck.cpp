@@ -26,7 +26,8 @@ constexpr float kGeodreieckRing = 17161.0f;
 
 const CAtlString XMLDescriptionGeodreieckX = L"Set square's pointx attribute, the left of its rectangle.";
 const CAtlString XMLDescriptionGeodreieckY = L"Set square's pointy attribute, the top of its rectangle.";
-const CAtlString XMLDescriptionGeodreieckWidth = L"Set square's width attribute, the length of its hypotenuse.";
+const CAtlString XMLDescriptionGeodreieckWidth
+    = L"Set square's width attribute, the length of its hypotenuse.";
 const CAtlString XMLDescriptionGeodreieckHeight = L"Set square's height attribute, half its width.";
 
 // Under the two legs (the line v = 220 - |u|), whatever v's sign.
@@ -60,7 +61,8 @@ CoAnnotationGeodreieck::CoAnnotationGeodreieck(ITempFileManager* workingSet, boo
 
 CoAnnotationGeodreieck::~CoAnnotationGeodreieck() = default;
 
-CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateInstance(ITempFileManager* workingSet, bool semiCircle)
+CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateInstance(
+    ITempFileManager* workingSet, bool semiCircle)
 {
     return MeasuringToolSupport::Make<CoAnnotationGeodreieck>(workingSet, semiCircle);
 }
@@ -384,8 +386,8 @@ BOOL CoAnnotationGeodreieck::ConstrainPointEnd(PointF& point)
     return 1;
 }
 
-CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateAnnotation(
-    PointF& point, IAnnotation4Base* drawingTool, tagINTERACTION_TYPE& interaction, CURSORACTION& cursorAction)
+CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateAnnotation(PointF& point,
+    IAnnotation4Base* drawingTool, tagINTERACTION_TYPE& interaction, CURSORACTION& cursorAction)
 {
     m_bDrawingTool = drawingTool != nullptr;
     interaction = INTERACTION_NONE;
@@ -400,8 +402,8 @@ CComPtr<IAnnotation4Base> CoAnnotationGeodreieck::CreateAnnotation(
     if (!m_bDrawingTool || m_bConstraining)
         return CComPtr<IAnnotation4Base>();
 
-    CComPtr<IAnnotation4Base> arc
-        = MeasuringToolSupport::HalfTurnArc(double(m_rcBounds.X), double(m_rcBounds.Y), 0, 0, m_pTempFileManager);
+    CComPtr<IAnnotation4Base> arc = MeasuringToolSupport::HalfTurnArc(
+        double(m_rcBounds.X), double(m_rcBounds.Y), 0, 0, m_pTempFileManager);
     if (arc)
         MeasuringToolSupport::TakeDrawingToolLine(arc, drawingTool, m_bSemiCircle);
     return arc;

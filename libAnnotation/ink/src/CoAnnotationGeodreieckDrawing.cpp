@@ -130,7 +130,8 @@ HRESULT CoAnnotationGeodreieck::DrawAnnotation(const Context& context, RectF cli
         context->SetClip(clipPath);
         for (int k = 1; k <= 179; ++k) {
             const float a = float(k) * 3.1415927f / 180.0f;
-            context->DrawLine(k % 10 == 0 ? &blackWide : &grey, 0.0f, 0.0f, 220 * std::cos(a), -220 * std::sin(a));
+            context->DrawLine(
+                k % 10 == 0 ? &blackWide : &grey, 0.0f, 0.0f, 220 * std::cos(a), -220 * std::sin(a));
         }
         context->ResetClip();
         context->RestoreContext();

@@ -73,8 +73,8 @@ HRESULT CoAnnotationHilighter::GetProperty(CAnnProp* property)
 
 void CoAnnotationHilighter::AdjustBoundingRectToSelectionRect(RectF& rect, float)
 {
-    const float margin = GetNumberOfPoints() < 2 ? GetPenInflation()
-                                                 : float(m_nLineWidth) * 0.5f + m_fSelectionMargin;
+    const float margin
+        = GetNumberOfPoints() < 2 ? GetPenInflation() : float(m_nLineWidth) * 0.5f + m_fSelectionMargin;
     rect.X -= margin;
     rect.Y -= margin;
     rect.Width += 2 * margin;

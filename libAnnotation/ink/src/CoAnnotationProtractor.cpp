@@ -67,7 +67,8 @@ CoAnnotationProtractor::CoAnnotationProtractor(ITempFileManager* workingSet, boo
 
 CoAnnotationProtractor::~CoAnnotationProtractor() = default;
 
-CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateInstance(ITempFileManager* workingSet, bool semiCircle)
+CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateInstance(
+    ITempFileManager* workingSet, bool semiCircle)
 {
     return MeasuringToolSupport::Make<CoAnnotationProtractor>(workingSet, semiCircle);
 }
@@ -144,7 +145,8 @@ HRESULT CoAnnotationProtractor::LoadFromXML(TiXmlElement* element)
         return E_INVALIDARG;
     CAnnotationBase::LoadFromXML(element);
     bool semi = true;
-    CXMLElementReader::GetBOOLAttributeFromNode(element, "semi-circle", &semi, XMLDescriptionProtractorSemiCircle);
+    CXMLElementReader::GetBOOLAttributeFromNode(
+        element, "semi-circle", &semi, XMLDescriptionProtractorSemiCircle);
     const CAtlString* const descriptions[4] = { &XMLDescriptionProtractorX, &XMLDescriptionProtractorY,
         &XMLDescriptionProtractorWidth, &XMLDescriptionProtractorHeight };
     float edges[4] = { 0, 0, 0, 0 };
@@ -160,13 +162,15 @@ HRESULT CoAnnotationProtractor::LoadFromXML(TiXmlElement* element)
 PointF CoAnnotationProtractor::GetCenterPoint()
 {
     if (m_bSemiCircle)
-        return PointF(m_rcBounds.X + m_rcBounds.Width / 2, m_rcBounds.Y + 200.0f * m_rcBounds.Height / 216.0f);
+        return PointF(
+            m_rcBounds.X + m_rcBounds.Width / 2, m_rcBounds.Y + 200.0f * m_rcBounds.Height / 216.0f);
     return PointF(m_rcBounds.X + m_rcBounds.Width / 2, m_rcBounds.Y + m_rcBounds.Height / 2);
 }
 
 PointF CoAnnotationProtractor::GetContextButtonLocation(float scale)
 {
-    return PointF(m_rcBounds.X + m_rcBounds.Width / 2, m_rcBounds.Y + 74.0f * m_rcBounds.Height / UnitsHigh());
+    return PointF(
+        m_rcBounds.X + m_rcBounds.Width / 2, m_rcBounds.Y + 74.0f * m_rcBounds.Height / UnitsHigh());
 }
 
 void CoAnnotationProtractor::SwitchToInternalUnits(PointF& point)

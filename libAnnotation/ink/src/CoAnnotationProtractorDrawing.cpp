@@ -210,8 +210,8 @@ void CoAnnotationProtractor::DrawProtractorShapeButton(const Context& context)
     context->TranslateTransform(-100, 0);
     const RectF disc(-10, -10, 20, 20);
     const bool lit = m_bTogglePressed && m_bToggleHot;
-    GXLinearGradientBrush fill(disc, Color(lit ? 0x800000FFu : 0x80FFFFFFu), Color(lit ? 0x80FFFFFFu : 0x800000FFu),
-        GXLinearGradientModeForwardDiagonal);
+    GXLinearGradientBrush fill(disc, Color(lit ? 0x800000FFu : 0x80FFFFFFu),
+        Color(lit ? 0x80FFFFFFu : 0x800000FFu), GXLinearGradientModeForwardDiagonal);
     if (m_bSemiCircle)
         context->FillEllipse(&fill, disc);
     else

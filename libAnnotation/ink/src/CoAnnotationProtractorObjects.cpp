@@ -26,8 +26,8 @@ constexpr double kProtractorObjectsRadians = 3.14159265358979323846 / 180.0;
 
 } // namespace
 
-CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateAnnotation(
-    PointF& point, IAnnotation4Base* drawingTool, tagINTERACTION_TYPE& interaction, CURSORACTION& cursorAction)
+CComPtr<IAnnotation4Base> CoAnnotationProtractor::CreateAnnotation(PointF& point,
+    IAnnotation4Base* drawingTool, tagINTERACTION_TYPE& interaction, CURSORACTION& cursorAction)
 {
     m_bDrawingTool = drawingTool != nullptr;
     interaction = INTERACTION_NONE;
@@ -102,12 +102,13 @@ CComPtr<IAnnotation4Base> CoAnnotationProtractor::GetInjectionAnnotation(Context
         CInkNumberText::AppendFormat(xml,
             "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke-linecap=\"round\" stroke=\"%s\" "
             "stroke-width=\"2\" marker-end=\"url(#ArrowEnd6)\" transform=\"rotate(0.00,90.98,204.57)\"/>",
-            cx, cy, w * (200.0 * std::cos(a) + 200.0) / 400.0, h * (200.0 * std::sin(a) + 200.0) / k, ray.colour);
+            cx, cy, w * (200.0 * std::cos(a) + 200.0) / 400.0, h * (200.0 * std::sin(a) + 200.0) / k,
+            ray.colour);
     }
 
     // The label alone follows the interface language.
-    const CAtlString label
-        = CMathUtilities::NumberToStringBasedOnLocale(std::round(10.0 * sweep) / 10.0) + CAtlString(L"\u00B0");
+    const CAtlString label = CMathUtilities::NumberToStringBasedOnLocale(std::round(10.0 * sweep) / 10.0)
+        + CAtlString(L"\u00B0");
     GXFont font(CAtlString(L"Arial"), 14, GXFontStyleRegular, GXUnitWorld);
     RectF bounds;
     HRESULT measured = E_FAIL;
@@ -138,7 +139,8 @@ CComPtr<IAnnotation4Base> CoAnnotationProtractor::GetInjectionAnnotation(Context
     xml += "</tspan></tspan></tspan></text></g>";
 
     IAnnotation4Base* raw = nullptr;
-    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &raw, false)) || !raw)
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &raw, false))
+        || !raw)
         return CComPtr<IAnnotation4Base>();
     CComPtr<IAnnotation4Base> group;
     group.Attach(raw);

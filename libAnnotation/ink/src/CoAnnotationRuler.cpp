@@ -202,13 +202,14 @@ HRESULT CoAnnotationRuler::LoadFromXML(TiXmlElement* element)
 
     float values[4] = { 0, 0, 0, 0 };
     const char* const names[4] = { "pointx", "pointy", "width", "height" };
-    const CAtlString* const descriptions[4]
-        = { &XMLDescriptionRulerX, &XMLDescriptionRulerY, &XMLDescriptionRulerWidth, &XMLDescriptionRulerHeight };
+    const CAtlString* const descriptions[4] = { &XMLDescriptionRulerX, &XMLDescriptionRulerY,
+        &XMLDescriptionRulerWidth, &XMLDescriptionRulerHeight };
     HRESULT result = MeasuringToolSupport::ReadFloatAttributes(element, names, descriptions, values, 4, true);
     if (FAILED(result))
         return result;
     CAtlStringA text;
-    result = CXMLElementReader::GetTextAttributeFromNode(element, "logical-width", text, XMLDescriptionRulerLogicalWidth);
+    result = CXMLElementReader::GetTextAttributeFromNode(
+        element, "logical-width", text, XMLDescriptionRulerLogicalWidth);
     if (FAILED(result))
         return result;
     long logicalWidth = 0;
@@ -414,7 +415,8 @@ HITTEST CoAnnotationRuler::HitTestContrainableArea4(const PointF& point, float s
     return HitTestContrainableAreaSides(point, scale, mask);
 }
 
-HITTEST CoAnnotationRuler::HitTestContrainableAreaSides(const PointF& point, float scale, unsigned long long mask)
+HITTEST CoAnnotationRuler::HitTestContrainableAreaSides(
+    const PointF& point, float scale, unsigned long long mask)
 {
     if (HitTestResizeHandles(point, scale, HITTEST_RESIZE) == HITTEST_RESIZE)
         return HITTEST_CONSTRAINABLE_AREA;
@@ -711,8 +713,8 @@ BOOL CoAnnotationRuler::ConstrainPointEnd(PointF& point)
     return 1;
 }
 
-CComPtr<IAnnotation4Base> CoAnnotationRuler::CreateAnnotation(
-    PointF& point, IAnnotation4Base* drawingTool, tagINTERACTION_TYPE& interaction, CURSORACTION& cursorAction)
+CComPtr<IAnnotation4Base> CoAnnotationRuler::CreateAnnotation(PointF& point, IAnnotation4Base* drawingTool,
+    tagINTERACTION_TYPE& interaction, CURSORACTION& cursorAction)
 {
     m_bDrawingTool = drawingTool != nullptr;
     PointF unturned = point;

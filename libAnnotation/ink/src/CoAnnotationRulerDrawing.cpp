@@ -18,7 +18,8 @@
 
 namespace {
 
-void RulerFillGradient(const IAnnotation4Base::Context& context, const RectF& r, uint32_t top, uint32_t bottom)
+void RulerFillGradient(
+    const IAnnotation4Base::Context& context, const RectF& r, uint32_t top, uint32_t bottom)
 {
     GXLinearGradientBrush brush(r, Color(top), Color(bottom), GXLinearGradientModeVertical);
     context->FillRectangle(&brush, r);
@@ -98,7 +99,8 @@ void CoAnnotationRuler::DrawRulerBackground(const Context& context, GXPen* pen)
             const float M = (L - 50.0f) / 2.0f + 60.0f;
             context->TranslateTransform(M, 40);
             const RectF disc(-7, -7, 14, 14);
-            GXLinearGradientBrush green(disc, Color(0xFF8CE83Fu), Color(0xFF39B54Au), GXLinearGradientModeVertical);
+            GXLinearGradientBrush green(
+                disc, Color(0xFF8CE83Fu), Color(0xFF39B54Au), GXLinearGradientModeVertical);
             context->FillEllipse(&green, disc);
             GXPen rim(Color(0xFF006837u), 1.0f, false);
             context->DrawEllipse(&rim, disc);

@@ -511,7 +511,8 @@ RectF CoAnnotationShape::get_RedrawRectF(bool flag)
 
 // Exchange of points
 
-HRESULT CoAnnotationShape::GetAnnotationAsVectorList(bool transformed, CAtlArray<tagPenPointF>& points, bool raw)
+HRESULT CoAnnotationShape::GetAnnotationAsVectorList(
+    bool transformed, CAtlArray<tagPenPointF>& points, bool raw)
 {
     if (m_nKind == KindEllipse) {
         PointF corners[2] = { PointF(m_rcBounds.X, m_rcBounds.Y),

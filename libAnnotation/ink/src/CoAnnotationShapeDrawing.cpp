@@ -23,7 +23,8 @@ GXBrush* ShapeMakeHatchBrush(const Color& fill)
     const Color black(CoAnnotationShape::ANNOTATION_HATCHCOLOR1);
     const bool isBlack
         = fill.GetR() == black.GetR() && fill.GetG() == black.GetG() && fill.GetB() == black.GetB();
-    const Color fore(isBlack ? CoAnnotationShape::ANNOTATION_HATCHCOLOR2 : CoAnnotationShape::ANNOTATION_HATCHCOLOR1);
+    const Color fore(
+        isBlack ? CoAnnotationShape::ANNOTATION_HATCHCOLOR2 : CoAnnotationShape::ANNOTATION_HATCHCOLOR1);
     return new GXHatchBrush(GXHatchStyleForwardDiagonal, fore, fill);
 }
 
@@ -87,8 +88,8 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
     }
     const uint32_t legacy = GetLegacyFillCOLORREF();
     const int type = m_FillStyle.GetActiveBrushType();
-    const bool painted
-        = !(legacy == 0xFFFFFFFFu && (type == GXBrushConfigure::Solid || type == GXBrushConfigure::Transparent));
+    const bool painted = !(
+        legacy == 0xFFFFFFFFu && (type == GXBrushConfigure::Solid || type == GXBrushConfigure::Transparent));
     const bool outlined = m_Color != 0xFFFFFFFFu && m_nLineWidth > 0;
 
     boost::shared_ptr<GXMatrix> saved(new GXMatrix);
@@ -177,7 +178,8 @@ HRESULT CoAnnotationShape::DrawAnnotation(const Context& context, RectF clip, bo
             if (painted) {
                 fill->TranslateTransform(points[0].X, points[0].Y);
                 if (underlay)
-                    context->FillPolygon(underlay.get(), points.data(), int(points.size()), GXFillModeWinding);
+                    context->FillPolygon(
+                        underlay.get(), points.data(), int(points.size()), GXFillModeWinding);
                 context->FillPolygon(fill.get(), points.data(), int(points.size()), GXFillModeWinding);
             }
             // A single outline is always drawn, whatever the stroke width.

@@ -100,8 +100,8 @@ void CoAnnotationShape::DisplayPolygonInteriorAngles(const Context& context)
             const CMyAngle angle(GetUnrotatedPolygonPoint(o, (k + n - 1) % n), GetUnrotatedPolygonPoint(o, k),
                 GetUnrotatedPolygonPoint(o, (k + 1) % n));
             angle.showAngleArc(context, stroke, m_rcBounds);
-            angle.showAngleMeasurement(
-                context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically, stroke, m_rcBounds, graph);
+            angle.showAngleMeasurement(context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically,
+                stroke, m_rcBounds, graph);
         }
     }
 }
@@ -139,7 +139,8 @@ void CoAnnotationShape::DisplayPolygonSideLengths(const Context& context)
             continue;
         for (int k = 0; k < n; ++k) {
             CLine side(GetUnrotatedPolygonPoint(o, k), GetUnrotatedPolygonPoint(o, (k + 1) % n));
-            side.showLineLength(context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically, graph, scale);
+            side.showLineLength(
+                context, -m_fRotation, m_bFlippedHorizontally, m_bFlippedVertically, graph, scale);
         }
     }
 }

@@ -73,7 +73,8 @@ HRESULT ShapeReadNumber(
 void ShapeReadFlag(TiXmlElement* element, const char* name, bool& flag, const CAtlString& description)
 {
     bool value = false;
-    flag = SUCCEEDED(CXMLElementReader::GetBOOLAttributeFromNode(element, name, &value, description)) && value;
+    flag
+        = SUCCEEDED(CXMLElementReader::GetBOOLAttributeFromNode(element, name, &value, description)) && value;
 }
 
 // Reads the names in order into the values; the first failure is returned.
@@ -324,7 +325,8 @@ HRESULT CoAnnotationShape::LoadFromXML(TiXmlElement* element)
 
     // Fill.
     unsigned int colour = 0;
-    if (SUCCEEDED(CXMLElementReader::GetColorAttributeFromNode(element, "fill", &colour, XMLDescriptionFillColor))) {
+    if (SUCCEEDED(CXMLElementReader::GetColorAttributeFromNode(
+            element, "fill", &colour, XMLDescriptionFillColor))) {
         // No fill keeps the opacity read with the common attributes: the
         // outline is drawn in it.
         if (colour == 0xFFFFFFFFu) {
@@ -336,12 +338,14 @@ HRESULT CoAnnotationShape::LoadFromXML(TiXmlElement* element)
                 255, uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
         }
         int64_t id = 0;
-        if (FAILED(CXMLAnnotationHelper::GetInt64AttributeFromNode(element, "st_id", &id, XMLDescriptionFillID)))
+        if (FAILED(
+                CXMLAnnotationHelper::GetInt64AttributeFromNode(element, "st_id", &id, XMLDescriptionFillID)))
             id = 0;
         m_FillStyle.m_ID = GXBrushHelper::TakeIDFromFile(id);
     } else {
         CAtlString style;
-        if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(element, "style", style, XMLDescriptionFillStyle))) {
+        if (FAILED(CXMLElementReader::GetTextAttributeFromNodeW(
+                element, "style", style, XMLDescriptionFillStyle))) {
             m_FillStyle.m_BrushType = GXBrushConfigure::Transparent;
             m_FillStyle.m_SolidBrush.m_Color = Color(0xFFFFFFFFu);
             m_FillStyle.m_ID = GXBrushHelper::GetNextAvailableID(false);
@@ -405,7 +409,8 @@ HRESULT CoAnnotationShape::LoadShapeGeometry(
     };
     auto readPie = [&](const char* startName, const char* sweepName, std::unique_ptr<CPie>& pie) {
         float x = 0, y = 0, w = 0, h = 0, start = 0, sweep = 0;
-        const char* const rectNames[] = { "ellipsRectX", "ellipsRectY", "ellipsRectWidth", "ellipsRectHeight" };
+        const char* const rectNames[]
+            = { "ellipsRectX", "ellipsRectY", "ellipsRectWidth", "ellipsRectHeight" };
         float* const rectValues[] = { &x, &y, &w, &h };
         const char* const angleNames[] = { startName, sweepName };
         float* const angleValues[] = { &start, &sweep };
@@ -442,7 +447,8 @@ HRESULT CoAnnotationShape::LoadShapeGeometry(
         float cx = 0, cy = 0, rx = 0, ry = 0;
         const char* const names[] = { "cx", "cy", "rx", "ry" };
         float* const values[] = { &cx, &cy, &rx, &ry };
-        const HRESULT result = ShapeReadNumbers(element, names, values, 4, true, XMLDescriptionEllipseGeometry);
+        const HRESULT result
+            = ShapeReadNumbers(element, names, values, 4, true, XMLDescriptionEllipseGeometry);
         if (FAILED(result))
             return result;
         position = RectF(cx - rx, cy - ry, 2 * rx, 2 * ry);

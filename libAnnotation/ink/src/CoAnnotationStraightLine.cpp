@@ -540,8 +540,7 @@ HITTEST CoAnnotationStraightLine::HitTestResizeHandles(PointF point, float scale
     const RectF probe(point.X - side / 2, point.Y - side / 2, side, side);
 
     CLongProp locks(PROPERTYID(5), 0);
-    if (SUCCEEDED(GetProperty(&locks))
-        && (locks.m_Value == 20 || locks.m_Value == 28 || locks.m_Value == 30))
+    if (SUCCEEDED(GetProperty(&locks)) && (locks.m_Value == 20 || locks.m_Value == 28 || locks.m_Value == 30))
         return HITTEST_NONE;
     if (!(mask & HITTEST_RESIZE))
         return HITTEST_NONE;

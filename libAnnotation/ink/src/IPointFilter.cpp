@@ -5,7 +5,8 @@ IPointFilter::~IPointFilter() = default;
 void IPointFilter::OutputPoint(float x, float y, PointFilterOutputType type)
 {
     if (!m_pNextFilter) {
-        if (type == POINT_FILTER_OUTPUT_START || type == POINT_FILTER_OUTPUT_MOVE || type == POINT_FILTER_OUTPUT_END)
+        if (type == POINT_FILTER_OUTPUT_START || type == POINT_FILTER_OUTPUT_MOVE
+            || type == POINT_FILTER_OUTPUT_END)
             m_OutputBuffer.push_back(PointF(x, y));
         return;
     }

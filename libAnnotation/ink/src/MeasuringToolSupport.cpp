@@ -7,8 +7,8 @@
 #include "CXMLElementReader.h"
 #include "CoAnnotationShape.h"
 #include "GXGraphicsContext.h"
-#include "MeasuringToolShapes.h"
 #include "IORVANXMLWriter.h"
+#include "MeasuringToolShapes.h"
 #include "TiXmlHelper.h"
 
 #include <tinyxml.h>
@@ -17,8 +17,8 @@
 
 namespace MeasuringToolSupport {
 
-HRESULT ReadFloatAttributes(TiXmlElement* element, const char* const* names, const CAtlString* const* descriptions,
-    float* values, int count, bool sized)
+HRESULT ReadFloatAttributes(TiXmlElement* element, const char* const* names,
+    const CAtlString* const* descriptions, float* values, int count, bool sized)
 {
     for (int i = 0; i < count; ++i) {
         const HRESULT result
@@ -65,7 +65,8 @@ bool OutsideClip(IAnnotation4Base* tool, const RectF& clip, bool force)
     if (force)
         return false;
     const tagRECT area = { WholeInt32(std::round(clip.X)), WholeInt32(std::round(clip.Y)),
-        WholeInt32(std::round(double(clip.X) + clip.Width)), WholeInt32(std::round(double(clip.Y) + clip.Height)) };
+        WholeInt32(std::round(double(clip.X) + clip.Width)),
+        WholeInt32(std::round(double(clip.Y) + clip.Height)) };
     return tool->HitTestAnnotationAgainstRedrawRect(area) == HITTEST_NONE;
 }
 
@@ -79,7 +80,8 @@ CComPtr<IAnnotation4Base> ArcFromText(const CAtlStringA& xml, ITempFileManager* 
     return arc;
 }
 
-CComPtr<IAnnotation4Base> HalfTurnArc(double x, double y, double width, double height, ITempFileManager* workingSet)
+CComPtr<IAnnotation4Base> HalfTurnArc(
+    double x, double y, double width, double height, ITempFileManager* workingSet)
 {
     // Numbers in the C locale: the text is read back at once.
     CAtlStringA xml;
@@ -108,7 +110,8 @@ void TakeDrawingToolLine(IAnnotation4Base* arc, IAnnotation4Base* drawingTool, b
         arc->PutProperty(CLongProp(PROPERTYID(116), 1));
 }
 
-void FillTurnArrows(const IAnnotation4Base::Context& context, const GXBrush* brush, float tilt, float offset, float turn)
+void FillTurnArrows(
+    const IAnnotation4Base::Context& context, const GXBrush* brush, float tilt, float offset, float turn)
 {
     context->RotateTransform(tilt);
     context->TranslateTransform(offset, 0);

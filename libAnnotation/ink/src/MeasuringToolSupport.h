@@ -14,8 +14,8 @@
 #include "WinGeometry.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 class GXBrush;
 class IORVANXMLWriter;
@@ -99,8 +99,8 @@ inline int ResizeCursorToward(const PointF& page, const PointF& centre)
 // With sized, the width and height must be at least 0.01: the tools'
 // units divide by both, and a smaller one would be saved as "0.00", which
 // reads back as none.
-HRESULT ReadFloatAttributes(TiXmlElement* element, const char* const* names, const CAtlString* const* descriptions,
-    float* values, int count, bool sized);
+HRESULT ReadFloatAttributes(TiXmlElement* element, const char* const* names,
+    const CAtlString* const* descriptions, float* values, int count, bool sized);
 
 // The right and bottom of geometry read so; false when a size is too small
 // to survive being added to its coordinate.
@@ -123,7 +123,8 @@ CComPtr<IAnnotation4Base> ArcFromText(const CAtlStringA& xml, ITempFileManager* 
 
 // A half-turn arc from 180 degrees in the given ellipse rectangle, black,
 // 3 wide, with round ends; null when it does not read.
-CComPtr<IAnnotation4Base> HalfTurnArc(double x, double y, double width, double height, ITempFileManager* workingSet);
+CComPtr<IAnnotation4Base> HalfTurnArc(
+    double x, double y, double width, double height, ITempFileManager* workingSet);
 
 // The drawing tool's colour, width and dash, those it has, on the arc, and
 // an identity of its own; a semicircle's arc is marked so.
@@ -131,7 +132,8 @@ void TakeDrawingToolLine(IAnnotation4Base* arc, IAnnotation4Base* drawingTool, b
 
 // The arrows on a handle being turned: one tilted by tilt degrees and
 // offset along it, the other turned on by turn degrees and offset alike.
-void FillTurnArrows(const IAnnotation4Base::Context& context, const GXBrush* brush, float tilt, float offset, float turn);
+void FillTurnArrows(
+    const IAnnotation4Base::Context& context, const GXBrush* brush, float tilt, float offset, float turn);
 
 // The arrows on a handle being stretched: one 10 out along the x axis, the
 // other 10 out the opposite way.

@@ -2,16 +2,16 @@
 
 #include "AnnotationFactory.h"
 #include "CoAnnotationCalligraphic.h"
+#include "CoAnnotationCompass.h"
+#include "CoAnnotationCurveline.h"
 #include "CoAnnotationFancyPen.h"
+#include "CoAnnotationGeodreieck.h"
 #include "CoAnnotationHilighter.h"
 #include "CoAnnotationPen.h"
-#include "CoAnnotationStraightLine.h"
-#include "CoAnnotationCurveline.h"
-#include "CoAnnotationGeodreieck.h"
-#include "CoAnnotationShape.h"
-#include "CoAnnotationRuler.h"
-#include "CoAnnotationCompass.h"
 #include "CoAnnotationProtractor.h"
+#include "CoAnnotationRuler.h"
+#include "CoAnnotationShape.h"
+#include "CoAnnotationStraightLine.h"
 
 void RegisterInkAnnotations()
 {

@@ -8,10 +8,10 @@
 #include "InkStrokeTestSupport.h"
 #include "RegisterInkAnnotations.h"
 
-#include <gtest/gtest.h>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -90,7 +90,8 @@ std::string EraseInkDescribe(const std::vector<EraseInkPoint>& points)
 {
     std::string text;
     for (const EraseInkPoint& p : points)
-        text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.connected) + ") ";
+        text += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.connected)
+            + ") ";
     return text;
 }
 
@@ -136,20 +137,23 @@ TEST(CAnnotationInkbasedEraseTest, EraserTable)
         // left, and dropped.
         { "region holding the middle point", kEraseLine3, EraseInkRegion, { { 40, -10 }, { 70, 10 } }, 0, {},
             false, false, CRect(43, -7, 57, 7) },
-        { "region holding a zigzag's middle point", kEraseZigzag, EraseInkRegion, { { 90, -10 }, { 110, 10 } }, 0,
-            { { 0, 0, 1 }, { 50, 50, 0 }, { 150, 50, 1 }, { 200, 0, 0 } }, false, false, CRect(93, -7, 107, 7) },
+        { "region holding a zigzag's middle point", kEraseZigzag, EraseInkRegion,
+            { { 90, -10 }, { 110, 10 } }, 0, { { 0, 0, 1 }, { 50, 50, 0 }, { 150, 50, 1 }, { 200, 0, 0 } },
+            false, false, CRect(93, -7, 107, 7) },
         { "region holding the last point", kEraseZigzag, EraseInkRegion, { { 190, -10 }, { 210, 10 } }, 0,
-            { { 0, 0, 1 }, { 50, 50, 1 }, { 100, 0, 1 }, { 150, 50, 0 } }, false, true, CRect(193, -7, 207, 7) },
-        { "region holding the stroke", kEraseLine3, EraseInkRegion, { { -10, -10 }, { 200, 200 } }, 0, {}, true,
-            true, CRect(-7, -7, 107, 7) },
+            { { 0, 0, 1 }, { 50, 50, 1 }, { 100, 0, 1 }, { 150, 50, 0 } }, false, true,
+            CRect(193, -7, 207, 7) },
+        { "region holding the stroke", kEraseLine3, EraseInkRegion, { { -10, -10 }, { 200, 200 } }, 0, {},
+            true, true, CRect(-7, -7, 107, 7) },
         { "quad answer 1: the start inside", kEraseLine2, EraseInkQuad,
-            { { -10, -10 }, { 10, -10 }, { 10, 10 }, { -10, 10 } }, 0, { { 10, 0, 1 }, { 100, 0, 0 } }, true, false,
-            CRect(93, -7, 107, 7) },
+            { { -10, -10 }, { 10, -10 }, { 10, 10 }, { -10, 10 } }, 0, { { 10, 0, 1 }, { 100, 0, 0 } }, true,
+            false, CRect(93, -7, 107, 7) },
         { "quad answer 2: the end inside", kEraseLine2, EraseInkQuad,
             { { 90, -10 }, { 110, -10 }, { 110, 10 }, { 90, 10 } }, 0,
             { { 0, 0, 1 }, { 90, 0, 0 }, { 100, 0, 0 } }, false, false, CRect(93, -7, 107, 7) },
         { "quad answer 3: both inside", kEraseLine2, EraseInkQuad,
-            { { -10, -10 }, { 110, -10 }, { 110, 10 }, { -10, 10 } }, 0, {}, true, false, CRect(93, -7, 107, 7) },
+            { { -10, -10 }, { 110, -10 }, { 110, 10 }, { -10, 10 } }, 0, {}, true, false,
+            CRect(93, -7, 107, 7) },
         { "quad answer 4: crossing", kEraseLine2, EraseInkQuad,
             { { 40, -10 }, { 60, -10 }, { 60, 10 }, { 40, 10 } }, 0,
             { { 0, 0, 1 }, { 40, 0, 0 }, { 60, 0, 1 }, { 100, 0, 0 } }, false, false, CRect(93, -7, 107, 7) },
@@ -174,7 +178,8 @@ TEST(CAnnotationInkbasedEraseTest, EraserTable)
             } else {
                 const PointF a = pen->ToPage(c.eraser[0]);
                 const PointF b = pen->ToPage(c.eraser[1]);
-                GXRegion region(RectF(std::min(a.X, b.X), std::min(a.Y, b.Y), std::fabs(b.X - a.X), std::fabs(b.Y - a.Y)));
+                GXRegion region(RectF(
+                    std::min(a.X, b.X), std::min(a.Y, b.Y), std::fabs(b.X - a.X), std::fabs(b.Y - a.Y)));
                 ASSERT_EQ(S_OK, stroke->EraseRegion(region, &rect));
             }
             const std::vector<EraseInkPoint> got = EraseInkPointsOf(stroke);
@@ -190,7 +195,8 @@ TEST(CAnnotationInkbasedEraseTest, EraserTable)
             EXPECT_EQ(c.endErased, pen->IsEndErased());
             EXPECT_EQ(bool(c.rect.IsRectEmpty()), bool(rect.IsRectEmpty()));
             if (!turned && !c.rect.IsRectEmpty()) {
-                EXPECT_TRUE(rect == c.rect) << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
+                EXPECT_TRUE(rect == c.rect)
+                    << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom;
             }
             // Nothing erased leaves nothing to restore.
             EXPECT_EQ(!c.rect.IsRectEmpty(), pen->IsErasePending());
@@ -230,15 +236,15 @@ double EraseInkDistance(PointF p, const std::vector<std::pair<PointF, PointF>>& 
 }
 
 // Calls f with points every half unit along the segments.
-template <typename F>
-void EraseInkSample(const std::vector<std::pair<PointF, PointF>>& segments, F f)
+template <typename F> void EraseInkSample(const std::vector<std::pair<PointF, PointF>>& segments, F f)
 {
     for (const auto& s : segments) {
         const double len = std::hypot(double(s.second.X) - s.first.X, double(s.second.Y) - s.first.Y);
         const int n = std::max(1, int(len * 2));
         for (int k = 0; k <= n; ++k) {
             const double t = double(k) / n;
-            f(PointF(float(s.first.X + t * (s.second.X - s.first.X)), float(s.first.Y + t * (s.second.Y - s.first.Y))));
+            f(PointF(float(s.first.X + t * (s.second.X - s.first.X)),
+                float(s.first.Y + t * (s.second.Y - s.first.Y))));
         }
     }
 }
@@ -310,7 +316,9 @@ TEST(CAnnotationInkbasedEraseTest, RestoreGivesThePiecesInPageCoordinates)
         PieceRecordingPen* pen = AsRecordingPen(stroke);
         const PointF centre = pen->ToPage(PointF(50, 0));
         CRect rect;
-        ASSERT_EQ(S_OK, stroke->EraseCircle(tagPOINT { LONG(std::lround(centre.X)), LONG(std::lround(centre.Y)) }, 10, &rect));
+        ASSERT_EQ(S_OK,
+            stroke->EraseCircle(
+                tagPOINT { LONG(std::lround(centre.X)), LONG(std::lround(centre.Y)) }, 10, &rect));
         ASSERT_EQ(4, pen->GetNumberOfPoints());
         const PointF cut1 = pen->GetPoint(1, true);
         const PointF cut2 = pen->GetPoint(2, true);

@@ -115,7 +115,8 @@ TEST_F(CAnnotationManipulatorRecognitionTest, StrokesAreCutAtClearedFlagsAndAtTh
         std::vector<std::string> strokes;
     };
     const Case cases[] = {
-        { "every flag set", { RecognitionPoint(0, 0), RecognitionPoint(5, 5), RecognitionPoint(9, 1) }, { "3" } },
+        { "every flag set", { RecognitionPoint(0, 0), RecognitionPoint(5, 5), RecognitionPoint(9, 1) },
+            { "3" } },
         { "a flag cleared in the middle",
             { RecognitionPoint(0, 0), RecognitionPoint(5, 5, false), RecognitionPoint(9, 1),
                 RecognitionPoint(9, 9, false) },
@@ -267,13 +268,17 @@ TEST_F(CAnnotationManipulatorRecognitionTest, TableOutlines)
         bool outline;
     };
     const Case cases[] = {
-        { "horizontal line", { RecognitionPoint(0, 10), RecognitionPoint(50, 10), RecognitionPoint(100, 10) }, true },
-        { "vertical line", { RecognitionPoint(10, 0), RecognitionPoint(10, 50), RecognitionPoint(10, 100) }, true },
-        { "100 x 60", { RecognitionPoint(0, 0), RecognitionPoint(50, 30), RecognitionPoint(100, 60) }, false },
+        { "horizontal line", { RecognitionPoint(0, 10), RecognitionPoint(50, 10), RecognitionPoint(100, 10) },
+            true },
+        { "vertical line", { RecognitionPoint(10, 0), RecognitionPoint(10, 50), RecognitionPoint(10, 100) },
+            true },
+        { "100 x 60", { RecognitionPoint(0, 0), RecognitionPoint(50, 30), RecognitionPoint(100, 60) },
+            false },
         { "100 x 50", { RecognitionPoint(0, 0), RecognitionPoint(50, 25), RecognitionPoint(100, 50) }, true },
         { "one point", { RecognitionPoint(5, 5) }, false },
         { "no points", {}, false },
-        { "square", RecognitionPolygon({ PointF(0, 0), PointF(100, 0), PointF(100, 100), PointF(0, 100) }), true },
+        { "square", RecognitionPolygon({ PointF(0, 0), PointF(100, 0), PointF(100, 100), PointF(0, 100) }),
+            true },
         { "circle", RecognitionEllipse(50, 50, 40, 40), false },
     };
     for (const Case& c : cases) {

@@ -35,7 +35,8 @@ tagPenPointF ShapeRecognitionPoint(float x, float y)
     return p;
 }
 
-void ShapeRecognitionPolygon(const std::vector<PointF>& corners, CAtlArray<tagPenPointF>& points, float step = 4)
+void ShapeRecognitionPolygon(
+    const std::vector<PointF>& corners, CAtlArray<tagPenPointF>& points, float step = 4)
 {
     for (size_t i = 0; i < corners.size(); ++i) {
         const PointF a = corners[i];
@@ -74,7 +75,6 @@ std::string ShapeRecognitionNumber(float v)
     CInkNumberText::Format(text, "%.2f", double(v));
     return text.GetString();
 }
-
 
 // The numbers of an attribute (path data or a point list), paired.
 std::vector<PointF> ShapeRecognitionPairs(const std::string& text)
@@ -117,7 +117,6 @@ protected:
     void SetUp() override { RegisterInkAnnotations(); }
 };
 
-
 TEST_F(CAnnotationManipulatorShapeRecognitionTest, RecognisedStrokesBecomeCleanObjects)
 {
     typedef CShapeRecognizer R;
@@ -129,14 +128,16 @@ TEST_F(CAnnotationManipulatorShapeRecognitionTest, RecognisedStrokesBecomeCleanO
         ANNOTATION_TYPE resultType;
     };
     const Case cases[] = {
-        { "circle", ANNOTATION_PEN, [](CAtlArray<tagPenPointF>& p) { ShapeRecognitionEllipse(p, 100, 100, 50, 50); },
-            R::SHAPE_CIRCLE, ANNOTATION_SHAPE },
-        { "calligraphic ellipse", ANNOTATION_CALLIGRAPHIC,
-            [](CAtlArray<tagPenPointF>& p) { ShapeRecognitionEllipse(p, 200, 120, 160, 70); }, R::SHAPE_CIRCLE,
+        { "circle", ANNOTATION_PEN,
+            [](CAtlArray<tagPenPointF>& p) { ShapeRecognitionEllipse(p, 100, 100, 50, 50); }, R::SHAPE_CIRCLE,
             ANNOTATION_SHAPE },
+        { "calligraphic ellipse", ANNOTATION_CALLIGRAPHIC,
+            [](CAtlArray<tagPenPointF>& p) { ShapeRecognitionEllipse(p, 200, 120, 160, 70); },
+            R::SHAPE_CIRCLE, ANNOTATION_SHAPE },
         { "square", ANNOTATION_PEN,
             [](CAtlArray<tagPenPointF>& p) {
-                ShapeRecognitionPolygon({ PointF(10, 20), PointF(110, 20), PointF(110, 120), PointF(10, 120) }, p);
+                ShapeRecognitionPolygon(
+                    { PointF(10, 20), PointF(110, 20), PointF(110, 120), PointF(10, 120) }, p);
             },
             R::SHAPE_SQUARE, ANNOTATION_SHAPE },
         { "triangle", ANNOTATION_PEN,
@@ -214,8 +215,8 @@ TEST_F(CAnnotationManipulatorShapeRecognitionTest, RecognisedStrokesBecomeCleanO
             EXPECT_EQ(ShapeRecognitionNumber(h / 2), attribute("ry"));
             break;
         case R::SHAPE_SQUARE:
-            EXPECT_EQ(ShapeRecognitionVertexSet({ PointF(x, y + h), PointF(x + w, y + h), PointF(x + w, y),
-                          PointF(x, y) }),
+            EXPECT_EQ(ShapeRecognitionVertexSet(
+                          { PointF(x, y + h), PointF(x + w, y + h), PointF(x + w, y), PointF(x, y) }),
                 ShapeRecognitionVertexSet(ShapeRecognitionPairs(attribute("d"))));
             break;
         case R::SHAPE_TRIANGLE: {
@@ -224,7 +225,8 @@ TEST_F(CAnnotationManipulatorShapeRecognitionTest, RecognisedStrokesBecomeCleanO
             for (size_t i = 0; i < 3; ++i)
                 corners.push_back(
                     PointF(x + w * recognizer.m_Corners[i].X, y + h * recognizer.m_Corners[i].Y));
-            EXPECT_EQ(ShapeRecognitionVertexSet(corners), ShapeRecognitionVertexSet(ShapeRecognitionPairs(attribute("d"))));
+            EXPECT_EQ(ShapeRecognitionVertexSet(corners),
+                ShapeRecognitionVertexSet(ShapeRecognitionPairs(attribute("d"))));
             break;
         }
         case R::SHAPE_POLYGON: {
@@ -233,12 +235,14 @@ TEST_F(CAnnotationManipulatorShapeRecognitionTest, RecognisedStrokesBecomeCleanO
             const tagRECT redraw = stroke->get_RedrawRect(false, 1.0f);
             ASSERT_EQ(S_OK,
                 filter.FilterPenPoints(points, vertices,
-                    SizeF(float(redraw.right - redraw.left), float(redraw.bottom - redraw.top)), -0.4f, 0.5f));
+                    SizeF(float(redraw.right - redraw.left), float(redraw.bottom - redraw.top)), -0.4f,
+                    0.5f));
             std::vector<PointF> expected;
             for (size_t i = 0; i < vertices.GetCount(); ++i)
                 expected.push_back(vertices[i]);
             EXPECT_GE(expected.size(), 6u);
-            EXPECT_EQ(ShapeRecognitionVertexSet(expected), ShapeRecognitionVertexSet(ShapeRecognitionPairs(attribute("d"))));
+            EXPECT_EQ(ShapeRecognitionVertexSet(expected),
+                ShapeRecognitionVertexSet(ShapeRecognitionPairs(attribute("d"))));
             break;
         }
         case R::SHAPE_LINE: {

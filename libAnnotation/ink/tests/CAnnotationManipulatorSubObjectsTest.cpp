@@ -152,37 +152,41 @@ TEST_F(CAnnotationManipulatorSubObjectsTest, KindsOfWhatObjectsHold)
         { "pen", pen, true, false, false, false, false, false, false },
         { "calligraphic ink", calligraphic, true, false, false, false, false, false, false },
         { "highlighter", highlighter, false, false, false, false, false, false, false },
-        { "pens and calligraphic ink", SubObjectsGroup({ pen, pen2, calligraphic }), true, false, false, false, false,
-            false, false },
-        { "with a highlighter", SubObjectsGroup({ pen, calligraphic, highlighter }), false, false, false, false,
-            false, false, false },
-        { "group nesting a group of pens", SubObjectsGroup({ SubObjectsGroup({ pen, pen2 }) }), true, false, false,
+        { "pens and calligraphic ink", SubObjectsGroup({ pen, pen2, calligraphic }), true, false, false,
             false, false, false, false },
-        { "nested group with a highlighter", SubObjectsGroup({ pen, SubObjectsGroup({ highlighter }) }), false,
-            false, false, false, false, false, false },
+        { "with a highlighter", SubObjectsGroup({ pen, calligraphic, highlighter }), false, false, false,
+            false, false, false, false },
+        { "group nesting a group of pens", SubObjectsGroup({ SubObjectsGroup({ pen, pen2 }) }), true, false,
+            false, false, false, false, false },
+        { "nested group with a highlighter", SubObjectsGroup({ pen, SubObjectsGroup({ highlighter }) }),
+            false, false, false, false, false, false, false },
         { "empty group", SubObjectsGroup({}), true, false, false, false, false, false, false },
         { "ruler alone", ruler, false, true, false, false, false, false, false },
-        { "group holding a ruler", SubObjectsGroup({ pen, ruler }), false, true, true, false, false, false, false },
-        { "ruler two groups down", SubObjectsGroup({ SubObjectsGroup({ ruler }) }), false, true, true, false, false,
-            false, false },
-        { "group holding a 2-D graph", SubObjectsGroup({ graph }), false, true, true, false, false, false, false },
-        { "group holding a text", SubObjectsGroup({ SubObjectsGroup({ text }) }), false, false, false, true, false,
-            false, false },
+        { "group holding a ruler", SubObjectsGroup({ pen, ruler }), false, true, true, false, false, false,
+            false },
+        { "ruler two groups down", SubObjectsGroup({ SubObjectsGroup({ ruler }) }), false, true, true, false,
+            false, false, false },
+        { "group holding a 2-D graph", SubObjectsGroup({ graph }), false, true, true, false, false, false,
+            false },
+        { "group holding a text", SubObjectsGroup({ SubObjectsGroup({ text }) }), false, false, false, true,
+            false, false, false },
         { "text alone", text, false, false, false, false, false, false, false },
         { "video alone", video, false, false, false, false, true, false, false },
-        { "group holding a flash", SubObjectsGroup({ pen, flash }), false, false, false, false, true, true, false },
+        { "group holding a flash", SubObjectsGroup({ pen, flash }), false, false, false, false, true, true,
+            false },
         // A compound that is no group: its pens count, its members' kinds
         // do not.
-        { "pens in a compound", SubObjectsCompound({ pen, calligraphic }), true, false, false, false, false, false,
-            false },
+        { "pens in a compound", SubObjectsCompound({ pen, calligraphic }), true, false, false, false, false,
+            false, false },
         { "ruler, text and video in a compound", SubObjectsCompound({ ruler, text, video, connected }), false,
             false, false, false, false, false, false },
         { "connected picture", connected, false, false, false, false, false, false, false },
-        { "group holding it", SubObjectsGroup({ pen, connected }), false, false, false, false, false, false, true },
-        { "group holding a group holding it", SubObjectsGroup({ SubObjectsGroup({ connected }) }), false, false,
-            false, false, false, false, false },
-        { "group of unconnected pictures", SubObjectsGroup({ SubObjectsBox(ANNOTATION_RASTERIMAGE) }), false, false,
-            false, false, false, false, false },
+        { "group holding it", SubObjectsGroup({ pen, connected }), false, false, false, false, false, false,
+            true },
+        { "group holding a group holding it", SubObjectsGroup({ SubObjectsGroup({ connected }) }), false,
+            false, false, false, false, false, false },
+        { "group of unconnected pictures", SubObjectsGroup({ SubObjectsBox(ANNOTATION_RASTERIMAGE) }), false,
+            false, false, false, false, false, false },
         { "null", P(), false, false, false, false, false, false, false },
     };
     for (const Case& c : cases) {
@@ -270,7 +274,8 @@ TEST_F(CAnnotationManipulatorSubObjectsTest, StrokesThatCanOutlineATable)
 {
     typedef CComPtr<IAnnotation4Base> P;
     const P line = inktest::ReadObject("<line x1=\"0\" y1=\"10\" x2=\"100\" y2=\"12\" stroke-width=\"3\"/>");
-    const P slanted = inktest::ReadObject("<line x1=\"0\" y1=\"0\" x2=\"100\" y2=\"80\" stroke-width=\"3\"/>");
+    const P slanted
+        = inktest::ReadObject("<line x1=\"0\" y1=\"0\" x2=\"100\" y2=\"80\" stroke-width=\"3\"/>");
     const P squarePen = inktest::ReadObject(
         "<polyline points=\"0,0 25,0 50,0 75,0 100,0 100,25 100,50 100,75 100,100 75,100 50,100 25,100 0,100 "
         "0,75 0,50 0,25 0,1\"/>");

@@ -48,7 +48,8 @@ TEST_F(CAnnotationManipulatorTextAreaTest, TextAreasOfShapes)
         // A polygon's outline answers as body within 5 units (half of at
         // least 10) in the 100-unit copy: growth stops there.
         { "thin-outlined rectangle",
-            "<polygon points=\"20,30 420,30 420,230 20,230\" stroke=\"#000000\" stroke-width=\"1\" fill=\"none\"/>",
+            "<polygon points=\"20,30 420,30 420,230 20,230\" stroke=\"#000000\" stroke-width=\"1\" "
+            "fill=\"none\"/>",
             RectF(0.05f, 0.05f, 0.89f, 0.89f) },
         // An ellipse's inside starts 7.5 units in (radius 42.5 in the copy):
         // the centred 60-unit square's corners lie 42.4 from the centre.
@@ -64,7 +65,8 @@ TEST_F(CAnnotationManipulatorTextAreaTest, TextAreasOfShapes)
             "<polygon points=\"0,0 100,0 100,30 30,30 30,70 100,70 100,100 0,100\" stroke-width=\"1\" "
             "fill=\"none\"/>",
             RectF(0, 0, 1, 1) },
-        { "open line", "<line x1=\"0\" y1=\"0\" x2=\"200\" y2=\"100\" stroke-width=\"3\"/>", RectF(0, 0, 1, 1) },
+        { "open line", "<line x1=\"0\" y1=\"0\" x2=\"200\" y2=\"100\" stroke-width=\"3\"/>",
+            RectF(0, 0, 1, 1) },
         // Only a thin rectangle fits in either arm.
         { "cross of thin arms",
             "<polygon points=\"45,0 55,0 55,45 100,45 100,55 55,55 55,100 45,100 45,55 0,55 0,45 45,45\" "

@@ -83,14 +83,8 @@ TEST(CGraphicsPathCommandTest, FindNonSpaceTable)
         int expected;
     };
     const Case cases[] = {
-        { "  L", 0, 2 },
-        { "   ", 0, -1 },
-        { "L", 5, -1 },
-        { "L", 1, -1 },
-        { "L", -1, -1 },
-        { "", 0, -1 },
-        { "M1 2", 2, 3 },
-        { "M\t1", 1, 1 }, // only blanks are skipped
+        { "  L", 0, 2 }, { "   ", 0, -1 }, { "L", 5, -1 }, { "L", 1, -1 }, { "L", -1, -1 }, { "", 0, -1 },
+        { "M1 2", 2, 3 }, { "M\t1", 1, 1 }, // only blanks are skipped
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -158,7 +152,8 @@ TEST(CGraphicsPathCommandTest, FromStringTable)
 
 TEST(CGraphicsPathCommandTest, TextFormRoundTrips)
 {
-    const CGraphicsPathCommand commands[] = { Command('M', 12.5f, 30), Command('L', -3.25f, 0.75f), Command('Z') };
+    const CGraphicsPathCommand commands[]
+        = { Command('M', 12.5f, 30), Command('L', -3.25f, 0.75f), Command('Z') };
     for (const CGraphicsPathCommand& c : commands) {
         CAtlStringA text;
         ASSERT_EQ(S_OK, c.ToString(text));

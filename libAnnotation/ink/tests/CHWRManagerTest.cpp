@@ -1,6 +1,6 @@
+#include "CHWRManager.h"
 #include "CHWRCompatible.h"
 #include "CHWRLanguages.h"
-#include "CHWRManager.h"
 
 #include "Preferences.h"
 
@@ -184,15 +184,11 @@ TEST(CHWRManagerTest, ResourceNames)
         const wchar_t* name;
     };
     const Case cases[] = {
-        { 1033, 0, true, L"en_US-ak.res" },
-        { 1033, 1, false, nullptr },
-        { 1033, 2, true, L"en_US-lk.res" },
+        { 1033, 0, true, L"en_US-ak.res" }, { 1033, 1, false, nullptr }, { 1033, 2, true, L"en_US-lk.res" },
         { 1033, 3, false, nullptr }, // empty name
-        { 1033, 4, true, L"en_US-lf.res" },
-        { 1033, 5, false, nullptr },
+        { 1033, 4, true, L"en_US-lf.res" }, { 1033, 5, false, nullptr },
         { 3081, 0, false, nullptr }, // no alphabet resource
-        { 3081, 2, true, L"en_AU-lk.res" },
-        { 4105, 0, false, nullptr }, // not listed itself
+        { 3081, 2, true, L"en_AU-lk.res" }, { 4105, 0, false, nullptr }, // not listed itself
     };
     for (const Case& c : cases) {
         CAtlString path(L"unchanged");
@@ -336,8 +332,9 @@ TEST(CHWRManagerTest, TheSingletonAndItsPreferences)
     EXPECT_EQ(CAtlString(L"/opt/Orvan Technologies/MyScript/"), path);
 
     HWRManagerTestInstall install;
-    ASSERT_EQ(0, WritePreferenceString(0, L"Software\\Orvan Technologies\\MyScript", L"MyScriptPath",
-                     install.Path(), L"orvan.example"));
+    ASSERT_EQ(0,
+        WritePreferenceString(
+            0, L"Software\\Orvan Technologies\\MyScript", L"MyScriptPath", install.Path(), L"orvan.example"));
     EXPECT_TRUE(CHWRManager::GetInstallPath(path));
     EXPECT_EQ(install.Path(), path);
 

@@ -47,7 +47,8 @@ struct PenInkRead {
     HRESULT result = E_FAIL;
 };
 
-std::string PenInkSaved(CPenInk* ink, XSAVE mode, CAtlArray<PointF>* points, int width, HRESULT* result = nullptr)
+std::string PenInkSaved(
+    CPenInk* ink, XSAVE mode, CAtlArray<PointF>* points, int width, HRESULT* result = nullptr)
 {
     IORVANXMLWriter* raw = nullptr;
     IORVANXMLWriter::CreateORVANXMLWriterOnString(&raw);
@@ -172,8 +173,9 @@ TEST(CPenInkTest, WebExportTable)
     };
     const Case cases[] = {
         { "solid, one point", kPenInkSolid, 1, "", 0 },
-        { "solid", kPenInkSolid, 3, "<polyline fill=\"none\" points=\"10.000000,10.000000 20.000000,15.000000 "
-                                    "30.000000,10.000000 \"",
+        { "solid", kPenInkSolid, 3,
+            "<polyline fill=\"none\" points=\"10.000000,10.000000 20.000000,15.000000 "
+            "30.000000,10.000000 \"",
             0 },
         { "stamps", kPenInkStamp, 3, "<defs><g class=\"group\" id=\"GXImage7_0\"><ellipse", 3 },
         { "tiled", kPenInkTiled, 3,
@@ -250,10 +252,11 @@ TEST(CPenInkTest, ACopyOwnsNewClones)
 TEST(CPenInkTest, AFailedObjectSaveIsReported)
 {
     RegisterAnnotationMaker(ANNOTATION_RASTERIMAGE, &PenInkFailingBox::Make);
-    for (const char* xml : { "<g class=\"penink\" inkstyle=\"1\"><image x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>"
-                             "<polyline points=\"0,0 1,1\" stroke-width=\"2\"/></g>",
-             "<g class=\"penink\" inkstyle=\"3\"><g class=\"imageink\" anno_num=\"0\"><image x=\"0\" y=\"0\" "
-             "width=\"5\" height=\"5\"/></g></g>" }) {
+    for (const char* xml :
+        { "<g class=\"penink\" inkstyle=\"1\"><image x=\"0\" y=\"0\" width=\"5\" height=\"5\"/>"
+          "<polyline points=\"0,0 1,1\" stroke-width=\"2\"/></g>",
+            "<g class=\"penink\" inkstyle=\"3\"><g class=\"imageink\" anno_num=\"0\"><image x=\"0\" y=\"0\" "
+            "width=\"5\" height=\"5\"/></g></g>" }) {
         PenInkRead read(xml);
         ASSERT_EQ(S_OK, read.result) << xml;
         ASSERT_GE(read.ink->GetObjectCount(), 1u);

@@ -1,6 +1,6 @@
+#include "CPointFilterChain.h"
 #include "CCollinearFilter.h"
 #include "CMovingExpAverageFilter.h"
-#include "CPointFilterChain.h"
 
 #include <boost/make_shared.hpp>
 #include <boost/weak_ptr.hpp>
@@ -63,10 +63,10 @@ std::string Backward(const CPointFilterChain& chain)
     return order;
 }
 
-#define EXPECT_ORDER(expected, chain)              \
-    do {                                           \
-        EXPECT_EQ(expected, Forward(chain));       \
-        EXPECT_EQ(expected, Backward(chain));      \
+#define EXPECT_ORDER(expected, chain)                                                                        \
+    do {                                                                                                     \
+        EXPECT_EQ(expected, Forward(chain));                                                                 \
+        EXPECT_EQ(expected, Backward(chain));                                                                \
     } while (0)
 
 struct ChainOfThree {
@@ -106,28 +106,36 @@ TEST(CPointFilterChainTest, EditingTable)
         { "remove the first", [](ChainOfThree& t) { t.chain.RemoveFilter(t.a); }, "bc" },
         { "remove the middle", [](ChainOfThree& t) { t.chain.RemoveFilter(t.b); }, "ac" },
         { "remove the last", [](ChainOfThree& t) { t.chain.RemoveFilter(t.c); }, "ab" },
-        { "remove all", [](ChainOfThree& t) {
-             t.chain.RemoveFilter(t.b);
-             t.chain.RemoveFilter(t.a);
-             t.chain.RemoveFilter(t.c);
-         }, "" },
-        { "anchor not in the chain", [](ChainOfThree& t) {
-             t.chain.InsertFilterBefore(t.x, Make("y"));
-             t.chain.InsertFilterAfter(t.x, Make("y"));
-             t.chain.RemoveFilter(t.x);
-         }, "abc" },
-        { "null filters", [](ChainOfThree& t) {
-             t.chain.AppendFilter(FilterPtr());
-             t.chain.InsertFilterBefore(t.b, FilterPtr());
-             t.chain.InsertFilterAfter(FilterPtr(), t.x);
-             t.chain.RemoveFilter(FilterPtr());
-         }, "abc" },
+        { "remove all",
+            [](ChainOfThree& t) {
+                t.chain.RemoveFilter(t.b);
+                t.chain.RemoveFilter(t.a);
+                t.chain.RemoveFilter(t.c);
+            },
+            "" },
+        { "anchor not in the chain",
+            [](ChainOfThree& t) {
+                t.chain.InsertFilterBefore(t.x, Make("y"));
+                t.chain.InsertFilterAfter(t.x, Make("y"));
+                t.chain.RemoveFilter(t.x);
+            },
+            "abc" },
+        { "null filters",
+            [](ChainOfThree& t) {
+                t.chain.AppendFilter(FilterPtr());
+                t.chain.InsertFilterBefore(t.b, FilterPtr());
+                t.chain.InsertFilterAfter(FilterPtr(), t.x);
+                t.chain.RemoveFilter(FilterPtr());
+            },
+            "abc" },
         // It would close the chain into a ring that every point went round.
-        { "a filter already in the chain", [](ChainOfThree& t) {
-             t.chain.AppendFilter(t.a);
-             t.chain.InsertFilterAfter(t.c, t.b);
-             t.chain.InsertFilterBefore(t.a, t.c);
-         }, "abc" },
+        { "a filter already in the chain",
+            [](ChainOfThree& t) {
+                t.chain.AppendFilter(t.a);
+                t.chain.InsertFilterAfter(t.c, t.b);
+                t.chain.InsertFilterBefore(t.a, t.c);
+            },
+            "abc" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

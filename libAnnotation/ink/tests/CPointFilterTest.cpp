@@ -195,9 +195,9 @@ TEST(CCollinearFilterTest, Table)
             { Start(0, 0), End(4, 0) } },
         { "a right angle survives", { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 1, 3 } },
             { Start(0, 0), Move(1, 0), End(1, 3) } },
-        { "a long line is cut past 5 units", longLine,
-            { Start(0, 0), Move(5, 0), Move(10, 0), End(12, 0) } },
-        { "a long line on y too", { { 0, 0 }, { 0, 3 }, { 0, 6 }, { 0, 7 } }, { Start(0, 0), Move(0, 3), End(0, 7) } },
+        { "a long line is cut past 5 units", longLine, { Start(0, 0), Move(5, 0), Move(10, 0), End(12, 0) } },
+        { "a long line on y too", { { 0, 0 }, { 0, 3 }, { 0, 6 }, { 0, 7 } },
+            { Start(0, 0), Move(0, 3), End(0, 7) } },
         { "start then end", { { 0, 0 }, { 7, 7 } }, { Start(0, 0), End(7, 7) } },
         // A slight turn (cos about -0.995) is dropped inside the box.
         { "a slight bend is dropped", { { 0, 0 }, { 1, 0 }, { 2, 0.1f }, { 3, 0.2f } },
@@ -218,7 +218,8 @@ TEST(CCollinearFilterTest, DefinesItsTwoParameters)
     EXPECT_EQ("Maximum cos(theta) Value", CCollinearFilter::COLLINEAR_FILTER_PARAM_COSTHETA_THRESHOLD);
     EXPECT_EQ("Maximum Segment Length", CCollinearFilter::COLLINEAR_FILTER_PARAM_SEGMENT_LENGTH_THRESHOLD);
     CCollinearFilter f;
-    const CPointFilterParameter* cosine = f.GetFilterParameter(CCollinearFilter::COLLINEAR_FILTER_PARAM_COSTHETA_THRESHOLD);
+    const CPointFilterParameter* cosine
+        = f.GetFilterParameter(CCollinearFilter::COLLINEAR_FILTER_PARAM_COSTHETA_THRESHOLD);
     const CPointFilterParameter* length
         = f.GetFilterParameter(CCollinearFilter::COLLINEAR_FILTER_PARAM_SEGMENT_LENGTH_THRESHOLD);
     ASSERT_TRUE(cosine && length);
@@ -242,8 +243,8 @@ TEST(CCollinearFilterTest, ParametersAreReadAtEachStart)
         return r.recorder->received.size();
     };
     r.filter->StartFilter(0, 0);
-    r.filter->SetFilterParameter(
-        CCollinearFilter::COLLINEAR_FILTER_PARAM_SEGMENT_LENGTH_THRESHOLD, CPointFilterParameter(50.0f, 0.0f, 100.0f));
+    r.filter->SetFilterParameter(CCollinearFilter::COLLINEAR_FILTER_PARAM_SEGMENT_LENGTH_THRESHOLD,
+        CPointFilterParameter(50.0f, 0.0f, 100.0f));
     // The stroke under way keeps its threshold of 5.
     for (int x = 1; x < 12; ++x)
         r.filter->MoveFilter(float(x), 0);
@@ -265,8 +266,7 @@ TEST(CCollinearFilterTest, AsTheLastFilterItCollectsWhatItEmits)
 
 // Disabled filters
 
-template <class Filter>
-std::vector<Emitted> RunDisabled()
+template <class Filter> std::vector<Emitted> RunDisabled()
 {
     Recorded<Filter> r;
     r.filter->SetEnabled(false);

@@ -1,6 +1,6 @@
+#include "CShapeRecognizer.h"
 #include "CGestureLine.h"
 #include "CGestureTriangle.h"
-#include "CShapeRecognizer.h"
 #include "GXTestCanvas.h"
 
 #include <cmath>
@@ -336,9 +336,11 @@ TEST(CShapeRecognizerTest, HullTable)
     };
     const Case cases[] = {
         { "square with inner points",
-            HullOf({ { 0, 0 }, { 50, 50 }, { 100, 0 }, { 30, 70 }, { 100, 100 }, { 0, 100 }, { 50, 10 }, { 0, 1 } }),
+            HullOf({ { 0, 0 }, { 50, 50 }, { 100, 0 }, { 30, 70 }, { 100, 100 }, { 0, 100 }, { 50, 10 },
+                { 0, 1 } }),
             { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 }, { 0, 0 } } },
-        { "points on the edges are left out", HullOf({ { 0, 0 }, { 50, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }),
+        { "points on the edges are left out",
+            HullOf({ { 0, 0 }, { 50, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 } }),
             { { 0, 0 }, { 100, 0 }, { 100, 100 }, { 0, 100 }, { 0, 0 } } },
         { "a triangle", HullOf({ { 0, 100 }, { 50, 0 }, { 100, 100 }, { 50, 60 }, { 40, 100 } }),
             { { 0, 100 }, { 50, 0 }, { 100, 100 }, { 0, 100 } } },
@@ -369,9 +371,11 @@ TEST(CShapeRecognizerTest, DrawHullInYellowThreeWide)
     recognizer.DrawHull(*canvas.gc);
     const QImage image = canvas.finish();
     const QRect ink = mosaiq::test::inkBounds(image, qRgb(255, 255, 255));
-    EXPECT_TRUE(QRect(18, 18, 5, 5).contains(ink)) << mosaiq::test::pixelMap(image, qRgb(255, 255, 255)).toStdString();
+    EXPECT_TRUE(QRect(18, 18, 5, 5).contains(ink))
+        << mosaiq::test::pixelMap(image, qRgb(255, 255, 255)).toStdString();
     EXPECT_GE(ink.width(), 3);
-    EXPECT_EQ(mosaiq::test::countInk(image, qRgb(255, 255, 255)), mosaiq::test::countPixels(image, 0xFFFFFF00u));
+    EXPECT_EQ(
+        mosaiq::test::countInk(image, qRgb(255, 255, 255)), mosaiq::test::countPixels(image, 0xFFFFFF00u));
 
     // Without a hull nothing is drawn.
     R empty(stroke);

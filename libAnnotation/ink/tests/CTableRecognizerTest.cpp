@@ -1,10 +1,10 @@
 #include "CTableRecognizer.h"
 
+#include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CAtlStringA.h"
 #include "CoAnnotationPen.h"
 #include "CoAnnotationStraightLine.h"
-#include "AnnotationFactory.h"
 #include "IAnnotation4List.h"
 #include "InkStrokeTestSupport.h"
 #include "RegisterInkAnnotations.h"
@@ -109,7 +109,8 @@ TEST(CTableRecognizerTest, StrokesToCells)
     };
     const Case cases[] = {
         { "a 2 x 2 grid", kTableGrid, kTableGridCells },
-        { "drawn in another order", { kTableGrid[5], kTableGrid[2], kTableGrid[3], kTableGrid[0], kTableGrid[4], kTableGrid[1] },
+        { "drawn in another order",
+            { kTableGrid[5], kTableGrid[2], kTableGrid[3], kTableGrid[0], kTableGrid[4], kTableGrid[1] },
             kTableGridCells },
         { "a rectangle and a cross",
             { { { 0, 0 }, { 200, 0 }, { 200, 100 }, { 0, 100 }, { 0, 0 } }, { { 100, 0 }, { 100, 100 } },
@@ -132,8 +133,8 @@ TEST(CTableRecognizerTest, StrokesToCells)
                 { { 180, 0 }, { 220, 100 } } },
             { "0.00,0.00,200.00,100.00" } },
         { "one point, a dot and a stroke that is not finite are ignored",
-            { kTableGrid[0], kTableGrid[2], kTableGrid[3], kTableGrid[5], { { 50, 50 } }, { { 60, 60 }, { 60, 60 } },
-                { { 100, 0 }, { NAN, 100 } }, { { 100, 0 }, { INFINITY, 100 } } },
+            { kTableGrid[0], kTableGrid[2], kTableGrid[3], kTableGrid[5], { { 50, 50 } },
+                { { 60, 60 }, { 60, 60 } }, { { 100, 0 }, { NAN, 100 } }, { { 100, 0 }, { INFINITY, 100 } } },
             { "0.00,0.00,200.00,100.00" } },
         { "one line of a direction", { kTableGrid[0], kTableGrid[3], kTableGrid[4] }, {} },
     };
@@ -245,7 +246,8 @@ TEST(CTableRecognizerTest, OutlineRows)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected,
-            recognizer.IsIntersectWithOutline(c.box.X, c.box.Y, c.box.X + c.box.Width, c.box.Y + c.box.Height))
+            recognizer.IsIntersectWithOutline(
+                c.box.X, c.box.Y, c.box.X + c.box.Width, c.box.Y + c.box.Height))
             << c.name;
 }
 
@@ -316,8 +318,10 @@ TEST(CTableRecognizerTest, ToolboxOutlineRules)
         { "100 x 50", { { 0, 0 }, { 50, 25 }, { 100, 50 } }, true },
         { "one point", { { 3, 3 } }, false },
         { "a rectangle", { { 0, 0 }, { 200, 0 }, { 200, 100 }, { 0, 100 }, { 0, 0 } }, true },
-        { "a circle-like stroke", { { 0, 50 }, { 15, 15 }, { 50, 0 }, { 85, 15 }, { 100, 50 }, { 85, 85 },
-                                      { 50, 100 }, { 15, 85 }, { 0, 50 } }, false },
+        { "a circle-like stroke",
+            { { 0, 50 }, { 15, 15 }, { 50, 0 }, { 85, 15 }, { 100, 50 }, { 85, 85 }, { 50, 100 }, { 15, 85 },
+                { 0, 50 } },
+            false },
     };
     for (const Case& c : cases) {
         CAtlArray<tagPenPointF> points;

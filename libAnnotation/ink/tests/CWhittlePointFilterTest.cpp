@@ -98,8 +98,8 @@ TEST(CWhittlePointFilterTest, FilterPathTable)
         // while inside the box of 0.5 x 20 = 10 units.
         { "slight turn merged inside the box", "M0 0 L5 0 L9.92 0.87", SizeF(20, 20), -0.4f, 0.5f, S_OK,
             "M0 0 L9.92 0.87" },
-        { "slight turn emitted once the box is left on x", "M0 0 L5 0 L9.92 0.87 L14.84 1.74", SizeF(20, 20), -0.4f,
-            0.5f, S_OK, "M0 0 L9.92 0.87 L14.84 1.74" },
+        { "slight turn emitted once the box is left on x", "M0 0 L5 0 L9.92 0.87 L14.84 1.74", SizeF(20, 20),
+            -0.4f, 0.5f, S_OK, "M0 0 L9.92 0.87 L14.84 1.74" },
         { "box left on y only", "M0 0 L0 5 L0.87 9.92 L1.74 14.84", SizeF(100, 20), -0.4f, 0.5f, S_OK,
             "M0 0 L0.87 9.92 L1.74 14.84" },
         { "two polygons", "M0 0 L10 0 L10 10 L0 10 Z M50 50 L60 50 L60 60", big, -0.4f, 0.5f, S_OK,
@@ -113,7 +113,8 @@ TEST(CWhittlePointFilterTest, FilterPathTable)
         { "threshold below -1", "M0 0 L1 1", big, -1.01f, 0.5f, E_INVALIDARG, "" },
         { "fraction above 1", "M0 0 L1 1", big, -0.4f, 1.5f, E_INVALIDARG, "" },
         { "fraction below 0", "M0 0 L1 1", big, -0.4f, -0.1f, E_INVALIDARG, "" },
-        { "NaN threshold", "M0 0 L1 1", big, std::numeric_limits<float>::quiet_NaN(), 0.5f, E_INVALIDARG, "" },
+        { "NaN threshold", "M0 0 L1 1", big, std::numeric_limits<float>::quiet_NaN(), 0.5f, E_INVALIDARG,
+            "" },
         { "not starting with a move", "L0 0 L1 1", big, -0.4f, 0.5f, E_INVALIDARG, "" },
         { "starting with a close", "Z M0 0", big, -0.4f, 0.5f, E_INVALIDARG, "" },
     };

@@ -9,14 +9,14 @@
 #include "CRect.h"
 #include "CommaLocale.h"
 #include "GXGraphicsPath.h"
-#include "IAnnotation4List.h"
 #include "GXTestCanvas.h"
+#include "IAnnotation4List.h"
 #include "InkStrokeTestSupport.h"
 #include "RegisterInkAnnotations.h"
 
 #include <QPainterPath>
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <vector>
 
 using mosaiq::test::PaintRecord;
@@ -159,8 +159,8 @@ TEST(CoAnnotationCalligraphicTest, PiecesPerSegment)
         float length;
         size_t pieces;
     };
-    const Case cases[] = { { 6, 1 }, { 13, 3 }, { 6144, 1024 }, { 6150, 1024 }, { 1e6f, 1024 }, { 1e12f, 1024 },
-        { INFINITY, 1024 }, { NAN, 1 } };
+    const Case cases[] = { { 6, 1 }, { 13, 3 }, { 6144, 1024 }, { 6150, 1024 }, { 1e6f, 1024 },
+        { 1e12f, 1024 }, { INFINITY, 1024 }, { NAN, 1 } };
     CoAnnotationCalligraphic c(nullptr);
     for (const Case& k : cases) {
         const PointF four[4] = { { 0, 0 }, { 0, 0 }, { k.length, 0 }, { k.length, 0 } };
@@ -415,7 +415,8 @@ TEST(CoAnnotationCalligraphicTest, PixelsAlongAndAcrossTheNib)
     const float angles[2] = { 60, 150 };
     for (int k = 0; k < 2; ++k) {
         const PointF d = CalligraphicAlong(angles[k], 60);
-        CComPtr<IAnnotation4Base> c = CalligraphicFrom({ { 100 - d.X / 2, 100 - d.Y / 2 }, { 100 + d.X / 2, 100 + d.Y / 2 } }, 13);
+        CComPtr<IAnnotation4Base> c
+            = CalligraphicFrom({ { 100 - d.X / 2, 100 - d.Y / 2 }, { 100 + d.X / 2, 100 + d.Y / 2 } }, 13);
         mosaiq::test::GXTestCanvas canvas(200, 200);
         ASSERT_EQ(S_OK, c->DrawAnnotation(canvas.gc, RectF(0, 0, 200, 200), false, 1));
         const QImage image = canvas.finish();
@@ -489,7 +490,8 @@ TEST(CoAnnotationCalligraphicTest, FarApartPointsDrawWithinTheStrokeBudget)
                             if (!fresh)
                                 return false;
                             mosaiq::test::GXTestCanvas canvas(256, 256);
-                            return SUCCEEDED(fresh->DrawAnnotation(canvas.gc, RectF(0, 0, 256, 256), false, 1));
+                            return SUCCEEDED(
+                                fresh->DrawAnnotation(canvas.gc, RectF(0, 0, 256, 256), false, 1));
                         },
                         32 * 1024),
             ::testing::ExitedWithCode(0), "");

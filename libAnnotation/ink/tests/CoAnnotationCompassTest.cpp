@@ -211,7 +211,8 @@ TEST(CoAnnotationCompassTest, PressesAndLocks)
     };
     const Case cases[] = {
         { "head moves", [](CompassFixture& f) { return f.FromHinge(0, -20); }, 0, false, INTERACTION_MOVE },
-        { "head under lock 2", [](CompassFixture& f) { return f.FromHinge(0, -20); }, 2, true, INTERACTION_NONE },
+        { "head under lock 2", [](CompassFixture& f) { return f.FromHinge(0, -20); }, 2, true,
+            INTERACTION_NONE },
         { "stem moves", [](CompassFixture& f) { return f.FromHinge(0, -50); }, 0, false, INTERACTION_MOVE },
         { "needle leg moves", [](CompassFixture& f) { return f.OnNeedleLeg(-10, 60); }, 0, false,
             INTERACTION_MOVE },
@@ -220,7 +221,8 @@ TEST(CoAnnotationCompassTest, PressesAndLocks)
         { "grip opens", [](CompassFixture& f) { return f.OnPenLeg(10, 40); }, 0, false, INTERACTION_OPEN },
         { "pencil band opens", [](CompassFixture& f) { return f.OnPencil(0, -48); }, 0, false,
             INTERACTION_OPEN },
-        { "pencil draws", [](CompassFixture& f) { return f.OnPencil(0, -20); }, 0, false, INTERACTION_ROTATE },
+        { "pencil draws", [](CompassFixture& f) { return f.OnPencil(0, -20); }, 0, false,
+            INTERACTION_ROTATE },
         { "nothing", [](CompassFixture& f) { return f.FromHinge(-200, 50); }, 0, true, INTERACTION_NONE },
     };
     for (const Case& c : cases) {
@@ -433,12 +435,14 @@ TEST(CoAnnotationCompassTest, HitTests)
     const Case cases[] = {
         { "head", [](CompassFixture& f) { return f.FromHinge(0, -20); }, 0, HITTEST_BODY,
             HITTEST_CONSTRAINABLE_BODY },
-        { "handle", [](CompassFixture& f) { return f.FromHinge(0, -90); }, 0, 0x200, HITTEST_CONSTRAINABLE_AREA },
+        { "handle", [](CompassFixture& f) { return f.FromHinge(0, -90); }, 0, 0x200,
+            HITTEST_CONSTRAINABLE_AREA },
         { "handle, larger box", [](CompassFixture& f) { return f.FromHinge(11, -101); }, 0, 0x200,
             HITTEST_CONSTRAINABLE_AREA },
         { "handle under lock 8", [](CompassFixture& f) { return f.FromHinge(0, -90); }, 8, HITTEST_BODY,
             HITTEST_CONSTRAINABLE_BODY },
-        { "grip", [](CompassFixture& f) { return f.OnPenLeg(10, 40); }, 0, 0x200, HITTEST_CONSTRAINABLE_AREA },
+        { "grip", [](CompassFixture& f) { return f.OnPenLeg(10, 40); }, 0, 0x200,
+            HITTEST_CONSTRAINABLE_AREA },
         { "grip under lock 16", [](CompassFixture& f) { return f.OnPenLeg(10, 40); }, 0x10, HITTEST_BODY,
             HITTEST_CONSTRAINABLE_BODY },
         { "pencil", [](CompassFixture& f) { return f.OnPencil(0, -20); }, 0, 0x200,
@@ -694,8 +698,8 @@ TEST(CoAnnotationCompassTest, Geometry)
     // Mirrored: the pencil tip on the other side, on the page.
     CompassFixture mirrored(30, 0, true);
     EXPECT_NEAR(140, mirrored.compass->GetPencilTipOnPage().X, 1e-3f);
-    EXPECT_NEAR(280 - 140 * std::sin(30 / kCompassTestDegrees), mirrored.object->GetContextButtonLocation(1).X,
-        1e-3f);
+    EXPECT_NEAR(280 - 140 * std::sin(30 / kCompassTestDegrees),
+        mirrored.object->GetContextButtonLocation(1).X, 1e-3f);
 }
 
 } // namespace

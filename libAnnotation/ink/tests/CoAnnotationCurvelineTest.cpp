@@ -136,7 +136,8 @@ TEST(CoAnnotationCurvelineTest, TheVerticesOfEveryPair)
         ASSERT_EQ(S_OK, curve->OffsetBoundingRect(10, -5));
         ExpectRect(RectF(110, 45, 200, 80), AsCurve(curve)->GetEllipseRect(), 0, "moved");
         const RectF raw = CurveRaw(curve);
-        ASSERT_EQ(S_OK, curve->put_RawPosition(raw.X, raw.Y, raw.X + raw.Width * 2, raw.Y + raw.Height, true));
+        ASSERT_EQ(
+            S_OK, curve->put_RawPosition(raw.X, raw.Y, raw.X + raw.Width * 2, raw.Y + raw.Height, true));
         // A right half grows leftwards from its rectangle.
         const float left = c.v1 == R ? 10 : 110;
         ExpectRect(RectF(left, 45, 400, 80), AsCurve(curve)->GetEllipseRect(), 0, "widened");
@@ -450,8 +451,8 @@ TEST(CoAnnotationCurvelineTest, DrawingWithVertexCircles)
     EXPECT_EQ(QColor(0, 0, 255, 128), draws[0].pen.color());
     EXPECT_DOUBLE_EQ(3, draws[0].pen.widthF());
     EXPECT_EQ(Qt::RoundCap, draws[0].pen.capStyle());
-    const QRectF arc = draws[0].kind == PaintRecord::Path ? draws[0].path.boundingRect()
-                                                            : draws[0].points.boundingRect();
+    const QRectF arc
+        = draws[0].kind == PaintRecord::Path ? draws[0].path.boundingRect() : draws[0].points.boundingRect();
     EXPECT_NEAR(100, arc.left(), 0.5);
     EXPECT_NEAR(300, arc.right(), 0.5);
     EXPECT_NEAR(50, arc.top(), 0.5);

@@ -41,7 +41,10 @@ struct GeodreieckFixture : inktest::ToolFixture<CoAnnotationGeodreieck> {
         COrvanGeometry::RotatePointAroundPoint(p, PointF(220, 220), angle);
         return p;
     }
-    bool Press(float u, float v, tagINTERACTION_TYPE& interaction) { return PressAt(Page(u, v), interaction); }
+    bool Press(float u, float v, tagINTERACTION_TYPE& interaction)
+    {
+        return PressAt(Page(u, v), interaction);
+    }
 };
 
 void ExpectNearPoint(PointF expected, PointF actual, float tolerance = 0.01f)
@@ -474,8 +477,8 @@ TEST(CoAnnotationGeodreieckTest, NoTextWhenStretchedBeyondReading)
         float width, height;
         bool text;
     };
-    const Case cases[] = { { 440, 220, true }, { 100000, 3, false }, { 3, 100000, false }, { 44000, 220, true },
-        { 2000000, 1000000, true } };
+    const Case cases[] = { { 440, 220, true }, { 100000, 3, false }, { 3, 100000, false },
+        { 44000, 220, true }, { 2000000, 1000000, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         GeodreieckFixture f;
@@ -502,7 +505,8 @@ TEST(CoAnnotationGeodreieckTest, Drawing)
     for (const mosaiq::test::PaintRecord& r : recorded.device.engine().draws())
         if (r.kind == mosaiq::test::PaintRecord::Text)
             texts.push_back(r.text);
-    auto has = [&](const QString& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    auto has
+        = [&](const QString& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
     EXPECT_TRUE(has(QString::fromUtf8("60\u00B0")));
     EXPECT_TRUE(has("ORVAN Geodreieck"));
     EXPECT_TRUE(has(QString::fromUtf8("by MERVOL\u2122")));

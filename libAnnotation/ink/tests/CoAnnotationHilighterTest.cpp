@@ -240,7 +240,8 @@ TEST(CoAnnotationHilighterTest, SavedAsAPolylineWithTheHighlighterMark)
     TiXmlElement* e = parsed.First();
     ASSERT_TRUE(e) << saved;
     EXPECT_STREQ("polyline", e->Value());
-    EXPECT_EQ(0u, inktest::AttributeNames(e).find("fill points stroke-linecap stroke-linejoin hilighter stroke "))
+    EXPECT_EQ(
+        0u, inktest::AttributeNames(e).find("fill points stroke-linecap stroke-linejoin hilighter stroke "))
         << inktest::AttributeNames(e);
     EXPECT_EQ("1", inktest::AttributeOf(e, "hilighter"));
     EXPECT_EQ("round", inktest::AttributeOf(e, "stroke-linecap"));

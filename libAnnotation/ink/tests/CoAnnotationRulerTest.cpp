@@ -223,10 +223,11 @@ TEST(CoAnnotationRulerTest, TicksAndLabels)
         { "new: both scales", nullptr, true, 151 + 95, 0, 15, 5 },
         { "new imperial: both", nullptr, false, 95 + 151, 0, 5, 15 },
         { "read without dualmeasurement: one scale",
-            "<ruler pointx=\"0\" pointy=\"0\" width=\"465\" height=\"60\" logical-width=\"600\"/>", true, 151, 0, 15,
-            -1 },
+            "<ruler pointx=\"0\" pointy=\"0\" width=\"465\" height=\"60\" logical-width=\"600\"/>", true, 151,
+            0, 15, -1 },
         { "read imperial alone",
-            "<ruler pointx=\"0\" pointy=\"0\" width=\"465\" height=\"60\" metric=\"0\" logical-width=\"600\"/>",
+            "<ruler pointx=\"0\" pointy=\"0\" width=\"465\" height=\"60\" metric=\"0\" "
+            "logical-width=\"600\"/>",
             false, 95, 0, 5, -1 },
         { "the longest ruler, counted whole",
             "<ruler pointx=\"0\" pointy=\"0\" width=\"75015\" height=\"60\" dualmeasurement=\"1\" "
@@ -447,7 +448,8 @@ TEST(CoAnnotationRulerTest, HitTests)
         RulerFixture unturned;
         const PointF p = unturned.Page(c.u, c.v);
         EXPECT_EQ(c.body, f.object->HitTestBody(p, 1, 0x200));
-        EXPECT_EQ(c.body == HITTEST_NONE ? HITTEST_NONE : HITTEST_BODY, f.object->HitTestBody(p, 1, HITTEST_BODY));
+        EXPECT_EQ(
+            c.body == HITTEST_NONE ? HITTEST_NONE : HITTEST_BODY, f.object->HitTestBody(p, 1, HITTEST_BODY));
         EXPECT_EQ(c.area, f.object->HitTestContrainableArea(p, 1, HITTEST_CONSTRAINABLE));
         // Without the code in the mask: 1.
         EXPECT_EQ(c.area == HITTEST_CONSTRAINABLE_BODY ? HITTEST_CONSTRAINABLE_BODY : HITTEST_NONE,
@@ -870,19 +872,30 @@ TEST(CoAnnotationRulerTest, StoredForm)
         { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"\"/>", E_INVALIDARG },
         { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"1000000000\"/>",
             E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"0\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"-600\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"100001\"/>", E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"0\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"-600\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"100001\"/>",
+            E_INVALIDARG },
         { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"4294967896\"/>",
             E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"600.5\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"6e2\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"abc\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"0\" height=\"40\" logical-width=\"300\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"-4\" logical-width=\"300\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"nan\" height=\"40\" logical-width=\"300\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"inf\" logical-width=\"300\"/>", E_INVALIDARG },
-        { "<ruler pointx=\"inf\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"300\"/>", E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"600.5\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"6e2\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"abc\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"0\" height=\"40\" logical-width=\"300\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"-4\" logical-width=\"300\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"nan\" height=\"40\" logical-width=\"300\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"inf\" logical-width=\"300\"/>",
+            E_INVALIDARG },
+        { "<ruler pointx=\"inf\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"300\"/>",
+            E_INVALIDARG },
         { "<ruler pointx=\"1e30\" pointy=\"2\" width=\"0.25\" height=\"40\" logical-width=\"300\"/>",
             E_INVALIDARG },
     };
@@ -904,9 +917,10 @@ TEST(CoAnnotationRulerTest, StoredForm)
         SCOPED_TRACE(width);
         RulerFixture g;
         TiXmlDocument document;
-        document.Parse((std::string("<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"")
-            + width + "\"/>")
-                           .c_str());
+        document.Parse(
+            (std::string("<ruler pointx=\"1\" pointy=\"2\" width=\"300\" height=\"40\" logical-width=\"")
+                + width + "\"/>")
+                .c_str());
         EXPECT_EQ(S_OK, g.object->LoadFromXML(document.RootElement()));
         EXPECT_FALSE(g.ruler->IsDualMeasurement());
     }
@@ -964,7 +978,8 @@ TEST(CoAnnotationRulerTest, NoTextWhenStretchedBeyondReading)
         float width, height;
         bool text;
     };
-    const Case cases[] = { { 465, 60, true }, { 100000, 3, false }, { 3, 100000, false }, { 4650, 60, true } };
+    const Case cases[]
+        = { { 465, 60, true }, { 100000, 3, false }, { 3, 100000, false }, { 4650, 60, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         RulerFixture f(30);

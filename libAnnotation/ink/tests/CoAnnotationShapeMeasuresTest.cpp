@@ -1,7 +1,7 @@
 #include "CBasicLayoutManager.h"
 #include "CBoolProp.h"
-#include "CGenericGUILang.h"
 #include "CColorProp.h"
+#include "CGenericGUILang.h"
 #include "CLine.h"
 #include "CLongProp.h"
 #include "CMyAngle.h"
@@ -336,7 +336,8 @@ TEST_F(CoAnnotationShapeMeasuresTest, GraphPointTexts)
         { 12345.5f, -98765.0f, 0, 0, L"(12345.5 , -98765)" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CAtlString(c.text), CMyAngle::GraphPointText(PointF(c.x, c.y), c.xPlaces, c.yPlaces)) << c.x;
+        EXPECT_EQ(CAtlString(c.text), CMyAngle::GraphPointText(PointF(c.x, c.y), c.xPlaces, c.yPlaces))
+            << c.x;
 
     // A German interface: decimal comma, its grouping dot left out.
     class German : public CGenericGUILang {

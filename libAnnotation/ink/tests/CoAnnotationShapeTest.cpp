@@ -95,7 +95,8 @@ TEST_F(CoAnnotationShapeTest, TheFactoryMakesAnEmptyPolygon)
     CAtlString target;
     CComPtr<IAnnotation4Base> box = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
     EXPECT_EQ(made->HitTestBody(PointF(10, 10), 1, HITTEST_BODY),
-        static_cast<CoAnnotationShape*>(box.p)->CAnnotationLinebased::HitTestBody(PointF(10, 10), 1, HITTEST_BODY));
+        static_cast<CoAnnotationShape*>(box.p)->CAnnotationLinebased::HitTestBody(
+            PointF(10, 10), 1, HITTEST_BODY));
 }
 
 // Which puts drop the cached fill brushes.
@@ -147,9 +148,9 @@ TEST_F(CoAnnotationShapeTest, PropertyPutsAndTheBrushCache)
 
 TEST_F(CoAnnotationShapeTest, PropertyGets)
 {
-    std::unique_ptr<CoAnnotationShape> arc = ReadShape(
-        "<arc start-angle=\"10.7\" sweep-angle=\"120.9\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
-        "ellipsRectWidth=\"100\" ellipsRectHeight=\"100\" shapename=\"4\" stroke-width=\"1\"/>");
+    std::unique_ptr<CoAnnotationShape> arc
+        = ReadShape("<arc start-angle=\"10.7\" sweep-angle=\"120.9\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
+                    "ellipsRectWidth=\"100\" ellipsRectHeight=\"100\" shapename=\"4\" stroke-width=\"1\"/>");
     ASSERT_TRUE(arc);
     CFloatProp sweep(PROPERTYID(140), 0);
     EXPECT_EQ(S_OK, arc->GetProperty(&sweep));
@@ -218,7 +219,8 @@ TEST_F(CoAnnotationShapeTest, LegacyFillColour)
     };
     const Case cases[] = {
         { "solid", GXBrushConfigure::Solid, 0xFF102030u, 255, 0x00302010u },
-        { "solid half transparent on an invisible object", GXBrushConfigure::Solid, 0x80FFFFFFu, 0, 0x00FFFFFFu },
+        { "solid half transparent on an invisible object", GXBrushConfigure::Solid, 0x80FFFFFFu, 0,
+            0x00FFFFFFu },
         { "opaque white on an invisible object", GXBrushConfigure::Solid, 0xFFFFFFFFu, 0, 0xFFFFFFFFu },
         { "opaque red on an invisible object", GXBrushConfigure::Solid, 0xFFFF0000u, 0, 0x000000FFu },
         { "no fill", GXBrushConfigure::Transparent, 0xFF102030u, 255, 0xFFFFFFFFu },
@@ -435,7 +437,8 @@ TEST_F(CoAnnotationShapeTest, OutlineNormalForm)
         { "collinear becomes its two farthest points", { { 5, 5 }, { 0, 0 }, { 10, 10 }, { 2, 2 } },
             { { 0, 0 }, { 10, 10 } } },
         { "two points stay", { { 0, 0 }, { 3, 4 } }, { { 0, 0 }, { 3, 4 } } },
-        { "counter-clockwise is reversed", { { 0, 0 }, { 0, 10 }, { 10, 10 } }, { { 10, 10 }, { 0, 10 }, { 0, 0 } } },
+        { "counter-clockwise is reversed", { { 0, 0 }, { 0, 10 }, { 10, 10 } },
+            { { 10, 10 }, { 0, 10 }, { 0, 0 } } },
         { "clockwise stays", { { 0, 0 }, { 10, 0 }, { 10, 10 } }, { { 0, 0 }, { 10, 0 }, { 10, 10 } } },
     };
     for (const Case& c : cases) {
@@ -490,8 +493,10 @@ TEST_F(CoAnnotationShapeTest, PathData)
             { { { 0, 0 }, { 10, 0 }, { 10, 10 } }, { { 20, 20 }, { 30, 20 }, { 30, 30 } } } },
         { "a pair before M ends the reading", "5 5 M0 0 L10 0 L10 10 z", {} },
         { "counter-clockwise made clockwise", "M0 0 L0 10 L10 10", { { { 10, 10 }, { 0, 10 }, { 0, 0 } } } },
-        { "repeated points removed", "M0 0 L0 0 L10 0 L10 10 L0 0 z", { { { 0, 0 }, { 10, 0 }, { 10, 10 } } } },
-        { "decimal points", "M0.5 0.25 L10.5 0.25 L10.5 10.75", { { { 0.5f, 0.25f }, { 10.5f, 0.25f }, { 10.5f, 10.75f } } } },
+        { "repeated points removed", "M0 0 L0 0 L10 0 L10 10 L0 0 z",
+            { { { 0, 0 }, { 10, 0 }, { 10, 10 } } } },
+        { "decimal points", "M0.5 0.25 L10.5 0.25 L10.5 10.75",
+            { { { 0.5f, 0.25f }, { 10.5f, 0.25f }, { 10.5f, 10.75f } } } },
         { "points that are no numbers left out", "M0 0 Lx 3 Linf 2 L10 0 L10 10",
             { { { 0, 0 }, { 10, 0 }, { 10, 10 } } } },
         { "huge coordinates held", "M0 0 L1e30 0 L1e30 1e30", { { { 0, 0 }, { 1e7f, 0 }, { 1e7f, 1e7f } } } },
@@ -578,15 +583,26 @@ TEST_F(CoAnnotationShapeTest, DrawnShapes)
         QRgb outline;
     };
     const Case cases[] = {
-        { "rect", "<rect x=\"20\" y=\"20\" width=\"100\" height=\"60\" stroke=\"#ff0000\" stroke-width=\"4\" fill=\"#00ff00\"/>",
+        { "rect",
+            "<rect x=\"20\" y=\"20\" width=\"100\" height=\"60\" stroke=\"#ff0000\" stroke-width=\"4\" "
+            "fill=\"#00ff00\"/>",
             { 70, 50 }, 0xFF00FF00u, { 20, 50 }, 0xFFFF0000u },
-        { "ellipse", "<ellipse cx=\"80\" cy=\"60\" rx=\"60\" ry=\"40\" stroke=\"#0000ff\" stroke-width=\"4\" fill=\"#ffff00\"/>",
+        { "ellipse",
+            "<ellipse cx=\"80\" cy=\"60\" rx=\"60\" ry=\"40\" stroke=\"#0000ff\" stroke-width=\"4\" "
+            "fill=\"#ffff00\"/>",
             { 80, 60 }, 0xFFFFFF00u, { 80, 20 }, 0xFF0000FFu },
-        { "arc", "<arc start-angle=\"0\" sweep-angle=\"180\" ellipsRectX=\"20\" ellipsRectY=\"20\" ellipsRectWidth=\"120\" ellipsRectHeight=\"120\" stroke=\"#000000\" stroke-width=\"4\"/>",
+        { "arc",
+            "<arc start-angle=\"0\" sweep-angle=\"180\" ellipsRectX=\"20\" ellipsRectY=\"20\" "
+            "ellipsRectWidth=\"120\" ellipsRectHeight=\"120\" stroke=\"#000000\" stroke-width=\"4\"/>",
             { 80, 80 }, 0xFFFFFFFFu, { 80, 140 }, 0xFF000000u },
-        { "pie", "<path shapename=\"8\" startAngle=\"0\" sweepAngle=\"90\" ellipsRectX=\"20\" ellipsRectY=\"20\" ellipsRectWidth=\"120\" ellipsRectHeight=\"120\" stroke=\"#000000\" stroke-width=\"2\" fill=\"#ff00ff\"/>",
+        { "pie",
+            "<path shapename=\"8\" startAngle=\"0\" sweepAngle=\"90\" ellipsRectX=\"20\" ellipsRectY=\"20\" "
+            "ellipsRectWidth=\"120\" ellipsRectHeight=\"120\" stroke=\"#000000\" stroke-width=\"2\" "
+            "fill=\"#ff00ff\"/>",
             { 100, 100 }, 0xFFFF00FFu, { 110, 80 }, 0xFF000000u },
-        { "two outlines", "<path d=\"M20 20 L60 20 L60 60 L20 60 M80 80 L140 80 L140 140 L80 140 z\" stroke=\"#000000\" stroke-width=\"2\" fill=\"#00ffff\"/>",
+        { "two outlines",
+            "<path d=\"M20 20 L60 20 L60 60 L20 60 M80 80 L140 80 L140 140 L80 140 z\" stroke=\"#000000\" "
+            "stroke-width=\"2\" fill=\"#00ffff\"/>",
             { 110, 110 }, 0xFF00FFFFu, { 79, 110 }, 0xFF000000u },
     };
     const char* keep = std::getenv("SHAPE_PICTURE_DIR");

@@ -13,16 +13,17 @@
 
 #include <functional>
 #include <locale>
-#include <stdexcept>
 #include <regex>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
 CoAnnotationShape* AsShape(const CComPtr<IAnnotation4Base>& object)
 {
-    return object && object->GetAnnotationType() == ANNOTATION_SHAPE ? static_cast<CoAnnotationShape*>(object.p)
-                                                                      : nullptr;
+    return object && object->GetAnnotationType() == ANNOTATION_SHAPE
+        ? static_cast<CoAnnotationShape*>(object.p)
+        : nullptr;
 }
 
 // The object ids differ with every run.
@@ -35,7 +36,8 @@ std::string Masked(const std::string& text)
 std::string Tail(const char* stroke, const char* width, const char* centre)
 {
     return std::string(" stroke=\"") + stroke + "\" stroke-width=\"" + width
-        + "\" fade-time=\"6\" fade-enable=\"0\" RotationPoint=\"(320.000000,240.000000)\" transform=\"rotate(0.00,"
+        + "\" fade-time=\"6\" fade-enable=\"0\" RotationPoint=\"(320.000000,240.000000)\" "
+          "transform=\"rotate(0.00,"
         + centre + ")\" xml:id=\"#\" visible=\"1\"/>";
 }
 
@@ -67,10 +69,11 @@ protected:
     void TearDown() override { GXBrushHelper::EndDocument(); }
 };
 
-const char* const kGradientDefs = "<defs class=\"st_brush\"><linearGradient id=\"5\" st_lgmode=\"1\" "
-                                  "st_lgcolors=\"2\"><stop offset=\"0%\" "
-                                  "style=\"stop-color:rgb(255,0,0);stop-opacity:1.000000\"/><stop offset=\"100%\" "
-                                  "style=\"stop-color:rgb(0,0,255);stop-opacity:1.000000\"/></linearGradient></defs>";
+const char* const kGradientDefs
+    = "<defs class=\"st_brush\"><linearGradient id=\"5\" st_lgmode=\"1\" "
+      "st_lgcolors=\"2\"><stop offset=\"0%\" "
+      "style=\"stop-color:rgb(255,0,0);stop-opacity:1.000000\"/><stop offset=\"100%\" "
+      "style=\"stop-color:rgb(0,0,255);stop-opacity:1.000000\"/></linearGradient></defs>";
 const char* const kHatchDefs = "<defs class=\"st_brush\"><pattern class=\"st_pattern\" id=\"6\" "
                                "patternUnits=\"userSpaceOnUse\" x=\"0\" y=\"0\" width=\"8\" height=\"8\" "
                                "st_hbfgcolor=\"#000000\" st_hbbkcolor=\"#ffff00\" st_hbstyle=\"5\"/></defs>";
@@ -87,7 +90,8 @@ std::vector<GoldenCase> GoldenCases()
         { "rect, solid fill",
             "<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\" stroke=\"#ff0000\" stroke-width=\"3\" "
             "fill=\"#00ff00\" st_id=\"7\" slscaler=\"0.5\"/>",
-            "<path fill-rule=\"evenodd\" slscaler=\"0.500000\" d=\"M10.00 20.00 L40.00 20.00 L40.00 60.00 L10.00 "
+            "<path fill-rule=\"evenodd\" slscaler=\"0.500000\" d=\"M10.00 20.00 L40.00 20.00 L40.00 60.00 "
+            "L10.00 "
             "60.00 z\" shapename=\"3\" fill=\"#00ff00\" st_id=\"7\""
                 + Tail("#ff0000", "3", "25.00,40.00") },
         { "ellipse, no fill, flags and label",
@@ -103,7 +107,8 @@ std::vector<GoldenCase> GoldenCases()
             "shapename=\"4\" stroke=\"#0000ff\" stroke-width=\"4\" fill=\"none\" st_id=\"9\"/>",
             "<arc pointx=\"14.64\" pointy=\"50.00\" width=\"70.71\" height=\"50.00\" ellipsRectX=\"0.00\" "
             "ellipsRectY=\"0.00\" ellipsRectWidth=\"100.00\" ellipsRectHeight=\"100.00\" start-angle=\"45\" "
-            "sweep-angle=\"90\" angleLimitFrom=\"10.00\" angleLimitTo=\"200.00\" shapename=\"4\" fill=\"none\" "
+            "sweep-angle=\"90\" angleLimitFrom=\"10.00\" angleLimitTo=\"200.00\" shapename=\"4\" "
+            "fill=\"none\" "
             "st_id=\"9\""
                 + Tail("#0000ff", "4", "50.00,75.00") },
         { "pie, solid fill",
@@ -117,20 +122,24 @@ std::vector<GoldenCase> GoldenCases()
                 + Tail("#000000", "2", "50.00,30.14") },
         { "two outlines, no fill given",
             "<path d=\"M0 0 L10 0 L10 10 M20 20 L30 20 L30 30 z\" stroke=\"#000000\" stroke-width=\"2\"/>",
-            "<path fill-rule=\"evenodd\" slscaler=\"0.033333\" d=\"M0.00 0.00 L10.00 0.00 L10.00 10.00 M20.00 "
+            "<path fill-rule=\"evenodd\" slscaler=\"0.033333\" d=\"M0.00 0.00 L10.00 0.00 L10.00 10.00 "
+            "M20.00 "
             "20.00 L30.00 20.00 L30.00 30.00 z\" shapename=\"3\" fill=\"none\" st_id=\"2\""
                 + Tail("#000000", "2", "15.00,15.00") },
-        { "polygon, gradient fill", std::string(kGradientDefs)
+        { "polygon, gradient fill",
+            std::string(kGradientDefs)
                 + "<polygon points=\"0,0 100,0 50,80\" stroke=\"#000000\" stroke-width=\"2\" "
                   "style=\"fill:url(#5)\"/>",
             std::string("<defs class=\"st_brush\"><linearGradient id=\"5\" x1=\"0%\" y1=\"0%\" x2=\"0%\" "
                         "y2=\"100%\" st_lgmode=\"1\" st_lgcolors=\"2\"><stop offset=\"0%\" "
                         "style=\"stop-color:rgb(255,0,0);stop-opacity:1.000000\"/><stop offset=\"100%\" "
                         "style=\"stop-color:rgb(0,0,255);stop-opacity:1.000000\"/></linearGradient></defs>")
-                + "<path fill-rule=\"evenodd\" slscaler=\"0.033333\" d=\"M0.00 0.00 L100.00 0.00 L50.00 80.00 "
+                + "<path fill-rule=\"evenodd\" slscaler=\"0.033333\" d=\"M0.00 0.00 L100.00 0.00 L50.00 "
+                  "80.00 "
                   "z\" shapename=\"3\" style=\"fill:url(#5)\""
                 + Tail("#000000", "2", "50.00,40.00") },
-        { "ellipse, hatch fill, marked", std::string(kHatchDefs)
+        { "ellipse, hatch fill, marked",
+            std::string(kHatchDefs)
                 + "<ellipse cx=\"10\" cy=\"10\" rx=\"5\" ry=\"5\" stroke=\"#000000\" stroke-width=\"1\" "
                   "style=\"fill:url(#6)\" PicFill=\"1\"/>",
             std::string(kHatchDefs)
@@ -166,7 +175,8 @@ void CheckGoldenTexts()
         // And through the core's XML helper.
         CAtlStringA text;
         ASSERT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(again, text, XSAVE_DEFAULT));
-        EXPECT_NE(std::string::npos, Masked(text.GetString()).find(Masked(saved).substr(Masked(saved).rfind('<'))));
+        EXPECT_NE(
+            std::string::npos, Masked(text.GetString()).find(Masked(saved).substr(Masked(saved).rfind('<'))));
     }
 }
 
@@ -217,7 +227,8 @@ TEST_F(CoAnnotationShapeXMLTest, EdgeCases)
                 EXPECT_EQ(4, s->GetOutlinePointCount(0));
             } },
         { "fill none keeps the opacity written and saves none with its id",
-            "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" stroke=\"#000000\" opacity=\"0.5\" "
+            "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" stroke=\"#000000\" "
+            "opacity=\"0.5\" "
             "fill=\"none\" st_id=\"40\"/>",
             [](CoAnnotationShape* s, const std::string& saved) {
                 CLongProp opacity(PROPERTYID(4), 0);
@@ -230,7 +241,8 @@ TEST_F(CoAnnotationShapeXMLTest, EdgeCases)
                 EXPECT_EQ("40", inktest::AttributeOf(e.First(), "st_id"));
             } },
         { "opaque white on an invisible shape saves as none",
-            "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" stroke=\"#000000\" opacity=\"0\" "
+            "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" stroke=\"#000000\" "
+            "opacity=\"0\" "
             "fill=\"#ffffff\" st_id=\"41\"/>",
             [](CoAnnotationShape* s, const std::string& saved) {
                 EXPECT_EQ(GXBrushConfigure::Solid, s->GetFillStyle().GetActiveBrushType());
@@ -259,8 +271,9 @@ TEST_F(CoAnnotationShapeXMLTest, EdgeCases)
                     inktest::AttributeOf(e.First(), "d"));
             } },
         { "code 2 on a gradient is not answered",
-            std::string(kGradientDefs) + "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" "
-                                         "stroke=\"#000000\" style=\"fill:url(#5)\"/>",
+            std::string(kGradientDefs)
+                + "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" "
+                  "stroke=\"#000000\" style=\"fill:url(#5)\"/>",
             [](CoAnnotationShape* s, const std::string&) {
                 EXPECT_EQ(GXBrushConfigure::LinearGradient, s->GetFillStyle().GetActiveBrushType());
                 EXPECT_EQ(5, s->GetFillStyle().m_ID);
@@ -275,7 +288,8 @@ TEST_F(CoAnnotationShapeXMLTest, EdgeCases)
                 EXPECT_EQ(0x00FFFFFFu, s->GetLegacyFillCOLORREF());
             } },
         { "an arc keeps its opacity",
-            "<arc start-angle=\"0\" sweep-angle=\"90\" ellipsRectX=\"0\" ellipsRectY=\"0\" ellipsRectWidth=\"100\" "
+            "<arc start-angle=\"0\" sweep-angle=\"90\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
+            "ellipsRectWidth=\"100\" "
             "ellipsRectHeight=\"100\" stroke-width=\"1\" stroke=\"#000000\" opacity=\"0.5\"/>",
             [](CoAnnotationShape* s, const std::string& saved) {
                 CLongProp opacity(PROPERTYID(4), 0);
@@ -420,7 +434,8 @@ TEST_F(CoAnnotationShapeXMLTest, ANewShapeReopenedSavesTheSameBytes)
 // Two shapes sharing a gradient write its definition once per save.
 TEST_F(CoAnnotationShapeXMLTest, ASharedFillDefinitionIsWrittenOncePerSave)
 {
-    const std::string shape = "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" style=\"fill:url(#5)\"/>";
+    const std::string shape
+        = "<ellipse cx=\"5\" cy=\"5\" rx=\"5\" ry=\"5\" stroke-width=\"1\" style=\"fill:url(#5)\"/>";
     CComPtr<IAnnotation4Base> a = ReadAll(std::string(kGradientDefs) + shape);
     CComPtr<IAnnotation4Base> b = ReadAll(shape);
     ASSERT_TRUE(AsShape(a) && AsShape(b));
@@ -448,18 +463,23 @@ TEST_F(CoAnnotationShapeXMLTest, BadInput)
     };
     const Case cases[] = {
         { "rect without height", "<rect x=\"1\" y=\"2\" width=\"3\" stroke-width=\"1\"/>", E_INVALIDARG },
-        { "rect with empty width", "<rect x=\"1\" y=\"2\" width=\"\" height=\"3\" stroke-width=\"1\"/>", E_FAIL },
+        { "rect with empty width", "<rect x=\"1\" y=\"2\" width=\"\" height=\"3\" stroke-width=\"1\"/>",
+            E_FAIL },
         { "ellipse without ry", "<ellipse cx=\"1\" cy=\"2\" rx=\"3\" stroke-width=\"1\"/>", E_INVALIDARG },
-        { "ellipse with an infinite radius", "<ellipse cx=\"1\" cy=\"2\" rx=\"inf\" ry=\"3\" stroke-width=\"1\"/>",
+        { "ellipse with an infinite radius",
+            "<ellipse cx=\"1\" cy=\"2\" rx=\"inf\" ry=\"3\" stroke-width=\"1\"/>", E_INVALIDARG },
+        { "ellipse with nan", "<ellipse cx=\"nan\" cy=\"2\" rx=\"3\" ry=\"3\" stroke-width=\"1\"/>",
             E_INVALIDARG },
-        { "ellipse with nan", "<ellipse cx=\"nan\" cy=\"2\" rx=\"3\" ry=\"3\" stroke-width=\"1\"/>", E_INVALIDARG },
         { "arc beyond the float range",
-            "<arc start-angle=\"1e99\" sweep-angle=\"9\" ellipsRectX=\"0\" ellipsRectY=\"0\" ellipsRectWidth=\"9\" "
+            "<arc start-angle=\"1e99\" sweep-angle=\"9\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
+            "ellipsRectWidth=\"9\" "
             "ellipsRectHeight=\"9\" stroke-width=\"1\"/>",
             E_INVALIDARG },
-        { "arc without its rectangle", "<arc start-angle=\"1\" sweep-angle=\"9\" stroke-width=\"1\"/>", E_INVALIDARG },
+        { "arc without its rectangle", "<arc start-angle=\"1\" sweep-angle=\"9\" stroke-width=\"1\"/>",
+            E_INVALIDARG },
         { "pie without sweep",
-            "<path shapename=\"8\" startAngle=\"0\" ellipsRectX=\"0\" ellipsRectY=\"0\" ellipsRectWidth=\"9\" "
+            "<path shapename=\"8\" startAngle=\"0\" ellipsRectX=\"0\" ellipsRectY=\"0\" "
+            "ellipsRectWidth=\"9\" "
             "ellipsRectHeight=\"9\" stroke-width=\"1\"/>",
             E_INVALIDARG },
         { "path without d", "<path stroke-width=\"1\"/>", E_INVALIDARG },
@@ -482,7 +502,8 @@ TEST_F(CoAnnotationShapeXMLTest, BadInput)
     // A field read before the failure keeps its new value.
     CoAnnotationShape shape(nullptr);
     TiXmlDocument document;
-    document.Parse("<ellipse cx=\"1\" rx=\"3\" ry=\"3\" stroke-width=\"1\" shapename=\"0\" fill=\"#ff0000\"/>");
+    document.Parse(
+        "<ellipse cx=\"1\" rx=\"3\" ry=\"3\" stroke-width=\"1\" shapename=\"0\" fill=\"#ff0000\"/>");
     EXPECT_EQ(E_INVALIDARG, shape.LoadFromXML(document.RootElement()));
     EXPECT_EQ(0, shape.GetShapeName());
     EXPECT_EQ(0x000000FFu, shape.GetLegacyFillCOLORREF());
@@ -498,8 +519,8 @@ TEST_F(CoAnnotationShapeXMLTest, SideLengthScale)
         { "nan", 0.033333335f }, { "1e300", 0.033333335f }, { "", 0.033333335f }, { "abc", 0.033333335f } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::string xml = std::string("<path d=\"M0 0 L5 0 L5 5 z\" stroke-width=\"1\" slscaler=\"") + c.text
-            + "\"/>";
+        const std::string xml
+            = std::string("<path d=\"M0 0 L5 0 L5 5 z\" stroke-width=\"1\" slscaler=\"") + c.text + "\"/>";
         CComPtr<IAnnotation4Base> read = inktest::ReadObject(xml);
         ASSERT_TRUE(AsShape(read));
         EXPECT_FLOAT_EQ(c.expected, AsShape(read)->GetSideLengthScale());

@@ -683,7 +683,8 @@ TEST(CoAnnotationStraightLineTest, LoadingBadCoordinates)
     CComPtr<IAnnotation4Base> far = NewStraightLine();
     inktest::ParsedElements parsed("<line x1=\"-1e30\" y1=\"0\" x2=\"1e30\" y2=\"0\"/>");
     ASSERT_EQ(S_OK, far->LoadFromXML(parsed.First()));
-    ExpectEnds(far, PointF(-CXMLAnnotationHelper::MaxCoordinate, 0), PointF(CXMLAnnotationHelper::MaxCoordinate, 0));
+    ExpectEnds(
+        far, PointF(-CXMLAnnotationHelper::MaxCoordinate, 0), PointF(CXMLAnnotationHelper::MaxCoordinate, 0));
 }
 
 } // namespace

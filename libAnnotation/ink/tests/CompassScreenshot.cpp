@@ -10,9 +10,9 @@
 #include "RecordingResource.h"
 
 #include <QDir>
-#include <cmath>
 #include <QPainter>
 #include <QPixmap>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -80,13 +80,16 @@ TEST(CompassScreenshot, Poses)
     handle.Y -= 90;
     PointF onPage = handle;
     CompassOf(turning)->TransformAroundPoint(onPage, turning->GetCenterPoint());
-    ASSERT_FALSE(CompassOf(turning)->OnLButtonDown(IAnnotation4Base::Context(), onPage, 0, 1, cursor, interaction));
+    ASSERT_FALSE(
+        CompassOf(turning)->OnLButtonDown(IAnnotation4Base::Context(), onPage, 0, 1, cursor, interaction));
     CComPtr<IAnnotation4Base> opening = CompassShot(780, 300, 25, 0, false);
     // The opening grip: on the pen leg, 40 below the hinge.
     const PointF hinge = CompassOf(opening)->GetHinge();
     const float t = 25 / 57.29578f;
-    const PointF grip(hinge.X + 10 * std::cos(t) + 40 * std::sin(t), hinge.Y - 10 * std::sin(t) + 40 * std::cos(t));
-    ASSERT_FALSE(CompassOf(opening)->OnLButtonDown(IAnnotation4Base::Context(), grip, 0, 1, cursor, interaction));
+    const PointF grip(
+        hinge.X + 10 * std::cos(t) + 40 * std::sin(t), hinge.Y - 10 * std::sin(t) + 40 * std::cos(t));
+    ASSERT_FALSE(
+        CompassOf(opening)->OnLButtonDown(IAnnotation4Base::Context(), grip, 0, 1, cursor, interaction));
     for (IAnnotation4Base* c : { flat.p, turning.p, opening.p })
         ASSERT_EQ(S_OK, c->DrawAnnotation(canvas.gc, page, true, 1));
     pAnnotationResource_G = saved;

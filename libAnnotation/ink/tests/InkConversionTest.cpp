@@ -64,7 +64,8 @@ TEST(InkConversionTest, InkBecomesAFilledShape)
 
 TEST(InkConversionTest, NullInkGivesNoShape)
 {
-    EXPECT_FALSE(CAnnotationManipulator::ConvertInkToShape(nullptr, 0, boost::shared_ptr<ITempFileManager>()));
+    EXPECT_FALSE(
+        CAnnotationManipulator::ConvertInkToShape(nullptr, 0, boost::shared_ptr<ITempFileManager>()));
 }
 
 TEST(InkConversionTest, AnErasedStrokeBreaksIntoFragments)
@@ -85,7 +86,8 @@ TEST(InkConversionTest, FragmentsOfObjectsThatCannotBeErased)
 {
     CAnnotationArray fragments;
     bool changed = true;
-    EXPECT_EQ(CAnnotationManipulator::TurnErasedAnnotationIntoFragments(nullptr, fragments, &changed), S_FALSE);
+    EXPECT_EQ(
+        CAnnotationManipulator::TurnErasedAnnotationIntoFragments(nullptr, fragments, &changed), S_FALSE);
     EXPECT_TRUE(changed);
 
     CComPtr<IAnnotation4Base> box;

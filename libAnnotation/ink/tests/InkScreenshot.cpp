@@ -11,8 +11,8 @@
 #include "CColorProp.h"
 #include "CLongProp.h"
 #include "CRect.h"
-#include "CoAnnotationCalligraphic.h"
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationCalligraphic.h"
 #include "CoAnnotationFancyPen.h"
 #include "CoAnnotationHilighter.h"
 #include "CoAnnotationPen.h"
@@ -35,8 +35,8 @@ void SaveShot(const QImage& image, const char* name)
     ASSERT_TRUE(image.save(QString(MOSAIQ_SCREENSHOT_DIR) + "/" + name + ".png"));
 }
 
-CComPtr<IAnnotation4Base> Written(ANNOTATION_TYPE type, const std::vector<PointF>& path, int64_t width,
-    uint32_t colour)
+CComPtr<IAnnotation4Base> Written(
+    ANNOTATION_TYPE type, const std::vector<PointF>& path, int64_t width, uint32_t colour)
 {
     CAnnotationInkbased::IsAvgPointTurnedOn();
     CAnnotationInkbased::m_iAvgPoint = 1;
@@ -185,14 +185,17 @@ TEST(InkScreenshot, FancyPen)
 {
     RegisterInkAnnotations();
     const std::string solid = "<g class=\"fancypen\" pentype=\"1\" stroke-width=\"6\" points=\""
-        + PointsText(Wave(30, 60)) + "\"><g class=\"penink\" inkstyle=\"1\"><polyline points=\"0,0 10,10 \" "
-        "stroke=\"#cc3300\" stroke-width=\"4\"/></g></g>";
+        + PointsText(Wave(30, 60))
+        + "\"><g class=\"penink\" inkstyle=\"1\"><polyline points=\"0,0 10,10 \" "
+          "stroke=\"#cc3300\" stroke-width=\"4\"/></g></g>";
     const std::string tiled = "<g class=\"fancypen\" pentype=\"2\" stroke-width=\"20\" points=\""
-        + PointsText(Wave(30, 150)) + "\"><g class=\"penink\" inkstyle=\"2\" tiled_size=\"16\">"
-        "<polyline points=\"0,0 8,16 16,0 \" stroke=\"#0000ff\" stroke-width=\"3\"/></g></g>";
-    const std::string stamps = "<g class=\"fancypen\" pentype=\"3\" image_size=\"4\" stroke-width=\"10\">"
-        "<g class=\"penink\" inkstyle=\"3\"><g class=\"imageink\" anno_num=\"0\">"
-        "<polyline points=\"0,5 5,0 10,5 5,10 0,5 \" stroke=\"#008800\" stroke-width=\"2\"/></g></g></g>";
+        + PointsText(Wave(30, 150))
+        + "\"><g class=\"penink\" inkstyle=\"2\" tiled_size=\"16\">"
+          "<polyline points=\"0,0 8,16 16,0 \" stroke=\"#0000ff\" stroke-width=\"3\"/></g></g>";
+    const std::string stamps
+        = "<g class=\"fancypen\" pentype=\"3\" image_size=\"4\" stroke-width=\"10\">"
+          "<g class=\"penink\" inkstyle=\"3\"><g class=\"imageink\" anno_num=\"0\">"
+          "<polyline points=\"0,5 5,0 10,5 5,10 0,5 \" stroke=\"#008800\" stroke-width=\"2\"/></g></g></g>";
     std::vector<CComPtr<IAnnotation4Base>> page { FromText(solid), FromText(tiled), FromText(stamps) };
     for (const CComPtr<IAnnotation4Base>& object : page)
         ASSERT_TRUE(object);
@@ -244,9 +247,10 @@ TEST(InkScreenshot, ShapesMeasuredAndDivided)
     RegisterInkAnnotations();
     std::vector<CComPtr<IAnnotation4Base>> page;
     // A right-angled quadrilateral turned 20 degrees with every overlay.
-    page.push_back(ScreenshotShape("<path fill-rule=\"evenodd\" d=\"M40 40 L190 40 L190 130 L80 170 z\" shapename=\"3\" "
-                                   "showSideLength=\"1\" showInteriorAngle=\"1\" showVertex=\"1\" fill=\"#ffe0a0\" "
-                                   "stroke=\"#0000c0\" stroke-width=\"3\" transform=\"rotate(20,115,105)\"/>"));
+    page.push_back(
+        ScreenshotShape("<path fill-rule=\"evenodd\" d=\"M40 40 L190 40 L190 130 L80 170 z\" shapename=\"3\" "
+                        "showSideLength=\"1\" showInteriorAngle=\"1\" showVertex=\"1\" fill=\"#ffe0a0\" "
+                        "stroke=\"#0000c0\" stroke-width=\"3\" transform=\"rotate(20,115,105)\"/>"));
     // A hatch-marked black circle and a circle in its stroke colour.
     page.push_back(ScreenshotShape("<ellipse cx=\"300\" cy=\"80\" rx=\"50\" ry=\"50\" stroke=\"#c00000\" "
                                    "stroke-width=\"4\" fill=\"#000000\" shapename=\"0\"/>"));
@@ -256,10 +260,12 @@ TEST(InkScreenshot, ShapesMeasuredAndDivided)
         ASSERT_TRUE(object);
     static_cast<CoAnnotationShape*>(page[1].p)->PutProperty(CBoolProp(PROPERTYID(53), true));
     // A circle cut into 5 and a rectangle into 3 strips, labelled.
-    CComPtr<IAnnotation4Base> circle = ScreenshotShape("<ellipse cx=\"100\" cy=\"280\" rx=\"70\" ry=\"70\" "
-                                                      "stroke=\"#000000\" stroke-width=\"2\" fill=\"#a0d0ff\" shapename=\"0\"/>");
-    CComPtr<IAnnotation4Base> rect = ScreenshotShape("<path fill-rule=\"evenodd\" d=\"M200 230 L380 230 L380 340 L200 340 z\" "
-                                                    "shapename=\"3\" stroke=\"#000000\" stroke-width=\"2\" fill=\"#c0ffc0\"/>");
+    CComPtr<IAnnotation4Base> circle
+        = ScreenshotShape("<ellipse cx=\"100\" cy=\"280\" rx=\"70\" ry=\"70\" "
+                          "stroke=\"#000000\" stroke-width=\"2\" fill=\"#a0d0ff\" shapename=\"0\"/>");
+    CComPtr<IAnnotation4Base> rect
+        = ScreenshotShape("<path fill-rule=\"evenodd\" d=\"M200 230 L380 230 L380 340 L200 340 z\" "
+                          "shapename=\"3\" stroke=\"#000000\" stroke-width=\"2\" fill=\"#c0ffc0\"/>");
     ASSERT_TRUE(circle && rect);
     CAtlArray<CComPtr<IAnnotation4Base>> parts;
     circle->DivideShape(5, parts);

@@ -45,7 +45,9 @@ struct ToolEvents {
         rotateListener = notifier->m_OnToolRotate.addEventListener(
             [this](IAnnotation4Base*, float a) { angles.push_back(a); }, ListenerPriority::PRIORITY_DEFAULT);
         resizeListener = notifier->m_OnToolResize.addEventListener(
-            [this](IAnnotation4Base*, float w, float h) { sizes.push_back({ w, h }); },
+            [this](IAnnotation4Base*, float w, float h) {
+                sizes.push_back({ w, h });
+            },
             ListenerPriority::PRIORITY_DEFAULT);
     }
     ~ToolEvents()

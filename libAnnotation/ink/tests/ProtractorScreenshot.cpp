@@ -93,8 +93,8 @@ TEST(ProtractorScreenshot, States)
     ASSERT_TRUE(ejected);
     ejected->OffsetBoundingRect(300, 900);
 
-    for (IAnnotation4Base* p : { plain.p, turned.p, full.p, turning.p, resizing.p, button.p, dragging.p, layout2.p,
-             small.p, ejected.p })
+    for (IAnnotation4Base* p : { plain.p, turned.p, full.p, turning.p, resizing.p, button.p, dragging.p,
+             layout2.p, small.p, ejected.p })
         ASSERT_EQ(S_OK, p->DrawAnnotation(canvas.gc, page, false, 1));
     const QImage image = canvas.finish();
     EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFFu), 100000);

@@ -56,8 +56,7 @@ public:
 };
 
 // The filter under test followed by a recorder.
-template <class Filter>
-struct Recorded {
+template <class Filter> struct Recorded {
     Recorded()
         : filter(boost::make_shared<Filter>())
         , recorder(boost::make_shared<RecordingFilter>())

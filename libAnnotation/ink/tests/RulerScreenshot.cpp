@@ -96,7 +96,8 @@ TEST(RulerScreenshot, LayoutsAndScales)
     // One scale only, as read from an older page.
     CComPtr<IAnnotation4Base> single = RulerShot(510, 110, 0, 3);
     TiXmlDocument document;
-    document.Parse("<ruler pointx=\"510\" pointy=\"110\" width=\"465\" height=\"60\" logical-width=\"600\"/>");
+    document.Parse(
+        "<ruler pointx=\"510\" pointy=\"110\" width=\"465\" height=\"60\" logical-width=\"600\"/>");
     ASSERT_EQ(S_OK, single->LoadFromXML(document.RootElement()));
     // Lengthened by property: the scale keeps its size, the ruler grows.
     CComPtr<IAnnotation4Base> shorter = RulerShot(510, 200, 0, 3);

@@ -15,5 +15,5 @@ int RenderProgressBar(const boost::shared_ptr<GXGraphicsContext>& ctx, const Rec
 // button receives the rectangle drawn.
 void RenderRefreshButton(const boost::shared_ptr<GXGraphicsContext>& ctx, const RectF& layout, RectF& button);
 // The texts are drawn as plain text.
-void RenderOopsScreen(const boost::shared_ptr<GXGraphicsContext>& ctx, const RectF& r, const CAtlString& title,
-    const CAtlString& message, RectF& refreshButton);
+void RenderOopsScreen(const boost::shared_ptr<GXGraphicsContext>& ctx, const RectF& r,
+    const CAtlString& title, const CAtlString& message, RectF& refreshButton);

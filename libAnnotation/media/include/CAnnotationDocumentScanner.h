@@ -21,7 +21,8 @@ class CDocCamDrawerButton;
 class CDocCamDrawerSeparator;
 class IDocCamWidget;
 
-class CAnnotationDocumentScanner : public CoAnnotationRasterImage, public virtual IAnnotation4DocumentScanner {
+class CAnnotationDocumentScanner : public CoAnnotationRasterImage,
+                                   public virtual IAnnotation4DocumentScanner {
 public:
     static constexpr float TitleBarHeight = 20;
     static constexpr float ControlBarHeight = 40;

@@ -38,8 +38,8 @@ public:
 
 protected:
     // Draws a picture, faded when disabled.
-    void RenderImage(
-        const boost::shared_ptr<GXGraphicsContext>& context, const boost::shared_ptr<GXImage>& image, const RectF& rect);
+    void RenderImage(const boost::shared_ptr<GXGraphicsContext>& context,
+        const boost::shared_ptr<GXImage>& image, const RectF& rect);
 
     boost::shared_ptr<GXImage> m_pImage;
     RectF m_IconRect;

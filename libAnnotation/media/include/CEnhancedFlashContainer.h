@@ -31,12 +31,12 @@ public:
     ~CEnhancedFlashContainer() override;
 
     // Host events (forwarded to the pen, pen tray, window and message families).
-    void OnPenDown(PointF point, CAtlString red, CAtlString green, CAtlString blue, CAtlString thickness, long tid,
-        long pid, long bid) override;
+    void OnPenDown(PointF point, CAtlString red, CAtlString green, CAtlString blue, CAtlString thickness,
+        long tid, long pid, long bid) override;
     void OnPenUp(PointF point, long tid, long pid, long bid) override;
     void OnPenMove(PointF point, long tid, long pid, long bid) override;
-    void OnPenSelect(CAtlString red, CAtlString green, CAtlString blue, CAtlString thickness, CAtlString opacity,
-        long tid, long pid, long bid) override;
+    void OnPenSelect(CAtlString red, CAtlString green, CAtlString blue, CAtlString thickness,
+        CAtlString opacity, long tid, long pid, long bid) override;
     void OnFlashEraser(long pid, long bid) override;
     void OnFlashNoTool(long pid, long bid) override;
     void OnSendDesktopBounds(int flashId, RectF desktop, RectF movie) override;

@@ -37,8 +37,8 @@ public:
     long ShowFlashMenu() override { return 0; }
     boost::shared_ptr<GXBitmap> GetFlashSnapshotAsGXBitmapPtr(bool) override { return m_snapshot; }
     // False for a missing file or a frame of 9 pixels or less a side.
-    bool HookupFlashControl(
-        const COrvanFilePath& movie, CSize& size, IAppWindowInformation* window, const RectF& bounds) override;
+    bool HookupFlashControl(const COrvanFilePath& movie, CSize& size, IAppWindowInformation* window,
+        const RectF& bounds) override;
     long UnhookFlashControl() override { return 0; }
     void ResizeInternalFlashControlToScreenPixels(CSize size) override { m_size = size; }
     // The host's placeholder stretched into the destination; below full
@@ -58,7 +58,8 @@ public:
     void OnPenDown(PointF, CAtlString, CAtlString, CAtlString, CAtlString, long, long, long) override { }
     void OnPenUp(PointF, long, long, long) override { }
     void OnPenMove(PointF, long, long, long) override { }
-    void OnPenSelect(CAtlString, CAtlString, CAtlString, CAtlString, CAtlString, long, long, long) override { }
+    void OnPenSelect(CAtlString, CAtlString, CAtlString, CAtlString, CAtlString, long, long, long) override {
+    }
     void OnFlashEraser(long, long) override { }
     void OnFlashNoTool(long, long) override { }
     void OnSendDesktopBounds(int, RectF, RectF) override { }

@@ -6,8 +6,8 @@
 #include "CEnhancedFlashContainer.h"
 #include "COrvanFilePath.h"
 #include "CRect.h"
-#include "IFlashInterface.h"
 #include "CSize.h"
+#include "IFlashInterface.h"
 #include "RectF.h"
 
 #include <unicode/unistr.h>
@@ -39,8 +39,8 @@ public:
     bool IsPlaying() override;
     void OnFlashWindowMessage(unsigned int message, unsigned long wParam, long lParam) override;
     boost::shared_ptr<GXBitmap> GetFlashSnapshotAsGXBitmapPtr(bool unused) override;
-    bool HookupFlashControl(
-        const COrvanFilePath& movie, CSize& size, IAppWindowInformation* window, const RectF& bounds) override;
+    bool HookupFlashControl(const COrvanFilePath& movie, CSize& size, IAppWindowInformation* window,
+        const RectF& bounds) override;
     long UnhookFlashControl() override;
     void ResizeInternalFlashControlToScreenPixels(CSize size) override;
     void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>& context, RectF destination,

@@ -93,7 +93,8 @@ public:
     void SetAttachedToManipulative(bool attached) override;
     bool IsAttachedToManipulative() override;
     // The live drawing; E_FAIL without a GPU render context.
-    HRESULT DrawAnnotation3D(const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, float zoom) override;
+    HRESULT DrawAnnotation3D(
+        const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, float zoom) override;
     bool OnRotateReset() override;
     float get_GestureZAxisRotation() override;
     HRESULT put_GestureZAxisRotation(float degrees) override;

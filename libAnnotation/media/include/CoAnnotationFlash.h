@@ -63,7 +63,8 @@ public:
     // Dashed frame, resize handle, move bar with the title, context button.
     HRESULT DrawAnnotationSelectionStuff(
         const Context& context, float zoom, unsigned long long mask, bool selectedLook, Color color) override;
-    void DrawAnnotationWithShiftedBorder(const Context& context, float zoom, unsigned long long mask, bool selectedLook);
+    void DrawAnnotationWithShiftedBorder(
+        const Context& context, float zoom, unsigned long long mask, bool selectedLook);
     void DrawMoveRect(const Context& context, float zoom, bool selectedLook);
     void DrawFlashTitle(const Context& context, float zoom, RectF bar);
     // The move bar above the object, and the one below it for a bar that
@@ -97,7 +98,8 @@ public:
     PointF ConvertDocPointToFlashCoordinate(PointF point, float zoom) override;
     // Movie space: the movie's stage coordinates, unturned.
     PointF ConvertDocPointToFlashLocalCoordinate(tagPOINT point, float zoom);
-    PointF ConvertFlashPointToDocPoint(float x, float y, float zoom, bool toDocument, bool useMovieScale) override;
+    PointF ConvertFlashPointToDocPoint(
+        float x, float y, float zoom, bool toDocument, bool useMovieScale) override;
     // The point with the object's rotation undone about its centre.
     PointF UntransformPointInDocCoords(PointF point);
     // The content reports its drop state; parked drops are handed back and,
@@ -318,4 +320,5 @@ protected:
 // Marks the start file of a legacy Flash package: "startingfile.txt" in
 // folder holding startFile (low byte of each character, no line end). The
 // first argument is not read.
-HRESULT CreateZWGFile(const COrvanFilePath& file, const COrvanDirectoryPath& folder, const CAtlString& startFile);
+HRESULT CreateZWGFile(
+    const COrvanFilePath& file, const COrvanDirectoryPath& folder, const CAtlString& startFile);

@@ -41,8 +41,8 @@ public:
         = 0;
     virtual long UnhookFlashControl() = 0;
     virtual void ResizeInternalFlashControlToScreenPixels(CSize size) = 0;
-    virtual void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>& context, RectF destination,
-        RectF source, int alpha, bool flag)
+    virtual void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>& context,
+        RectF destination, RectF source, int alpha, bool flag)
         = 0;
     virtual void RespondToMove(const RectF&) { }
     // The owning object is going away.

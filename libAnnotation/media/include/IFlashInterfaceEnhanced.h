@@ -10,8 +10,8 @@
 class IFlashInterfaceEnhanced {
 public:
     virtual ~IFlashInterfaceEnhanced() = default;
-    virtual void OnPenDown(PointF point, CAtlString red, CAtlString green, CAtlString blue, CAtlString thickness,
-        long tid, long pid, long bid)
+    virtual void OnPenDown(PointF point, CAtlString red, CAtlString green, CAtlString blue,
+        CAtlString thickness, long tid, long pid, long bid)
         = 0;
     virtual void OnPenUp(PointF point, long tid, long pid, long bid) = 0;
     virtual void OnPenMove(PointF point, long tid, long pid, long bid) = 0;

@@ -39,8 +39,8 @@ bool MakeLoadableBrowserAddress(const std::string& address, std::string& loadabl
             ++end;
         }
     }
-    const bool hasScheme = end > 0 && end < address.size() && address[end] == ':'
-        && !BrowserAddressIsPort(address, end);
+    const bool hasScheme
+        = end > 0 && end < address.size() && address[end] == ':' && !BrowserAddressIsPort(address, end);
     if (!hasScheme) {
         // Anything else with a colon before the first slash is no address.
         const size_t colon = address.find(':');

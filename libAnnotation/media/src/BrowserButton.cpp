@@ -35,8 +35,8 @@ void BrowserButton::setPosition(float x, float y, float w, float h)
 void BrowserButton::renderHover(const Context& ctx)
 {
     GXRoundRect shape(position, 3, 3);
-    GXLinearGradientBrush fill(
-        position, Color(BrowserColors::HoverTop), Color(BrowserColors::HoverBottom), GXLinearGradientModeVertical);
+    GXLinearGradientBrush fill(position, Color(BrowserColors::HoverTop), Color(BrowserColors::HoverBottom),
+        GXLinearGradientModeVertical);
     GXPen pen(Color(BrowserColors::HoverOutline), 1.0f, false);
     ctx->FillPath(&fill, &shape);
     ctx->DrawPath(&pen, &shape);
@@ -45,8 +45,8 @@ void BrowserButton::renderHover(const Context& ctx)
 void BrowserButton::renderSelectedState(const Context& ctx)
 {
     GXRoundRect shape(position, 3, 3);
-    GXLinearGradientBrush fill(position, Color(BrowserColors::PressedTop), Color(BrowserColors::PressedBottom),
-        GXLinearGradientModeVertical);
+    GXLinearGradientBrush fill(position, Color(BrowserColors::PressedTop),
+        Color(BrowserColors::PressedBottom), GXLinearGradientModeVertical);
     GXPen pen(Color(BrowserColors::PressedOutline), 1.0f, false);
     ctx->FillPath(&fill, &shape);
     ctx->DrawPath(&pen, &shape);

@@ -18,8 +18,8 @@ int RenderProgressBar(const boost::shared_ptr<GXGraphicsContext>& ctx, const Rec
     if (percent == 0 || !ctx)
         return 0;
     const RectF bar(r.X + 4, r.Y + 5, (r.Width - 8) * float(percent) / 100.0f, r.Height - 10);
-    GXLinearGradientBrush fill(
-        bar, Color(BrowserColors::ProgressTop), Color(BrowserColors::ProgressBottom), GXLinearGradientModeVertical);
+    GXLinearGradientBrush fill(bar, Color(BrowserColors::ProgressTop), Color(BrowserColors::ProgressBottom),
+        GXLinearGradientModeVertical);
     return int(ctx->FillRectangle(&fill, bar));
 }
 
@@ -32,8 +32,8 @@ void RenderRefreshButton(const boost::shared_ptr<GXGraphicsContext>& ctx, const 
     ctx->MeasureString(text, text.GetLength(), &font, layout, &plain, &measured);
     button = RectF(layout.X, layout.Y, measured.Width + 24, measured.Height + 6);
     GXRoundRect shape(button, 3, 3);
-    GXLinearGradientBrush fill(
-        button, Color(BrowserColors::RefreshTop), Color(BrowserColors::RefreshBottom), GXLinearGradientModeVertical);
+    GXLinearGradientBrush fill(button, Color(BrowserColors::RefreshTop), Color(BrowserColors::RefreshBottom),
+        GXLinearGradientModeVertical);
     GXPen pen(Color(BrowserColors::RefreshOutline), 1.0f, false);
     ctx->FillPath(&fill, &shape);
     ctx->DrawPath(&pen, &shape);
@@ -47,8 +47,8 @@ void RenderRefreshButton(const boost::shared_ptr<GXGraphicsContext>& ctx, const 
     ctx->DrawString(text, text.GetLength(), &font, textRect, &centred, &white);
 }
 
-void RenderOopsScreen(const boost::shared_ptr<GXGraphicsContext>& ctx, const RectF& r, const CAtlString& title,
-    const CAtlString& message, RectF& refreshButton)
+void RenderOopsScreen(const boost::shared_ptr<GXGraphicsContext>& ctx, const RectF& r,
+    const CAtlString& title, const CAtlString& message, RectF& refreshButton)
 {
     if (!ctx)
         return;
@@ -86,7 +86,7 @@ void RenderOopsScreen(const boost::shared_ptr<GXGraphicsContext>& ctx, const Rec
         ctx->DrawImage(face, RectF(x0, y0, fw, fh));
     GXSolidBrush black { Color(BrowserColors::Text) };
     ctx->DrawString(title, title.GetLength(), &titleFont, T, &format, &black);
-    ctx->DrawString(message, message.GetLength(), &messageFont, RectF(T.X, T.Y + th, T.Width, T.Height), &format,
-        &black);
+    ctx->DrawString(
+        message, message.GetLength(), &messageFont, RectF(T.X, T.Y + th, T.Width, T.Height), &format, &black);
     ctx->ResetClip();
 }

@@ -16,10 +16,10 @@
 #include "GXRoundRect.h"
 #include "GXSolidBrush.h"
 #include "GXStringFormat.h"
-#include "ImageElementPlacement.h"
 #include "IAnnotationResource.h"
 #include "IORVANXMLWriter.h"
 #include "IRedrawAdvise.h"
+#include "ImageElementPlacement.h"
 #include "StringResources.h"
 
 #include <boost/make_shared.hpp>
@@ -30,8 +30,8 @@ namespace {
 const char kDocumentScannerContext[] = "DocumentCamera";
 constexpr uint32_t kDocumentScannerLine = 0xff4d4d4du;
 
-void DocumentScannerRoundBox(const boost::shared_ptr<GXGraphicsContext>& context, const RectF& rect, int radius,
-    const boost::shared_ptr<GXBrush>& brush, uint32_t pen)
+void DocumentScannerRoundBox(const boost::shared_ptr<GXGraphicsContext>& context, const RectF& rect,
+    int radius, const boost::shared_ptr<GXBrush>& brush, uint32_t pen)
 {
     GXRoundRect box(rect, radius, true);
     if (brush)
@@ -234,7 +234,8 @@ HRESULT CAnnotationDocumentScanner::DrawAnnotation(const Context& context, RectF
 void CAnnotationDocumentScanner::DrawWidgetBackground(const Context& context)
 {
     DocumentScannerRoundBox(context, Correct(m_rcBounds), 4, {}, kDocumentScannerLine);
-    const RectF title = Correct(RectF(m_TitleRect.X, m_TitleRect.Y, m_TitleRect.Width, m_TitleRect.Height + 4));
+    const RectF title
+        = Correct(RectF(m_TitleRect.X, m_TitleRect.Y, m_TitleRect.Width, m_TitleRect.Height + 4));
     DocumentScannerRoundBox(context, title, 4, DocumentScannerBarBrush(title), kDocumentScannerLine);
     GXFont font(CAtlString(L"Arial"), 12, GXFontStyleRegular, GXUnitPixel);
     GXSolidBrush brush { Color(kDocumentScannerLine) };
@@ -271,7 +272,8 @@ void CAnnotationDocumentScanner::DrawCameraImage(const Context& context, bool st
         }
         if (flash) {
             GXPen frame(Color(0xd900c800u), 4.0f, false);
-            context->DrawRectangle(&frame, RectF(inner.X + 2, inner.Y + 2, inner.Width - 4, inner.Height - 4));
+            context->DrawRectangle(
+                &frame, RectF(inner.X + 2, inner.Y + 2, inner.Width - 4, inner.Height - 4));
         }
     } else {
         DrawDisconnectedImage(context);
@@ -320,7 +322,8 @@ HRESULT CAnnotationDocumentScanner::PositionHandle(
 HITTEST CAnnotationDocumentScanner::HitTestAnnotationAgainstPoint(
     PointF point, float scale, unsigned long long mask, CAtlString& target)
 {
-    return m_bActive ? CAnnotationBase::HitTestAnnotationAgainstPoint(point, scale, mask, target) : HITTEST_NONE;
+    return m_bActive ? CAnnotationBase::HitTestAnnotationAgainstPoint(point, scale, mask, target)
+                     : HITTEST_NONE;
 }
 
 HITTEST CAnnotationDocumentScanner::HitTestRegion(PointF point, float scale, unsigned long long mask)
@@ -346,14 +349,16 @@ HITTEST CAnnotationDocumentScanner::HitTestAnnotationAgainstSnapRect(const tagRE
 HITTEST CAnnotationDocumentScanner::HitTestBody(PointF point, float, unsigned long long)
 {
     const RectF& b = m_rcBounds;
-    if (!m_bActive || !(point.X >= b.X && point.X < b.X + b.Width && point.Y >= b.Y && point.Y < b.Y + b.Height))
+    if (!m_bActive
+        || !(point.X >= b.X && point.X < b.X + b.Width && point.Y >= b.Y && point.Y < b.Y + b.Height))
         return HITTEST_NONE;
     if (m_pCloseButton->IsHit(point))
         return 512;
     if (TimeLapseRunning() && m_pStopButton->IsHit(point))
         return 512;
     const RectF& bar = m_ControlRect;
-    if (!(point.X >= bar.X && point.X < bar.X + bar.Width && point.Y >= bar.Y && point.Y < bar.Y + bar.Height))
+    if (!(point.X >= bar.X && point.X < bar.X + bar.Width && point.Y >= bar.Y
+            && point.Y < bar.Y + bar.Height))
         return HITTEST_BODY;
     for (const auto& entry : m_Buttons) {
         if (entry.second->IsHit(point))

@@ -245,8 +245,8 @@ void CAnnotationDocumentScanner::DrawTimeLapse(const Context& context)
     const RectF inner(box.X + 7, box.Y + 7, box.Width - 14, box.Height - 14);
     GXFont font(CAtlString(L"Arial"), 12, GXFontStyleRegular, GXUnitPixel);
     GXSolidBrush brush { Color(0xff4d4d4du) };
-    context->DrawString(CountdownText(CAnnotationClock::GetTickCount()), -1, &font, PointF(inner.X + 22, inner.Y),
-        &brush);
+    context->DrawString(
+        CountdownText(CAnnotationClock::GetTickCount()), -1, &font, PointF(inner.X + 22, inner.Y), &brush);
     context->DrawString(CounterText(), -1, &font, PointF(inner.X, inner.Y + 16), &brush);
     if (m_pTimeLapseIcon)
         context->DrawImage(m_pTimeLapseIcon, RectF(std::floor(inner.X + 2), std::floor(inner.Y - 1), 16, 16));

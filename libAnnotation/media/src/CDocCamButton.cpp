@@ -18,8 +18,8 @@ CDocCamButton::CDocCamButton(const CAtlString& id, bool disabled)
 
 CDocCamButton::~CDocCamButton() = default;
 
-void CDocCamButton::RenderImage(
-    const boost::shared_ptr<GXGraphicsContext>& context, const boost::shared_ptr<GXImage>& image, const RectF& rect)
+void CDocCamButton::RenderImage(const boost::shared_ptr<GXGraphicsContext>& context,
+    const boost::shared_ptr<GXImage>& image, const RectF& rect)
 {
     if (!context || !image)
         return;

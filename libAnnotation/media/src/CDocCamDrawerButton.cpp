@@ -123,13 +123,13 @@ void CDocCamDrawerButton::Render(const boost::shared_ptr<GXGraphicsContext>& con
         --m_PressHighlight;
     if (pressedLook) {
         DocCamDrawerRoundBox(context, m_HitRect, 3,
-            boost::make_shared<GXLinearGradientBrush>(m_HitRect, Color(0xffbdd8fbu), Color(0xff7ba8e8u),
-                static_cast<eGXLinearGradientMode>(1)),
+            boost::make_shared<GXLinearGradientBrush>(
+                m_HitRect, Color(0xffbdd8fbu), Color(0xff7ba8e8u), static_cast<eGXLinearGradientMode>(1)),
             0xff3e81dbu);
     } else if (m_bHover) {
         DocCamDrawerRoundBox(context, m_HitRect, 3,
-            boost::make_shared<GXLinearGradientBrush>(m_HitRect, Color(0xb3ffffffu), Color(0x37ffffffu),
-                static_cast<eGXLinearGradientMode>(1)),
+            boost::make_shared<GXLinearGradientBrush>(
+                m_HitRect, Color(0xb3ffffffu), Color(0x37ffffffu), static_cast<eGXLinearGradientMode>(1)),
             0x66000000u);
     }
     RenderImage(context, m_pImage, m_IconRect);
@@ -138,7 +138,8 @@ void CDocCamDrawerButton::Render(const boost::shared_ptr<GXGraphicsContext>& con
             RectF(m_IconRect.X + m_IconRect.Width - 2, m_IconRect.Y + m_IconRect.Height - 2, 3, 3));
 }
 
-void CDocCamDrawerButton::RenderToolTip(const boost::shared_ptr<GXGraphicsContext>& context, const PointF& anchor)
+void CDocCamDrawerButton::RenderToolTip(
+    const boost::shared_ptr<GXGraphicsContext>& context, const PointF& anchor)
 {
     if (!context)
         return;

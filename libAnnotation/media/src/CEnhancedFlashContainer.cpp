@@ -112,13 +112,9 @@ void CEnhancedFlashContainer::SetParentInvalid()
     m_page = nullptr;
 }
 
-void CEnhancedFlashContainer::blockFlashListeners()
-{
-}
+void CEnhancedFlashContainer::blockFlashListeners() { }
 
-void CEnhancedFlashContainer::unblockFlashListeners()
-{
-}
+void CEnhancedFlashContainer::unblockFlashListeners() { }
 
 void CEnhancedFlashContainer::addFlashListeners()
 {
@@ -134,18 +130,24 @@ void CEnhancedFlashContainer::addFlashListeners()
         m_getTextListener = text->addGetTextListener([this](int id, int stamp) { OnTextGetText(id, stamp); });
         m_getTextOptionsListener
             = text->addGetTextOptionsListener([this](int id, int stamp) { OnTextGetTextOptions(id, stamp); });
-        m_addStrokeListener = text->addAddStrokeListener(
-            [this](int id, int stamp, int count, CAtlString points) { OnTextAddStroke(id, stamp, count, points); });
+        m_addStrokeListener
+            = text->addAddStrokeListener([this](int id, int stamp, int count, CAtlString points) {
+                  OnTextAddStroke(id, stamp, count, points);
+              });
     }
     CGenPtr<IPersistenceHostComponent> persistence(UUID_IPersistenceHostComponent);
     if (persistence.IsBound() && persistence.get()) {
-        m_setStateListener = persistence->addOnSetStateListener(
-            [this](int id, CAtlString state, CAtlString resources) { HandlePersistSetState(id, state, resources); });
+        m_setStateListener
+            = persistence->addOnSetStateListener([this](int id, CAtlString state, CAtlString resources) {
+                  HandlePersistSetState(id, state, resources);
+              });
     }
     CGenPtr<IWindowControlHostComponent> window(UUID_IWindowControlHostComponent);
     if (window.IsBound() && window.get()) {
-        m_transparentColorListener = window->addonTransparentColorListener(
-            [this](int id, int r, int g, int b, bool through) { OnWndTransparentColor(id, r, g, b, through); });
+        m_transparentColorListener
+            = window->addonTransparentColorListener([this](int id, int r, int g, int b, bool through) {
+                  OnWndTransparentColor(id, r, g, b, through);
+              });
         m_scaleModeListener = window->addsetScaleModeToNoScaleListener(
             [this](int id, bool noScale) { onWndSetScaleMode(id, noScale); });
     }
@@ -177,7 +179,8 @@ void CEnhancedFlashContainer::InitializeEnhancedFlash()
 {
     const int id = GetEnhancedFlashID();
     SetVariable(id, CAtlString(L"EnhancedFlashAwareHost"), CAtlString(L"true"));
-    SetVariable(id, CAtlString(L"EnhancedFlashAwareHostLibraryVersion"), EnhancedFlash::GetFlashLibraryVersion());
+    SetVariable(
+        id, CAtlString(L"EnhancedFlashAwareHostLibraryVersion"), EnhancedFlash::GetFlashLibraryVersion());
 }
 
 void CEnhancedFlashContainer::FSCommandHandler(const CAtlStringA& command, const CAtlStringA& arguments)
@@ -308,8 +311,8 @@ void CEnhancedFlashContainer::OnPenUp(PointF point, long tid, long pid, long bid
         p->OnPenUp(GetEnhancedFlashID(), point.X, point.Y, 0.0f, CBoardIDData(3, pid, bid, tid));
 }
 
-void CEnhancedFlashContainer::OnPenSelect(CAtlString red, CAtlString green, CAtlString blue, CAtlString thickness,
-    CAtlString opacity, long tid, long pid, long bid)
+void CEnhancedFlashContainer::OnPenSelect(CAtlString red, CAtlString green, CAtlString blue,
+    CAtlString thickness, CAtlString opacity, long tid, long pid, long bid)
 {
     if (!m_page)
         return;

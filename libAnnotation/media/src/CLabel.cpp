@@ -100,7 +100,8 @@ unsigned char* CLabel::GetCloseButtonImage(int& width, int& height, unsigned int
     return m_pCloseButtonBits;
 }
 
-bool CLabel::CreateHDCBMP(int, int, QPaintDevice*&, void*&, void*&, unsigned char**, unsigned int&, unsigned int&)
+bool CLabel::CreateHDCBMP(
+    int, int, QPaintDevice*&, void*&, void*&, unsigned char**, unsigned int&, unsigned int&)
 {
     return false;
 }

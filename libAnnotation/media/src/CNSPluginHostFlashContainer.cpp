@@ -137,7 +137,8 @@ void CNSPluginHostFlashContainer::ResumeFlashControl()
     OnSendHostMessage(CAtlString(L"<scrivlet.resumeflashcontrol />"));
 }
 
-void CNSPluginHostFlashContainer::OnFlashWindowMessage(unsigned int message, unsigned long wParam, long lParam)
+void CNSPluginHostFlashContainer::OnFlashWindowMessage(
+    unsigned int message, unsigned long wParam, long lParam)
 {
     if (m_instance)
         m_instance->OnFlashWindowMessage(message, wParam, lParam);
@@ -278,15 +279,16 @@ void CNSPluginHostFlashContainer::OnVisibleDocumentChanged(CRect rect)
 void CNSPluginHostFlashContainer::Draw(tagRECT* rect)
 {
     if (m_instance && rect)
-        m_instance->SizeToFitPluginInstance(
-            RectF(float(rect->left), float(rect->top), float(rect->right - rect->left), float(rect->bottom - rect->top)));
+        m_instance->SizeToFitPluginInstance(RectF(float(rect->left), float(rect->top),
+            float(rect->right - rect->left), float(rect->bottom - rect->top)));
 }
 
-int CNSPluginHostFlashContainer::ConvertCAtlStringToUnicodeString(const CAtlString& text, icu::UnicodeString& target)
+int CNSPluginHostFlashContainer::ConvertCAtlStringToUnicodeString(
+    const CAtlString& text, icu::UnicodeString& target)
 {
     UErrorCode error = U_ZERO_ERROR;
-    icu::UnicodeString converted = icu::UnicodeString::fromUTF32(
-        reinterpret_cast<const UChar32*>(text.GetString()), text.GetLength());
+    icu::UnicodeString converted
+        = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.GetString()), text.GetLength());
     if (converted.isBogus())
         error = U_INVALID_CHAR_FOUND;
     if (U_SUCCESS(error))

@@ -99,7 +99,8 @@ bool Annotation3DParseTransformation(const CAtlStringA& text, float (&values)[9]
             ++first;
         float value = 0;
         const auto result = std::from_chars(all.data() + first, all.data() + last, value);
-        if (first == last || result.ec != std::errc() || result.ptr != all.data() + last || !std::isfinite(value))
+        if (first == last || result.ec != std::errc() || result.ptr != all.data() + last
+            || !std::isfinite(value))
             return false;
         values[i] = value;
         start = end + 1;
@@ -244,7 +245,8 @@ bool CoAnnotation3D::GetPathList(std::vector<CAtlString>& folders, std::vector<C
     for (size_t i = 0; i < count; ++i) {
         const COrvanFilePath file(allFiles[i]);
         if (modelFolder.IsEmptyPath() || !Annotation3DIsRelativeFolder(allFolders[i])
-            || !IsPlainFileName(file.GetFileName()) || file.IsDirectory() || !modelFolder.ContainsRealPath(file))
+            || !IsPlainFileName(file.GetFileName()) || file.IsDirectory()
+            || !modelFolder.ContainsRealPath(file))
             continue;
         folders.push_back(allFolders[i]);
         files.push_back(allFiles[i]);
@@ -300,9 +302,10 @@ HRESULT CoAnnotation3D::LoadModelFile(const CAtlString& text)
         // The folder comes from the model file: it must stay inside
         // collada/<token>, or the engine is told no place in the lesson.
         COrvanDirectoryPath destination;
-        if (CAnnotationManipulator::Get3DCopyFolder(COrvanDirectoryPath(working), m_strObjectToken, folders[i],
-                destination))
-            pool->RegisterObject3DPath(made, destination.CreateFilePath(COrvanFilePath(files[i]).GetFileName()));
+        if (CAnnotationManipulator::Get3DCopyFolder(
+                COrvanDirectoryPath(working), m_strObjectToken, folders[i], destination))
+            pool->RegisterObject3DPath(
+                made, destination.CreateFilePath(COrvanFilePath(files[i]).GetFileName()));
         break;
     }
     Create3DResourceFolderSystem(true);
@@ -332,7 +335,8 @@ HRESULT CoAnnotation3D::Create3DResourceFolderSystem(bool copyFiles)
         subfolders.Add(folder);
         paths.Add(file);
     }
-    m_pTempFileManager->AddDeepLevelSubFoldersAndFiles(L"collada", m_strObjectToken, subfolders, paths, copyFiles);
+    m_pTempFileManager->AddDeepLevelSubFoldersAndFiles(
+        L"collada", m_strObjectToken, subfolders, paths, copyFiles);
     return S_OK;
 }
 
@@ -433,9 +437,9 @@ HRESULT CoAnnotation3D::GetProperty(CAnnProp* property)
         auto* number = dynamic_cast<CLongProp*>(property);
         if (!number)
             return E_INVALIDARG;
-        const boost::shared_ptr<GXImage> image
-            = m_pTempFileManager && !m_strImageToken.IsEmpty() ? m_pTempFileManager->GetImage(m_strImageToken)
-                                                               : boost::shared_ptr<GXImage>();
+        const boost::shared_ptr<GXImage> image = m_pTempFileManager && !m_strImageToken.IsEmpty()
+            ? m_pTempFileManager->GetImage(m_strImageToken)
+            : boost::shared_ptr<GXImage>();
         if (!image)
             return E_NOTIMPL;
         number->m_Value = property->m_ID == 79 ? image->GetWidth() : image->GetHeight();
@@ -477,7 +481,8 @@ HRESULT CoAnnotation3D::GetProperty(CAnnProp* property)
         auto* list = dynamic_cast<CStringArrayProp*>(property);
         std::vector<CAtlString> folders;
         std::vector<CAtlString> files;
-        if (!list || !list->m_pArray || !m_pObject3D || m_strObjectToken.IsEmpty() || !GetPathList(folders, files))
+        if (!list || !list->m_pArray || !m_pObject3D || m_strObjectToken.IsEmpty()
+            || !GetPathList(folders, files))
             return E_FAIL;
         for (size_t i = 0; i < files.size(); ++i)
             if (Annotation3DIsRelativeFolder(folders[i]))
@@ -495,8 +500,8 @@ HRESULT CoAnnotation3D::GetProperty(CAnnProp* property)
         auto* text = dynamic_cast<CStringAProp*>(property);
         if (!text)
             return E_INVALIDARG;
-        text->m_Value
-            = Annotation3DFormatTransformation(property->m_ID == 165 ? m_BeginTransformation : m_EndTransformation);
+        text->m_Value = Annotation3DFormatTransformation(
+            property->m_ID == 165 ? m_BeginTransformation : m_EndTransformation);
         return S_OK;
     }
     default:

@@ -81,7 +81,8 @@ HRESULT CoAnnotation3D::DrawCacheImageByImage(const Context& context, RectF clip
     return DrawCacheImage(context, m_pCachedImage);
 }
 
-HRESULT CoAnnotation3D::DrawCacheImageByFileToken(const Context& context, RectF clip, bool thumbnail, float zoom)
+HRESULT CoAnnotation3D::DrawCacheImageByFileToken(
+    const Context& context, RectF clip, bool thumbnail, float zoom)
 {
     boost::shared_ptr<GXImage> image = m_pCachedImage;
     if (m_pTempFileManager) {
@@ -93,7 +94,8 @@ HRESULT CoAnnotation3D::DrawCacheImageByFileToken(const Context& context, RectF 
     return DrawCacheImage(context, image);
 }
 
-HRESULT CoAnnotation3D::DrawAnnotation3D(const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, float zoom)
+HRESULT CoAnnotation3D::DrawAnnotation3D(
+    const boost::shared_ptr<GXGraphicsContext>& context, RectF rect, float zoom)
 {
     if (!m_bModelPending && m_pObject3D && m_pObject3D->IsFailed())
         return E_FAIL;
@@ -217,12 +219,13 @@ void CoAnnotation3D::Update3DObjectPositionAndScale()
     // Before the first bounds update there is no reference: the engine's
     // own scale stands.
     const float scaleX = m_rcBoundsReference.Width != 0 ? r.Width / m_rcBoundsReference.Width * m_fModelScaleX
-                                                         : m_fModelScaleX;
-    const float scaleY = m_rcBoundsReference.Height != 0 ? r.Height / m_rcBoundsReference.Height * m_fModelScaleY
-                                                          : m_fModelScaleY;
+                                                        : m_fModelScaleX;
+    const float scaleY = m_rcBoundsReference.Height != 0
+        ? r.Height / m_rcBoundsReference.Height * m_fModelScaleY
+        : m_fModelScaleY;
     m_pObject3D->SetPositionAndScale(corners[0].X + (corners[1].X - corners[0].X) * m_fAnchorFractionX,
-        corners[0].Y + (corners[1].Y - corners[0].Y) * m_fAnchorFractionY, r.X, r.Y, r.Width, r.Height, scaleX,
-        scaleY);
+        corners[0].Y + (corners[1].Y - corners[0].Y) * m_fAnchorFractionY, r.X, r.Y, r.Width, r.Height,
+        scaleX, scaleY);
 }
 
 HRESULT CoAnnotation3D::DrawAnnotationSelectionStuff(

@@ -191,7 +191,8 @@ HRESULT CoAnnotation3D::ReadInfoChild(TiXmlElement* child, bool withEngine)
         for (TiXmlElement* collada = child->FirstChildElement("collada"); collada;
              collada = collada->NextSiblingElement("collada")) {
             CAtlStringA href;
-            if (SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(collada, "xlink:href", href, CAtlString()))) {
+            if (SUCCEEDED(
+                    CXMLElementReader::GetTextAttributeFromNode(collada, "xlink:href", href, CAtlString()))) {
                 m_strModelHref = MakeWideStringFromUTF8String(href);
                 // The token names the model's folder in the working folder:
                 // only a plain folder name will do.
@@ -199,7 +200,8 @@ HRESULT CoAnnotation3D::ReadInfoChild(TiXmlElement* child, bool withEngine)
                 if (withEngine && m_pTempFileManager) {
                     if (m_strObjectToken.IsEmpty())
                         return E_FAIL;
-                    const COrvanFilePath file = m_pTempFileManager->CreateAbsoluteFilePathFromToken(m_strModelHref);
+                    const COrvanFilePath file
+                        = m_pTempFileManager->CreateAbsoluteFilePathFromToken(m_strModelHref);
                     m_bModelPending = true;
                     m_pObject3D.reset();
                     m_ModelFile = COrvanFilePath();
@@ -233,7 +235,8 @@ HRESULT CoAnnotation3D::ReadInfoChild(TiXmlElement* child, bool withEngine)
         float box[4] = {};
         const char* const names[] = { "x", "y", "width", "height" };
         for (int i = 0; i < 4; ++i) {
-            const HRESULT read = CXMLElementReader::GetFloatAttributeFromNode(child, names[i], &box[i], CAtlString());
+            const HRESULT read
+                = CXMLElementReader::GetFloatAttributeFromNode(child, names[i], &box[i], CAtlString());
             if (FAILED(read))
                 return read;
             // Held within the page reader's own limits.
@@ -292,7 +295,8 @@ void CoAnnotation3D::ProcessLabelXMLLoading(TiXmlElement* labels)
 {
     if (!m_pObject3D || !labels)
         return;
-    for (TiXmlElement* item = labels->FirstChildElement("label"); item; item = item->NextSiblingElement("label")) {
+    for (TiXmlElement* item = labels->FirstChildElement("label"); item;
+         item = item->NextSiblingElement("label")) {
         PointF anchor(Annotation3DXMLCoordinate(item, "anchor_x") + m_rcBounds.X,
             Annotation3DXMLCoordinate(item, "anchor_y") + m_rcBounds.Y);
         PointF centre(Annotation3DXMLCoordinate(item, "center_x") + m_rcBounds.X,
@@ -306,7 +310,8 @@ void CoAnnotation3D::ProcessLabelXMLLoading(TiXmlElement* labels)
         for (const auto& index : indices) {
             long value = 0;
             attached = attached
-                && SUCCEEDED(CXMLElementReader::GetLongAttributeFromNode(item, index.first, &value, CAtlString()));
+                && SUCCEEDED(
+                    CXMLElementReader::GetLongAttributeFromNode(item, index.first, &value, CAtlString()));
             *index.second = value;
         }
         CAtlStringA text;
@@ -314,8 +319,8 @@ void CoAnnotation3D::ProcessLabelXMLLoading(TiXmlElement* labels)
             && SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(item, "hit_point", text, CAtlString())))
             attached = Annotation3DXMLReadNumbers(text.GetString(), 3, attachment.hitPoint);
         if (attached
-            && SUCCEEDED(
-                CXMLElementReader::GetTextAttributeFromNode(item, "barycentric_coordinates", text, CAtlString())))
+            && SUCCEEDED(CXMLElementReader::GetTextAttributeFromNode(
+                item, "barycentric_coordinates", text, CAtlString())))
             attached = Annotation3DXMLReadNumbers(text.GetString(), 2, attachment.barycentricCoordinates);
 
         TiXmlElement* content = CXMLElementReader::GetFirstNonEmptyChild(item);
@@ -368,7 +373,8 @@ bool CoAnnotation3D::LoadLabelResourceFromProxyXML(CAtlArray<CAtlString>& out)
     if (!labels || labels->ValueStr() != "labels")
         return false;
     bool found = false;
-    for (TiXmlElement* item = labels->FirstChildElement("label"); item; item = item->NextSiblingElement("label")) {
+    for (TiXmlElement* item = labels->FirstChildElement("label"); item;
+         item = item->NextSiblingElement("label")) {
         TiXmlElement* content = CXMLElementReader::GetFirstNonEmptyChild(item);
         if (!content)
             continue;

@@ -560,7 +560,8 @@ HRESULT CoAnnotationBrowser::GetProperty(CAnnProp* property)
             return E_FAIL;
         const COrvanFilePath path = m_pTempFileManager->GetPathNameForToken(previewToken);
         const CAtlString text = path.GetFilePathString();
-        if (text.IsEmpty() || !QFileInfo(QString::fromWCharArray(text.GetString(), text.GetLength())).isFile())
+        if (text.IsEmpty()
+            || !QFileInfo(QString::fromWCharArray(text.GetString(), text.GetLength())).isFile())
             return E_FAIL;
         value->m_Value = text;
         return S_OK;

@@ -1,9 +1,9 @@
 // The button bar of the browser object: its buttons, layout, drawing and
 // what each button does.
 
+#include "BrowserAddress.h"
 #include "BrowserButton.h"
 #include "BrowserColors.h"
-#include "BrowserAddress.h"
 #include "BrowserRendering.h"
 #include "CoAnnotationBrowser.h"
 #include "GXFont.h"
@@ -38,21 +38,25 @@ void CoAnnotationBrowser::CreateButtons()
     auto add = [this](const boost::shared_ptr<BrowserButton>& button, const wchar_t* key) {
         buttons[CAtlString(key)] = button;
     };
-    add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserBack"), 16, 16)), L"browserBack");
+    add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserBack"), 16, 16)),
+        L"browserBack");
     add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserForward"), 16, 16)),
         L"browserForward");
     add(boost::shared_ptr<BrowserButton>(new Seperator), L"seperator");
-    add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserHome"), 16, 16)), L"browserHome");
+    add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserHome"), 16, 16)),
+        L"browserHome");
     add(boost::shared_ptr<BrowserButton>(new SetHomeBrowserButton(CAtlString(L"setBrowserHome"), 16, 16)),
         L"setBrowserHome");
-    add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserDev"), 16, 16)), L"browserDev");
+    add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserDev"), 16, 16)),
+        L"browserDev");
     add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserOnScreenKeyboard"), 35, 16)),
         L"browserOnScreenKeyboard");
     // Built as "browserGo" so that its own picture is the go picture.
     boost::shared_ptr<BrowserButton> stopGo(new StopGoBrowserButton(CAtlString(L"browserGo"), 16, 16));
     stopGo->id = CAtlString(L"browserStopGo");
     add(stopGo, L"browserStopGo");
-    add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserFlip"), 16, 16)), L"browserFlip");
+    add(boost::shared_ptr<BrowserButton>(new BrowserButton(CAtlString(L"browserFlip"), 16, 16)),
+        L"browserFlip");
 }
 
 void CoAnnotationBrowser::ReCalculateButtonBar(const RectF& B)
@@ -83,8 +87,8 @@ void CoAnnotationBrowser::drawButtonBar(const Context& ctx, const RectF& A, cons
     const RectF bar(A.X + 1, barOnTop ? A.Y + 1 : B.Y + B.Height + 1, A.Width - 2, 40);
     // Rounded away from the page, square towards it.
     GXRoundRect shape(bar, barOnTop ? 6 : 0, barOnTop ? 0 : 6);
-    GXLinearGradientBrush fill(
-        bar, Color(BrowserColors::ChromeFill), Color(BrowserColors::ChromeFillWhenOnTop), GXLinearGradientModeVertical);
+    GXLinearGradientBrush fill(bar, Color(BrowserColors::ChromeFill),
+        Color(BrowserColors::ChromeFillWhenOnTop), GXLinearGradientModeVertical);
     ctx->FillPath(&fill, &shape);
     if (browserDelegate && !browserDelegate->GetCurrentUrl().empty())
         drawAddressBar(ctx);
@@ -103,8 +107,8 @@ void CoAnnotationBrowser::drawAddressBar(const Context& ctx)
     const RectF& s = stopGo->position;
     const RectF field(k.X, addressUrlRect.Y, k.Width + addressUrlRect.Width + s.Width, addressUrlRect.Height);
     GXRoundRect shape(field, 3, 3);
-    GXLinearGradientBrush fill(
-        field, Color(BrowserColors::AddressTop), Color(BrowserColors::AddressBottom), GXLinearGradientModeVertical);
+    GXLinearGradientBrush fill(field, Color(BrowserColors::AddressTop), Color(BrowserColors::AddressBottom),
+        GXLinearGradientModeVertical);
     ctx->FillPath(&fill, &shape);
     ctx->SetClip(GXRoundRect(addressUrlRect, 3, 3), GXCombineModeReplace);
     DrawAddress(ctx);
@@ -136,8 +140,9 @@ void CoAnnotationBrowser::DrawAddress(const Context& ctx)
     if (progress != 0)
         RenderProgressBar(ctx, addressUrlRect, progress);
     GXSolidBrush black { Color(BrowserColors::Text) };
-    const RectF where(addressUrlRect.X + 4, addressUrlRect.Y + (addressUrlRect.Height - measured.Height) * 0.5f,
-        addressUrlRect.Width, addressUrlRect.Height);
+    const RectF where(addressUrlRect.X + 4,
+        addressUrlRect.Y + (addressUrlRect.Height - measured.Height) * 0.5f, addressUrlRect.Width,
+        addressUrlRect.Height);
     ctx->DrawString(text, text.GetLength(), &font, where, &format, &black);
 }
 

@@ -31,7 +31,8 @@ HRESULT CoAnnotationBrowser::DrawAnnotation(const Context& ctx, RectF rect, bool
         if (!pixmap || pixmap->isNull()) {
 #ifndef NDEBUG
             std::fprintf(stderr, "I have no image yet and I think my rect should be %f, %f, %f, %f\n",
-                double(m_rcBounds.X), double(m_rcBounds.Y), double(m_rcBounds.Width), double(m_rcBounds.Height));
+                double(m_rcBounds.X), double(m_rcBounds.Y), double(m_rcBounds.Width),
+                double(m_rcBounds.Height));
 #endif
         } else {
             const int oldWidth = previewImage ? int(previewImage->GetWidth()) : 0;
@@ -65,7 +66,8 @@ HRESULT CoAnnotationBrowser::DrawAnnotation(const Context& ctx, RectF rect, bool
     if (chrome && barVisible && !ctx->IsPDF() && !ctx->IsPrint()) {
         const RectF F(B.X - 8, B.Y - 8, B.Width + 16, B.Height + 16);
         GXRoundRect frame(F, 6, 6);
-        GXSolidBrush fill { Color(barOnTop ? BrowserColors::ChromeFillWhenOnTop : BrowserColors::ChromeFill) };
+        GXSolidBrush fill { Color(
+            barOnTop ? BrowserColors::ChromeFillWhenOnTop : BrowserColors::ChromeFill) };
         ctx->FillPath(&fill, &frame);
         GXPen pen(Color(BrowserColors::ChromeStroke), 1.0f, false);
         ctx->DrawRectangle(&pen, B);
@@ -76,8 +78,8 @@ HRESULT CoAnnotationBrowser::DrawAnnotation(const Context& ctx, RectF rect, bool
     }
 
     if (browserDelegate && browserDelegate->HasFailed())
-        RenderOopsScreen(ctx, B, CAtlString(L"Oops, something went wrong."), CAtlString(L"To continue, press"),
-            refreshRect);
+        RenderOopsScreen(ctx, B, CAtlString(L"Oops, something went wrong."),
+            CAtlString(L"To continue, press"), refreshRect);
     else
         drawBrowserImage(ctx, A, B, previewImage, rect);
     return 0;

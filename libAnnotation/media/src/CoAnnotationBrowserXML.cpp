@@ -97,7 +97,8 @@ COrvanFilePath CoAnnotationBrowser::WriteBackwardsCompatiblePicture()
             GXPen pen(Color(BrowserColors::ChromeStroke), 1.0f, false);
             gc->DrawPath(&pen, &frame);
         }
-        hr = OrvanDrawImageHelper::OrvanDrawImageSave(store.GetOneTimeReadOnlyBitmap(), file.GetFilePathString());
+        hr = OrvanDrawImageHelper::OrvanDrawImageSave(
+            store.GetOneTimeReadOnlyBitmap(), file.GetFilePathString());
     }
     if (FAILED(hr)) {
         if (file.FileExists())
@@ -122,9 +123,11 @@ HRESULT CoAnnotationBrowser::SaveBackwardsCompatibleXML(IORVANXMLWriter* writer,
     if (m_pTempFileManager) {
         // Every save stores the picture again; the new token replaces the old.
         if (!file.IsEmptyPath())
-            m_pTempFileManager->MoveStagingAreaFileToWorkingSet(file, CAtlString(L"internetBrowser"), previewToken);
+            m_pTempFileManager->MoveStagingAreaFileToWorkingSet(
+                file, CAtlString(L"internetBrowser"), previewToken);
         const COrvanFilePath stored = m_pTempFileManager->GetPathNameForToken(previewToken);
-        writer->WriteTextAttributeW("xlink:href", (CAtlString(L"images/") + stored.GetFileName()).GetString());
+        writer->WriteTextAttributeW(
+            "xlink:href", (CAtlString(L"images/") + stored.GetFileName()).GetString());
     } else if (!file.IsEmptyPath()) {
         // Without a working set the picture travels inside the page.
         AddBase64hrefToElement(file.GetFilePathString(), "xlink:href", writer);

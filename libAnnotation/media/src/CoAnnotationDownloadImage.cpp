@@ -21,8 +21,8 @@ namespace {
 
 constexpr uint32_t kDownloadImageOutline = 0x80000000u;
 
-void DownloadImageFillVertical(const boost::shared_ptr<GXGraphicsContext>& context, const RectF& rect,
-    uint32_t top, uint32_t bottom)
+void DownloadImageFillVertical(
+    const boost::shared_ptr<GXGraphicsContext>& context, const RectF& rect, uint32_t top, uint32_t bottom)
 {
     GXLinearGradientBrush brush(rect, Color(top), Color(bottom), static_cast<eGXLinearGradientMode>(1));
     context->FillRectangle(&brush, rect);
@@ -119,7 +119,8 @@ void CoAnnotationDownloadImage::GoingOutOfScope()
     RegisterAppRequest(nullptr);
 }
 
-HRESULT CoAnnotationDownloadImage::DrawAnnotation(const Context& context, RectF update, bool force, float scale)
+HRESULT CoAnnotationDownloadImage::DrawAnnotation(
+    const Context& context, RectF update, bool force, float scale)
 {
     if (!context)
         return E_INVALIDARG;
@@ -178,7 +179,8 @@ void CoAnnotationDownloadImage::DrawProgress(const Context& context, RectF updat
     DrawProgressIndicator(context, RectF(left - 1, top - 1, side, side + 2), 0, Color(0x80808080u));
     if (progress != 0)
         DownloadImageFillVertical(context, RectF(start, top, done, side), 0x80808080u, 0x80adff2fu);
-    DownloadImageFillVertical(context, RectF(start + done, top, length - done, side), 0x80808080u, 0x80000000u);
+    DownloadImageFillVertical(
+        context, RectF(start + done, top, length - done, side), 0x80808080u, 0x80000000u);
 }
 
 HRESULT CoAnnotationDownloadImage::LoadFromXML(TiXmlElement* element)

@@ -416,7 +416,8 @@ void CoAnnotationFlash::CleanupResourceFolder(CAtlString resources)
     // The list is UTF-8 XML: names beyond Latin-1 must match too.
     boost::shared_ptr<TiXmlDocument> document(new TiXmlDocument);
     const CAtlStringA text = MakeUTF8StringFromUnicodeString(resources);
-    if (!text.IsEmpty() && SUCCEEDED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, text.GetString())))
+    if (!text.IsEmpty()
+        && SUCCEEDED(TiXmlHelper::InitializeTiXmlDocumentFromText(document, text.GetString())))
         m_resources.FromXML(document->FirstChildElement(), m_moviePath.GetDirectoryPath());
 
     // Without a movie folder there is no resource folder: "resources" joined
@@ -425,7 +426,7 @@ void CoAnnotationFlash::CleanupResourceFolder(CAtlString resources)
     if (!folder.IsEmptyPath()) {
         // Only a real folder is cleaned, never one a link leads elsewhere.
         const CAtlStringA native = MakeFileSystemStringFromPath(folder.GetDirectoryPathString());
-        struct stat status {};
+        struct stat status { };
         if (!native.IsEmpty() && ::lstat(native.GetString(), &status) == 0 && S_ISDIR(status.st_mode)) {
             CAtlArray<COrvanFilePath> files;
             folder.FindFilesInDirectory(L"*", files);

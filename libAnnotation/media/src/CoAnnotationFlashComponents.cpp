@@ -58,17 +58,17 @@ void CoAnnotationFlash::addAnnotationFlashListeners()
     }
     CGenPtr<IPenHostComponent> penHost(UUID_IPenHostComponent);
     if (IPenHostComponent* component = penHost.get()) {
-        m_listenerIds[FlashRowEventConsumed]
-            = component->addEventConsumedListener([this](int id, bool consumed) { OnAnnotateOverFlash(id, consumed); });
+        m_listenerIds[FlashRowEventConsumed] = component->addEventConsumedListener(
+            [this](int id, bool consumed) { OnAnnotateOverFlash(id, consumed); });
         m_listenerIds[FlashRowSmoothInk]
             = component->addOnSmoothInkListener([this](int id, bool smooth) { OnSmoothInk(id, smooth); });
     }
     CGenPtr<IPenLibComponent> penLib(UUID_IPenLibComponent);
     if (IPenLibComponent* component = penLib.get()) {
-        m_listenerIds[FlashRowPenSubscribe]
-            = component->addOnSubscribeListener([this](int id, CAtlString name) { OnPenSubscribe(id, name); });
-        m_listenerIds[FlashRowPenUnsubscribe]
-            = component->addOnUnsubscribeListener([this](int id, CAtlString name) { OnPenUnsubscribe(id, name); });
+        m_listenerIds[FlashRowPenSubscribe] = component->addOnSubscribeListener(
+            [this](int id, CAtlString name) { OnPenSubscribe(id, name); });
+        m_listenerIds[FlashRowPenUnsubscribe] = component->addOnUnsubscribeListener(
+            [this](int id, CAtlString name) { OnPenUnsubscribe(id, name); });
     }
     CGenPtr<IWindowControlHostComponent> window(UUID_IWindowControlHostComponent);
     if (IWindowControlHostComponent* component = window.get()) {
@@ -76,9 +76,10 @@ void CoAnnotationFlash::addAnnotationFlashListeners()
             = component->addsetTitleListener([this](int id, CAtlString title) { OnWndSetTitle(id, title); });
         m_listenerIds[FlashRowTransparent] = component->addonTransparentListener(
             [this](int id, bool transparent, bool through) { OnWndTransparency(id, transparent, through); });
-        m_listenerIds[FlashRowZoomRatio] = component->addgetZoomRatioListener([this](int id) { OnGetZoomRatio(id); });
-        m_listenerIds[FlashRowSetSize]
-            = component->addonSetSizeListener([this](int id, int width, int height) { OnWndSetSize(id, width, height); });
+        m_listenerIds[FlashRowZoomRatio]
+            = component->addgetZoomRatioListener([this](int id) { OnGetZoomRatio(id); });
+        m_listenerIds[FlashRowSetSize] = component->addonSetSizeListener(
+            [this](int id, int width, int height) { OnWndSetSize(id, width, height); });
         m_listenerIds[FlashRowShowBorder]
             = component->addshowBorderListener([this](int id, bool show) { SetShowBorder(id, show); });
         m_listenerIds[FlashRowShowTitleBar]
@@ -93,29 +94,39 @@ void CoAnnotationFlash::removeAnnotationFlashListeners()
     int* ids = m_listenerIds;
     CGenPtr<IDragAndDropHostComponent> dnd(UUID_IDragAndDropLibComponent);
     if (IDragAndDropHostComponent* c = dnd.get()) {
-        CoAnnotationFlashRemoveListener(ids[FlashRowDnDSubscribe], [c](int id) { c->removeOnSubscribeListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowDnDSubscribe], [c](int id) { c->removeOnSubscribeListener(id); });
         CoAnnotationFlashRemoveListener(
             ids[FlashRowDnDUnsubscribe], [c](int id) { c->removeOnUnsubscribeListener(id); });
     }
     CGenPtr<IPenHostComponent> penHost(UUID_IPenHostComponent);
     if (IPenHostComponent* c = penHost.get()) {
-        CoAnnotationFlashRemoveListener(ids[FlashRowEventConsumed], [c](int id) { c->removeEventConsumedListener(id); });
-        CoAnnotationFlashRemoveListener(ids[FlashRowSmoothInk], [c](int id) { c->removeOnSmoothInkListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowEventConsumed], [c](int id) { c->removeEventConsumedListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowSmoothInk], [c](int id) { c->removeOnSmoothInkListener(id); });
     }
     CGenPtr<IPenLibComponent> penLib(UUID_IPenLibComponent);
     if (IPenLibComponent* c = penLib.get()) {
-        CoAnnotationFlashRemoveListener(ids[FlashRowPenSubscribe], [c](int id) { c->removeOnSubscribeListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowPenSubscribe], [c](int id) { c->removeOnSubscribeListener(id); });
         CoAnnotationFlashRemoveListener(
             ids[FlashRowPenUnsubscribe], [c](int id) { c->removeOnUnsubscribeListener(id); });
     }
     CGenPtr<IWindowControlHostComponent> window(UUID_IWindowControlHostComponent);
     if (IWindowControlHostComponent* c = window.get()) {
-        CoAnnotationFlashRemoveListener(ids[FlashRowSetTitle], [c](int id) { c->removesetTitleListener(id); });
-        CoAnnotationFlashRemoveListener(ids[FlashRowTransparent], [c](int id) { c->removeonTransparentListener(id); });
-        CoAnnotationFlashRemoveListener(ids[FlashRowZoomRatio], [c](int id) { c->removegetZoomRatioListener(id); });
-        CoAnnotationFlashRemoveListener(ids[FlashRowSetSize], [c](int id) { c->removeonSetSizeListener(id); });
-        CoAnnotationFlashRemoveListener(ids[FlashRowShowBorder], [c](int id) { c->removeshowBorderListener(id); });
-        CoAnnotationFlashRemoveListener(ids[FlashRowShowTitleBar], [c](int id) { c->removeshowTitleBarListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowSetTitle], [c](int id) { c->removesetTitleListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowTransparent], [c](int id) { c->removeonTransparentListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowZoomRatio], [c](int id) { c->removegetZoomRatioListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowSetSize], [c](int id) { c->removeonSetSizeListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowShowBorder], [c](int id) { c->removeshowBorderListener(id); });
+        CoAnnotationFlashRemoveListener(
+            ids[FlashRowShowTitleBar], [c](int id) { c->removeshowTitleBarListener(id); });
     }
     if (m_pFlashInterface)
         m_pFlashInterface->removeFlashListeners();
@@ -215,7 +226,8 @@ void CoAnnotationFlash::OnWndSetSize(int flashId, int width, int height)
         left = 0;
     const RectF placed(left, top, newWidth, newHeight);
     put_RawPosition(placed);
-    const tagRECT area { CoAnnotationFlashPixel(std::floor(placed.X)), CoAnnotationFlashPixel(std::floor(placed.Y)),
+    const tagRECT area { CoAnnotationFlashPixel(std::floor(placed.X)),
+        CoAnnotationFlashPixel(std::floor(placed.Y)),
         CoAnnotationFlashPixel(std::ceil(placed.X + placed.Width)),
         CoAnnotationFlashPixel(std::ceil(placed.Y + placed.Height)) };
     AdviseInvalidateRect(&area, true);

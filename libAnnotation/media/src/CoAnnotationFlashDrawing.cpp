@@ -27,9 +27,10 @@ constexpr float FlashDrawingNoButton = -9999.9f;
 // A capture larger than this a side is scaled to fit: a tiny movie header
 // would otherwise ask for gigabytes.
 constexpr int FlashDrawingMaxCaptureSide = 4096;
-}
+} // namespace
 
-HRESULT CoAnnotationFlash::DrawAnnotation(const Context& context, RectF clip, bool galleryThumbnail, float zoom)
+HRESULT CoAnnotationFlash::DrawAnnotation(
+    const Context& context, RectF clip, bool galleryThumbnail, float zoom)
 {
     if (m_rcBounds.Width > FlashDrawingMaxSide)
         m_rcBounds.Width = FlashDrawingMaxSide;
@@ -62,7 +63,8 @@ HRESULT CoAnnotationFlash::DrawAnnotation(const Context& context, RectF clip, bo
         DrawGalleryThumbnail(context);
     } else {
         if (m_pFlashInterface)
-            m_pFlashInterface->DrawBitmapIntoGraphics(context, m_rcBounds, m_rcInvalid, int(m_nOpacity), false);
+            m_pFlashInterface->DrawBitmapIntoGraphics(
+                context, m_rcBounds, m_rcInvalid, int(m_nOpacity), false);
         m_rcInvalid = RectF(0, 0, 1, 1);
     }
     return S_OK;
@@ -142,8 +144,8 @@ HRESULT CoAnnotationFlash::GetFlashScreenCapture(RectF area, COrvanFilePath& fil
         if (fit == 1.0)
             hr = context->DrawImage(snapshot, int(x), int(y));
         else
-            hr = context->DrawImage(snapshot,
-                RectF(x, y, float(snapshot->GetWidth() * fit), float(snapshot->GetHeight() * fit)));
+            hr = context->DrawImage(
+                snapshot, RectF(x, y, float(snapshot->GetWidth() * fit), float(snapshot->GetHeight() * fit)));
         if (FAILED(hr))
             return E_FAIL;
     }
@@ -244,8 +246,8 @@ RectF CoAnnotationFlash::CalculateAltMoveRect(float zoom)
 {
     const float a = m_fSelectionMargin;
     return RectF(m_rcBounds.X - 0.5f / zoom - a,
-        std::max(0.0f, m_rcBounds.Y + m_rcBounds.Height + 14.0f / zoom - a / zoom - a), m_rcBounds.Width + 2 * a,
-        24.0f / zoom);
+        std::max(0.0f, m_rcBounds.Y + m_rcBounds.Height + 14.0f / zoom - a / zoom - a),
+        m_rcBounds.Width + 2 * a, 24.0f / zoom);
 }
 
 bool CoAnnotationFlash::IsTitlebarOutOfPageScope(RectF bar)
@@ -377,13 +379,15 @@ HITTEST CoAnnotationFlash::HitTestBody(PointF point, float zoom, unsigned long l
         RectF bar = CalculateMoveRect(zoom);
         if (IsTitlebarOutOfPageScope(bar))
             bar = CalculateAltMoveRect(zoom);
-        if (point.X >= bar.X && point.Y >= bar.Y && point.X < bar.X + bar.Width && point.Y < bar.Y + bar.Height)
+        if (point.X >= bar.X && point.Y >= bar.Y && point.X < bar.X + bar.Width
+            && point.Y < bar.Y + bar.Height)
             return HITTEST_BODY;
     }
     RectF body = m_rcBounds;
     if (m_bSelectedSent)
         body.Y -= m_fTitleBarOffset;
-    if (point.X < body.X || point.Y < body.Y || point.X >= body.X + body.Width || point.Y >= body.Y + body.Height)
+    if (point.X < body.X || point.Y < body.Y || point.X >= body.X + body.Width
+        || point.Y >= body.Y + body.Height)
         return HITTEST_NONE;
     if (IsClickThrough(point))
         return HITTEST_NONE;

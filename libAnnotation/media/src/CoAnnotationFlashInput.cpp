@@ -90,8 +90,8 @@ void CoAnnotationFlash::OnActivate(bool activate, PointF point, float zoom)
 HRESULT CoAnnotationFlash::OnMouseMove(unsigned int flags, PointF point, float zoom)
 {
     if (m_pFlashInterface)
-        m_pFlashInterface->OnFlashWindowMessage(
-            kFlashMsgMouseMove, flags, CoAnnotationFlashPackPoint(ConvertDocPointToFlashCoordinate(point, zoom)));
+        m_pFlashInterface->OnFlashWindowMessage(kFlashMsgMouseMove, flags,
+            CoAnnotationFlashPackPoint(ConvertDocPointToFlashCoordinate(point, zoom)));
     return S_OK;
 }
 
@@ -99,8 +99,8 @@ HRESULT CoAnnotationFlash::OnLButtonDown(unsigned int flags, PointF point, float
 {
     MarkDirty();
     if (m_pFlashInterface)
-        m_pFlashInterface->OnFlashWindowMessage(
-            kFlashMsgLButtonDown, flags, CoAnnotationFlashPackPoint(ConvertDocPointToFlashCoordinate(point, zoom)));
+        m_pFlashInterface->OnFlashWindowMessage(kFlashMsgLButtonDown, flags,
+            CoAnnotationFlashPackPoint(ConvertDocPointToFlashCoordinate(point, zoom)));
     return S_OK;
 }
 
@@ -108,15 +108,16 @@ HRESULT CoAnnotationFlash::OnLButtonUp(unsigned int flags, PointF point, float z
 {
     MarkDirty();
     if (m_pFlashInterface)
-        m_pFlashInterface->OnFlashWindowMessage(
-            kFlashMsgLButtonUp, flags, CoAnnotationFlashPackPoint(ConvertDocPointToFlashCoordinate(point, zoom)));
+        m_pFlashInterface->OnFlashWindowMessage(kFlashMsgLButtonUp, flags,
+            CoAnnotationFlashPackPoint(ConvertDocPointToFlashCoordinate(point, zoom)));
     return S_OK;
 }
 
 HRESULT CoAnnotationFlash::OnRButtonDown(unsigned int flags, PointF point, float)
 {
     if (m_pFlashInterface)
-        m_pFlashInterface->OnFlashWindowMessage(kFlashMsgRButtonDown, flags, CoAnnotationFlashPackPoint(point));
+        m_pFlashInterface->OnFlashWindowMessage(
+            kFlashMsgRButtonDown, flags, CoAnnotationFlashPackPoint(point));
     return S_OK;
 }
 
@@ -147,7 +148,8 @@ bool CoAnnotationFlash::OnChar(tagPOINT point, unsigned int character)
 {
     MarkDirty();
     if (m_pFlashInterface)
-        m_pFlashInterface->OnFlashWindowMessage(kFlashMsgChar, character, CoAnnotationFlashPack(point.x, point.y));
+        m_pFlashInterface->OnFlashWindowMessage(
+            kFlashMsgChar, character, CoAnnotationFlashPack(point.x, point.y));
     return true;
 }
 
@@ -314,7 +316,8 @@ HRESULT CoAnnotationFlash::OnDragOver(const tagPOINT& point, float zoom)
     if (!component)
         return kDropPending;
     const PointF local = ConvertDocPointToFlashLocalCoordinate(point, zoom);
-    component->DragDropOver(m_nFlashID, CoAnnotationFlashTruncate(local.X), CoAnnotationFlashTruncate(local.Y));
+    component->DragDropOver(
+        m_nFlashID, CoAnnotationFlashTruncate(local.X), CoAnnotationFlashTruncate(local.Y));
     return S_OK;
 }
 
@@ -406,7 +409,8 @@ HRESULT CoAnnotationFlash::createAnnInfoForFlash(COrvanFilePath item, CAtlString
     const CAtlString& state = m_strDropState;
     // Names are written escaped: an item's own name may hold markup.
     const auto writePath = [&](const COrvanFilePath& file) {
-        writer->WriteEscapedElementContents(CoAnnotationFlashRelative(m_strResourceFolderName, file).GetString());
+        writer->WriteEscapedElementContents(
+            CoAnnotationFlashRelative(m_strResourceFolderName, file).GetString());
     };
 
     const bool image = CoAnnotationFlashIs(state, L"image");
@@ -418,8 +422,9 @@ HRESULT CoAnnotationFlash::createAnnInfoForFlash(COrvanFilePath item, CAtlString
         if (SUCCEEDED(CGalleryItemFileHelper::ExtractImageFromFile(item, extracted, m_pTempFileManager))) {
             CFileManipulator::CopyFileTo(extracted, target, true);
         } else if (const boost::shared_ptr<GXImage> preview
-                   = CGalleryItemFileHelper::GetPreviewImageFromGalleryItemFile(item, false, 1.0f)) {
-            const HRESULT hr = OrvanDrawImageHelper::OrvanDrawImageSave(preview, target.GetFilePathString(), L"image/png");
+            = CGalleryItemFileHelper::GetPreviewImageFromGalleryItemFile(item, false, 1.0f)) {
+            const HRESULT hr
+                = OrvanDrawImageHelper::OrvanDrawImageSave(preview, target.GetFilePathString(), L"image/png");
             if (FAILED(hr))
                 return hr;
         }
@@ -461,8 +466,9 @@ HRESULT CoAnnotationFlash::createAnnInfoForFlash(COrvanFilePath item, CAtlString
     } else if (CoAnnotationFlashIs(state, L"swf") || CoAnnotationFlashIs(state, L"video")) {
         const bool swf = CoAnnotationFlashIs(state, L"swf");
         COrvanFilePath extracted;
-        const HRESULT hr = swf ? CGalleryItemFileHelper::ExtractSWFFromFile(item, extracted, m_pTempFileManager)
-                               : CGalleryItemFileHelper::ExtractFLVFromFile(item, extracted, m_pTempFileManager);
+        const HRESULT hr = swf
+            ? CGalleryItemFileHelper::ExtractSWFFromFile(item, extracted, m_pTempFileManager)
+            : CGalleryItemFileHelper::ExtractFLVFromFile(item, extracted, m_pTempFileManager);
         if (FAILED(hr))
             return hr;
         const COrvanFilePath target = swf ? folder.CreateTempFileNameInDirectory(L"droppedFlash", L".swf")
@@ -474,7 +480,8 @@ HRESULT CoAnnotationFlash::createAnnInfoForFlash(COrvanFilePath item, CAtlString
 
     if (galleryItem) {
         type = L"galleryitem";
-        const COrvanFilePath copy = folder.CreateTempFileNameInDirectory(item.GetBaseFileName(), L".galleryitem");
+        const COrvanFilePath copy
+            = folder.CreateTempFileNameInDirectory(item.GetBaseFileName(), L".galleryitem");
         if (!copy.IsEmptyPath() && CFileManipulator::CopyFileTo(item, copy, false))
             writePath(copy);
     }

@@ -25,12 +25,14 @@ const CAtlString CoAnnotationFlash::XMLDescriptionHeight(
     L"Flash annotation's height parameter, gives the height of bounding rect.");
 const CAtlString CoAnnotationFlash::XMLDescriptionHREFdata(
     L"Flash annotation's xlink:href parameter, provides the path of .swf data file.");
-const CAtlString CoAnnotationFlash::XMLDescriptionHelpLoc(L"Flash annotation's xlink:href parameter, provides the "
-                                                          L"path for help which is used to set the properties of "
-                                                          L"flash annotation.");
-const CAtlString CoAnnotationFlash::XMLDescriptionAboutLoc(L"Flash annotation's xlink:href parameter, provides the "
-                                                           L"path for about which is used to set the properties of "
-                                                           L"flash annotation.");
+const CAtlString CoAnnotationFlash::XMLDescriptionHelpLoc(
+    L"Flash annotation's xlink:href parameter, provides the "
+    L"path for help which is used to set the properties of "
+    L"flash annotation.");
+const CAtlString CoAnnotationFlash::XMLDescriptionAboutLoc(
+    L"Flash annotation's xlink:href parameter, provides the "
+    L"path for about which is used to set the properties of "
+    L"flash annotation.");
 
 namespace {
 
@@ -72,7 +74,8 @@ HRESULT CoAnnotationFlash::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lon
     writer->WriteFloatAttribute("y", m_rcBounds.Y);
     writer->WriteFloatAttribute("width", m_rcBounds.Width);
     writer->WriteFloatAttribute("height", m_rcBounds.Height);
-    HRESULT hr = m_type == ANNOTATION_VIDEO ? SaveToXMLVideo(flavour, writer) : SaveToXMLFlash(flavour, writer);
+    HRESULT hr
+        = m_type == ANNOTATION_VIDEO ? SaveToXMLVideo(flavour, writer) : SaveToXMLFlash(flavour, writer);
     if (FAILED(hr))
         return hr;
     hr = WriteORVANFlashStuff(writer);
@@ -134,8 +137,9 @@ HRESULT CoAnnotationFlash::SaveToXMLAsStaticImage(XSAVE flavour, IORVANXMLWriter
 {
     if (!writer)
         return E_INVALIDARG;
-    const boost::shared_ptr<GXBitmap> picture
-        = m_pFlashInterface ? m_pFlashInterface->GetFlashSnapshotAsGXBitmapPtr(false) : boost::shared_ptr<GXBitmap>();
+    const boost::shared_ptr<GXBitmap> picture = m_pFlashInterface
+        ? m_pFlashInterface->GetFlashSnapshotAsGXBitmapPtr(false)
+        : boost::shared_ptr<GXBitmap>();
     if (!picture)
         return S_OK;
     const COrvanFilePath png = COrvanFilePath::CreateTempFileName(CAtlString(L".png"), CAtlString());
@@ -170,7 +174,8 @@ HRESULT CoAnnotationFlash::SaveToZWKFormat(IORVANXMLWriter* writer)
 {
     if (!writer)
         return E_INVALIDARG;
-    return writer->WriteTextAttribute("xlink:href", MakeUTF8StringFromUnicodeString(m_strLegacyLink).GetString());
+    return writer->WriteTextAttribute(
+        "xlink:href", MakeUTF8StringFromUnicodeString(m_strLegacyLink).GetString());
 }
 
 HRESULT CoAnnotationFlash::LoadFromXML(TiXmlElement* element)
@@ -193,8 +198,8 @@ HRESULT CoAnnotationFlash::LoadFromXML(TiXmlElement* element)
         { "height", &height, XMLDescriptionHeight },
     };
     for (const auto& field : fields) {
-        const HRESULT hr = CXMLElementReader::GetFloatAttributeFromNode(element, field.name, field.value,
-            field.description);
+        const HRESULT hr = CXMLElementReader::GetFloatAttributeFromNode(
+            element, field.name, field.value, field.description);
         if (FAILED(hr))
             return hr;
         // "nan" or "inf" would make a rectangle nothing can draw or hit.
@@ -206,7 +211,8 @@ HRESULT CoAnnotationFlash::LoadFromXML(TiXmlElement* element)
     // Written as "Help" and "About"; older readers looked for lower case.
     for (const char* name : { "Help", "help" }) {
         if (TiXmlElement* help = element->FirstChildElement(name)) {
-            CXMLElementReader::GetTextAttributeFromNode(help, "xlink:href", m_strHelpLocation, XMLDescriptionHelpLoc);
+            CXMLElementReader::GetTextAttributeFromNode(
+                help, "xlink:href", m_strHelpLocation, XMLDescriptionHelpLoc);
             break;
         }
     }
@@ -231,7 +237,8 @@ HRESULT CoAnnotationFlash::LoadFileDataXML(TiXmlElement* element)
     if (!element)
         return E_INVALIDARG;
     CAtlStringA href;
-    if (CXMLElementReader::GetTextAttributeFromNode(element, "xlink:href", href, XMLDescriptionHREFdata) == S_OK)
+    if (CXMLElementReader::GetTextAttributeFromNode(element, "xlink:href", href, XMLDescriptionHREFdata)
+        == S_OK)
         m_strFileToken = MakeWideStringFromUTF8String(href);
 
     if (m_type == ANNOTATION_VIDEO) {
@@ -246,7 +253,8 @@ HRESULT CoAnnotationFlash::LoadFileDataXML(TiXmlElement* element)
         return S_OK;
     }
 
-    m_moviePath = m_pTempFileManager ? m_pTempFileManager->GetPathNameForToken(m_strFileToken) : COrvanFilePath();
+    m_moviePath
+        = m_pTempFileManager ? m_pTempFileManager->GetPathNameForToken(m_strFileToken) : COrvanFilePath();
     m_movieSize = CoAnnotationFlashUsableSize(CalculateSizeOfFlashMovie(m_moviePath), m_movieSize);
     return m_moviePath.GetFilePathString().IsEmpty() ? E_FAIL : S_OK;
 }

@@ -67,7 +67,8 @@ HRESULT CoAnnotationLearningObject::GetProperty(CAnnProp* property)
             return E_INVALIDARG;
         if (m_strLearningObjectTarget.IsEmpty() || !m_pTempFileManager)
             return E_NOTIMPL;
-        value->m_Value = m_pTempFileManager->GetPathNameForToken(m_strLearningObjectTarget).GetFilePathString();
+        value->m_Value
+            = m_pTempFileManager->GetPathNameForToken(m_strLearningObjectTarget).GetFilePathString();
         return S_OK;
     }
     default:
@@ -193,7 +194,8 @@ HRESULT CoAnnotationLearningObject::SaveLearningObjectToXML(XSAVE flavour, IORVA
     return S_OK;
 }
 
-HRESULT CoAnnotationLearningObject::DrawAnnotation(const Context& context, RectF update, bool thumbnail, float)
+HRESULT CoAnnotationLearningObject::DrawAnnotation(
+    const Context& context, RectF update, bool thumbnail, float)
 {
     if (!context)
         return E_INVALIDARG;
@@ -212,7 +214,8 @@ HRESULT CoAnnotationLearningObject::DrawAnnotation(const Context& context, RectF
         ApplyInteriorDrawingMatrix(context, &turned);
         const RectF T(centre.X - w / 2, centre.Y - h / 2, w, h);
 
-        GXLinearGradientBrush gradient(T, Color(0x40808080u), Color(0x40C8C8C8u), static_cast<eGXLinearGradientMode>(1));
+        GXLinearGradientBrush gradient(
+            T, Color(0x40808080u), Color(0x40C8C8C8u), static_cast<eGXLinearGradientMode>(1));
         context->FillRectangle(&gradient, T);
         GXPen border(Color(0x80000000u), 2, false);
         context->DrawRectangle(&border, T);
@@ -255,7 +258,8 @@ HRESULT CoAnnotationLearningObject::DrawAnnotation(const Context& context, RectF
     return result;
 }
 
-HRESULT CoAnnotationLearningObject::put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin)
+HRESULT CoAnnotationLearningObject::put_RawPosition(
+    float left, float top, float right, float bottom, bool moveOrigin)
 {
     // The common placing, with the ratio it had before.
     const float ratio = m_fAspectRatio;
@@ -274,12 +278,12 @@ HITTEST CoAnnotationLearningObject::HitTestBody(PointF point, float, unsigned lo
 
 void CoAnnotationLearningObject::AdjustBoundingRectToSelectionRect(RectF& rect, float)
 {
-    rect = RectF(rect.X - m_fSelectionMargin, rect.Y - m_fSelectionMargin, rect.Width + 2 * m_fSelectionMargin,
-        rect.Height + 2 * m_fSelectionMargin);
+    rect = RectF(rect.X - m_fSelectionMargin, rect.Y - m_fSelectionMargin,
+        rect.Width + 2 * m_fSelectionMargin, rect.Height + 2 * m_fSelectionMargin);
 }
 
 void CoAnnotationLearningObject::AdjustSelectionRectToBoundingRect(RectF& rect, float)
 {
-    rect = RectF(rect.X + m_fSelectionMargin, rect.Y + m_fSelectionMargin, rect.Width - 2 * m_fSelectionMargin,
-        rect.Height - 2 * m_fSelectionMargin);
+    rect = RectF(rect.X + m_fSelectionMargin, rect.Y + m_fSelectionMargin,
+        rect.Width - 2 * m_fSelectionMargin, rect.Height - 2 * m_fSelectionMargin);
 }

@@ -332,8 +332,8 @@ HRESULT CoAnnotationRasterImage::DrawAnnotation(const Context& context, RectF up
 
     CMatrixRestore restore(context);
     ApplyInteriorDrawingMatrix(context, &update);
-    RectF destination(
-        centre.X - m_rcBounds.Width / 2, centre.Y - m_rcBounds.Height / 2, m_rcBounds.Width, m_rcBounds.Height);
+    RectF destination(centre.X - m_rcBounds.Width / 2, centre.Y - m_rcBounds.Height / 2, m_rcBounds.Width,
+        m_rcBounds.Height);
 
     boost::shared_ptr<GXImage> image;
     if (m_pTempFileManager) {
@@ -433,7 +433,8 @@ boost::shared_ptr<GXImage> CoAnnotationRasterImage::GetPreScaledImage(
     const QPixmap* picture = source->GetRawImage();
     if (!picture || picture->isNull())
         return source;
-    const QPixmap pixels = RasterImageReduced(*picture, bitmapWidth, bitmapHeight, QSizeF(copyWidth, copyHeight));
+    const QPixmap pixels
+        = RasterImageReduced(*picture, bitmapWidth, bitmapHeight, QSizeF(copyWidth, copyHeight));
     if (pixels.isNull())
         return source;
     const boost::shared_ptr<GXImage> copy(new GXImage(pixels));

@@ -104,7 +104,8 @@ HRESULT CoAnnotationRasterImage::SaveToXML(XSAVE flavour, IORVANXMLWriter* write
         return E_INVALIDARG;
     // Without a picture the element would name none, and no read takes it
     // (a web page is not read back).
-    if (flavour != XSAVE_WEBEXPORT && (m_pTempFileManager ? m_FileToken.IsEmpty() : m_InternalFile.IsEmptyPath()))
+    if (flavour != XSAVE_WEBEXPORT
+        && (m_pTempFileManager ? m_FileToken.IsEmpty() : m_InternalFile.IsEmptyPath()))
         return CXMLAnnotationHelper::IncompleteObject;
     if (NeedsLegacySave(flavour))
         return SaveLegacyAnnotation(writer);

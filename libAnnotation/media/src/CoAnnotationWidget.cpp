@@ -1,11 +1,11 @@
 #include "CoAnnotationWidget.h"
 
 #include "CAnnotationManipulator.h"
+#include "COrvanDirectoryPath.h"
 #include "CStringProp.h"
 #include "CWidgetRedirectHandler.h"
 #include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
-#include "COrvanDirectoryPath.h"
 #include "IORVANXMLWriter.h"
 #include "ITempFileManager.h"
 #include "PathNameFunctions.h"
@@ -70,7 +70,8 @@ HRESULT CoAnnotationWidget::LoadFromXML(TiXmlElement* element)
     CWidgetRedirectHandler* handler = CAnnotationManipulator::GetWidgetRedirectHandler();
     if (!handler)
         return E_FAIL;
-    const COrvanDirectoryPath folder(m_pTempFileManager->GetPathNameForToken(m_WidgetToken).GetFilePathString());
+    const COrvanDirectoryPath folder(
+        m_pTempFileManager->GetPathNameForToken(m_WidgetToken).GetFilePathString());
     return handler->verifyWidget(folder) ? S_OK : E_FAIL;
 }
 

@@ -45,8 +45,7 @@ bool FlashUsesNumericHandwriting(const COrvanFilePath& path)
     const int length = *mapped.Length;
     if (length <= 0)
         return false;
-    const CAtlString digest(
-        QString::fromUtf16(static_cast<const char16_t*>(Voxtal::MD5(mapped, 0, length))));
+    const CAtlString digest(QString::fromUtf16(static_cast<const char16_t*>(Voxtal::MD5(mapped, 0, length))));
     mapped.Unmap();
     if (digest.IsEmpty())
         return false;

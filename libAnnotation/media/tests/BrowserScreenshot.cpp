@@ -3,11 +3,11 @@
 // and the error screen; also the download placeholder at three sizes.
 
 #include "BrowserTestObjects.h"
+#include "CBoolProp.h"
+#include "CMetaProp.h"
 #include "CoAnnotationDownloadImage.h"
 #include "CoAnnotationLearningObject.h"
 #include "CoAnnotationUrl.h"
-#include "CBoolProp.h"
-#include "CMetaProp.h"
 #include "GXImage.h"
 #include "GXTestCanvas.h"
 #include "IORVANXMLWriter.h"
@@ -57,10 +57,12 @@ protected:
         } icons[] = { { L"browserBack", Qt::darkBlue, 16 }, { L"browserForward", Qt::darkBlue, 16 },
             { L"browserHome", Qt::darkGreen, 16 }, { L"setBrowserHome", Qt::darkYellow, 16 },
             { L"browserDev", Qt::darkMagenta, 16 }, { L"browserOnScreenKeyboard", Qt::darkGray, 35 },
-            { L"browserGo", Qt::green, 16 }, { L"browserStop", Qt::red, 16 }, { L"browserReload", Qt::blue, 16 },
-            { L"browserFlip", Qt::darkCyan, 16 }, { L"browserOopsFace", Qt::yellow, 48 } };
+            { L"browserGo", Qt::green, 16 }, { L"browserStop", Qt::red, 16 },
+            { L"browserReload", Qt::blue, 16 }, { L"browserFlip", Qt::darkCyan, 16 },
+            { L"browserOopsFace", Qt::yellow, 48 } };
         for (const auto& icon : icons)
-            resource->setImage(CAtlString(icon.name), ScreenshotIcon(icon.w, icon.w == 48 ? 48 : 16, icon.colour));
+            resource->setImage(
+                CAtlString(icon.name), ScreenshotIcon(icon.w, icon.w == 48 ? 48 : 16, icon.colour));
         pAnnotationResource_G = resource;
     }
     void TearDown() override { pAnnotationResource_G.reset(); }
@@ -86,7 +88,8 @@ TEST_F(BrowserScreenshotTest, Bar)
     painter.drawText(QRect(20, 20, 400, 40), Qt::AlignLeft, QStringLiteral("A web page"));
     painter.end();
     view->image.reset(new QPixmap(page));
-    view->currentUrl = "https://orvan.example/<b>lesson</b>?q=caf\xc3\xa9&lang=de_DE&a=very-long-address-that-goes-on";
+    view->currentUrl
+        = "https://orvan.example/<b>lesson</b>?q=caf\xc3\xa9&lang=de_DE&a=very-long-address-that-goes-on";
     ASSERT_TRUE(browser->SetBrowserDelegate(view));
     browser->SetHomeUrl(CAtlString(L"https://orvan.example/"));
     browser->NavigateProgress(60);
@@ -117,7 +120,8 @@ TEST_F(BrowserScreenshotTest, LearningObjectAndPlaceholder)
 {
     auto resource = boost::static_pointer_cast<RecordingResource>(pAnnotationResource_G);
     resource->setLearningObjectImage(ScreenshotIcon(64, 64, Qt::darkGreen));
-    const char* const titles[] = { "Course", "A <b>very</b> long course title that cannot fit its caption box" };
+    const char* const titles[]
+        = { "Course", "A <b>very</b> long course title that cannot fit its caption box" };
     QImage both = mosaiq::test::makeCanvas(480, 140);
     for (int i = 0; i < 2; ++i) {
         CoAnnotationLearningObject* object = new CoAnnotationLearningObject(nullptr);
@@ -146,7 +150,8 @@ TEST_F(BrowserScreenshotTest, LearningObjectAndPlaceholder)
     CComPtr<IORVANXMLWriter> writer;
     IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p);
     url->SaveBackwardsCompatibleXML(writer, true);
-    QImage saved(QFile::decodeName(workingSet.GetPathNameForToken(url->PreviewToken()).GetFilePathStringA_UTF8().GetString()));
+    QImage saved(QFile::decodeName(
+        workingSet.GetPathNameForToken(url->PreviewToken()).GetFilePathStringA_UTF8().GetString()));
     ASSERT_FALSE(saved.isNull());
     QImage shown = mosaiq::test::makeCanvas(180, 110, Qt::darkCyan);
     QPainter(&shown).drawImage(10, 10, saved);

@@ -117,8 +117,8 @@ TEST_F(CAnnotationDocumentScannerTest, FakeDriverShowsTheDisconnectedView)
     scanner->get_RawPosition(&bounds);
     EXPECT_EQ(bounds, RectF(50, 5, 532, 480));
     CComPtr<IAnnotation4DocumentScanner> face;
-    ASSERT_EQ(S_OK,
-        scanner->QueryInterface(UUID_IAnnotation4DocumentScanner, reinterpret_cast<void**>(&face.p)));
+    ASSERT_EQ(
+        S_OK, scanner->QueryInterface(UUID_IAnnotation4DocumentScanner, reinterpret_cast<void**>(&face.p)));
     face->RotateImage(false);
     CBoolProp group(PROPERTYID(24), true);
     scanner->GetProperty(&group);
@@ -161,7 +161,8 @@ TEST_F(CAnnotationDocumentScannerTest, MissedFramesHoldThenDisconnect)
         EXPECT_EQ(scanner->FrameDelays()[0], model == 7 ? 40 : 200);
         for (int i = 0; i < limit; ++i) {
             picture = Draw(scanner.get());
-            ASSERT_EQ(mosaiq::test::pixelAt(picture, kImageMiddle.x(), kImageMiddle.y()), qRgb(255, 0, 0)) << i;
+            ASSERT_EQ(mosaiq::test::pixelAt(picture, kImageMiddle.x(), kImageMiddle.y()), qRgb(255, 0, 0))
+                << i;
         }
         picture = Draw(scanner.get());
         EXPECT_EQ(mosaiq::test::pixelAt(picture, 60, 60), qRgb(0, 0, 0));
@@ -238,7 +239,8 @@ TEST_F(CAnnotationDocumentScannerTest, InactiveDrawsNothingAndIsNeverHit)
     EXPECT_EQ(mosaiq::test::countInk(picture, qRgb(255, 255, 255)), 0);
     CAtlString target;
     EXPECT_EQ(scanner->HitTestBody(PointF(300, 300), 1, HITTEST_BODY_MASK), HITTEST_NONE);
-    EXPECT_EQ(scanner->HitTestAnnotationAgainstPoint(PointF(300, 300), 1, HITTEST_BODY_MASK, target), HITTEST_NONE);
+    EXPECT_EQ(
+        scanner->HitTestAnnotationAgainstPoint(PointF(300, 300), 1, HITTEST_BODY_MASK, target), HITTEST_NONE);
     const tagRECT all = { 0, 0, 1000, 1000 };
     EXPECT_EQ(scanner->HitTestAnnotationAgainstRedrawRect(all), HITTEST_NONE);
     scanner->PutProperty(CBoolProp(PROPERTYID(164), true));
@@ -255,14 +257,16 @@ TEST_F(CAnnotationDocumentScannerTest, SaveAndLoad)
         EXPECT_TRUE(writer->get_output().IsEmpty());
     }
     TiXmlDocument source;
-    source.Parse("<documentscanner xml:id=\"annotation.cam\" x=\"10\" y=\"20\" width=\"400\" height=\"300\"/>");
+    source.Parse(
+        "<documentscanner xml:id=\"annotation.cam\" x=\"10\" y=\"20\" width=\"400\" height=\"300\"/>");
     EXPECT_EQ(S_OK, scanner->LoadFromXML(source.RootElement()));
     CComPtr<IORVANXMLWriter> writer;
     IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p);
     EXPECT_EQ(S_OK, scanner->SaveToXML(XSAVE_DEFAULT, writer, -1));
     EXPECT_EQ(std::string(writer->get_output().GetString()),
         "<documentscanner RotationPoint=\"(320.000000,240.000000)\" transform=\"rotate(0.00,210.00,170.00)\" "
-        "xml:id=\"annotation.cam\" visible=\"1\" x=\"10.00\" y=\"20.00\" width=\"400.00\" height=\"300.00\"/>");
+        "xml:id=\"annotation.cam\" visible=\"1\" x=\"10.00\" y=\"20.00\" width=\"400.00\" "
+        "height=\"300.00\"/>");
 
     const char* const bad[] = {
         "<documentscanner x=\"1\" y=\"2\" width=\"3\"/>",
@@ -290,9 +294,9 @@ TEST_F(CAnnotationDocumentScannerTest, LayoutOfTheControlBar)
     const struct {
         const wchar_t* id;
         float offset;
-    } cells[] = { { L"capture", 6 }, { L"capture_to_page", 34 }, { L"capture_delay", 62 }, { L"zoom_out", 96 },
-        { L"zoom_in", 124 }, { L"brightness_low", 158 }, { L"brightness_high", 186 }, { L"focus_auto", 220 },
-        { L"focus_out", 248 }, { L"focus_in", 276 } };
+    } cells[] = { { L"capture", 6 }, { L"capture_to_page", 34 }, { L"capture_delay", 62 },
+        { L"zoom_out", 96 }, { L"zoom_in", 124 }, { L"brightness_low", 158 }, { L"brightness_high", 186 },
+        { L"focus_auto", 220 }, { L"focus_out", 248 }, { L"focus_in", 276 } };
     for (const auto& c : cells) {
         EXPECT_EQ(scanner->DrawerButton(c.id)->HitRect().X - bar, c.offset) << c.id;
         EXPECT_EQ(scanner->DrawerButton(c.id)->HitRect().Width, 28) << c.id;
@@ -403,7 +407,8 @@ TEST_F(CAnnotationDocumentScannerTest, CountdownTexts)
     }
     EXPECT_EQ(scanner->CounterText(), CAtlString(L"(3 /10)"));
     // Odd records draw without harm: nothing runs, or a count above.
-    const tagTIMELAPSE_CAPTURE_INFO odd[] = { { -5, -7, 0, 0 }, { 0, 0, 1, 0 }, { 3, 9, 5, 0 }, { 2, 1, 0, 0 } };
+    const tagTIMELAPSE_CAPTURE_INFO odd[]
+        = { { -5, -7, 0, 0 }, { 0, 0, 1, 0 }, { 3, 9, 5, 0 }, { 2, 1, 0, 0 } };
     for (const auto& info : odd) {
         scanner->SetTimeLapseCaptureInfo(info);
         Draw(scanner.get());

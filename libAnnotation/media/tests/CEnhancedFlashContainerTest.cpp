@@ -2,8 +2,8 @@
 #include "EnhancedFlashContainerTestObjects.h"
 
 #include "CGenPtr.h"
-#include "CommaLocale.h"
 #include "Color.h"
+#include "CommaLocale.h"
 #include "GXBitmap.h"
 #include "IFlashCommunicationComponent.h"
 #include "IWindowControlHostComponent.h"
@@ -103,7 +103,8 @@ TEST_F(CEnhancedFlashContainerFamilies, AnnouncesTheHostAndItsVersion)
 {
     container->InitializeEnhancedFlash();
     const std::vector<std::pair<std::wstring, std::wstring>> expected {
-        { L"EnhancedFlashAwareHost", L"true" }, { L"EnhancedFlashAwareHostLibraryVersion", L"1.0.1" } };
+        { L"EnhancedFlashAwareHost", L"true" }, { L"EnhancedFlashAwareHostLibraryVersion", L"1.0.1" }
+    };
     EXPECT_EQ(expected, container->sent);
 }
 
@@ -241,13 +242,16 @@ TEST_F(CEnhancedFlashContainerFamilies, HostEventsReachTheContent)
             [](CEnhancedFlashContainer& c, int) { c.OnPenUp(PointF(1, 2), 7, 8, 9); },
             { L"<id>3</id>", L"<pid>8</pid>" } },
         { "tray colour", "tray", "PenTrayListener", "<OnSubscribe>OnPenSelect</OnSubscribe>",
-            [](CEnhancedFlashContainer& c, int) { c.OnPenSelect(L"0x1F", L"abc", L"010", L"2", L"50", 7, 8, 9); },
+            [](CEnhancedFlashContainer& c, int) {
+                c.OnPenSelect(L"0x1F", L"abc", L"010", L"2", L"50", 7, 8, 9);
+            },
             { L"<id>4</id>", L"31", L"<tid>7</tid>" } },
         { "no tool", "tray", "PenTrayListener", "<OnSubscribe>OnNoTool</OnSubscribe>",
             [](CEnhancedFlashContainer& c, int) { c.OnFlashNoTool(8, 9); },
             { L"<id>5</id>", L"<tid>0</tid>", L"<pid>8</pid>", L"<bid>9</bid>" } },
         { "eraser", "tray", "PenTrayListener", "<OnSubscribe>OnEraser</OnSubscribe>",
-            [](CEnhancedFlashContainer& c, int) { c.OnFlashEraser(8, 9); }, { L"<id>6</id>", L"<tid>1</tid>" } },
+            [](CEnhancedFlashContainer& c, int) { c.OnFlashEraser(8, 9); },
+            { L"<id>6</id>", L"<tid>1</tid>" } },
         { "bounds", "win", "WindowListener", nullptr,
             [](CEnhancedFlashContainer& c, int id) {
                 c.OnSendDesktopBounds(id, RectF(1, 2, 3, 4), RectF(5, 6, 7, 8));
@@ -347,8 +351,8 @@ TEST(CEnhancedFlashContainerPoints, DecimalPointsInACommaLocale)
 
 TEST(CEnhancedFlashContainerPoints, NumberTextsReadLikeTheCLibrary)
 {
-    const std::vector<std::pair<const wchar_t*, int>> cases { { L"0x1F", 31 }, { L"abc", 0 }, { L" -12px", -12 },
-        { L"010", 8 }, { L"99999999999999999999", 2147483647 }, { L"", 0 } };
+    const std::vector<std::pair<const wchar_t*, int>> cases { { L"0x1F", 31 }, { L"abc", 0 },
+        { L" -12px", -12 }, { L"010", 8 }, { L"99999999999999999999", 2147483647 }, { L"", 0 } };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, CEnhancedFlashContainer::ReadIntText(CAtlString(c.first)));
 }
@@ -383,9 +387,10 @@ TEST_F(CEnhancedFlashContainerFamilies, HandwritingSessionsAndAnswers)
     EXPECT_TRUE(Contains(Last(L"ink:v"), L"<result>O</result>")); // the text answer stays
     Content("ink", "<GetTextOptions><timestamp>7</timestamp></GetTextOptions>");
     const std::wstring options = Last(L"ink:v");
-    for (const wchar_t* part : { L"<length>8</length>", L"<result>0</result><result>1</result><result>9</result>"
-                                                        L"<result>go</result><result>i</result><result>G</result>"
-                                                        L"<result>0</result><result>9</result>" })
+    for (const wchar_t* part : { L"<length>8</length>",
+             L"<result>0</result><result>1</result><result>9</result>"
+             L"<result>go</result><result>i</result><result>G</result>"
+             L"<result>0</result><result>9</result>" })
         EXPECT_TRUE(Contains(options, part)) << std::string(options.begin(), options.end());
 
     const std::vector<std::wstring> calls { L"open", L"answers", L"close", L"answers", L"close", L"answers",
@@ -416,7 +421,9 @@ TEST_F(CEnhancedFlashContainerFamilies, ADestroyedContainerHearsNothing)
 TEST_F(CEnhancedFlashContainerFamilies, CommandTextsThatAreNoUtf8)
 {
     EnhancedFlashHubEar ear;
-    container->FSCommandHandler(CAtlStringA("a\xff\xfe" "b"), CAtlStringA("\xc3"));
+    container->FSCommandHandler(CAtlStringA("a\xff\xfe"
+                                            "b"),
+        CAtlStringA("\xc3"));
     ASSERT_EQ(2u, ear.heard.size());
     EXPECT_EQ(std::wstring(L"a\uFFFD\uFFFDb"), ear.heard[0]);
     EXPECT_EQ(std::wstring(L"\uFFFD"), ear.heard[1]);

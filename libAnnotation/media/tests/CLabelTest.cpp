@@ -1,8 +1,8 @@
 // Labels of the 3-D object: CLabel with its content, the label operations
 // against the test engine, and who deletes a label (the engine, once).
 
-#include "Annotation3DTestObjects.h"
 #include "CLabel.h"
+#include "Annotation3DTestObjects.h"
 #include "CoAnnotation3D.h"
 #include "RecordingObject3D.h"
 #include "RecordingObject3DPool.h"
@@ -68,10 +68,8 @@ TEST(CLabelAdjustCenter, KeepsTheBoxOnThePage)
         PointF anchor;
         PointF centre;
     } cases[] = {
-        { PointF(300, 400), PointF(300, 250) },
-        { PointF(10, 100), PointF(70, 40) },
-        { PointF(790, 400), PointF(730, 250) },
-        { PointF(70, 210), PointF(70, 60) }, // exactly at both limits
+        { PointF(300, 400), PointF(300, 250) }, { PointF(10, 100), PointF(70, 40) },
+        { PointF(790, 400), PointF(730, 250) }, { PointF(70, 210), PointF(70, 60) }, // exactly at both limits
         { PointF(400, 5000), PointF(400, 4850) }, // no bottom limit
     };
     CComPtr<IAnnotation4Base> box = LabelBox(100, 40);
@@ -133,7 +131,8 @@ TEST_F(CLabelOperationsTest, DroppedObjectsBecomeLabelsExceptModels)
     object->AddLabels(dropped, PointF(200, 300));
     ASSERT_EQ(2, object->GetLabelCount());
     EXPECT_EQ(ANNOTATION_TEXT, dynamic_cast<CLabel*>(engine->Label(0)->GetRenderer())->GetContentType());
-    EXPECT_EQ(ANNOTATION_RASTERIMAGE, dynamic_cast<CLabel*>(engine->Label(1)->GetRenderer())->GetContentType());
+    EXPECT_EQ(
+        ANNOTATION_RASTERIMAGE, dynamic_cast<CLabel*>(engine->Label(1)->GetRenderer())->GetContentType());
     EXPECT_EQ(2u, object->GetLabels().size());
 }
 

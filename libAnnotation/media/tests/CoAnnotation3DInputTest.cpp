@@ -50,7 +50,8 @@ protected:
     RecordingObject3D* Load(Annotation3DProbe* model, const RectF& rect)
     {
         EXPECT_EQ(S_OK, model->PutProperty(CStringProp(PROPERTYID(159), L"/nowhere/m.dae")));
-        model->CAnnotationBase::put_RawPosition(rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height, false);
+        model->CAnnotationBase::put_RawPosition(
+            rect.X, rect.Y, rect.X + rect.Width, rect.Y + rect.Height, false);
         return pool.Latest();
     }
     HITTEST Hit(float x, float y, unsigned long long mask, float zoom = 1)
@@ -114,10 +115,10 @@ TEST_F(CoAnnotation3DInputTest, HandleLayouts)
         float radius;
         bool compact;
     } cases[] = {
-        { RectF(100, 100, 200, 200), 1, RectF(183, 104, 34, 34), RectF(183, 262, 34, 34), RectF(104, 183, 34, 34),
-            12, false },
-        { RectF(100, 100, 100, 100), 1, RectF(144, 104, 12, 12), RectF(144, 184, 12, 12), RectF(104, 144, 12, 12), 5,
-            true },
+        { RectF(100, 100, 200, 200), 1, RectF(183, 104, 34, 34), RectF(183, 262, 34, 34),
+            RectF(104, 183, 34, 34), 12, false },
+        { RectF(100, 100, 100, 100), 1, RectF(144, 104, 12, 12), RectF(144, 184, 12, 12),
+            RectF(104, 144, 12, 12), 5, true },
         { RectF(100, 100, 200, 200), 2, RectF(191.5f, 102, 17, 17), RectF(191.5f, 281, 17, 17),
             RectF(102, 191.5f, 17, 17), 6, false },
     };
@@ -352,14 +353,16 @@ TEST_F(CoAnnotation3DInputTest, DrawsTheCachedPictureIntoItsRectangle)
 {
     object->CAnnotationBase::put_RawPosition(100, 100, 300, 250, false);
     HRESULT drawn = S_OK;
-    QImage nothing = Annotation3DInputCanvas(
-        [&](const IAnnotation4Base::Context& c) { drawn = object->DrawAnnotation(c, RectF(0, 0, 400, 400), false, 1); });
+    QImage nothing = Annotation3DInputCanvas([&](const IAnnotation4Base::Context& c) {
+        drawn = object->DrawAnnotation(c, RectF(0, 0, 400, 400), false, 1);
+    });
     EXPECT_EQ(E_UNEXPECTED, drawn);
     EXPECT_EQ(QColor(Qt::white), nothing.pixelColor(200, 175));
 
     object->SetCachedImage(Annotation3DInputPicture(Qt::red));
-    QImage cached = Annotation3DInputCanvas(
-        [&](const IAnnotation4Base::Context& c) { drawn = object->DrawAnnotation(c, RectF(0, 0, 400, 400), false, 1); });
+    QImage cached = Annotation3DInputCanvas([&](const IAnnotation4Base::Context& c) {
+        drawn = object->DrawAnnotation(c, RectF(0, 0, 400, 400), false, 1);
+    });
     EXPECT_EQ(S_OK, drawn);
     for (const QPoint& inside : { QPoint(102, 102), QPoint(200, 175), QPoint(297, 247) })
         EXPECT_EQ(QColor(Qt::red), cached.pixelColor(inside)) << inside.x() << "," << inside.y();
@@ -367,8 +370,9 @@ TEST_F(CoAnnotation3DInputTest, DrawsTheCachedPictureIntoItsRectangle)
         EXPECT_EQ(QColor(Qt::white), cached.pixelColor(outside)) << outside.x() << "," << outside.y();
 
     engine->ready = false;
-    QImage notReady = Annotation3DInputCanvas(
-        [&](const IAnnotation4Base::Context& c) { drawn = object->DrawAnnotation(c, RectF(0, 0, 400, 400), false, 1); });
+    QImage notReady = Annotation3DInputCanvas([&](const IAnnotation4Base::Context& c) {
+        drawn = object->DrawAnnotation(c, RectF(0, 0, 400, 400), false, 1);
+    });
     EXPECT_EQ(E_UNEXPECTED, drawn);
     EXPECT_EQ(QColor(Qt::white), notReady.pixelColor(200, 175));
 }
@@ -394,8 +398,9 @@ TEST_F(CoAnnotation3DInputTest, DrawsTheWorkingSetsPictureOrThumbnail)
     }
     object->SetImageToken(L"missing.png");
     HRESULT drawn = S_OK;
-    Annotation3DInputCanvas(
-        [&](const IAnnotation4Base::Context& c) { drawn = object->DrawAnnotation(c, RectF(0, 0, 400, 400), false, 1); });
+    Annotation3DInputCanvas([&](const IAnnotation4Base::Context& c) {
+        drawn = object->DrawAnnotation(c, RectF(0, 0, 400, 400), false, 1);
+    });
     EXPECT_EQ(E_UNEXPECTED, drawn);
 }
 

@@ -77,7 +77,10 @@ protected:
         AttachObject3DFactoryToAnnotation3D(nullptr);
     }
     QString Work() const { return Narrow(working.Folder().GetDirectoryPathString()); }
-    HRESULT Load(const QString& path) { return object->PutProperty(CStringProp(PROPERTYID(159), Wide(path))); }
+    HRESULT Load(const QString& path)
+    {
+        return object->PutProperty(CStringProp(PROPERTYID(159), Wide(path)));
+    }
     CAtlString Token()
     {
         CStringProp token(PROPERTYID(160));
@@ -109,7 +112,8 @@ TEST(CoAnnotation3DToken, FromHref)
         { L"", L"" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(std::wstring(c.token), CoAnnotation3D::QueryColladaObjectToken(c.href).GetString()) << c.href;
+        EXPECT_EQ(std::wstring(c.token), CoAnnotation3D::QueryColladaObjectToken(c.href).GetString())
+            << c.href;
 }
 
 TEST_F(CoAnnotation3DTest, OutsideModelIsCopiedUnderItsId)
@@ -189,7 +193,8 @@ TEST_F(CoAnnotation3DTest, CopyRuleSkipsWhatLeadsOut)
         EXPECT_EQ(1u, files.GetCount());
         const COrvanDirectoryPath home(Wide(work + "/collada/" + id));
         for (size_t i = 0; i < files.GetCount(); ++i)
-            EXPECT_TRUE(home.ContainsRealPath(files[i])) << Narrow(files[i].GetFilePathString()).toStdString();
+            EXPECT_TRUE(home.ContainsRealPath(files[i]))
+                << Narrow(files[i].GetFilePathString()).toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(source.path() + "/x"));
     EXPECT_FALSE(QFileInfo::exists("/abs"));
@@ -221,7 +226,8 @@ TEST_F(CoAnnotation3DTest, CopyRuleAnchorsOnTheLoadedModel)
         engine.NextModel().files = order;
         ASSERT_EQ(S_OK, model->PutProperty(CStringProp(PROPERTYID(159), Wide(modelPath))));
 
-        const QString copies = Narrow(fresh.Folder().GetDirectoryPathString()) + "/collada/" + Narrow(model->GetId());
+        const QString copies
+            = Narrow(fresh.Folder().GetDirectoryPathString()) + "/collada/" + Narrow(model->GetId());
         EXPECT_EQ("model", ReadFile(copies + "/M.dae"));
         EXPECT_FALSE(QFileInfo::exists(copies + "/id_rsa"));
         EXPECT_FALSE(QFileInfo::exists(copies + "/other.dae"));
@@ -404,7 +410,8 @@ TEST_F(CoAnnotation3DTest, FontIsTheSelectedTextLabelsOrTheDefault)
     ASSERT_EQ(S_OK, Load(modelPath));
     CAtlString words(L"Hello");
     CFontInfo arial(L"Arial", 0, 31, false, false, false, 0);
-    CComPtr<IAnnotation4Base> text = CTextHelper::CreateTextAnnotation(words, &arial, &working, 800, 400, true);
+    CComPtr<IAnnotation4Base> text
+        = CTextHelper::CreateTextAnnotation(words, &arial, &working, 800, 400, true);
     ASSERT_TRUE(text);
     object->AddLabel(&text.p, PointF(300, 400));
     CComPtr<IAnnotation4Base> box;
@@ -446,7 +453,8 @@ TEST_F(CoAnnotation3DTest, CachedImageIsHandedToTheWorkingSet)
     ASSERT_EQ(S_OK, object->CacheAndSaveCached3DImage());
     EXPECT_TRUE(object->CachedImageNew());
     object->HandleCachedImageIntoWorkingFolder();
-    const QString staged = Narrow(working.GetStagingAreaPath().GetDirectoryPathString()) + "/annotationab.png";
+    const QString staged
+        = Narrow(working.GetStagingAreaPath().GetDirectoryPathString()) + "/annotationab.png";
     EXPECT_TRUE(QFileInfo::exists(staged));
 
     ASSERT_EQ(S_OK, object->GetProperty(&token));
@@ -522,8 +530,8 @@ TEST_F(CoAnnotation3DTest, PackingCopiesTheModelsFilesOnly)
     QTemporaryDir target;
     COrvanFilePathArray images, sounds, flash, video, attachments, threeD, widgets, metadata;
     EXPECT_EQ(S_OK,
-        CAnnotationManipulator::GetDependenciesForAnnotation(object, COrvanDirectoryPath(Wide(target.path())), images,
-            sounds, flash, video, attachments, threeD, widgets, metadata));
+        CAnnotationManipulator::GetDependenciesForAnnotation(object, COrvanDirectoryPath(Wide(target.path())),
+            images, sounds, flash, video, attachments, threeD, widgets, metadata));
     ASSERT_EQ(2u, threeD.GetCount());
     const QString id = Narrow(object->GetId());
     EXPECT_EQ("model", ReadFile(target.path() + "/collada/" + id + "/M.dae"));

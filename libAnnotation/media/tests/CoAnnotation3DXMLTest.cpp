@@ -4,9 +4,9 @@
 #include "Annotation3DTestObjects.h"
 #include "AnnotationFactory.h"
 #include "CLabel.h"
-#include "IORVANXMLWriter.h"
 #include "CStringArrayProp.h"
 #include "CXMLAnnotationHelper.h"
+#include "IORVANXMLWriter.h"
 #include "RecordingGPURenderContext.h"
 #include "RecordingObject3D.h"
 #include "RecordingObject3DPool.h"
@@ -116,8 +116,9 @@ TEST_F(CoAnnotation3DXMLTest, GoldenModelAndImage)
                   "0.000000,0.000000,1.000000)\" xlink:href=\"collada/a.b/m.dae\""))
         << text;
     EXPECT_NE(std::string::npos,
-        text.find("<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" xml:id=\"ab\" x=\"100.00\" y=\"100.00\" "
-                  "width=\"200.00\" height=\"150.00\""))
+        text.find(
+            "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" xml:id=\"ab\" x=\"100.00\" y=\"100.00\" "
+            "width=\"200.00\" height=\"150.00\""))
         << text;
     EXPECT_EQ(std::string::npos, text.find("labels"));
 }
@@ -133,12 +134,14 @@ TEST_F(CoAnnotation3DXMLTest, ThePageReadsAModelBackAsAModel)
     const std::string text = Annotation3DSaved(object, &result);
     ASSERT_EQ(S_OK, result);
     CComPtr<IAnnotation4Base> read;
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &working, &read.p, false));
+    ASSERT_EQ(
+        S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &working, &read.p, false));
     EXPECT_EQ(ANNOTATION_3D, read->GetAnnotationType());
     read.Release();
 
     AttachObject3DFactoryToAnnotation3D(nullptr);
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &working, &read.p, false));
+    ASSERT_EQ(
+        S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.c_str(), &working, &read.p, false));
     EXPECT_EQ(ANNOTATION_COLLECTION, read->GetAnnotationType());
     AttachObject3DFactoryToAnnotation3D(&pool);
 }
@@ -171,12 +174,14 @@ TEST_F(CoAnnotation3DXMLTest, GoldenLabels)
     EXPECT_NE(std::string::npos, first.find(" center_x=\"55.00\" center_y=\"-130.00\"")) << first;
     EXPECT_NE(std::string::npos, first.find(" show=\"1\"")) << first;
     EXPECT_EQ(std::string::npos, first.find("node_index"));
-    EXPECT_NE(std::string::npos, first.find("parent=\"" + std::string(CAtlStringA(object->GetId()).GetString())));
+    EXPECT_NE(
+        std::string::npos, first.find("parent=\"" + std::string(CAtlStringA(object->GetId()).GetString())));
     const std::string second = Annotation3DBetween(text.substr(text.find("</label>")), "<label ", ">");
     EXPECT_NE(std::string::npos,
-        second.find("node_index=\"1\" ct_index=\"2\" mesh_index=\"3\" mp_index=\"4\" face_index=\"5000000000\" "
-                    "hit_point=\"0.500000,-1.000000,2.000000\" barycentric_coordinates=\"0.250000, 0.500000\" "
-                    "show=\"0\""))
+        second.find(
+            "node_index=\"1\" ct_index=\"2\" mesh_index=\"3\" mp_index=\"4\" face_index=\"5000000000\" "
+            "hit_point=\"0.500000,-1.000000,2.000000\" barycentric_coordinates=\"0.250000, 0.500000\" "
+            "show=\"0\""))
         << second;
     EXPECT_NE(std::string::npos, text.find("show=\"1\"><text ")) << text; // the content's own element
 }
@@ -212,7 +217,8 @@ TEST_F(CoAnnotation3DXMLTest, RoundTripKeepsLabelsPendingAndWritesThemBack)
     EXPECT_FALSE(copy->PendingLabels().IsEmpty());
 
     const std::string again = Annotation3DSaved(copy);
-    EXPECT_EQ(Annotation3DBetween(text, "<labels>", "</labels>"), Annotation3DBetween(again, "<labels>", "</labels>"));
+    EXPECT_EQ(Annotation3DBetween(text, "<labels>", "</labels>"),
+        Annotation3DBetween(again, "<labels>", "</labels>"));
     EXPECT_FALSE(Annotation3DBetween(again, "<labels>", "</labels>").empty());
 
     // Once the model exists the pending labels are made.
@@ -280,10 +286,11 @@ TEST_F(CoAnnotation3DXMLTest, WithoutPoolOrWorkingSet)
 
 TEST_F(CoAnnotation3DXMLTest, MalformedTransformationKeepsTheModels)
 {
-    for (const char* bad : { "rotate(1,2", "1,2,3,4,5,6,7,8,9", "rotate(1,2,3,4,5,6,7,8)", "rotate(1,2,3,4,5,6,7,8,x)",
-             "rotate(1,2,3,4,5,6,7,8,nan)" }) {
-        const std::string page = std::string("<g class=\"group\"><object3d><collada xlink:href=\"collada/T/m.dae\" "
-                                             "object_transformation3d=\"")
+    for (const char* bad : { "rotate(1,2", "1,2,3,4,5,6,7,8,9", "rotate(1,2,3,4,5,6,7,8)",
+             "rotate(1,2,3,4,5,6,7,8,x)", "rotate(1,2,3,4,5,6,7,8,nan)" }) {
+        const std::string page
+            = std::string("<g class=\"group\"><object3d><collada xlink:href=\"collada/T/m.dae\" "
+                          "object_transformation3d=\"")
             + bad + "\"/></object3d></g>";
         Annotation3DProbe* model = Make(&working);
         ASSERT_EQ(S_OK, Read(model, page)) << bad;
@@ -295,16 +302,17 @@ TEST_F(CoAnnotation3DXMLTest, LabelElementsReadAtOnce)
 {
     RecordingObject3D* engine = Ready(object, L"T");
     TiXmlDocument document;
-    document.Parse("<labels>"
-                   "<label anchor_x=\"nan\" anchor_y=\"10\" center_x=\"50\" center_y=\"60\" show=\"0\"><text/></label>"
-                   "<label anchor_x=\"1\"/>"
-                   "<label node_index=\"1\" ct_index=\"2\" mesh_index=\"3\" mp_index=\"4\" face_index=\"5\" "
-                   "hit_point=\"1,2\"><text/></label>"
-                   "<label node_index=\"1\" ct_index=\"2\" mesh_index=\"3\" mp_index=\"4\" face_index=\"5\" "
-                   "hit_point=\"1,2,3\" barycentric_coordinates=\"0.25, 0.5\"><text/></label>"
-                   "<label node_index=\"1\"><text/></label>"
-                   "<label><nothingknown/></label>"
-                   "</labels>");
+    document.Parse(
+        "<labels>"
+        "<label anchor_x=\"nan\" anchor_y=\"10\" center_x=\"50\" center_y=\"60\" show=\"0\"><text/></label>"
+        "<label anchor_x=\"1\"/>"
+        "<label node_index=\"1\" ct_index=\"2\" mesh_index=\"3\" mp_index=\"4\" face_index=\"5\" "
+        "hit_point=\"1,2\"><text/></label>"
+        "<label node_index=\"1\" ct_index=\"2\" mesh_index=\"3\" mp_index=\"4\" face_index=\"5\" "
+        "hit_point=\"1,2,3\" barycentric_coordinates=\"0.25, 0.5\"><text/></label>"
+        "<label node_index=\"1\"><text/></label>"
+        "<label><nothingknown/></label>"
+        "</labels>");
     object->ProcessLabelXMLLoading(document.RootElement());
     ASSERT_EQ(4, object->GetLabelCount());
     float x = 0;

@@ -23,11 +23,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <boost/make_shared.hpp>
 #include <atomic>
-#include <csignal>
+#include <boost/make_shared.hpp>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -100,7 +100,8 @@ TEST(CoAnnotationBrowserGeometryTest, RectanglesFollowChromeAndBar)
     };
     for (const Case& c : cases) {
         BrowserFixture g;
-        EXPECT_EQ(S_OK, g.browser->PutProperty(CMetaProp(CAtlString(c.name), new CBoolProp(PROPERTYID(171), c.value))));
+        EXPECT_EQ(S_OK,
+            g.browser->PutProperty(CMetaProp(CAtlString(c.name), new CBoolProp(PROPERTYID(171), c.value))));
         EXPECT_EQ(c.browser, g.browser->BrowserRect()) << QString::fromWCharArray(c.name).toStdString();
     }
 }
@@ -149,7 +150,8 @@ TEST(CoAnnotationBrowserDelegateTest, SignalsDriveNavigationState)
 
     f.browser->SetHomeUrl(CAtlString(L"https://orvan.example/"));
     f.view->currentUrl = "https://orvan.example/";
-    const auto setHome = boost::dynamic_pointer_cast<SetHomeBrowserButton>(f.browser->Button(L"setBrowserHome"));
+    const auto setHome
+        = boost::dynamic_pointer_cast<SetHomeBrowserButton>(f.browser->Button(L"setBrowserHome"));
     f.view->completed(false);
     EXPECT_TRUE(setHome->enabled) << "completion without update leaves set-home";
     EXPECT_EQ("https://orvan.example/", f.browser->GetUrl());
@@ -173,12 +175,16 @@ TEST(CoAnnotationBrowserPropertyTest, AddressAndNamedProperties)
     f.browser->SetHomeUrl(CAtlString(L"https://orvan.example/b"));
     const size_t loads = f.view->Addresses().size();
     f.browser->SetHomeUrl(CAtlString(L"https://orvan.example/a"));
-    EXPECT_FALSE(boost::dynamic_pointer_cast<SetHomeBrowserButton>(f.browser->Button(L"setBrowserHome"))->enabled);
+    EXPECT_FALSE(
+        boost::dynamic_pointer_cast<SetHomeBrowserButton>(f.browser->Button(L"setBrowserHome"))->enabled);
     f.browser->SetHomeUrl(CAtlString(L"https://orvan.example/b"));
-    EXPECT_EQ(S_OK, f.browser->PutProperty(CStringProp(PROPERTYID(158), CAtlString(L"https://orvan.example/a"))));
+    EXPECT_EQ(
+        S_OK, f.browser->PutProperty(CStringProp(PROPERTYID(158), CAtlString(L"https://orvan.example/a"))));
     EXPECT_EQ(loads, f.view->Addresses().size());
-    EXPECT_TRUE(boost::dynamic_pointer_cast<SetHomeBrowserButton>(f.browser->Button(L"setBrowserHome"))->enabled);
-    EXPECT_EQ(S_OK, f.browser->PutProperty(CStringProp(PROPERTYID(158), CAtlString(L"https://orvan.example/b"))));
+    EXPECT_TRUE(
+        boost::dynamic_pointer_cast<SetHomeBrowserButton>(f.browser->Button(L"setBrowserHome"))->enabled);
+    EXPECT_EQ(
+        S_OK, f.browser->PutProperty(CStringProp(PROPERTYID(158), CAtlString(L"https://orvan.example/b"))));
     EXPECT_EQ("https://orvan.example/b", f.view->Addresses().back());
     CStringProp address(PROPERTYID(158));
     EXPECT_EQ(S_OK, f.browser->GetProperty(&address));
@@ -201,13 +207,16 @@ TEST(CoAnnotationBrowserPropertyTest, AddressAndNamedProperties)
         EXPECT_EQ(S_OK, g.browser->GetProperty(&read));
         const bool before = static_cast<CBoolProp*>(read.m_pValue)->m_Value;
         const size_t redraws = g.redraws.ids.size();
-        EXPECT_EQ(S_OK, g.browser->PutProperty(CMetaProp(CAtlString(name), new CBoolProp(PROPERTYID(171), !before))));
+        EXPECT_EQ(S_OK,
+            g.browser->PutProperty(CMetaProp(CAtlString(name), new CBoolProp(PROPERTYID(171), !before))));
         EXPECT_GT(g.redraws.ids.size(), redraws);
         EXPECT_EQ(S_OK, g.browser->GetProperty(&read));
         EXPECT_EQ(!before, static_cast<CBoolProp*>(read.m_pValue)->m_Value)
             << QString::fromWCharArray(name).toStdString();
     }
-    EXPECT_EQ(S_OK, f.browser->PutProperty(CMetaProp(CAtlString(L"setTransparentColor"), new CLongProp(PROPERTYID(171), 0xFF00FF00))));
+    EXPECT_EQ(S_OK,
+        f.browser->PutProperty(
+            CMetaProp(CAtlString(L"setTransparentColor"), new CLongProp(PROPERTYID(171), 0xFF00FF00))));
     CMetaProp colour(CAtlString(L"setTransparentColor"), new CLongProp(PROPERTYID(171)));
     EXPECT_EQ(S_OK, f.browser->GetProperty(&colour));
     EXPECT_EQ(0xFF00FF00, static_cast<CLongProp*>(colour.m_pValue)->m_Value);
@@ -404,7 +413,8 @@ TEST(CoAnnotationBrowserButtonTest, LayoutAtMinimumWidth)
         EXPECT_FLOAT_EQ(B.Y + B.Height + 6, f.browser->Button(L"browserBack")->position.Y);
         EXPECT_FLOAT_EQ(X + 188, f.browser->Button(L"browserStopGo")->position.X);
         EXPECT_FLOAT_EQ(X + 216, f.browser->Button(L"browserFlip")->position.X);
-        EXPECT_FLOAT_EQ(developer ? X + 160 : X + 131, f.browser->Button(L"browserOnScreenKeyboard")->position.X);
+        EXPECT_FLOAT_EQ(
+            developer ? X + 160 : X + 131, f.browser->Button(L"browserOnScreenKeyboard")->position.X);
         EXPECT_EQ(developer, f.browser->Button(L"browserDev")->visible);
         if (developer)
             EXPECT_FLOAT_EQ(X + 122, f.browser->Button(L"browserDev")->position.X);

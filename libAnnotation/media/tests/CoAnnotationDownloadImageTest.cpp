@@ -62,7 +62,8 @@ protected:
     {
         DownloadImagePtr image(new CoAnnotationDownloadImage(&workingSet));
         EXPECT_EQ(S_OK,
-            DownloadLoad(image.get(), "<downloadimage x=\"0\" y=\"0\" width=\"200\" height=\"100\" xlink:href=\"\"/>"));
+            DownloadLoad(image.get(),
+                "<downloadimage x=\"0\" y=\"0\" width=\"200\" height=\"100\" xlink:href=\"\"/>"));
         return image;
     }
     QImage Drawn(CoAnnotationDownloadImage* image, HRESULT expected = S_OK)
@@ -157,7 +158,8 @@ TEST_F(CoAnnotationDownloadImageTest, DrawingStaysInsideTheObject)
         mosaiq::test::GXTestCanvas canvas(size.width() + 40, size.height() + 40);
         canvas.painter->setRenderHint(QPainter::Antialiasing);
         ASSERT_EQ(S_OK,
-            image->DrawAnnotation(canvas.gc, RectF(0, 0, size.width() + 40, size.height() + 40), false, 1.0f));
+            image->DrawAnnotation(
+                canvas.gc, RectF(0, 0, size.width() + 40, size.height() + 40), false, 1.0f));
         const QImage picture = canvas.finish();
         const QRect object(19, 19, size.width() + 2, size.height() + 2);
         EXPECT_EQ(mosaiq::test::inkBounds(picture, qRgb(255, 255, 255)).united(object), object);
@@ -202,12 +204,15 @@ TEST_F(CoAnnotationDownloadImageTest, LoadingByKind)
         HRESULT result;
         const wchar_t* token; // null: none
     } cases[] = {
-        { "token in capitals", "<downloadimage x=\"1\" y=\"2\" width=\"30\" height=\"40\" xlink:href=\"IMAGES/a.png\"/>",
-            S_OK, L"IMAGES/a.png" },
-        { "missing width", "<downloadimage x=\"1\" y=\"2\" height=\"40\" xlink:href=\"\"/>", E_INVALIDARG, nullptr },
+        { "token in capitals",
+            "<downloadimage x=\"1\" y=\"2\" width=\"30\" height=\"40\" xlink:href=\"IMAGES/a.png\"/>", S_OK,
+            L"IMAGES/a.png" },
+        { "missing width", "<downloadimage x=\"1\" y=\"2\" height=\"40\" xlink:href=\"\"/>", E_INVALIDARG,
+            nullptr },
         { "missing href", "<downloadimage x=\"1\" y=\"2\" width=\"30\" height=\"40\"/>", E_FAIL, nullptr },
-        { "outside file", "<downloadimage x=\"1\" y=\"2\" width=\"30\" height=\"40\" xlink:href=\"/etc/hostname\"/>",
-            S_OK, nullptr },
+        { "outside file",
+            "<downloadimage x=\"1\" y=\"2\" width=\"30\" height=\"40\" xlink:href=\"/etc/hostname\"/>", S_OK,
+            nullptr },
     };
     for (const auto& c : cases) {
         DownloadImagePtr image(new CoAnnotationDownloadImage(&workingSet));
@@ -249,7 +254,9 @@ TEST_F(CoAnnotationDownloadImageTest, Properties)
     EXPECT_EQ(S_OK, image->GetProperty(&group));
     EXPECT_FALSE(group.m_Value);
     CComPtr<IAnnotationDownloadProgress> progress;
-    EXPECT_EQ(S_OK, image->QueryInterface(UUID_IAnnotationDownloadProgress, reinterpret_cast<void**>(&progress.p)));
+    EXPECT_EQ(
+        S_OK, image->QueryInterface(UUID_IAnnotationDownloadProgress, reinterpret_cast<void**>(&progress.p)));
     CComPtr<IAnnotation4ActiveContent> active;
-    EXPECT_EQ(S_OK, image->QueryInterface(UUID_IAnnotation4ActiveContent, reinterpret_cast<void**>(&active.p)));
+    EXPECT_EQ(
+        S_OK, image->QueryInterface(UUID_IAnnotation4ActiveContent, reinterpret_cast<void**>(&active.p)));
 }

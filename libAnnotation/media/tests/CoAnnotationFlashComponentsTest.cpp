@@ -127,7 +127,8 @@ TEST_F(CoAnnotationFlashWiring, UnhookingTwiceRemovesOnce)
     object->HookUpControls(nullptr);
     object->UnhookControls();
     // A listener registered after the first unhook may take a freed index.
-    IWindowControlHostComponent* host = CGenPtr<IWindowControlHostComponent>(UUID_IWindowControlHostComponent).get();
+    IWindowControlHostComponent* host
+        = CGenPtr<IWindowControlHostComponent>(UUID_IWindowControlHostComponent).get();
     ASSERT_TRUE(host);
     std::vector<CAtlString> heard;
     const int other = host->addsetTitleListener([&heard](int, CAtlString title) { heard.push_back(title); });
@@ -175,7 +176,9 @@ TEST_F(CoAnnotationFlashWiring, HandlersActForTheirOwnIdOnly)
     ASSERT_TRUE(Window() && Pen() && Drop());
     const std::vector<FlashWiringCase> cases = {
         { "drop subscribe", [](int i) { Drop()->OnSubscribe(i, CAtlString(L"image")); },
-            [](FlashWiringObject& o) { return o.IsDragAndDropAware() && o.SupportsDnDType(SVK_DRAG_TYPE(3)); },
+            [](FlashWiringObject& o) {
+                return o.IsDragAndDropAware() && o.SupportsDnDType(SVK_DRAG_TYPE(3));
+            },
             false },
         { "pen subscribe", [](int i) { Pen()->OnSubscribe(i, CAtlString(L"penDown")); },
             [](FlashWiringObject& o) { return o.AcceptsPenInput(); }, false },

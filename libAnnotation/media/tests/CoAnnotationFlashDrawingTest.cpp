@@ -48,7 +48,8 @@ protected:
             auto gc = boost::make_shared<GXGraphicsContext>(&image);
             object->DrawAnnotation(gc, RectF(0, 0, float(width), float(height)), false, 1.0f);
             if (selection)
-                object->DrawAnnotationSelectionStuff(gc, 1.0f, 0xFFFFFFFFull, selectedLook, Color(0xFF000000u));
+                object->DrawAnnotationSelectionStuff(
+                    gc, 1.0f, 0xFFFFFFFFull, selectedLook, Color(0xFF000000u));
         }
         return image;
     }
@@ -90,7 +91,8 @@ TEST_F(CoAnnotationFlashDrawing, SizeIsClampedAtTheNextDraw)
         float width;
         float expected;
     };
-    for (const Case& c : { Case { 3000, 2400 }, Case { 0, 1 }, Case { -5, 1 }, Case { 2400, 2400 }, Case { 50, 50 } }) {
+    for (const Case& c :
+        { Case { 3000, 2400 }, Case { 0, 1 }, Case { -5, 1 }, Case { 2400, 2400 }, Case { 50, 50 } }) {
         object->SetBounds(RectF(0, 0, c.width, c.width));
         Draw(false, true, 8, 8);
         EXPECT_EQ(c.expected, object->Bounds().Width) << c.width;
@@ -230,7 +232,8 @@ TEST_F(CoAnnotationFlashDrawing, BarGradientsOfBothLooks)
         const RectF bar = object->CalculateMoveRect(1.0f);
         const QColor top(image.pixel(int(bar.X + 150), int(bar.Y)));
         const QColor bottom(image.pixel(int(bar.X + 150), int(bar.Y + bar.Height - 1)));
-        EXPECT_LE(std::abs(top.red() - qRed(c.top)) + std::abs(top.blue() - qBlue(c.top)), 12) << c.selectedLook;
+        EXPECT_LE(std::abs(top.red() - qRed(c.top)) + std::abs(top.blue() - qBlue(c.top)), 12)
+            << c.selectedLook;
         EXPECT_LE(std::abs(bottom.red() - qRed(c.bottom)) + std::abs(bottom.blue() - qBlue(c.bottom)), 12)
             << c.selectedLook;
     }
@@ -259,7 +262,8 @@ TEST_F(CoAnnotationFlashDrawing, FrameIsFaintWhenLockedOrACloner)
         for (int y = int(frame.Y) + 30; y < int(frame.Y + frame.Height) - 10; ++y) {
             for (int x = int(frame.X) - 1; x <= int(frame.X) + 1; ++x) {
                 const QColor p(image.pixel(x, y));
-                found += std::abs(p.red() - qRed(c.frame)) <= 12 && std::abs(p.green() - qGreen(c.frame)) <= 12
+                found += std::abs(p.red() - qRed(c.frame)) <= 12
+                    && std::abs(p.green() - qGreen(c.frame)) <= 12
                     && std::abs(p.blue() - qBlue(c.frame)) <= 12;
             }
         }

@@ -88,7 +88,10 @@ public:
         family->removeDragDropLeaveListener(ids[2]);
         family->removeDragDropOverListener(ids[3]);
     }
-    static std::string Utf8(const CAtlString& text) { return MakeUTF8StringFromUnicodeString(text).GetString(); }
+    static std::string Utf8(const CAtlString& text)
+    {
+        return MakeUTF8StringFromUnicodeString(text).GetString();
+    }
     // Events other than moves over the object.
     std::vector<std::string> Drops() const
     {
@@ -158,7 +161,8 @@ protected:
                                     "x-orvanco-scrivlet-text=yes</lom:format></lom:technical></lom:lom>";
         const QByteArray page = QByteArray("<?xml version=\"1.0\"?>\n<svg width=\"800\" height=\"600\">")
             + xml.GetString() + "</svg>";
-        return Package(name, { { QStringLiteral("metadata.xml"), metadata }, { QStringLiteral("page0.svg"), page } });
+        return Package(
+            name, { { QStringLiteral("metadata.xml"), metadata }, { QStringLiteral("page0.svg"), page } });
     }
     CAtlArray<COrvanFilePath>& Files(const COrvanFilePath& file)
     {
@@ -224,7 +228,8 @@ TEST_F(CoAnnotationFlashInput, ConversionsOnATurnedObjectRoundTrip)
     object->SetAngle(30.0f);
     for (const PointF& p : { PointF(150, 80), PointF(300, 150), PointF(480, 240) }) {
         // Movie space is half the object's size here.
-        const PointF local = object->ConvertDocPointToFlashLocalCoordinate(tagPOINT { LONG(p.X), LONG(p.Y) }, 1.0f);
+        const PointF local
+            = object->ConvertDocPointToFlashLocalCoordinate(tagPOINT { LONG(p.X), LONG(p.Y) }, 1.0f);
         const PointF back = object->ConvertFlashPointToDocPoint(local.X, local.Y, 1.0f, true, true);
         EXPECT_NEAR(back.X, p.X, 1e-3) << p.X;
         EXPECT_NEAR(back.Y, p.Y, 1e-3) << p.Y;
@@ -272,7 +277,6 @@ TEST_F(CoAnnotationFlashInput, PenWithSmoothingSendsFilteredMoves)
         EXPECT_LT(container->pen[i].second.Y, 7.0f);
     }
     EXPECT_TRUE(object->GetPointFilterChain()->GetOutputBuffer().empty());
-
 }
 
 TEST_F(CoAnnotationFlashInput, SmoothedLiftWithAnEmptyBufferSendsTheLiftedPoint)
@@ -306,10 +310,11 @@ TEST_F(CoAnnotationFlashInput, PenToolsReachTheContainerAndMarkDirty)
 
 TEST_F(CoAnnotationFlashInput, TypeWords)
 {
-    const std::pair<int, const wchar_t*> words[] = { { 2, L"text" }, { 3, L"path" }, { 4, L"image" }, { 5, L"swf" },
-        { 6, L"video" }, { 8, L"sound" }, { 9, L"file" }, { 7, L"other" }, { 0, L"other" } };
+    const std::pair<int, const wchar_t*> words[] = { { 2, L"text" }, { 3, L"path" }, { 4, L"image" },
+        { 5, L"swf" }, { 6, L"video" }, { 8, L"sound" }, { 9, L"file" }, { 7, L"other" }, { 0, L"other" } };
     for (const auto& word : words)
-        EXPECT_EQ(CoAnnotationFlash::GetFlashTypeFromSVKDragType(SVK_DRAG_TYPE(word.first)), CAtlString(word.second));
+        EXPECT_EQ(CoAnnotationFlash::GetFlashTypeFromSVKDragType(SVK_DRAG_TYPE(word.first)),
+            CAtlString(word.second));
 }
 
 TEST_F(CoAnnotationFlashInput, DragEnterOverLeave)
@@ -358,13 +363,17 @@ TEST_F(CoAnnotationFlashInput, Drops)
         SCOPED_TRACE(c.name);
         QDir(Resources()).removeRecursively();
         object = std::make_unique<FlashInputObject>(&workingSet);
-        object->SetMovie(COrvanFilePath(FlashObjectTestText(root.filePath(QStringLiteral("lesson/quiz.swf")))));
+        object->SetMovie(
+            COrvanFilePath(FlashObjectTestText(root.filePath(QStringLiteral("lesson/quiz.swf")))));
         object->put_RawPosition(RectF(0, 0, 200, 100));
         if (c.state)
             Report(c.state);
         FlashInputDropLog log;
         const std::string name = c.name;
-        const COrvanFilePath& item = name == "not an item" ? plain : name == "rich text" ? rich : c.textItem ? text : picture;
+        const COrvanFilePath& item = name == "not an item" ? plain
+            : name == "rich text"                          ? rich
+            : c.textItem                                   ? text
+                                                           : picture;
         const HRESULT hr = object->OnDragDrop(SVK_DRAG_FILE, Files(item), point, 1.0f);
         if (c.dropResult == HRESULT(-1))
             EXPECT_TRUE(FAILED(hr) && hr != CoAnnotationFlash::kDropPending) << std::hex << hr;
@@ -391,7 +400,8 @@ TEST_F(CoAnnotationFlashInput, ADropBeforeAnyStateIsParkedThenDelivered)
 {
     const COrvanFilePath picture = PreviewItem(QStringLiteral("blue.galleryitem"));
     FlashInputDropLog log;
-    EXPECT_EQ(object->OnDragDrop(SVK_DRAG_FILE, Files(picture), point, 1.0f), CoAnnotationFlash::kDropPending);
+    EXPECT_EQ(
+        object->OnDragDrop(SVK_DRAG_FILE, Files(picture), point, 1.0f), CoAnnotationFlash::kDropPending);
     EXPECT_TRUE(object->IsDropPending());
     ASSERT_EQ(object->GetPendingDropFiles().GetCount(), 1u);
     EXPECT_TRUE(object->GetPendingDropFiles()[0].FileExists());
@@ -414,7 +424,8 @@ TEST_F(CoAnnotationFlashInput, StartingContentGetsTheParkedPathsBack)
     const COrvanFilePath picture = PreviewItem(QStringLiteral("blue.galleryitem"));
     FlashInputDropLog log;
     Report(L"init");
-    EXPECT_EQ(object->OnDragDrop(SVK_DRAG_FILE, Files(picture), point, 1.0f), CoAnnotationFlash::kDropPending);
+    EXPECT_EQ(
+        object->OnDragDrop(SVK_DRAG_FILE, Files(picture), point, 1.0f), CoAnnotationFlash::kDropPending);
     bool waiting = false;
     Report(L"init", &waiting);
     EXPECT_TRUE(waiting);
@@ -433,9 +444,10 @@ TEST_F(CoAnnotationFlashInput, TakenNamesGetANumber)
     EXPECT_EQ(object->OnDragDrop(SVK_DRAG_FILE, Files(picture), point, 1.0f), S_OK);
     ASSERT_EQ(log.data.size(), 2u);
     const QString second = QString::fromStdString(FlashInputDropLog::Utf8(log.data[1]));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<dnddata>resources/droppedImage\\(\\d+\\)\\.png</dnddata>$"))
-                    .match(second)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^<dnddata>resources/droppedImage\\(\\d+\\)\\.png</dnddata>$"))
+            .match(second)
+            .hasMatch())
         << second.toStdString();
 }
 
@@ -447,7 +459,8 @@ TEST_F(CoAnnotationFlashInput, GalleryItemDropCarriesEscapedNames)
     EXPECT_EQ(object->OnDragDrop(SVK_DRAG_FILE, Files(item), point, 1.0f), S_OK);
     ASSERT_EQ(log.data.size(), 1u);
     EXPECT_EQ(FlashInputDropLog::Utf8(log.data[0]),
-        "<dnddata><thumbnail>resources/thumbnail.png</thumbnail>resources/x&amp;&lt;y&gt;.galleryitem</dnddata>");
+        "<dnddata><thumbnail>resources/thumbnail.png</thumbnail>resources/x&amp;&lt;y&gt;.galleryitem</"
+        "dnddata>");
     EXPECT_EQ(log.Drops(), std::vector<std::string> { "drop galleryitem" });
     EXPECT_TRUE(QFileInfo::exists(Resources() + QStringLiteral("/x&<y>.galleryitem")));
 }

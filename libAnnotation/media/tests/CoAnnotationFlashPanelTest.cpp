@@ -3,16 +3,16 @@
 
 #include "AnnotationFactory.h"
 #include "CGenPtr.h"
-#include "CXMLAnnotationHelper.h"
 #include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
 #include "IFlashPanelCallback.h"
 #include "IMessageLibComponent.h"
 #include "IORVANXMLWriter.h"
 #include "Preferences.h"
-#include "RegisterFlashAnnotations.h"
 #include "RecordingResource.h"
+#include "RegisterFlashAnnotations.h"
 #include "TestWorkingSet.h"
 #include "libEnhancedFlash.h"
 
@@ -40,7 +40,8 @@ public:
     void OnFlashPanelVariableChanged(
         int32_t, const CAtlString& name, const CAtlString& oldValue, const CAtlString& newValue) override
     {
-        changes.push_back(std::wstring(name.GetString()) + L"|" + oldValue.GetString() + L"|" + newValue.GetString());
+        changes.push_back(
+            std::wstring(name.GetString()) + L"|" + oldValue.GetString() + L"|" + newValue.GetString());
     }
     std::vector<std::wstring> commands;
     std::vector<int32_t> ids;
@@ -85,8 +86,8 @@ protected:
         });
         panel->addAnnotationFlashListeners();
         // Every test starts with the default graph style.
-        DeletePreference(1, L"Software\\Orvan Technologies\\Scrivlet Software", L"VoxtalGraphStyle",
-            L"orvan.example");
+        DeletePreference(
+            1, L"Software\\Orvan Technologies\\Scrivlet Software", L"VoxtalGraphStyle", L"orvan.example");
     }
     void TearDown() override
     {
@@ -94,8 +95,14 @@ protected:
             lib->removeonSendHostMessageListener(ear);
         panel->removeAnnotationFlashListeners();
     }
-    static IMessageLibComponent* Lib() { return CGenPtr<IMessageLibComponent>(UUID_IMessageLibComponent).get(); }
-    void FromContent(const CAtlString& message) { Lib()->onSendFlashMessage(panel->GetEnhancedFlashID(), message); }
+    static IMessageLibComponent* Lib()
+    {
+        return CGenPtr<IMessageLibComponent>(UUID_IMessageLibComponent).get();
+    }
+    void FromContent(const CAtlString& message)
+    {
+        Lib()->onSendFlashMessage(panel->GetEnhancedFlashID(), message);
+    }
     std::string Save(TestFlashPanel& object, XSAVE flavour = XSAVE_DEFAULT)
     {
         CComPtr<IORVANXMLWriter> writer;
@@ -140,8 +147,8 @@ TEST_F(CoAnnotationFlashPanelFixture, InitialFeedInItsOrder)
     FlashPanelRecordingCallback callback;
     panel->RegisterFlashPanelCallback(&callback);
     const std::vector<std::wstring> expected { L"<variables><variable name=\"q\" value=\"3\"/></variables>",
-        L"<panelstate>start</panelstate>", L"<paneldata><data/></paneldata>", L"<translations><d/></translations>",
-        Graph().GetString() };
+        L"<panelstate>start</panelstate>", L"<paneldata><data/></paneldata>",
+        L"<translations><d/></translations>", Graph().GetString() };
     EXPECT_EQ(expected, heard);
     // Forgetting the callback sends nothing.
     heard.clear();
@@ -193,8 +200,8 @@ TEST_F(CoAnnotationFlashPanelFixture, GraphStyleIsStoredNotSent)
         FromContent(CAtlString(L"<votecommand command=\"") + command + L"\"/>");
         DWORD status = PREFERENCE_ABSENT;
         EXPECT_EQ(CAtlString(c.stored),
-            GetPreferenceString(1, L"Software\\Orvan Technologies\\Scrivlet Software", L"VoxtalGraphStyle", L"none",
-                &status, L"orvan.example"))
+            GetPreferenceString(1, L"Software\\Orvan Technologies\\Scrivlet Software", L"VoxtalGraphStyle",
+                L"none", &status, L"orvan.example"))
             << c.command;
     }
     EXPECT_TRUE(heard.empty());
@@ -243,8 +250,8 @@ TEST_F(CoAnnotationFlashPanelFixture, PanelDataMustBeOneElement)
     };
     const Case cases[] = { { L"<data/>", S_OK }, { L"<r><q n=\"1\"/></r>", S_OK }, { L"", S_OK },
         { L"a<b", E_INVALIDARG }, { L"<a/><b/>", E_INVALIDARG }, { L"text", E_INVALIDARG },
-        { L"<a>", E_INVALIDARG }, { L"</paneldata><x/>", E_INVALIDARG }, { L"<a/></paneldata><p>", E_INVALIDARG },
-        { L"<!-- c --><a/>", S_OK } };
+        { L"<a>", E_INVALIDARG }, { L"</paneldata><x/>", E_INVALIDARG },
+        { L"<a/></paneldata><p>", E_INVALIDARG }, { L"<!-- c --><a/>", S_OK } };
     for (const Case& c : cases) {
         ASSERT_EQ(S_OK, panel->PutProperty(CStringProp(PROPERTYID(77), L"<keep/>")));
         heard.clear();
@@ -258,8 +265,9 @@ TEST_F(CoAnnotationFlashPanelFixture, VariablesFromTheContent)
 {
     FlashPanelRecordingCallback callback;
     panel->RegisterFlashPanelCallback(&callback);
-    FromContent(L"<variables><variable name=\"a\" value=\"1\"/><variable name=\"\" value=\"x\"/>"
-                L"<variable value=\"y\"/><variable name=\"a\" value=\"1\"/><variable name=\"b\"/></variables>");
+    FromContent(
+        L"<variables><variable name=\"a\" value=\"1\"/><variable name=\"\" value=\"x\"/>"
+        L"<variable value=\"y\"/><variable name=\"a\" value=\"1\"/><variable name=\"b\"/></variables>");
     const std::vector<std::wstring> expected { L"a||1", L"a|1|1", L"b||" };
     EXPECT_EQ(expected, callback.changes);
     EXPECT_EQ(2u, panel->GetVariableCount());

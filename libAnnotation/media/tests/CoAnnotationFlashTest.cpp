@@ -65,7 +65,10 @@ protected:
         object->SetMovie(COrvanFilePath(FlashObjectTestText(moviePath)), CAtlString(L"quiz.swf"));
         return object;
     }
-    void Touch(const QString& name) { ASSERT_TRUE(FlashObjectTestWrite(resources + QLatin1Char('/') + name, "x")); }
+    void Touch(const QString& name)
+    {
+        ASSERT_TRUE(FlashObjectTestWrite(resources + QLatin1Char('/') + name, "x"));
+    }
     QStringList ResourceFiles() const
     {
         QStringList names = QDir(resources).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot);
@@ -245,7 +248,8 @@ TEST_F(CoAnnotationFlashObject, ForwardingTable)
         { "UpdateFlashBitmap", [](CoAnnotationFlash& o) { o.UpdateFlashBitmap(); }, { "Pause", "Resume" } },
         { "HideBitmap", [](CoAnnotationFlash& o) { o.HideBitmap(); }, { "HideBitmap" } },
         { "DisplayBitmap", [](CoAnnotationFlash& o) { o.DisplayBitmap(2.0f, true); }, { "DisplayBitmap 1" } },
-        { "OnVisibleDocumentChanged", [](CoAnnotationFlash& o) { o.OnVisibleDocumentChanged(CRect(0, 0, 5, 5)); },
+        { "OnVisibleDocumentChanged",
+            [](CoAnnotationFlash& o) { o.OnVisibleDocumentChanged(CRect(0, 0, 5, 5)); },
             { "OnVisibleDocumentChanged" } },
         { "OnEnter", [](CoAnnotationFlash& o) { o.OnEnter(); }, { "OnEnter" } },
         { "OnLeave", [](CoAnnotationFlash& o) { o.OnLeave(); }, { "OnLeave" } },
@@ -263,9 +267,9 @@ TEST_F(CoAnnotationFlashObject, ForwardingTable)
 
 TEST_F(CoAnnotationFlashObject, CommandsTable)
 {
-    const std::vector<std::vector<std::string>> expected {
-        { "Message 0x204 2 0x12c012c", "ShowFlashMenu" }, { "Pause" }, { "Play" }, { "Rewind" }, { "StepForward" },
-        { "StepBack" }, { "Loop" }, { "Resume" }, { "SetActive 1" }, { "SetActive 0" }, {}, {} };
+    const std::vector<std::vector<std::string>> expected { { "Message 0x204 2 0x12c012c", "ShowFlashMenu" },
+        { "Pause" }, { "Play" }, { "Rewind" }, { "StepForward" }, { "StepBack" }, { "Loop" }, { "Resume" },
+        { "SetActive 1" }, { "SetActive 0" }, {}, {} };
     auto object = MakeObject();
     RecordingFlashContainer* container = object->UseRecordingContainer();
     for (int code = 0; code < int(expected.size()); ++code) {
@@ -438,7 +442,8 @@ TEST_F(CoAnnotationFlashObject, RestoreData)
     EXPECT_FALSE(object->HaveSavedData());
     EXPECT_TRUE(object->GetRestoreData(state, list));
     EXPECT_TRUE(state.IsEmpty());
-    EXPECT_EQ(L"<resource id=\"a\" type=\"image\" xlink:href=\"resources/pic.png\"/>", std::wstring(list.GetString()));
+    EXPECT_EQ(L"<resource id=\"a\" type=\"image\" xlink:href=\"resources/pic.png\"/>",
+        std::wstring(list.GetString()));
 }
 
 // One case: the files in the resource folder, the list the content sends
@@ -507,7 +512,8 @@ const FlashResourceCase kFlashResourceCases[] = {
     { "case_of_path_ignored", { "Pic.PNG" }, nullptr,
         L"<resource id=\"p\" type=\"image\" xlink:href=\"resources/pic.png\"/>",
         L"<resource id=\"p\" type=\"image\" xlink:href=\"resources/pic.png\"/>", { "Pic.PNG" } },
-    { "markup_in_ids_escaped", {}, nullptr, L"<resource id=\"&lt;b&gt;&amp;\" type=\"a&quot;b\" xlink:href=\"resources/x.png\"/>",
+    { "markup_in_ids_escaped", {}, nullptr,
+        L"<resource id=\"&lt;b&gt;&amp;\" type=\"a&quot;b\" xlink:href=\"resources/x.png\"/>",
         L"<resource id=\"&lt;b&gt;&amp;\" type=\"a&quot;b\" xlink:href=\"resources/x.png\"/>", {} },
     // What XML cannot carry is U+FFFD already when read, as once written:
     // two ids told apart by nothing else are one entry both times.
@@ -538,7 +544,8 @@ TEST_F(CoAnnotationFlashObject, ResourceNamesInAGermanLocale)
     const std::wstring drop = object->GetDropFolder().GetDirectoryPathString().GetString();
     std::locale::global(oldGlobal);
     std::setlocale(LC_ALL, old.c_str());
-    EXPECT_EQ((QStringList { QStringLiteral("Bild_ä.png"), QStringLiteral("Übung 1.000,5.png") }), ResourceFiles());
+    EXPECT_EQ(
+        (QStringList { QStringLiteral("Bild_ä.png"), QStringLiteral("Übung 1.000,5.png") }), ResourceFiles());
     EXPECT_EQ(L"<resource id=\"ä\" type=\"image\" xlink:href=\"resources/Bild_ä.png\"/>"
               L"<resource id=\"2\" type=\"image\" xlink:href=\"resources/Übung 1.000,5.png\"/>",
         xml);
@@ -551,7 +558,8 @@ TEST_F(CoAnnotationFlashObject, LinkInTheResourceFolderGoesAsALink)
     ASSERT_TRUE(FlashObjectTestWrite(target, "keep me"));
     ASSERT_TRUE(QFile::link(target, resources + QStringLiteral("/link.png")));
     auto object = MakeObject();
-    object->CleanupResourceFolder(CAtlString(L"<resource id=\"a\" type=\"i\" xlink:href=\"resources/other.png\"/>"));
+    object->CleanupResourceFolder(
+        CAtlString(L"<resource id=\"a\" type=\"i\" xlink:href=\"resources/other.png\"/>"));
     EXPECT_TRUE(ResourceFiles().isEmpty());
     EXPECT_TRUE(QFileInfo::exists(target));
 }
@@ -586,8 +594,10 @@ TEST_F(CoAnnotationFlashObject, DropFoldersAreEachObjectsOwn)
 {
     auto first = MakeObject();
     auto second = MakeObject();
-    const QString firstDrop = QString::fromStdWString(first->GetDropFolder().GetDirectoryPathString().GetString());
-    const QString secondDrop = QString::fromStdWString(second->GetDropFolder().GetDirectoryPathString().GetString());
+    const QString firstDrop
+        = QString::fromStdWString(first->GetDropFolder().GetDirectoryPathString().GetString());
+    const QString secondDrop
+        = QString::fromStdWString(second->GetDropFolder().GetDirectoryPathString().GetString());
     ASSERT_NE(firstDrop, secondDrop);
     ASSERT_TRUE(FlashObjectTestWrite(firstDrop + QStringLiteral("/a.png"), "a"));
     ASSERT_TRUE(FlashObjectTestWrite(secondDrop + QStringLiteral("/b.png"), "b"));
@@ -613,7 +623,8 @@ TEST_F(CoAnnotationFlashObject, DestructionUnhooksThenTellsTheContainer)
     std::vector<std::string> log;
     container->outside = &log;
     object.reset();
-    EXPECT_EQ((std::vector<std::string> { "Pause", "Unhook", "removeFlashListeners", "SetParentInvalid", "deleted" }),
+    EXPECT_EQ((std::vector<std::string> {
+                  "Pause", "Unhook", "removeFlashListeners", "SetParentInvalid", "deleted" }),
         log);
 }
 
@@ -631,22 +642,25 @@ TEST_F(CoAnnotationFlashObject, DependencyListsListAndCopyTheMovieFolder)
         ASSERT_TRUE(target.isValid());
         CComPtr<IAnnotation4Base> object;
         object.Attach(static_cast<IAnnotation4Base*>(new TestFlashObject(&workingSet, type)));
-        static_cast<TestFlashObject*>(static_cast<CoAnnotationFlash*>(object.p))->SetMovie(
-            COrvanFilePath(FlashObjectTestText(folder + QStringLiteral("/quiz.swf"))), CAtlString(L"quiz.swf"));
+        static_cast<TestFlashObject*>(static_cast<CoAnnotationFlash*>(object.p))
+            ->SetMovie(COrvanFilePath(FlashObjectTestText(folder + QStringLiteral("/quiz.swf"))),
+                CAtlString(L"quiz.swf"));
         COrvanFilePathArray images, sounds, flash, video, attachments, threeD, widgets, metadata;
         ASSERT_EQ(S_OK,
-            CAnnotationManipulator::GetDependenciesForAnnotation(object, COrvanDirectoryPath(FlashObjectTestText(target.path())),
-                images, sounds, flash, video, attachments, threeD, widgets, metadata));
+            CAnnotationManipulator::GetDependenciesForAnnotation(object,
+                COrvanDirectoryPath(FlashObjectTestText(target.path())), images, sounds, flash, video,
+                attachments, threeD, widgets, metadata));
         const COrvanFilePathArray& listed = type == ANNOTATION_FLASH ? flash : video;
         QStringList names;
         for (size_t i = 0; i < listed.GetCount(); ++i)
             names << QString::fromStdWString(listed[i].GetFilePathString().GetString());
         names.sort();
-        EXPECT_EQ((QStringList { folder + QStringLiteral("/quiz.swf"), folder + QStringLiteral("/sub/clip.flv") }),
+        EXPECT_EQ(
+            (QStringList { folder + QStringLiteral("/quiz.swf"), folder + QStringLiteral("/sub/clip.flv") }),
             names);
         EXPECT_EQ(0u, (type == ANNOTATION_FLASH ? video : flash).GetCount());
-        const QString copy
-            = target.path() + (type == ANNOTATION_FLASH ? QStringLiteral("/flash/") : QStringLiteral("/")) + name;
+        const QString copy = target.path()
+            + (type == ANNOTATION_FLASH ? QStringLiteral("/flash/") : QStringLiteral("/")) + name;
         EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/quiz.swf")));
         EXPECT_TRUE(QFileInfo::exists(copy + QStringLiteral("/sub/clip.flv")));
     }
@@ -685,15 +699,16 @@ TEST_F(CFakeFlashContainerTest, HooksOnlyMoviesAboveNinePixels)
     }
     CFakeFlashContainer fake(&owner, 0);
     CSize size(0, 0);
-    EXPECT_FALSE(fake.HookupFlashControl(COrvanFilePath(FlashObjectTestText(root.filePath("gone.swf"))), size,
-        nullptr, RectF()));
+    EXPECT_FALSE(fake.HookupFlashControl(
+        COrvanFilePath(FlashObjectTestText(root.filePath("gone.swf"))), size, nullptr, RectF()));
 }
 
 TEST_F(CFakeFlashContainerTest, PlaysNothing)
 {
     CFakeFlashContainer fake(&owner, 7);
     EXPECT_EQ(7, fake.InstalledFlashVersion());
-    for (HRESULT result : { fake.Play(), fake.Rewind(), fake.StepForward(), fake.StepBack(), fake.Loop(), fake.Stop() })
+    for (HRESULT result :
+        { fake.Play(), fake.Rewind(), fake.StepForward(), fake.StepBack(), fake.Loop(), fake.Stop() })
         EXPECT_EQ(E_FAIL, result);
     EXPECT_EQ(E_NOTIMPL, fake.SetVariable(0, CAtlString(L"a"), CAtlString(L"b")));
     EXPECT_FALSE(fake.IsPlaying() || fake.IsLooping() || fake.IsScaleModeSetToNoScale()

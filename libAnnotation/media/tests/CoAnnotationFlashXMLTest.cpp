@@ -8,11 +8,11 @@
 #include "CBoolProp.h"
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
-#include "PathNameFunctions.h"
 #include "FreshProcess.h"
 #include "GXBitmap.h"
 #include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
+#include "PathNameFunctions.h"
 #include "RecordingResource.h"
 #include "RegisterFlashAnnotations.h"
 #include "TestWorkingSet.h"
@@ -66,7 +66,8 @@ protected:
         object->put_RawPosition(10, 20, 210, 120, true);
         return object;
     }
-    static std::string Save(IAnnotation4Base* object, XSAVE flavour = XSAVE_DEFAULT, HRESULT* result = nullptr)
+    static std::string Save(
+        IAnnotation4Base* object, XSAVE flavour = XSAVE_DEFAULT, HRESULT* result = nullptr)
     {
         CComPtr<IORVANXMLWriter> writer;
         EXPECT_EQ(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p), S_OK);
@@ -109,8 +110,9 @@ protected:
 };
 
 // The common attributes of an unturned object at (10, 20, 200 x 100).
-#define FLASH_XML_COMMON \
-    "RotationPoint=\"(320.000000,240.000000)\" transform=\"rotate(0.00,110.00,70.00)\" xml:id=\"*\" visible=\"1\" "
+#define FLASH_XML_COMMON                                                                                     \
+    "RotationPoint=\"(320.000000,240.000000)\" transform=\"rotate(0.00,110.00,70.00)\" xml:id=\"*\" "        \
+    "visible=\"1\" "
 
 const char kFlashXmlBare[] = "<flash xmlns:xlink=\"http://www.w3.org/1999/xlink\" " FLASH_XML_COMMON
                              "id=\"quiz\" x=\"10.00\" y=\"20.00\" width=\"200.00\" height=\"100.00\" "
@@ -136,7 +138,8 @@ TEST_F(CoAnnotationFlashXml, NumbersInAGermanLocale)
     auto object = MakeObject();
     const std::string text = Save(object.get());
     HRESULT hr = E_FAIL;
-    auto loaded = Load("<flash x=\"1.5\" y=\"2.25\" width=\"100.5\" height=\"50\" xlink:href=\"quiz.swf\"/>", &hr);
+    auto loaded
+        = Load("<flash x=\"1.5\" y=\"2.25\" width=\"100.5\" height=\"50\" xlink:href=\"quiz.swf\"/>", &hr);
     std::locale::global(savedCxx);
     std::setlocale(LC_ALL, savedC.c_str());
     EXPECT_EQ(text, kFlashXmlBare);
@@ -149,7 +152,8 @@ TEST_F(CoAnnotationFlashXml, VideoCarriesItsTypeAfterTheHref)
 {
     auto object = MakeObject(ANNOTATION_VIDEO);
     EXPECT_EQ(Save(object.get()),
-        "<video xmlns:xlink=\"http://www.w3.org/1999/xlink\" " FLASH_XML_COMMON "id=\"quiz\" x=\"10.00\" y=\"20.00\" "
+        "<video xmlns:xlink=\"http://www.w3.org/1999/xlink\" " FLASH_XML_COMMON
+        "id=\"quiz\" x=\"10.00\" y=\"20.00\" "
         "width=\"200.00\" height=\"100.00\" xlink:href=\"quiz.swf\" type=\"video/x-flv\"/>");
 }
 
@@ -164,7 +168,8 @@ TEST_F(CoAnnotationFlashXml, PersistenceHelpAndAbout)
     object->SetLocations("about.html", "help dir/help.html");
     EXPECT_EQ(Save(object.get()),
         "<flash xmlns:xlink=\"http://www.w3.org/1999/xlink\" " FLASH_XML_COMMON "id=\"quiz\" x=\"10.00\" "
-        "y=\"20.00\" width=\"200.00\" height=\"100.00\" xlink:href=\"quiz.swf\"><persistence><![CDATA[score=3 \xc3\xa4]]>"
+        "y=\"20.00\" width=\"200.00\" height=\"100.00\" "
+        "xlink:href=\"quiz.swf\"><persistence><![CDATA[score=3 \xc3\xa4]]>"
         "<resource id=\"r1\" type=\"image\" xlink:href=\"resources/a.png\"/></persistence>"
         "<Help xlink:href=\"help dir/help.html\"/><About xlink:href=\"about.html\"/></flash>");
     // The content was asked for its latest state first.
@@ -180,8 +185,8 @@ TEST_F(CoAnnotationFlashXml, StillPictureWithALinkForTheWebExport)
     container->picture = boost::make_shared<GXBitmap>(pixmap);
     object->UseContainer(container);
     object->SetShortcutValue(CAtlString(L"https://orvan.example/"));
-    const QDir temporary(
-        QString::fromStdWString(COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString().GetString()));
+    const QDir temporary(QString::fromStdWString(
+        COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathString().GetString()));
     const QStringList before = temporary.entryList(QDir::Files | QDir::Hidden);
 
     HRESULT hr = E_FAIL;
@@ -235,7 +240,8 @@ TEST_F(CoAnnotationFlashXml, LegacyLink)
 TEST_F(CoAnnotationFlashXml, BareMovieRoundTripsThroughTheFactory)
 {
     IAnnotation4Base* object = nullptr;
-    ASSERT_EQ(CXMLAnnotationHelper::CreateAnnotationFromXMLText(kFlashXmlBare, &workingSet, &object, false), S_OK);
+    ASSERT_EQ(
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(kFlashXmlBare, &workingSet, &object, false), S_OK);
     ASSERT_TRUE(object);
     EXPECT_EQ(object->GetAnnotationType(), ANNOTATION_FLASH);
     auto* flash = dynamic_cast<CoAnnotationFlash*>(object);
@@ -293,8 +299,7 @@ struct FlashXmlSizeCase {
 };
 
 class CoAnnotationFlashXmlSizes : public CoAnnotationFlashXml,
-                                  public ::testing::WithParamInterface<FlashXmlSizeCase> {
-};
+                                  public ::testing::WithParamInterface<FlashXmlSizeCase> { };
 
 TEST_P(CoAnnotationFlashXmlSizes, SidesBelowOneLoadAs64)
 {
@@ -318,7 +323,9 @@ const FlashXmlSizeCase kFlashXmlSizeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoAnnotationFlashXmlSizes, ::testing::ValuesIn(kFlashXmlSizeCases),
-    [](const ::testing::TestParamInfo<FlashXmlSizeCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<FlashXmlSizeCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
 
 TEST_F(CoAnnotationFlashXml, MovieSizeFromTheHeader)
 {
@@ -335,8 +342,8 @@ TEST_F(CoAnnotationFlashXml, MovieSizeFromTheHeader)
     };
     for (const auto& c : cases) {
         HRESULT hr = E_FAIL;
-        auto object = Load(std::string("<flash x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"") + c.token
-                + "\"/>",
+        auto object = Load(
+            std::string("<flash x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"") + c.token + "\"/>",
             &hr);
         EXPECT_EQ(hr, S_OK) << c.token;
         EXPECT_EQ(object->MovieSize().cx, c.size.cx) << c.token;
@@ -388,8 +395,7 @@ TEST_F(CoAnnotationFlashXml, VideoLoadsItsPlayerMovie)
 }
 
 class CoAnnotationFlashXmlStates : public CoAnnotationFlashXml,
-                                   public ::testing::WithParamInterface<const char*> {
-};
+                                   public ::testing::WithParamInterface<const char*> { };
 
 // States come back unchanged, and a state never makes elements of the page.
 TEST_P(CoAnnotationFlashXmlStates, StateRoundTrips)
@@ -419,8 +425,9 @@ TEST_P(CoAnnotationFlashXmlStates, StateRoundTrips)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoAnnotationFlashXmlStates,
-    ::testing::Values("a]]>b", "]]>", "x]]]]>>y", "s]]></persistence></flash><image xlink:href=\"x\"/><flash>"
-                                                     "<persistence><![CDATA[t",
+    ::testing::Values("a]]>b", "]]>", "x]]]]>>y",
+        "s]]></persistence></flash><image xlink:href=\"x\"/><flash>"
+        "<persistence><![CDATA[t",
         "  two  spaces\n\tand a tab  ", "<b>markup &amp; \xc3\xa4</b>"),
     [](const ::testing::TestParamInfo<const char*>& info) { return "State" + std::to_string(info.index); });
 
@@ -442,8 +449,8 @@ TEST_F(CoAnnotationFlashXml, HelpAndAboutInEitherCase)
     for (const char* names : { "Help/About", "help/about" }) {
         const std::string help(names, 4);
         const std::string about(names + 5);
-        auto object = Load("<flash x=\"10\" y=\"20\" width=\"200\" height=\"100\" xlink:href=\"quiz.swf\"><" + help
-            + " xlink:href=\"h.html\"/><" + about + " xlink:href=\"a.html\"/></flash>");
+        auto object = Load("<flash x=\"10\" y=\"20\" width=\"200\" height=\"100\" xlink:href=\"quiz.swf\"><"
+            + help + " xlink:href=\"h.html\"/><" + about + " xlink:href=\"a.html\"/></flash>");
         const std::string text = Save(object.get());
         EXPECT_NE(text.find("<Help xlink:href=\"h.html\"/><About xlink:href=\"a.html\"/>"), std::string::npos)
             << names << ": " << text;
@@ -452,9 +459,10 @@ TEST_F(CoAnnotationFlashXml, HelpAndAboutInEitherCase)
 
 TEST_F(CoAnnotationFlashXml, ResourcesAloneGiveAnEmptyState)
 {
-    auto object = Load("<flash x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"quiz.swf\"><persistence>"
-                       "<resource id=\"r1\" type=\"sound\" xlink:href=\"resources/s.mp3\"/>"
-                       "<resource id=\"r2\" type=\"image\" xlink:href=\"resources/p.png\"/></persistence></flash>");
+    auto object
+        = Load("<flash x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"quiz.swf\"><persistence>"
+               "<resource id=\"r1\" type=\"sound\" xlink:href=\"resources/s.mp3\"/>"
+               "<resource id=\"r2\" type=\"image\" xlink:href=\"resources/p.png\"/></persistence></flash>");
     CAtlString state(L"old"), resources;
     ASSERT_TRUE(object->GetRestoreData(state, resources));
     EXPECT_TRUE(state.IsEmpty());

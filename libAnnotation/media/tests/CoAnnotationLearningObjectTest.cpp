@@ -125,19 +125,24 @@ TEST_F(CoAnnotationLearningObjectTest, GoldenTextAndOlderFormats)
     ASSERT_TRUE(MediaTestPictures::Write(package, "PK package"));
     LearningObjectTestPtr object = LearningObjectTestMake(&workingSet);
     ASSERT_EQ(LearningObjectTestLoad(object.get(),
-                  "<learningobject title=\"Course &lt;b&gt;\xc3\xa9\" " + kLearningObjectPlace + " xlink:href=\""
-                      + package.GetFilePathStringA_UTF8().GetString() + "\"/>"),
+                  "<learningobject title=\"Course &lt;b&gt;\xc3\xa9\" " + kLearningObjectPlace
+                      + " xlink:href=\"" + package.GetFilePathStringA_UTF8().GetString() + "\"/>"),
         S_OK);
     HRESULT hr = S_OK;
     const CAtlString token = LearningObjectTestProperty(object.get(), 37, &hr);
     ASSERT_EQ(hr, S_OK);
-    EXPECT_EQ(LearningObjectTestProperty(object.get(), 38, &hr), workingSet.GetPathNameForToken(token).GetFilePathString());
+    EXPECT_EQ(LearningObjectTestProperty(object.get(), 38, &hr),
+        workingSet.GetPathNameForToken(token).GetFilePathString());
     const std::string xml = LearningObjectTestSave(object.get());
     EXPECT_EQ(xml,
-        "<learningobject xmlns:xlink=\"http://www.w3.org/1999/xlink\" RotationPoint=\"(320.000000,240.000000)\" "
-        "transform=\"rotate(0.00,120.00,80.00)\" xml:id=\"\" visible=\"1\" title=\"Course &lt;b&gt;\xc3\xa9\" "
+        "<learningobject xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "RotationPoint=\"(320.000000,240.000000)\" "
+        "transform=\"rotate(0.00,120.00,80.00)\" xml:id=\"\" visible=\"1\" title=\"Course "
+        "&lt;b&gt;\xc3\xa9\" "
         "x=\"20.00\" y=\"30.00\" width=\"200.00\" height=\"100.00\" xlink:href=\"learningobjects/"
-            + QString::fromStdString(MakeUTF8StringFromUnicodeString(token).GetString()).toHtmlEscaped().toStdString()
+            + QString::fromStdString(MakeUTF8StringFromUnicodeString(token).GetString())
+                  .toHtmlEscaped()
+                  .toStdString()
             + "\"/>");
     for (XSAVE flavour : { XSAVE_LEGACY1, XSAVE_LEGACY2, XSAVE_WEBEXPORT })
         EXPECT_EQ(LearningObjectTestSave(object.get(), flavour), "") << int(flavour);
@@ -160,17 +165,18 @@ TEST_F(CoAnnotationLearningObjectTest, References)
     } cases[] = {
         { "token", kLearningObjectPlace + " xlink:href=\"LearningObjects/course.zip\"", S_OK,
             L"LearningObjects/course.zip", 0 },
-        { "outside file", kLearningObjectPlace + " xlink:href=\"" + outsideFile.toStdString() + "\"", S_OK, nullptr,
-            0 },
+        { "outside file", kLearningObjectPlace + " xlink:href=\"" + outsideFile.toStdString() + "\"", S_OK,
+            nullptr, 0 },
         { "private file",
-            kLearningObjectPlace + " xlink:href=\"" + privateFile.GetFilePathStringA_UTF8().GetString() + "\"", S_OK,
-            L"", 1 },
+            kLearningObjectPlace + " xlink:href=\"" + privateFile.GetFilePathStringA_UTF8().GetString()
+                + "\"",
+            S_OK, L"", 1 },
         { "data value", kLearningObjectPlace + " xlink:href=\"data:;base64,UEsgZGF0YQ==\"", S_OK, L"", 1 },
         { "no reference", kLearningObjectPlace, S_OK, nullptr, 0 },
-        { "data value that does not decode", kLearningObjectPlace + " xlink:href=\"data:;base64,@@@@\"", E_FAIL,
+        { "data value that does not decode", kLearningObjectPlace + " xlink:href=\"data:;base64,@@@@\"",
+            E_FAIL, nullptr, 0 },
+        { "x missing", "y=\"1\" width=\"2\" height=\"3\" xlink:href=\"LearningObjects/a.zip\"", E_INVALIDARG,
             nullptr, 0 },
-        { "x missing", "y=\"1\" width=\"2\" height=\"3\" xlink:href=\"LearningObjects/a.zip\"", E_INVALIDARG, nullptr,
-            0 },
         { "x not a number", "x=\"nan\" y=\"1\" width=\"2\" height=\"3\"", E_FAIL, nullptr, 0 },
         { "height empty", "x=\"0\" y=\"1\" width=\"2\" height=\"\"", E_FAIL, nullptr, 0 },
         { "width negative", "x=\"0\" y=\"1\" width=\"-2\" height=\"3\"", E_FAIL, nullptr, 0 },
@@ -179,7 +185,8 @@ TEST_F(CoAnnotationLearningObjectTest, References)
     for (const auto& c : cases) {
         TestWorkingSet workingSet;
         LearningObjectTestPtr object = LearningObjectTestMake(&workingSet);
-        EXPECT_EQ(LearningObjectTestLoad(object.get(), "<learningobject " + c.attributes + "/>"), c.result) << c.name;
+        EXPECT_EQ(LearningObjectTestLoad(object.get(), "<learningobject " + c.attributes + "/>"), c.result)
+            << c.name;
         HRESULT hr = S_OK;
         const CAtlString token = LearningObjectTestProperty(object.get(), 37, &hr);
         if (!c.token) {
@@ -241,7 +248,8 @@ TEST_F(CoAnnotationLearningObjectTest, Properties)
 
 TEST_F(CoAnnotationLearningObjectTest, ResizingKeepsTheRatio)
 {
-    std::unique_ptr<LearningObjectTestProbe, LearningObjectTestDeleter> object(new LearningObjectTestProbe(nullptr));
+    std::unique_ptr<LearningObjectTestProbe, LearningObjectTestDeleter> object(
+        new LearningObjectTestProbe(nullptr));
     ASSERT_EQ(LearningObjectTestLoad(object.get(), "<learningobject " + kLearningObjectPlace + "/>"), S_OK);
     const float before = object->m_fAspectRatio;
     object->put_RawPosition(0, 0, 50, 200, true);
@@ -255,16 +263,18 @@ TEST_F(CoAnnotationLearningObjectTest, ResizingKeepsTheRatio)
 
 TEST_F(CoAnnotationLearningObjectTest, TileLayout)
 {
-    resource->setLearningObjectImage(boost::make_shared<GXImage>(QPixmap::fromImage(
-        QImage::fromData(MediaTestPictures::Png(16, 16, Qt::blue)))));
+    resource->setLearningObjectImage(boost::make_shared<GXImage>(
+        QPixmap::fromImage(QImage::fromData(MediaTestPictures::Png(16, 16, Qt::blue)))));
     const struct {
         const char* title;
         bool wide;
-    } cases[] = { { "Course", false }, { "A title far too long for the caption box of this tile, trimmed", true } };
+    } cases[]
+        = { { "Course", false }, { "A title far too long for the caption box of this tile, trimmed", true } };
     for (const auto& c : cases) {
         LearningObjectTestPtr object = LearningObjectTestMake(nullptr);
-        ASSERT_EQ(LearningObjectTestLoad(object.get(),
-                      std::string("<learningobject title=\"") + c.title + "\" " + kLearningObjectPlace + "/>"),
+        ASSERT_EQ(
+            LearningObjectTestLoad(object.get(),
+                std::string("<learningobject title=\"") + c.title + "\" " + kLearningObjectPlace + "/>"),
             S_OK);
         QImage image = mosaiq::test::makeCanvas(260, 160);
         boost::shared_ptr<LearningObjectTestContext> gc(new LearningObjectTestContext(&image));
@@ -294,8 +304,8 @@ TEST_F(CoAnnotationLearningObjectTest, TileLayout)
         EXPECT_EQ(resource->count("DrawLearningObjectMark"), 1);
         EXPECT_EQ(resource->calls().back().rect.Width, 18);
         resource = boost::make_shared<RecordingResource>();
-        resource->setLearningObjectImage(boost::make_shared<GXImage>(QPixmap::fromImage(
-            QImage::fromData(MediaTestPictures::Png(16, 16, Qt::blue)))));
+        resource->setLearningObjectImage(boost::make_shared<GXImage>(
+            QPixmap::fromImage(QImage::fromData(MediaTestPictures::Png(16, 16, Qt::blue)))));
         pAnnotationResource_G = resource;
     }
     // Outside the update rectangle nothing is drawn; no context is refused.
@@ -305,7 +315,8 @@ TEST_F(CoAnnotationLearningObjectTest, TileLayout)
     boost::shared_ptr<LearningObjectTestContext> gc(new LearningObjectTestContext(&image));
     EXPECT_EQ(object->DrawAnnotation(gc, RectF(500, 500, 10, 10), false, 1.0f), S_OK);
     EXPECT_TRUE(gc->fills.empty());
-    EXPECT_EQ(object->DrawAnnotation(boost::shared_ptr<GXGraphicsContext>(), RectF(0, 0, 9, 9), true, 1.0f), E_INVALIDARG);
+    EXPECT_EQ(object->DrawAnnotation(boost::shared_ptr<GXGraphicsContext>(), RectF(0, 0, 9, 9), true, 1.0f),
+        E_INVALIDARG);
 }
 
 TEST_F(CoAnnotationLearningObjectTest, MadeFromALinkByTheCore)
@@ -326,14 +337,16 @@ TEST_F(CoAnnotationLearningObjectTest, PackageIsADependency)
 {
     TestWorkingSet workingSet;
     ASSERT_TRUE(workingSet.AddFile(L"course.zip", "PK"));
-    std::unique_ptr<LearningObjectTestProbe, LearningObjectTestDeleter> object(new LearningObjectTestProbe(&workingSet));
+    std::unique_ptr<LearningObjectTestProbe, LearningObjectTestDeleter> object(
+        new LearningObjectTestProbe(&workingSet));
     ASSERT_EQ(LearningObjectTestLoad(object.get(), "<learningobject " + kLearningObjectPlace + "/>"), S_OK);
     // The token as the test working set hands it out.
     object->m_strLearningObjectTarget = L"course.zip";
     COrvanFilePathArray images, sounds, flash, video, attachments, models, widgets, metadata;
-    EXPECT_EQ(CAnnotationManipulator::GetDependenciesForAnnotation(object.get(), workingSet.Folder(), images, sounds,
-                  flash, video, attachments, models, widgets, metadata),
+    EXPECT_EQ(CAnnotationManipulator::GetDependenciesForAnnotation(object.get(), workingSet.Folder(), images,
+                  sounds, flash, video, attachments, models, widgets, metadata),
         S_OK);
     ASSERT_EQ(images.GetCount(), 1u);
-    EXPECT_EQ(images[0].GetFilePathString(), workingSet.GetPathNameForToken(L"course.zip").GetFilePathString());
+    EXPECT_EQ(
+        images[0].GetFilePathString(), workingSet.GetPathNameForToken(L"course.zip").GetFilePathString());
 }

@@ -254,7 +254,8 @@ TEST_F(CoAnnotationMetafileXmlTest, PointChildrenDroppedLinesKept)
     ASSERT_EQ(S_OK,
         CXMLAnnotationHelper::CreateAnnotationFromXMLText(
             "<g class=\"metafile\"><rect x=\"5\" y=\"5\" width=\"0\" height=\"0\"/>"
-            "<rect x=\"10\" y=\"10\" width=\"50\" height=\"0\"/><rect x=\"0\" y=\"0\" width=\"20\" height=\"20\"/>"
+            "<rect x=\"10\" y=\"10\" width=\"50\" height=\"0\"/><rect x=\"0\" y=\"0\" width=\"20\" "
+            "height=\"20\"/>"
             "<rect x=\"70\" y=\"0\" width=\"0\" height=\"40\"/></g>",
             nullptr, &made, false));
     ASSERT_TRUE(made);

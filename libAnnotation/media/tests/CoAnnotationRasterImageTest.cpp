@@ -1,8 +1,8 @@
 #include "CoAnnotationRasterImage.h"
 
+#include "AnnotationFactory.h"
 #include "Base64.h"
 #include "CBoolProp.h"
-#include "AnnotationFactory.h"
 #include "CFileManipulator.h"
 #include "CLongProp.h"
 #include "CStringProp.h"
@@ -88,7 +88,8 @@ std::string Base64Of(const QByteArray& bytes)
 QByteArray DecodeDataValue(const QString& value)
 {
     const QString prefix = QStringLiteral("data:;base64,");
-    return value.startsWith(prefix) ? QByteArray::fromBase64(value.mid(prefix.size()).toLatin1()) : QByteArray();
+    return value.startsWith(prefix) ? QByteArray::fromBase64(value.mid(prefix.size()).toLatin1())
+                                    : QByteArray();
 }
 
 // A file the program itself put in its private temporary folder.
@@ -156,7 +157,8 @@ TEST(CoAnnotationRasterImagePreScaleTest, MovingMakesANewCopyStayingReusesIt)
     ASSERT_TRUE(workingSet.AddFile(L"imagesbig.png", MediaTestPictures::Png(2000, 1000, Qt::blue)));
     ProbePtr image = MakeProbe(&workingSet);
     ASSERT_EQ(S_OK,
-        LoadFromText(image.get(), "<image x=\"0\" y=\"0\" width=\"500\" height=\"250\" xlink:href=\"imagesbig.png\"/>"));
+        LoadFromText(image.get(),
+            "<image x=\"0\" y=\"0\" width=\"500\" height=\"250\" xlink:href=\"imagesbig.png\"/>"));
     mosaiq::test::GXTestCanvas canvas(600, 400);
     ASSERT_EQ(S_OK, image->DrawAnnotation(canvas.gc, RectF(0, 0, 600, 400), false, 1.0f));
     ASSERT_EQ(image->m_ScaledImages.size(), 1u);
@@ -199,7 +201,8 @@ double MeanDifference(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q));
         }
     return sum / (3.0 * a.width() * a.height());
 }
@@ -253,7 +256,8 @@ TEST(CoAnnotationRasterImagePreScaleTest, DeviceCopyPaintsWhatTheCopyWould)
         { 0.5f, 0, 0, 0, false, 2, 0, 0 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale << ", " << c.degrees << " degrees, ratio " << c.ratio);
+        SCOPED_TRACE(
+            testing::Message() << "scale " << c.scale << ", " << c.degrees << " degrees, ratio " << c.ratio);
         ProbePtr image = MakeProbe(&workingSet);
         ASSERT_EQ(S_OK,
             LoadFromText(image.get(),
@@ -346,7 +350,8 @@ TEST(CoAnnotationRasterImagePreScaleTest, SparseGifDrawsWithinTheCap)
     ASSERT_TRUE(workingSet.AddFile(L"imagessparse.gif", gif));
     ProbePtr image = MakeProbe(&workingSet);
     ASSERT_EQ(S_OK,
-        LoadFromText(image.get(), "<image x=\"0\" y=\"0\" width=\"590\" height=\"433\" xlink:href=\"imagessparse.gif\"/>"));
+        LoadFromText(image.get(),
+            "<image x=\"0\" y=\"0\" width=\"590\" height=\"433\" xlink:href=\"imagessparse.gif\"/>"));
     ASSERT_EQ(image->m_ImageType, unsigned(CoAnnotationRasterImage::ImageTypeAnimatedGif));
     ASSERT_EQ(image->m_FrameDelays.GetCount(), 17u);
     mosaiq::test::GXTestCanvas canvas(100, 100);
@@ -408,7 +413,8 @@ TEST(CoAnnotationRasterImageSharedAnimationTest, EachObjectPlaysItsOwnFrames)
     ProbePtr second = MakeProbe(&workingSet);
     for (RasterImageProbe* image : { first.get(), second.get() }) {
         ASSERT_EQ(S_OK,
-            LoadFromText(image, "<image x=\"0\" y=\"0\" width=\"8\" height=\"6\" xlink:href=\"imagesanim.gif\"/>"));
+            LoadFromText(
+                image, "<image x=\"0\" y=\"0\" width=\"8\" height=\"6\" xlink:href=\"imagesanim.gif\"/>"));
         image->RegisterAppRequest(&redraws);
     }
     const auto shown = [](RasterImageProbe* image) {
@@ -434,7 +440,8 @@ TEST(CoAnnotationRasterImageSharedAnimationTest, EachObjectPlaysItsOwnFrames)
 
 TEST_F(CoAnnotationRasterImageAnimationTest, ShortDelaysPlayAHundredMilliseconds)
 {
-    workingSet.AddFile(L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#00ff00", "#0000ff" }, { 0, 50, 90 }));
+    workingSet.AddFile(
+        L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#00ff00", "#0000ff" }, { 0, 50, 90 }));
     ProbePtr image = MakeProbe(&workingSet);
     ASSERT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"imagesanim.gif\"/>"));
     EXPECT_EQ(image->m_ImageType, unsigned(CoAnnotationRasterImage::ImageTypeAnimatedGif));
@@ -549,7 +556,8 @@ TEST_F(CoAnnotationRasterImageLoadTest, ReferencesByKind)
     for (const auto& c : cases) {
         const int before = FilesIn(workingSet.Folder());
         ProbePtr image = MakeProbe(&workingSet);
-        EXPECT_EQ(c.result, LoadFromText(image.get(), "<image " + kPlace + " " + c.attributes + "/>")) << c.name;
+        EXPECT_EQ(c.result, LoadFromText(image.get(), "<image " + kPlace + " " + c.attributes + "/>"))
+            << c.name;
         EXPECT_EQ(FilesIn(workingSet.Folder()), before + (c.copied ? 1 : 0)) << c.name;
         CStringProp token(PROPERTYID(37));
         EXPECT_EQ(SUCCEEDED(image->GetProperty(&token)), c.hasToken) << c.name;
@@ -565,7 +573,8 @@ TEST_F(CoAnnotationRasterImageLoadTest, WithoutWorkingSetOnlyPrivateFilesAreRead
     const COrvanFilePath inside = PrivateFile(png);
     {
         ProbePtr image = MakeProbe(nullptr);
-        EXPECT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"" + OutsideFile() + "\"/>"));
+        EXPECT_EQ(
+            S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"" + OutsideFile() + "\"/>"));
         CStringProp path(PROPERTYID(38));
         EXPECT_EQ(E_NOTIMPL, image->GetProperty(&path));
         mosaiq::test::GXTestCanvas canvas(80, 80);
@@ -574,7 +583,8 @@ TEST_F(CoAnnotationRasterImageLoadTest, WithoutWorkingSetOnlyPrivateFilesAreRead
     COrvanFilePath copy;
     {
         ProbePtr image = MakeProbe(nullptr);
-        EXPECT_EQ(S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"" + Utf8(inside) + "\"/>"));
+        EXPECT_EQ(
+            S_OK, LoadFromText(image.get(), "<image " + kPlace + " xlink:href=\"" + Utf8(inside) + "\"/>"));
         CStringProp path(PROPERTYID(38));
         ASSERT_EQ(S_OK, image->GetProperty(&path));
         copy = COrvanFilePath(path.m_Value);
@@ -599,11 +609,14 @@ TEST_F(CoAnnotationRasterImageLoadTest, BadInput)
         std::string attributes;
         HRESULT result;
     } cases[] = {
-        { "not a picture", "x=\"0\" y=\"0\" width=\"5\" height=\"5\" xlink:href=\"" + Base64Of("plain words") + "\"", E_FAIL },
+        { "not a picture",
+            "x=\"0\" y=\"0\" width=\"5\" height=\"5\" xlink:href=\"" + Base64Of("plain words") + "\"",
+            E_FAIL },
         { "missing width", "x=\"0\" y=\"0\" height=\"5\" xlink:href=\"images\"", E_INVALIDARG },
         { "empty height", "x=\"0\" y=\"0\" width=\"5\" height=\"\" xlink:href=\"images\"", E_FAIL },
         { "width not a number", "x=\"0\" y=\"0\" width=\"nan\" height=\"5\" xlink:href=\"images\"", E_FAIL },
-        { "broken data", "x=\"0\" y=\"0\" width=\"5\" height=\"5\" xlink:href=\"data:;base64,!!!!\"", E_FAIL },
+        { "broken data", "x=\"0\" y=\"0\" width=\"5\" height=\"5\" xlink:href=\"data:;base64,!!!!\"",
+            E_FAIL },
     };
     for (const auto& c : cases) {
         ProbePtr image = MakeProbe(&workingSet);
@@ -612,7 +625,8 @@ TEST_F(CoAnnotationRasterImageLoadTest, BadInput)
     // A truncated GIF loads as far as it reads and draws without harm.
     ProbePtr image = MakeProbe(&workingSet);
     LoadFromText(image.get(),
-        "<image x=\"0\" y=\"0\" width=\"-5\" height=\"5\" xlink:href=\"" + Base64Of(gif.left(gif.size() / 2)) + "\"/>");
+        "<image x=\"0\" y=\"0\" width=\"-5\" height=\"5\" xlink:href=\"" + Base64Of(gif.left(gif.size() / 2))
+            + "\"/>");
     mosaiq::test::GXTestCanvas canvas(20, 20);
     image->DrawAnnotation(canvas.gc, RectF(0, 0, 20, 20), true, 1.0f);
 }
@@ -624,7 +638,9 @@ protected:
         EXPECT_TRUE(workingSet.AddFile(token, bytes));
         ProbePtr image = MakeProbe(&workingSet);
         const std::string href = MakeUTF8StringFromUnicodeString(token).GetString();
-        EXPECT_EQ(S_OK, LoadFromText(image.get(), "<image xml:id=\"annotation.pic\" " + kPlace + " xlink:href=\"" + href + "\"/>"));
+        EXPECT_EQ(S_OK,
+            LoadFromText(image.get(),
+                "<image xml:id=\"annotation.pic\" " + kPlace + " xlink:href=\"" + href + "\"/>"));
         return image;
     }
     TestWorkingSet workingSet;
@@ -634,10 +650,11 @@ TEST_F(CoAnnotationRasterImageSaveTest, EachFlavour)
 {
     const QByteArray png = MediaTestPictures::Png(6, 4, Qt::red);
     ProbePtr image = Loaded(L"images_photo.png", png);
-    const std::string head = "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-                             "RotationPoint=\"(320.000000,240.000000)\" transform=\"rotate(0.00,30.00,35.00)\" "
-                             "xml:id=\"annotation.pic\" visible=\"1\" x=\"10.00\" y=\"20.00\" width=\"40.00\" "
-                             "height=\"30.00\" xlink:href=\"";
+    const std::string head
+        = "<image xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+          "RotationPoint=\"(320.000000,240.000000)\" transform=\"rotate(0.00,30.00,35.00)\" "
+          "xml:id=\"annotation.pic\" visible=\"1\" x=\"10.00\" y=\"20.00\" width=\"40.00\" "
+          "height=\"30.00\" xlink:href=\"";
     const std::string data = Base64Of(png);
     const struct {
         XSAVE flavour;
@@ -713,7 +730,8 @@ TEST(CoAnnotationRasterImagePixelTest, OpacityHalvesAPngButNotAnAnimatedGif)
 {
     TestWorkingSet workingSet;
     ASSERT_TRUE(workingSet.AddFile(L"imagesred.png", MediaTestPictures::Png(8, 6, Qt::red)));
-    ASSERT_TRUE(workingSet.AddFile(L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#0000ff" }, { 100, 100 })));
+    ASSERT_TRUE(workingSet.AddFile(
+        L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#0000ff" }, { 100, 100 })));
     ProbePtr png = MakeProbe(&workingSet);
     ASSERT_EQ(S_OK, LoadFromText(png.get(), "<image " + kPlace + " xlink:href=\"imagesred.png\"/>"));
     EXPECT_EQ(S_OK, png->PutProperty(CLongProp(PROPERTYID(4), 128)));
@@ -776,7 +794,8 @@ TEST(CoAnnotationRasterImageFactoryTest, RegisteredTypesAndElements)
         ASSERT_TRUE(made) << int(type);
         EXPECT_EQ(made->GetAnnotationType(), type);
     }
-    ASSERT_TRUE(workingSet.AddFile(L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#0000ff" }, { 100, 300 })));
+    ASSERT_TRUE(workingSet.AddFile(
+        L"imagesanim.gif", MediaTestPictures::Gif({ "#ff0000", "#0000ff" }, { 100, 300 })));
     IAnnotation4Base* read = nullptr;
     ASSERT_EQ(S_OK,
         CXMLAnnotationHelper::CreateAnnotationFromXMLText(

@@ -114,7 +114,8 @@ TEST(CoAnnotationUrlTest, GoldenTextCarriesTheHomeAddressAsUtf8Twice)
     const std::string token = MakeUTF8StringFromUnicodeString(url->PreviewToken()).GetString();
     ASSERT_FALSE(token.empty());
     EXPECT_EQ(UrlTestWithoutId(xml),
-        "<g class=\"url\" homeurl=\"https://orvan.example/\xc3\xa9\" RotationPoint=\"(320.000000,240.000000)\" "
+        "<g class=\"url\" homeurl=\"https://orvan.example/\xc3\xa9\" "
+        "RotationPoint=\"(320.000000,240.000000)\" "
         "transform=\"rotate(0.00,110.00,70.00)\" xml:id=\"\" visible=\"1\" x=\"10.00\" y=\"20.00\" "
         "width=\"200.00\" height=\"100.00\"><image xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"10.00\" "
         "y=\"20.00\" width=\"200.00\" height=\"100.00\" xlink:href=\"images/"
@@ -143,11 +144,11 @@ TEST(CoAnnotationUrlTest, PlaceholderPictureOfTheObjectsSize)
     EXPECT_LT(edge.red(), 0x90);
     EXPECT_EQ(edge.alpha(), 255);
     // Only the picture went into the working set: no temporary file stays.
-    EXPECT_EQ(QDir(QFile::decodeName(COrvanDirectoryPath::GetTempFileDirectoryPath()
-                                        .GetDirectoryPathStringA_UTF8()
-                                        .GetString()))
-                  .entryList({ "*.png" }, QDir::Files)
-                  .size(),
+    EXPECT_EQ(
+        QDir(QFile::decodeName(
+                 COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathStringA_UTF8().GetString()))
+            .entryList({ "*.png" }, QDir::Files)
+            .size(),
         0);
 }
 
@@ -157,7 +158,8 @@ TEST(CoAnnotationUrlTest, EverySaveStoresThePictureAgain)
     UrlTestPtr url = UrlTestMake(&workingSet);
     url->put_RawPosition(0, 0, 50, 40, true);
     url->SetHomeUrl(L"https://orvan.example/");
-    ASSERT_EQ(UrlTestLoad(url.get(), "<g class=\"url\" homeurl=\"https://orvan.example/\" " + kUrlTestPlace + "/>"),
+    ASSERT_EQ(
+        UrlTestLoad(url.get(), "<g class=\"url\" homeurl=\"https://orvan.example/\" " + kUrlTestPlace + "/>"),
         S_OK);
     HRESULT hr = S_OK;
     UrlTestProperty(url.get(), 37, &hr);
@@ -218,7 +220,8 @@ TEST(CoAnnotationUrlTest, ImageChildReferences)
     };
     for (const auto& c : cases) {
         UrlTestWorkingSet workingSet;
-        workingSet.mapped = COrvanFilePath(MediaTestPictures::Wide(outside.path() + QStringLiteral("/mapped.png")));
+        workingSet.mapped
+            = COrvanFilePath(MediaTestPictures::Wide(outside.path() + QStringLiteral("/mapped.png")));
         ASSERT_TRUE(MediaTestPictures::Write(workingSet.mapped, png));
         UrlTestPtr url = UrlTestMake(&workingSet);
         const std::string xml
@@ -263,11 +266,12 @@ TEST(CoAnnotationUrlTest, PositionAttributes)
 // for every kind; one that is missing keeps the object where it was made.
 TEST(CoAnnotationUrlTest, ARefusedBoxRefusesTheObject)
 {
-    for (const char* place : { "x=\"1\" y=\"2\" width=\"-3\" height=\"4\"", "x=\"1\" y=\"2\" width=\"3\" height=\"-4\"",
-             "x=\"nan\" y=\"2\" width=\"3\" height=\"4\"" }) {
+    for (const char* place : { "x=\"1\" y=\"2\" width=\"-3\" height=\"4\"",
+             "x=\"1\" y=\"2\" width=\"3\" height=\"-4\"", "x=\"nan\" y=\"2\" width=\"3\" height=\"4\"" }) {
         UrlTestPtr url = UrlTestMake(nullptr);
         EXPECT_EQ(E_FAIL,
-            UrlTestLoad(url.get(), std::string("<g class=\"url\" homeurl=\"https://orvan.example/\" ") + place + "/>"))
+            UrlTestLoad(url.get(),
+                std::string("<g class=\"url\" homeurl=\"https://orvan.example/\" ") + place + "/>"))
             << place;
     }
 }
@@ -292,7 +296,8 @@ TEST(CoAnnotationUrlTest, RefusedAddressIsKeptButNotOpened)
     boost::shared_ptr<RecordingBrowserDelegate> view(new RecordingBrowserDelegate);
     UrlTestPtr url = UrlTestMake(&workingSet);
     ASSERT_TRUE(url->SetBrowserDelegate(view));
-    ASSERT_EQ(UrlTestLoad(url.get(), "<g class=\"url\" homeurl=\"javascript:x\" " + kUrlTestPlace + "/>"), S_OK);
+    ASSERT_EQ(
+        UrlTestLoad(url.get(), "<g class=\"url\" homeurl=\"javascript:x\" " + kUrlTestPlace + "/>"), S_OK);
     EXPECT_TRUE(view->Addresses().empty());
     EXPECT_TRUE(url->GetUrl().empty());
     const std::string xml = UrlTestSave(url.get());
@@ -325,7 +330,8 @@ TEST(CoAnnotationUrlTest, FactoryAndTableCells)
 {
     RegisterMediaAnnotations();
     TestWorkingSet workingSet;
-    CComPtr<IAnnotation4Base> url = CreateUrlAnnotation(boost::shared_ptr<ITempFileManager>(&workingSet, [](auto*) { }));
+    CComPtr<IAnnotation4Base> url
+        = CreateUrlAnnotation(boost::shared_ptr<ITempFileManager>(&workingSet, [](auto*) {}));
     ASSERT_TRUE(url);
     EXPECT_EQ(url->GetAnnotationType(), ANNOTATION_URL);
     EXPECT_FALSE(url->CanBeDroppedIntoTable());
@@ -343,8 +349,9 @@ TEST(CoAnnotationUrlTest, GermanProcessLocaleKeepsDecimalPoints)
     }
     std::setlocale(LC_ALL, "de_DE.UTF-8");
     UrlTestPtr url = UrlTestMake(nullptr);
-    const HRESULT loaded
-        = UrlTestLoad(url.get(), "<g class=\"url\" homeurl=\"https://orvan.example/\" x=\"10.5\" y=\"2\" width=\"3.25\" height=\"4\"/>");
+    const HRESULT loaded = UrlTestLoad(url.get(),
+        "<g class=\"url\" homeurl=\"https://orvan.example/\" x=\"10.5\" y=\"2\" width=\"3.25\" "
+        "height=\"4\"/>");
     RectF rect;
     url->get_RawPosition(&rect);
     const std::string xml = UrlTestSave(url.get());

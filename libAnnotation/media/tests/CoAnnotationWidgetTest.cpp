@@ -1,5 +1,5 @@
-#include "CoAnnotationUrl.h"
 #include "CoAnnotationWidget.h"
+#include "CoAnnotationUrl.h"
 
 #include "CAnnotationManipulator.h"
 #include "CStringProp.h"
@@ -55,12 +55,16 @@ protected:
         ASSERT_TRUE(workingSet.AddFile(L"site", "folder"));
         CAnnotationManipulator::GetWidgetRedirectHandler()->SetRedirectHandler(&hook);
     }
-    void TearDown() override { CAnnotationManipulator::GetWidgetRedirectHandler()->SetRedirectHandler(nullptr); }
+    void TearDown() override
+    {
+        CAnnotationManipulator::GetWidgetRedirectHandler()->SetRedirectHandler(nullptr);
+    }
     WidgetTestPtr Make(ITempFileManager* set) { return WidgetTestPtr(new CoAnnotationWidget(set)); }
 
     TestWorkingSet workingSet;
     RecordingWidgetRedirectHandler hook;
-    const std::string element = "<g class=\"html\" x=\"0\" y=\"0\" width=\"200\" height=\"150\" xlink:href=\"site\"/>";
+    const std::string element
+        = "<g class=\"html\" x=\"0\" y=\"0\" width=\"200\" height=\"150\" xlink:href=\"site\"/>";
 };
 
 } // namespace
@@ -75,7 +79,8 @@ TEST_F(CoAnnotationWidgetTest, LoadAsksTheHook)
     EXPECT_EQ(WidgetTestLoad(widget.get(), element), S_OK);
     EXPECT_EQ(widget->WidgetToken(), CAtlString(L"site"));
     // No reference, or no working set: refused.
-    EXPECT_EQ(WidgetTestLoad(widget.get(), "<g class=\"html\" x=\"0\" y=\"0\" width=\"9\" height=\"9\"/>"), E_FAIL);
+    EXPECT_EQ(
+        WidgetTestLoad(widget.get(), "<g class=\"html\" x=\"0\" y=\"0\" width=\"9\" height=\"9\"/>"), E_FAIL);
     WidgetTestPtr alone = Make(nullptr);
     EXPECT_EQ(WidgetTestLoad(alone.get(), element), E_FAIL);
     EXPECT_EQ(alone->WidgetToken(), CAtlString(L"site"));
@@ -89,10 +94,12 @@ TEST_F(CoAnnotationWidgetTest, GoldenTextHasAnEmptyIndexFileName)
     const std::string xml = WidgetTestSave(widget.get());
     const std::string token = MakeUTF8StringFromUnicodeString(widget->PreviewToken()).GetString();
     EXPECT_EQ(xml,
-        "<g class=\"html\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"site\" IndexFileName=\"\" "
+        "<g class=\"html\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" xlink:href=\"site\" "
+        "IndexFileName=\"\" "
         "RotationPoint=\"(320.000000,240.000000)\" transform=\"rotate(0.00,100.00,75.00)\" xml:id=\"\" "
         "visible=\"1\" x=\"0.00\" y=\"0.00\" width=\"200.00\" height=\"150.00\"><image "
-        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0.00\" y=\"0.00\" width=\"200.00\" height=\"150.00\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"0.00\" y=\"0.00\" width=\"200.00\" "
+        "height=\"150.00\" "
         "xlink:href=\"images/"
             + token + "\"/></g>");
 }
@@ -198,8 +205,8 @@ TEST_F(CoAnnotationWidgetTest, MadeFromAFolderAndListedAsDependency)
     EXPECT_EQ(static_cast<CoAnnotationWidget*>(object.p)->WidgetToken(), CAtlString(L"folder"));
 
     COrvanFilePathArray images, sounds, flash, video, attachments, models, widgets, metadata;
-    EXPECT_EQ(CAnnotationManipulator::GetDependenciesForAnnotation(object, workingSet.Folder(), images, sounds, flash,
-                  video, attachments, models, widgets, metadata),
+    EXPECT_EQ(CAnnotationManipulator::GetDependenciesForAnnotation(object, workingSet.Folder(), images,
+                  sounds, flash, video, attachments, models, widgets, metadata),
         S_OK);
     ASSERT_EQ(widgets.GetCount(), 1u);
     EXPECT_EQ(widgets[0].GetFilePathString(), workingSet.GetPathNameForToken(L"folder").GetFilePathString());

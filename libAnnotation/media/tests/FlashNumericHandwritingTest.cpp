@@ -31,15 +31,15 @@ TEST_F(FlashNumericHandwritingFiles, ListedDigestsMatchInAnyCase)
 
     CAtlString upper(FlashNumericMovieDigest);
     upper.MakeUpper();
-    SetFlashNumericHandwritingChecksums({CAtlString(L"not a digest"), upper});
+    SetFlashNumericHandwritingChecksums({ CAtlString(L"not a digest"), upper });
     EXPECT_TRUE(FlashUsesNumericHandwriting(movie));
     EXPECT_TRUE(FlashUsesNumericHandwriting(movie)); // digested again, same answer
     EXPECT_FALSE(FlashUsesNumericHandwriting(other));
 
     // The set is replaced whole: the old entry is gone.
-    SetFlashNumericHandwritingChecksums({CAtlString(L"0123456789abcdef0123456789abcdef")});
+    SetFlashNumericHandwritingChecksums({ CAtlString(L"0123456789abcdef0123456789abcdef") });
     EXPECT_FALSE(FlashUsesNumericHandwriting(movie));
-    SetFlashNumericHandwritingChecksums({CAtlString(FlashNumericMovieDigest)});
+    SetFlashNumericHandwritingChecksums({ CAtlString(FlashNumericMovieDigest) });
     EXPECT_TRUE(FlashUsesNumericHandwriting(movie));
     SetFlashNumericHandwritingChecksums({});
     EXPECT_FALSE(FlashUsesNumericHandwriting(movie));
@@ -48,9 +48,10 @@ TEST_F(FlashNumericHandwritingFiles, ListedDigestsMatchInAnyCase)
 TEST_F(FlashNumericHandwritingFiles, FilesThatCannotBeMappedAreNotListed)
 {
     // The digest of empty input is listed: an empty file must still not match.
-    SetFlashNumericHandwritingChecksums({CAtlString(L"d41d8cd98f00b204e9800998ecf8427e")});
+    SetFlashNumericHandwritingChecksums({ CAtlString(L"d41d8cd98f00b204e9800998ecf8427e") });
     EXPECT_FALSE(FlashUsesNumericHandwriting(Write("empty.swf", QByteArray())));
-    EXPECT_FALSE(FlashUsesNumericHandwriting(COrvanFilePath(CAtlString(folder.filePath(QStringLiteral("missing.swf"))))));
+    EXPECT_FALSE(FlashUsesNumericHandwriting(
+        COrvanFilePath(CAtlString(folder.filePath(QStringLiteral("missing.swf"))))));
 
     QFile sparse(folder.filePath(QStringLiteral("huge.swf")));
     ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));

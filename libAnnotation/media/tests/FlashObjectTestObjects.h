@@ -94,12 +94,14 @@ public:
     void OnFlashWindowMessage(unsigned int message, unsigned long wParam, long lParam) override
     {
         char text[64];
-        snprintf(text, sizeof text, "Message %#x %lu %#lx", message, wParam, static_cast<unsigned long>(lParam));
+        snprintf(
+            text, sizeof text, "Message %#x %lu %#lx", message, wParam, static_cast<unsigned long>(lParam));
         log(text);
     }
     long ShowFlashMenu() override { return log("ShowFlashMenu"), E_FAIL; }
     boost::shared_ptr<GXBitmap> GetFlashSnapshotAsGXBitmapPtr(bool) override { return snapshot; }
-    bool HookupFlashControl(const COrvanFilePath& movie, CSize& size, IAppWindowInformation*, const RectF&) override
+    bool HookupFlashControl(
+        const COrvanFilePath& movie, CSize& size, IAppWindowInformation*, const RectF&) override
     {
         log("Hookup");
         hookedMovie = movie;
@@ -110,8 +112,8 @@ public:
     }
     long UnhookFlashControl() override { return log("Unhook"), 1; }
     void ResizeInternalFlashControlToScreenPixels(CSize size) override { resizes.push_back(size); }
-    void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>&, RectF destination, RectF source, int alpha,
-        bool) override
+    void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>&, RectF destination, RectF source,
+        int alpha, bool) override
     {
         drawn.push_back({ destination, source });
         drawnAlpha = alpha;
@@ -169,7 +171,10 @@ public:
             + "</type><variable>v</variable></a>";
         FSCommandHandler(CAtlStringA("register"), CAtlStringA(text.c_str()));
     }
-    void Content(const char* object, const char* text) { FSCommandHandler(CAtlStringA(object), CAtlStringA(text)); }
+    void Content(const char* object, const char* text)
+    {
+        FSCommandHandler(CAtlStringA(object), CAtlStringA(text));
+    }
     std::vector<std::wstring> Received(const std::wstring& variable) const
     {
         std::vector<std::wstring> values;

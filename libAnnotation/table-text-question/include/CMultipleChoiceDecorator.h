@@ -46,8 +46,8 @@ public:
     // On a choice without parts: appends a placeholder label, the object and
     // an empty button part. A choice that has parts keeps them.
     HRESULT CreateNewChoice(CComPtr<IAnnotation4Base> inner) override;
-    virtual HRESULT CreateNewChoice(const CAtlString& label, const CFontInfo* labelFont, const CAtlString& body,
-        const CFontInfo* bodyFont, const CAtlStringA& format);
+    virtual HRESULT CreateNewChoice(const CAtlString& label, const CFontInfo* labelFont,
+        const CAtlString& body, const CFontInfo* bodyFont, const CAtlStringA& format);
     HRESULT LoadFromXML(TiXmlElement* element) override;
     HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long index) override;
 
@@ -86,7 +86,10 @@ public:
     // other part, E_FAIL when the part does not exist.
     HRESULT InsertAnnotation(IAnnotation4Base* object, int part) override;
     void InsertAnnotations(IAnnotation4List*) override { }
-    HRESULT InsertAnnotation2(IAnnotation4Base* object, int part) override { return InsertAnnotation(object, part); }
+    HRESULT InsertAnnotation2(IAnnotation4Base* object, int part) override
+    {
+        return InsertAnnotation(object, part);
+    }
     void RemoveAll() override { }
     using CCompoundAnnotation::GetSubAnnotationByPoint;
     CComPtr<IAnnotation4Base> GetSubAnnotationByPoint(
@@ -104,7 +107,8 @@ public:
     HRESULT SetupInitialPosition();
     HRESULT SetupInitialPosForPreKQ1Questions();
     void SaveButtonLabelPosition(CComPtr<IAnnotation4Base>& button, RectF& buttonRect, RectF& labelRect);
-    void RestoreButtonLabelPosition(CComPtr<IAnnotation4Base> const& button, RectF& buttonRect, RectF& labelRect);
+    void RestoreButtonLabelPosition(
+        CComPtr<IAnnotation4Base> const& button, RectF& buttonRect, RectF& labelRect);
 
     // The look texts, as the factory reads them.
     static const char* RoundLookXml(bool selected);

@@ -59,7 +59,8 @@ public:
     HRESULT DrawAnnotation(const Context& context, tagRECT* clip, bool flag, float scale) override;
     HRESULT GetAnnotationAsVectorList(bool flag, CAtlArray<tagPenPointF>& points, bool flag2) override;
     HRESULT InitializeAnnotationFromVectorList(CAtlArray<PointF>& points) override;
-    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateButtonDown(
+        const Context& context, float x, float y, unsigned int flags, float scale) override;
     HRESULT OnCreateMouseMove(
         const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* redraw) override;
     HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;
@@ -123,7 +124,8 @@ public:
 
     // The frame, the mark and the text, placed beside the choice by the
     // feedback placement, as one group; empty when no group can be made.
-    CComPtr<IAnnotation4Base> CreateFeedbackGroup(CComPtr<IAnnotation4Base> mark, CComPtr<IAnnotation4Base> text);
+    CComPtr<IAnnotation4Base> CreateFeedbackGroup(
+        CComPtr<IAnnotation4Base> mark, CComPtr<IAnnotation4Base> text);
 
     // The feedback frame's element: a closed polygon through the corners,
     // numbers with two decimals and a full stop.

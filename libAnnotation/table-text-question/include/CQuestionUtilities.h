@@ -65,7 +65,8 @@ public:
 
     // Records. Records that do not parse leave the outputs unchanged; null
     // objects answer false, empty or 0.
-    static void GetQuestionAttributes(IAnnotation4Base* question, const boost::shared_ptr<CQuestionAttributes>& out);
+    static void GetQuestionAttributes(
+        IAnnotation4Base* question, const boost::shared_ptr<CQuestionAttributes>& out);
     // 0 without a "label" attribute.
     static int GetRawChoiceLabel(IAnnotation4Base* choice);
     // The choice's record with "label" and "format" set, as XML text; a
@@ -87,8 +88,8 @@ public:
     // Labels and display. Results are plain text.
     static CAtlString MapLabelToDisplay(int n, const CAtlStringA& labelstyle, ANNOTATION_TYPE type);
     static CAtlString MapBodyToDisplay(int n, const CAtlStringA& labelstyle, const CAtlString& body);
-    static void SetTranslations(const CAtlString& trueWord, const CAtlString& falseWord, const CAtlString& yesWord,
-        const CAtlString& noWord);
+    static void SetTranslations(const CAtlString& trueWord, const CAtlString& falseWord,
+        const CAtlString& yesWord, const CAtlString& noWord);
     static CAtlString GetJrSymbolFromLabel(const CAtlString& label);
     static CAtlString GetFormattedNumberDisplay(CAtlString number);
     static CAtlString GetFormattedNumberStorage(CAtlString number);
@@ -115,7 +116,8 @@ public:
         const CAtlString& text, const CAtlStringA& format, const CFontInfo* font, bool unused);
     static CComPtr<IAnnotation4Base> CreateQuestionShortQuestionAnnotation(
         CComPtr<IAnnotation4Base> inner, bool numeric, SHORTANSWERCREATESTYLE style);
-    static CComPtr<IAnnotation4Base> CreateLeftOrderingQuestionChoiceAnnotation(const CAtlString& text, int label);
+    static CComPtr<IAnnotation4Base> CreateLeftOrderingQuestionChoiceAnnotation(
+        const CAtlString& text, int label);
     // A tick, a cross or an arrow; null for any other mark.
     static CComPtr<IAnnotation4Base> CreateCorrectnessAnnotation(E_CORRECTNESS mark);
     static void ChangeQuestionChoicesToMatchFormat(CAnnotationArray& objects);

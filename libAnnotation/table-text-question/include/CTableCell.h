@@ -87,8 +87,8 @@ public:
 
     // One "svg" element of class "cell": the shown flag, then (except in
     // the web-page export) the rectangle, "st_cellset" and the content's
-    // own element; in the web-page export the cell's HTML form instead. The content's failure is passed on; nothing for a null
-    // writer.
+    // own element; in the web-page export the cell's HTML form instead. The content's failure is passed on;
+    // nothing for a null writer.
     HRESULT SaveToXML(XSAVE flavour, IORVANXMLWriter* writer);
     // The web-page export's form: a "rect" of the rectangle with the fill's
     // and the outline's attributes around the content's element. The

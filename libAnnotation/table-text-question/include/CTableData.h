@@ -77,7 +77,8 @@ public:
     // registered and hooked, a text lends the cell its font, and the
     // content is fitted and rewrapped. The former content's identifier,
     // -1 for none or an index that names no cell.
-    int SetCellContent(int index, IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window);
+    int SetCellContent(
+        int index, IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window);
     // The first object goes into the cell under the point (or the given
     // cell); tables are refused (the cell is still listed, no undo
     // record). The former content is released without being detached: the
@@ -124,7 +125,8 @@ public:
     virtual int GetRawRows() const;
     virtual int GetRawColumns() const;
     virtual bool GetCellBoundingBox(int index, float& x, float& y, float& width, float& height) const;
-    virtual bool GetGridBoundingBox(int row, int column, float& x, float& y, float& width, float& height) const;
+    virtual bool GetGridBoundingBox(
+        int row, int column, float& x, float& y, float& width, float& height) const;
     // Borrowed: no reference is added.
     virtual bool GetCellContent(int index, IAnnotation4Base** content) const;
 
@@ -273,8 +275,9 @@ public:
     // the selection (false or no change otherwise). Predicates throw the
     // cell list's std::out_of_range for an index outside the table.
     // Bounds are left, top, right, bottom; outputs stay without a cell.
-    void FindSelectionBounds(boost::shared_ptr<CVerticalSeperator>* left, boost::shared_ptr<CHorizontalSeperator>* top,
-        boost::shared_ptr<CVerticalSeperator>* right, boost::shared_ptr<CHorizontalSeperator>* bottom) const;
+    void FindSelectionBounds(boost::shared_ptr<CVerticalSeperator>* left,
+        boost::shared_ptr<CHorizontalSeperator>* top, boost::shared_ptr<CVerticalSeperator>* right,
+        boost::shared_ptr<CHorizontalSeperator>* bottom) const;
     bool FindCellBounds(const CAtlArray<int>& list, boost::shared_ptr<CVerticalSeperator>* left,
         boost::shared_ptr<CHorizontalSeperator>* top, boost::shared_ptr<CVerticalSeperator>* right,
         boost::shared_ptr<CHorizontalSeperator>* bottom) const;
@@ -317,8 +320,8 @@ public:
     void RecalculateCellHeightsAfterSeperatorMove(boost::shared_ptr<CVerticalSeperator> seperator);
     // Joins collinear lines (within 5) that meet end to end.
     void CombineRelatedSeperators();
-    void ReplaceHorizontalLine(
-        const boost::shared_ptr<CHorizontalSeperator>& from, const boost::shared_ptr<CHorizontalSeperator>& to);
+    void ReplaceHorizontalLine(const boost::shared_ptr<CHorizontalSeperator>& from,
+        const boost::shared_ptr<CHorizontalSeperator>& to);
     void ReplaceVerticalLine(
         const boost::shared_ptr<CVerticalSeperator>& from, const boost::shared_ptr<CVerticalSeperator>& to);
     void RemoveSeperator(const boost::shared_ptr<CHorizontalSeperator>& seperator);
@@ -387,8 +390,8 @@ private:
     // New lines from edge records (sorted, joined, bounded and attached to
     // the cells' stored rectangles). With check, E_INVALIDARG for a line
     // without both bounds or a cell without four sides.
-    HRESULT RebuildSeperatorsFromRecords(std::vector<SEPCOORDV>& verticals, std::vector<SEPCOORDH>& horizontals,
-        bool check);
+    HRESULT RebuildSeperatorsFromRecords(
+        std::vector<SEPCOORDV>& verticals, std::vector<SEPCOORDH>& horizontals, bool check);
     int FindSeperatorIndex(const boost::shared_ptr<CVerticalSeperator>& seperator) const;
     int FindSeperatorIndex(const boost::shared_ptr<CHorizontalSeperator>& seperator) const;
 

@@ -22,7 +22,8 @@ public:
     CTableSnapshot(const CAtlArray<boost::shared_ptr<CTableCell>>& cells,
         const CAtlArray<boost::shared_ptr<CHorizontalSeperator>>& horizontal,
         const CAtlArray<boost::shared_ptr<CVerticalSeperator>>& vertical,
-        const CAtlArray<GXBrushConfigure>& brushConfigs, const CAtlArray<boost::shared_ptr<GXBrush>>& brushes);
+        const CAtlArray<GXBrushConfigure>& brushConfigs,
+        const CAtlArray<boost::shared_ptr<GXBrush>>& brushes);
     CTableSnapshot(const CTableSnapshot&) = delete;
     CTableSnapshot& operator=(const CTableSnapshot&) = delete;
     ~CTableSnapshot() override;

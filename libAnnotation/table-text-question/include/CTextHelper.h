@@ -8,8 +8,8 @@
 
 #include "CAtlString.h"
 #include "CComPtr.h"
-#include "RectF.h"
 #include "CRect.h"
+#include "RectF.h"
 #include "WinTypes.h"
 
 class CFontInfo;
@@ -29,12 +29,14 @@ public:
     static HRESULT SetText(CComPtr<IAnnotation4Base> object, CAtlString& text, CFontInfo* font, int maxWidth,
         int maxHeight, bool wrap);
     // The object shows "face - size" in the font.
-    static HRESULT SetTextToFont(CComPtr<IAnnotation4Base> object, CFontInfo* font, int maxWidth, int maxHeight);
+    static HRESULT SetTextToFont(
+        CComPtr<IAnnotation4Base> object, CFontInfo* font, int maxWidth, int maxHeight);
     // The same with the object's own font.
     static HRESULT SetTextToFont(CComPtr<IAnnotation4Base> object, int maxWidth, int maxHeight);
     // text (a space when empty) in font after the object's text, wrapped at
     // width x 1.1 below 800, width from 800 up, 800 for 0 or -1. S_OK.
-    static HRESULT AppendText(CComPtr<IAnnotation4Base> object, CAtlString& text, CFontInfo* font, float width);
+    static HRESULT AppendText(
+        CComPtr<IAnnotation4Base> object, CAtlString& text, CFontInfo* font, float width);
     // New rich text (the caller's) with font's valid attributes applied to
     // all of text.
     static CTextProperties* Reformat(CTextProperties* text, CFontInfo* font);

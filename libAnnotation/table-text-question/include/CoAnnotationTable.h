@@ -94,13 +94,14 @@ public:
     unsigned int SetCellFillColor(int cell, unsigned int colour) override;
     HRESULT CloneSelectedAsTable(IAnnotation4Base** table) override;
     // An empty list, or a cell past the last, does nothing.
-    HRESULT DropAnnotations(
-        PointF point, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo, CAtlArray<int>* cells) override;
+    HRESULT DropAnnotations(PointF point, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo,
+        CAtlArray<int>* cells) override;
     HRESULT DropAnnotationsAt(
         int cell, CAnnotationArray& objects, CAtlArray<CTableDropUndo>& undo, CAtlArray<int>* cells) override;
     // The rectangle comes back in page points, mirrored with the table.
     CComPtr<IAnnotation4Base> StartEditingText(RectF* rect, int* cell) override;
-    int ReplaceAnnotation(CComPtr<IAnnotation4Base> oldContent, CComPtr<IAnnotation4Base> newContent) override;
+    int ReplaceAnnotation(
+        CComPtr<IAnnotation4Base> oldContent, CComPtr<IAnnotation4Base> newContent) override;
     HRESULT GetSelectedItemsProperty(CAnnProp* property) override;
     HRESULT GetSelectedAnnotationIDs(CAtlArray<ANNOTATION_ID>& ids) override;
     bool ShowDropFeedback(PointF point) override;
@@ -133,7 +134,8 @@ public:
     int GetRawRows() const override;
     int GetRawColumns() const override;
     bool GetCellBoundingBox(int cell, float& x, float& y, float& width, float& height) const override;
-    bool GetGridBoundingBox(int row, int column, float& x, float& y, float& width, float& height) const override;
+    bool GetGridBoundingBox(
+        int row, int column, float& x, float& y, float& width, float& height) const override;
     bool GetCellContent(int cell, IAnnotation4Base** content) const override;
     void HookUpControls(IAppWindowInformation* window) override;
     void UnhookControls() override;

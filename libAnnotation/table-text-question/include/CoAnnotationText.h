@@ -45,8 +45,9 @@ public:
         void EndInteractiveEditing() { }
         bool IsInteractiveEditing() const { return false; }
         using IAnnotation4ActiveContent::OnLButtonDown;
-        bool OnLButtonDown(const boost::shared_ptr<GXGraphicsContext>& context, PointF point, unsigned int flags,
-            float scale, CURSORACTION& cursorAction, tagINTERACTION_TYPE& interaction, boost::any value);
+        bool OnLButtonDown(const boost::shared_ptr<GXGraphicsContext>& context, PointF point,
+            unsigned int flags, float scale, CURSORACTION& cursorAction, tagINTERACTION_TYPE& interaction,
+            boost::any value);
         // Not handled: 1.
         int OnLButtonDown(unsigned int flags, PointF point, float scale, boost::any value) { return 1; }
         int OnMouseMove(unsigned int flags, PointF point, float scale, boost::any value) { return 1; }
@@ -80,7 +81,8 @@ public:
     tagRECT get_RedrawRect(bool extendAbove, float scale) override;
     using CAnnotationBase::DrawAnnotation;
     HRESULT DrawAnnotation(const Context& context, RectF clip, bool drawFlag, float scale) override;
-    HRESULT OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale) override;
+    HRESULT OnCreateButtonDown(
+        const Context& context, float x, float y, unsigned int flags, float scale) override;
     HRESULT OnCreateMouseMove(
         const Context& context, float x, float y, unsigned int flags, float scale, tagRECT* invalid) override;
     HRESULT OnCreateButtonUp(const Context& context, float x, float y, float scale) override;
@@ -110,8 +112,8 @@ public:
     // Properties 1 (colour) and 28 (font); false for any other.
     bool ApplyFormatingToTextAnnotation(const CAnnProp& property);
     void SetUpGraphics(const Context& context, RectF* clip);
-    HRESULT OnInternalCreateMouseMove(const Context& context, float x, float y, unsigned int flags, float scale,
-        tagRECT* invalid, bool forwardToShape);
+    HRESULT OnInternalCreateMouseMove(const Context& context, float x, float y, unsigned int flags,
+        float scale, tagRECT* invalid, bool forwardToShape);
     // The object's element (XSAVE 0) as text.
     CAtlStringA SaveToXMLString();
 

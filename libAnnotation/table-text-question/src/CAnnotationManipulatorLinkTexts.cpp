@@ -42,8 +42,8 @@ HRESULT LinkTextsHandOver(CComPtr<IAnnotation4Base>& object, IAnnotation4Base** 
 
 } // namespace
 
-HRESULT CAnnotationManipulator::CreateTextAnnotationForURL(
-    const CAtlString& address, const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result)
+HRESULT CAnnotationManipulator::CreateTextAnnotationForURL(const CAtlString& address,
+    const boost::shared_ptr<ITempFileManager>& workingSet, IAnnotation4Base** result)
 {
     CComPtr<IAnnotation4Base> object = LinkTextsCreate(address, workingSet.get());
     if (object)
@@ -51,8 +51,8 @@ HRESULT CAnnotationManipulator::CreateTextAnnotationForURL(
     return LinkTextsHandOver(object, result);
 }
 
-HRESULT CAnnotationManipulator::CreateTextAnnotationForLink(
-    const CAtlString& link, const CAtlString& text, ITempFileManager* workingSet, IAnnotation4Base** result, int)
+HRESULT CAnnotationManipulator::CreateTextAnnotationForLink(const CAtlString& link, const CAtlString& text,
+    ITempFileManager* workingSet, IAnnotation4Base** result, int)
 {
     CComPtr<IAnnotation4Base> object = LinkTextsCreate(text, workingSet);
     if (object) {

@@ -31,7 +31,8 @@ const CFontInfo kJuniorChoiceDefaultFont(CAtlString(L"Arial"), 1, 24, false, fal
 
 } // namespace
 
-CJuniorQuestionChoiceDecorator::CJuniorQuestionChoiceDecorator(ANNOTATION_TYPE type, ITempFileManager* workingSet)
+CJuniorQuestionChoiceDecorator::CJuniorQuestionChoiceDecorator(
+    ANNOTATION_TYPE type, ITempFileManager* workingSet)
     : CMultipleChoiceDecorator(type, workingSet)
 {
     m_nType = type;
@@ -74,7 +75,8 @@ CComPtr<IAnnotation4Base> CJuniorQuestionChoiceDecorator::MakeSymbolPicture(cons
         return none;
     }
     CAtlString token;
-    const HRESULT copied = m_pTempFileManager->CopyFileToWorkingSet(file, PictureNameHint(label, symbol), token);
+    const HRESULT copied
+        = m_pTempFileManager->CopyFileToWorkingSet(file, PictureNameHint(label, symbol), token);
     // The working set holds its own copy now.
     CFileManipulator::DeleteFile(file);
     if (FAILED(copied))
@@ -103,9 +105,11 @@ HRESULT CJuniorQuestionChoiceDecorator::CreateNewChoice(const CAtlString& label,
     CFontInfo lf = labelFont ? *labelFont : kJuniorChoiceDefaultFont;
     CFontInfo bf = bodyFont ? *bodyFont : kJuniorChoiceDefaultFont;
     CAtlString empty;
-    CComPtr<IAnnotation4Base> labelObject = CTextHelper::CreateTextAnnotation(empty, &lf, nullptr, 800, 1000, true);
+    CComPtr<IAnnotation4Base> labelObject
+        = CTextHelper::CreateTextAnnotation(empty, &lf, nullptr, 800, 1000, true);
     CAtlString bodyText = body.IsEmpty() ? CAtlString(L" ") : body;
-    CComPtr<IAnnotation4Base> bodyObject = CTextHelper::CreateTextAnnotation(bodyText, &bf, nullptr, 800, 1000, true);
+    CComPtr<IAnnotation4Base> bodyObject
+        = CTextHelper::CreateTextAnnotation(bodyText, &bf, nullptr, 800, 1000, true);
     if (!bodyObject)
         return E_FAIL;
     const float width = picture->get_RedrawRectF(true).Width;
@@ -198,7 +202,8 @@ HRESULT CJuniorQuestionChoiceDecorator::SaveToXML(XSAVE flavour, IORVANXMLWriter
     return SaveChoiceToXML("juniorquestionchoice", flavour, writer, index);
 }
 
-HRESULT CJuniorQuestionChoiceDecorator::DrawAnnotation(const Context& context, RectF clip, bool flag, float scale)
+HRESULT CJuniorQuestionChoiceDecorator::DrawAnnotation(
+    const Context& context, RectF clip, bool flag, float scale)
 {
     return CCompoundAnnotation::DrawAnnotation(context, clip, flag, scale);
 }

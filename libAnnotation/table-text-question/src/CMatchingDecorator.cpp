@@ -22,17 +22,20 @@ constexpr unsigned int kMatchingDecoratorHighlight = 0xC8A8D3FFu;
 constexpr unsigned int kMatchingDecoratorAnimation = 0xFF00008Bu;
 
 const char kMatchingDecoratorLeftPiece[]
-    = "<g class=\"group\"> <path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f L%f %f L%f %f L%f %f L%f %f L%f %f "
+    = "<g class=\"group\"> <path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f L%f %f L%f %f L%f %f L%f %f "
+      "L%f %f "
       "z\" fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" transform=\"rotate(0.00,139.61,133.15)\"/> "
       "<path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f L%f %f L%f %f L%f %f L%f %f L%f %f z\" "
-      "style=\"fill:#ffffff\" stroke=\"#000000\" stroke-width=\"3\" transform=\"rotate(0.00,131.61,127.15)\"/> "
+      "style=\"fill:#ffffff\" stroke=\"#000000\" stroke-width=\"3\" "
+      "transform=\"rotate(0.00,131.61,127.15)\"/> "
       "</g>";
 
 const char kMatchingDecoratorRightPiece[]
     = "<g class=\"group\"> <path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f L%f %fz\" fill=\"#808080\"  "
       "stroke=\"#808080\" stroke-width=\"3\" transform=\"rotate(0.00,304.57,216.25)\"/><path "
       "fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f L%f %f L%f %f L%f %f L%f %f L%f %f z\" "
-      "style=\"fill:#ffffff\"  stroke=\"#000000\" stroke-width=\"3\" transform=\"rotate(0.00,296.57,210.25)\"/> "
+      "style=\"fill:#ffffff\"  stroke=\"#000000\" stroke-width=\"3\" "
+      "transform=\"rotate(0.00,296.57,210.25)\"/> "
       "</g>";
 
 RectF MatchingDecoratorUnion(const RectF& a, const RectF& b)
@@ -86,14 +89,14 @@ CAtlStringA CMatchingDecorator::PuzzlePieceXml(E_POSITION side, RectF rect)
     CAtlStringA xml;
     // Format writes numbers in the C locale whatever the process locale.
     if (side == POSITION_LEFT) {
-        xml.Format(kMatchingDecoratorLeftPiece, X - 8, Y + 6, X + W - 8, Y + 6, X + W - 8, Y + h - 19, X + W - 33,
-            Y + h - 6.5, X + W - 33, Y + h + 18.5, X + W - 8, Y + h + 31, X + W - 8, Y + H + 6, X - 8, Y + H + 6, X,
-            Y, X + W, Y, X + W, Y + h - 25, X + W - 25, Y + h - 12.5, X + W - 25, Y + h + 12.5, X + W, Y + h + 25,
-            X + W, Y + H, X, Y + H);
+        xml.Format(kMatchingDecoratorLeftPiece, X - 8, Y + 6, X + W - 8, Y + 6, X + W - 8, Y + h - 19,
+            X + W - 33, Y + h - 6.5, X + W - 33, Y + h + 18.5, X + W - 8, Y + h + 31, X + W - 8, Y + H + 6,
+            X - 8, Y + H + 6, X, Y, X + W, Y, X + W, Y + h - 25, X + W - 25, Y + h - 12.5, X + W - 25,
+            Y + h + 12.5, X + W, Y + h + 25, X + W, Y + H, X, Y + H);
     } else if (side == POSITION_RIGHT) {
-        xml.Format(kMatchingDecoratorRightPiece, X + 33, Y + 6, X + W + 8, Y + 6, X + W + 8, Y + H + 6, X + 33,
-            Y + H + 6, X, Y + h - 12.5, X + 25, Y + h - 25, X + 25, Y, X + W, Y, X + W, Y + H, X + 25, Y + H,
-            X + 25, Y + h + 25, X, Y + h + 12.5);
+        xml.Format(kMatchingDecoratorRightPiece, X + 33, Y + 6, X + W + 8, Y + 6, X + W + 8, Y + H + 6,
+            X + 33, Y + H + 6, X, Y + h - 12.5, X + 25, Y + h - 25, X + 25, Y, X + W, Y, X + W, Y + H, X + 25,
+            Y + H, X + 25, Y + h + 25, X, Y + h + 12.5);
     }
     return xml;
 }
@@ -103,7 +106,8 @@ CComPtr<IAnnotation4Base> CMatchingDecorator::CreatePuzzlePiece(RectF rect)
     CComPtr<IAnnotation4Base> piece;
     const CAtlStringA xml = PuzzlePieceXml(m_eSide, rect);
     if (xml.IsEmpty()
-        || FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &piece.p, false)))
+        || FAILED(
+            CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &piece.p, false)))
         return CComPtr<IAnnotation4Base>();
     if (piece && m_pPuzzle) {
         // A rebuilt piece keeps its identity.
@@ -213,7 +217,8 @@ HRESULT CMatchingDecorator::GetProperty(CAnnProp* property)
         return r;
     };
     HRESULT answer = S_OK;
-    if (PairedChoiceProperties::Get(property, L"MATCHING", m_strSnapHint, m_SnapRect, m_eSide, piece, 25, answer))
+    if (PairedChoiceProperties::Get(
+            property, L"MATCHING", m_strSnapHint, m_SnapRect, m_eSide, piece, 25, answer))
         return answer;
     return CQuestionChoiceDecorator::GetProperty(property);
 }
@@ -233,9 +238,11 @@ HRESULT CMatchingDecorator::PutProperty(const CAnnProp& property)
             return put;
         const float grow = FeedbackSignRectangle().Width + 5;
         if (m_nFeedbackPlacement == POSITION_LEFT)
-            put_RawPosition(before.X - grow, before.Y, before.X + before.Width, before.Y + before.Height, true);
+            put_RawPosition(
+                before.X - grow, before.Y, before.X + before.Width, before.Y + before.Height, true);
         else if (m_nFeedbackPlacement == POSITION_RIGHT)
-            put_RawPosition(before.X, before.Y, before.X + before.Width + grow, before.Y + before.Height, true);
+            put_RawPosition(
+                before.X, before.Y, before.X + before.Width + grow, before.Y + before.Height, true);
         return put;
     }
     HRESULT answer = S_OK;
@@ -256,7 +263,8 @@ HRESULT CMatchingDecorator::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lo
     writer->WriteTextAttribute("class", "group");
     writer->WriteTextAttributeW("xml:id", GetId().GetString());
     writer->WriteLongAttribute("locked", 30);
-    m_pWrapped->PutProperty(CStringProp(PROPERTYID(kMatchingDecoratorId), GenUUID::NewId(L"decorator.match.")));
+    m_pWrapped->PutProperty(
+        CStringProp(PROPERTYID(kMatchingDecoratorId), GenUUID::NewId(L"decorator.match.")));
     HRESULT saved = m_pWrapped->SaveToXML(flavour, writer, index);
     if (SUCCEEDED(saved) && m_pPuzzle)
         saved = m_pPuzzle->SaveToXML(flavour, writer, index);
@@ -323,7 +331,8 @@ HRESULT CMatchingDecorator::put_RawPosition(float left, float top, float right, 
     float contentTop = top + kMatchingDecoratorMargin;
     float contentBottom = bottom - kMatchingDecoratorMargin;
     if (m_pPuzzle) {
-        const HRESULT placed = m_pPuzzle->put_RawPosition(pieceLeft, top, pieceLeft + (right - left), bottom, moveOrigin);
+        const HRESULT placed
+            = m_pPuzzle->put_RawPosition(pieceLeft, top, pieceLeft + (right - left), bottom, moveOrigin);
         if (FAILED(placed)) {
             FollowPieceRectangle();
             return placed;
@@ -336,7 +345,8 @@ HRESULT CMatchingDecorator::put_RawPosition(float left, float top, float right, 
         contentBottom = bottom;
     }
     if (m_eSide == POSITION_LEFT || m_eSide == POSITION_RIGHT) {
-        const HRESULT placed = m_pWrapped->put_RawPosition(contentLeft, contentTop, contentRight, contentBottom, true);
+        const HRESULT placed
+            = m_pWrapped->put_RawPosition(contentLeft, contentTop, contentRight, contentBottom, true);
         if (FAILED(placed)) {
             FollowPieceRectangle();
             return placed;
@@ -400,7 +410,8 @@ HRESULT CMatchingDecorator::PositionHandle(
     if (!m_pWrapped)
         return E_FAIL;
     if (!m_pPuzzle) {
-        const HRESULT moved = m_pWrapped->PositionHandle(handle, scale, x, y, proportional, distance, nullptr);
+        const HRESULT moved
+            = m_pWrapped->PositionHandle(handle, scale, x, y, proportional, distance, nullptr);
         FollowPieceRectangle();
         return moved;
     }
@@ -412,7 +423,8 @@ HRESULT CMatchingDecorator::PositionHandle(
         }
     }
     const int d = m_eSide == POSITION_LEFT ? 60 : 35;
-    const HRESULT moved = m_pWrapped->PositionHandle(handle, scale, x - d, y - 35, proportional, distance, nullptr);
+    const HRESULT moved
+        = m_pWrapped->PositionHandle(handle, scale, x - d, y - 35, proportional, distance, nullptr);
     FollowPieceRectangle();
     return moved;
 }
@@ -451,8 +463,8 @@ HRESULT CMatchingDecorator::DrawAnnotationSelectionStuff(
     RectF r;
     framed->get_RawPosition(&r);
     r = RectF(r.X - 20, r.Y - 20, r.Width + 40, r.Height + 40);
-    CAnnotationDrawingHelper::DrawAnnotationSelectionStuff(
-        r, framed->get_Rotation(), context, scale, HITTEST(mask), active, true, true, false, false, nullptr, nullptr);
+    CAnnotationDrawingHelper::DrawAnnotationSelectionStuff(r, framed->get_Rotation(), context, scale,
+        HITTEST(mask), active, true, true, false, false, nullptr, nullptr);
     return S_OK;
 }
 
@@ -464,14 +476,14 @@ HRESULT CMatchingDecorator::DrawAnnotationHighlight(const Context& context, floa
     const float X = r.X, Y = r.Y, W = r.Width, H = r.Height, h = r.Height / 2;
     PointF points[8];
     if (m_eSide == POSITION_LEFT) {
-        const PointF left[8] = { PointF(X - 5, Y - 5), PointF(X + W + 5, Y - 5), PointF(X + W + 5, Y + h - 20),
-            PointF(X + W - 20, Y + h - 7.5f), PointF(X + W - 20, Y + h + 7.5f), PointF(X + W + 5, Y + h + 20),
-            PointF(X + W + 5, Y + H + 5), PointF(X - 5, Y + H + 5) };
+        const PointF left[8] = { PointF(X - 5, Y - 5), PointF(X + W + 5, Y - 5),
+            PointF(X + W + 5, Y + h - 20), PointF(X + W - 20, Y + h - 7.5f), PointF(X + W - 20, Y + h + 7.5f),
+            PointF(X + W + 5, Y + h + 20), PointF(X + W + 5, Y + H + 5), PointF(X - 5, Y + H + 5) };
         std::copy(left, left + 8, points);
     } else {
-        const PointF right[8] = { PointF(X + 20, Y - 5), PointF(X + W + 5, Y - 5), PointF(X + W + 5, Y + H + 5),
-            PointF(X + 20, Y + H + 5), PointF(X + 20, Y + h + 25), PointF(X - 5, Y + h + 12.5f),
-            PointF(X - 5, Y + h - 17.5f), PointF(X + 20, Y + h - 30) };
+        const PointF right[8] = { PointF(X + 20, Y - 5), PointF(X + W + 5, Y - 5),
+            PointF(X + W + 5, Y + H + 5), PointF(X + 20, Y + H + 5), PointF(X + 20, Y + h + 25),
+            PointF(X - 5, Y + h + 12.5f), PointF(X - 5, Y + h - 17.5f), PointF(X + 20, Y + h - 30) };
         std::copy(right, right + 8, points);
     }
     const GXSolidBrush brush { Color(kMatchingDecoratorHighlight) };
@@ -488,10 +500,12 @@ HRESULT CMatchingDecorator::DrawAnnotationQuestionChoiceSelectedAnimation(
     RectF area;
     get_RawPosition(&area);
     CComPtr<IAnnotation4Base> other;
-    if (SUCCEEDED(partner->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&other.p))) && other) {
+    if (SUCCEEDED(partner->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&other.p)))
+        && other) {
         RectF b;
         other->get_RawPosition(&b);
         area = MatchingDecoratorUnion(area, b);
     }
-    return CAnnotationDrawingHelper::DrawAnimation(context, Color(kMatchingDecoratorAnimation), scale, tick, area);
+    return CAnnotationDrawingHelper::DrawAnimation(
+        context, Color(kMatchingDecoratorAnimation), scale, tick, area);
 }

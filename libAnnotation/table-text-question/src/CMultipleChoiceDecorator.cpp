@@ -16,8 +16,8 @@
 #include "ChoiceElementAttributes.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
-#include "QuestionRecordCheck.h"
 #include "IORVANXMLWriter.h"
+#include "QuestionRecordCheck.h"
 #include "Voxtal/SuiteFeatures.h"
 #include "tinyxml.h"
 
@@ -50,21 +50,26 @@ constexpr int kMultipleChoicePasses = 12;
 const char kMultipleChoiceRoundOff[]
     = "<g class=\"group\" zwk_transform=\"rotate(0.00,192.75,99.75)\">"
       "<ellipse cx=\"194.01\" cy=\"101.01\" rx=\"9.49\" ry=\"9.49\" fill=\"#808080\" stroke=\"#808080\" "
-      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" transform=\"rotate(0.00,194.01,101.01)\"/>"
+      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "transform=\"rotate(0.00,194.01,101.01)\"/>"
       "<ellipse cx=\"191.49\" cy=\"98.49\" rx=\"9.49\" ry=\"9.49\" fill=\"#ffffff\" stroke=\"#000000\" "
-      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" transform=\"rotate(0.00,191.49,98.49)\"/>"
+      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "transform=\"rotate(0.00,191.49,98.49)\"/>"
       "</g>";
 
 const char kMultipleChoiceRoundOn[]
     = "<g class=\"group\" zwk_transform=\"rotate(0.00,168.75,293.75)\">"
       "<g class=\"group\" zwk_transform=\"rotate(0.00,168.75,293.75)\">"
       "<ellipse cx=\"170.01\" cy=\"295.01\" rx=\"9.49\" ry=\"9.49\" fill=\"#808080\" stroke=\"#808080\" "
-      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" transform=\"rotate(0.00,170.01,295.01)\"/>"
+      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "transform=\"rotate(0.00,170.01,295.01)\"/>"
       "<ellipse cx=\"167.49\" cy=\"292.49\" rx=\"9.49\" ry=\"9.49\" fill=\"#ffffff\" stroke=\"#000000\" "
-      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" transform=\"rotate(0.00,167.49,292.49)\"/>"
+      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "transform=\"rotate(0.00,167.49,292.49)\"/>"
       "</g>"
       "<ellipse cx=\"167.49\" cy=\"292.49\" rx=\"5.69\" ry=\"5.69\" fill=\"#3e9eff\" stroke=\"#3e9eff\" "
-      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" transform=\"rotate(0.00,167.49,292.49)\"/>"
+      "stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "transform=\"rotate(0.00,167.49,292.49)\"/>"
       "</g>";
 
 const char kMultipleChoiceSquareOff[]
@@ -79,17 +84,23 @@ const char kMultipleChoiceSquareOn[]
     = "<g class=\"group\" zwk_transform=\"rotate(0.00,96.13,201.86)\">"
       "<g class=\"group\" zwk_transform=\"rotate(0.00,96.13,201.86)\">"
       "<path fill-rule=\"evenodd\" d=\"M89.60 195.89 L107.27 195.89 L107.27 212.73 L89.60 212.73 z\" "
-      "fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" "
+      "metadatatoken=\"annotationmetadata/metadata.xml\" "
       "transform=\"rotate(0.00,98.43,204.31)\"/>"
       "<path fill-rule=\"evenodd\" d=\"M85.00 191.00 L106.45 191.00 L106.45 211.55 L85.00 211.55 z\" "
-      "fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"1\" "
+      "metadatatoken=\"annotationmetadata/metadata.xml\" "
       "transform=\"rotate(0.00,95.72,201.28)\"/>"
       "</g>"
       "<g class=\"group\" zwk_transform=\"rotate(0.00,95.24,200.76)\">"
-      "<line x1=\"88.00\" y1=\"201.61\" x2=\"93.96\" y2=\"207.53\" stroke-linecap=\"round\" stroke=\"#3e9eff\" "
-      "stroke-width=\"3\" metadatatoken=\"annotationmetadata/metadata.xml\" transform=\"rotate(0.00,90.98,204.57)\"/>"
-      "<line x1=\"93.96\" y1=\"207.53\" x2=\"102.47\" y2=\"194.00\" stroke-linecap=\"round\" stroke=\"#3e9eff\" "
-      "stroke-width=\"3\" metadatatoken=\"annotationmetadata/metadata.xml\" transform=\"rotate(0.00,98.21,200.76)\"/>"
+      "<line x1=\"88.00\" y1=\"201.61\" x2=\"93.96\" y2=\"207.53\" stroke-linecap=\"round\" "
+      "stroke=\"#3e9eff\" "
+      "stroke-width=\"3\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "transform=\"rotate(0.00,90.98,204.57)\"/>"
+      "<line x1=\"93.96\" y1=\"207.53\" x2=\"102.47\" y2=\"194.00\" stroke-linecap=\"round\" "
+      "stroke=\"#3e9eff\" "
+      "stroke-width=\"3\" metadatatoken=\"annotationmetadata/metadata.xml\" "
+      "transform=\"rotate(0.00,98.21,200.76)\"/>"
       "</g>"
       "</g>";
 
@@ -115,11 +126,11 @@ bool MultipleChoiceMeets(const tagRECT& a, const tagRECT& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-#define MULTIPLECHOICE_TRY(expr)                                                                                    \
-    do {                                                                                                           \
-        const HRESULT multipleChoiceResult = (expr);                                                               \
-        if (FAILED(multipleChoiceResult))                                                                          \
-            return multipleChoiceResult;                                                                           \
+#define MULTIPLECHOICE_TRY(expr)                                                                             \
+    do {                                                                                                     \
+        const HRESULT multipleChoiceResult = (expr);                                                         \
+        if (FAILED(multipleChoiceResult))                                                                    \
+            return multipleChoiceResult;                                                                     \
     } while (0)
 
 } // namespace
@@ -166,7 +177,8 @@ CMultipleChoiceDecorator::~CMultipleChoiceDecorator()
 CComPtr<IAnnotation4Base> CMultipleChoiceDecorator::CreateInstance(ITempFileManager* workingSet)
 {
     CComPtr<IAnnotation4Base> made;
-    made.Attach(static_cast<IAnnotation4Base*>(new CMultipleChoiceDecorator(ANNOTATION_MULTIPLECHOICE, workingSet)));
+    made.Attach(
+        static_cast<IAnnotation4Base*>(new CMultipleChoiceDecorator(ANNOTATION_MULTIPLECHOICE, workingSet)));
     return made;
 }
 
@@ -353,10 +365,12 @@ HRESULT CMultipleChoiceDecorator::CreateNewChoice(const CAtlString& label, const
     CFontInfo lf = labelFont ? *labelFont : kMultipleChoiceLabelFontInfo;
     CFontInfo bf = bodyFont ? *bodyFont : kMultipleChoiceLabelFontInfo;
     CAtlString labelText = label;
-    CComPtr<IAnnotation4Base> labelObject = CTextHelper::CreateTextAnnotation(labelText, &lf, nullptr, 800, 1000, true);
+    CComPtr<IAnnotation4Base> labelObject
+        = CTextHelper::CreateTextAnnotation(labelText, &lf, nullptr, 800, 1000, true);
     const int lw = labelObject ? int(std::ceil(labelObject->get_RedrawRectF(true).Width)) : 0;
     CAtlString bodyText = body.IsEmpty() ? CAtlString(L" ") : body;
-    CComPtr<IAnnotation4Base> bodyObject = CTextHelper::CreateTextAnnotation(bodyText, &bf, nullptr, 800, 1000, true);
+    CComPtr<IAnnotation4Base> bodyObject
+        = CTextHelper::CreateTextAnnotation(bodyText, &bf, nullptr, 800, 1000, true);
     if (!bodyObject)
         return E_FAIL;
     bodyObject->GenerateGUID();
@@ -400,8 +414,20 @@ HRESULT CMultipleChoiceDecorator::GetProperty(CAnnProp* property)
     if (!property)
         return E_POINTER;
     switch (int(property->m_ID)) {
-    case 5: case 6: case 8: case 9: case 11: case 12: case 13: case 15: case 27: case 37: case 50: case 51:
-    case 75: case kMultipleChoiceId:
+    case 5:
+    case 6:
+    case 8:
+    case 9:
+    case 11:
+    case 12:
+    case 13:
+    case 15:
+    case 27:
+    case 37:
+    case 50:
+    case 51:
+    case 75:
+    case kMultipleChoiceId:
         return CAnnotationBase::GetProperty(property);
     case 24:
         if (CBoolProp* record = dynamic_cast<CBoolProp*>(property)) {
@@ -610,7 +636,8 @@ HRESULT CMultipleChoiceDecorator::DrawAnnotation(const Context& context, RectF c
         restore.reset(new CMatrixRestore(context));
     ApplyInteriorDrawingMatrix(context, &clip);
     const tagRECT area { LONG(clip.X), LONG(clip.Y), LONG(clip.X + clip.Width), LONG(clip.Y + clip.Height) };
-    const bool drawButton = bool(Voxtal::SuiteFeatures::SupportsFeature(Voxtal::SuiteFeatures::DrawQuestionDecorations, false));
+    const bool drawButton
+        = bool(Voxtal::SuiteFeatures::SupportsFeature(Voxtal::SuiteFeatures::DrawQuestionDecorations, false));
     for (size_t i = 0; i < m_Annotations.GetCount(); ++i) {
         CComPtr<IAnnotation4Base> part = m_Annotations[i];
         if (!part || (int(i) == BUTTON_INDEX && !drawButton))
@@ -642,8 +669,8 @@ HRESULT CMultipleChoiceDecorator::DrawAnnotationQuestionChoiceSelectedAnimation(
 HRESULT CMultipleChoiceDecorator::DrawAnnotationSelectionStuff(
     const Context& context, float scale, unsigned long long mask, bool active, Color)
 {
-    CAnnotationDrawingHelper::DrawAnnotationSelectionStuff(m_rcBounds, CAnnotationBase::get_Rotation(), context,
-        scale, HITTEST(mask), active, true, true, false, false, nullptr, nullptr);
+    CAnnotationDrawingHelper::DrawAnnotationSelectionStuff(m_rcBounds, CAnnotationBase::get_Rotation(),
+        context, scale, HITTEST(mask), active, true, true, false, false, nullptr, nullptr);
     return S_OK;
 }
 
@@ -738,7 +765,8 @@ HRESULT CMultipleChoiceDecorator::LayoutPass(float L, float T, float R, float B,
         bx = m_bLanguageDirection ? g.X + g.Width + kMultipleChoiceButtonGap
                                   : g.X - kMultipleChoiceButtonGap - bs * br.Width;
     } else {
-        bx = m_bLanguageDirection ? L + COMPOUNDANNOTATIONOFFSET : R - COMPOUNDANNOTATIONOFFSET - bs * br.Width;
+        bx = m_bLanguageDirection ? L + COMPOUNDANNOTATIONOFFSET
+                                  : R - COMPOUNDANNOTATIONOFFSET - bs * br.Width;
     }
     float top = T + 0.25f * (H - bs * br.Height);
     MULTIPLECHOICE_TRY(button->put_RawPosition(bx, top, bx + bs * br.Width, top + bs * br.Height, flag));
@@ -796,7 +824,8 @@ HRESULT CMultipleChoiceDecorator::LayoutPass(float L, float T, float R, float B,
                 continue;
             RectF r;
             MULTIPLECHOICE_TRY(part->get_RawPosition(&r));
-            MULTIPLECHOICE_TRY(part->put_RawPosition(r.X, r.Y - dy, r.X + r.Width, r.Y - dy + r.Height, flag));
+            MULTIPLECHOICE_TRY(
+                part->put_RawPosition(r.X, r.Y - dy, r.X + r.Width, r.Y - dy + r.Height, flag));
         }
         CCompoundAnnotation::RecalculateBoundingRect(true);
     }
@@ -866,11 +895,13 @@ void CMultipleChoiceDecorator::SwitchQuestionChoiceAnnotationSubPos(bool leftToR
     if (m_pUnselectedLook)
         m_pUnselectedLook->OffsetBoundingRect(dx, 0);
     // A picture button (junior choices, no looks) stays where it is.
-    if (m_pSelectedLook && m_pUnselectedLook && m_pButton != m_pSelectedLook && m_pButton != m_pUnselectedLook)
+    if (m_pSelectedLook && m_pUnselectedLook && m_pButton != m_pSelectedLook
+        && m_pButton != m_pUnselectedLook)
         m_pButton->OffsetBoundingRect(dx, 0);
     if (m_pLabel) {
         const RectF lr = MultipleChoiceRect(m_pLabel);
-        m_pLabel->OffsetBoundingRect(box.X + box.Width - lr.Width - br.Width - kMultipleChoiceButtonGap - lr.X, 0);
+        m_pLabel->OffsetBoundingRect(
+            box.X + box.Width - lr.Width - br.Width - kMultipleChoiceButtonGap - lr.X, 0);
         m_pLabel->PutProperty(CBoolProp(PROPERTYID(kMultipleChoiceDirection), false));
     }
     if (m_pWrapped) {

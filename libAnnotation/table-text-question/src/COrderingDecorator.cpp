@@ -20,9 +20,11 @@ constexpr int kOrderingDecoratorFeedback = 103;
 constexpr unsigned int kOrderingDecoratorHighlight = 0xC8A8D3FFu;
 
 const char kOrderingDecoratorCard[]
-    = "<g class=\"group\" zwk_transform=\"rotate(0.00,285.50,238.50)\"><path fill-rule=\"evenodd\" d=\"M%f %f "
+    = "<g class=\"group\" zwk_transform=\"rotate(0.00,285.50,238.50)\"><path fill-rule=\"evenodd\" d=\"M%f "
+      "%f "
       "L%f %f L%f %f L%f %f z\" fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" "
-      "transform=\"rotate(0.00,287.00,240.00)\"/><path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f L%f %f z\" "
+      "transform=\"rotate(0.00,287.00,240.00)\"/><path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f L%f %f "
+      "z\" "
       "fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"3\" transform=\"rotate(0.00,284.00,237.00)\"/></g>";
 
 } // namespace
@@ -73,7 +75,8 @@ CComPtr<IAnnotation4Base> COrderingDecorator::PartnerContent()
 {
     CComPtr<IAnnotation4Base> content;
     const CComPtr<IAnnotationOrdering> partner = GetMatch();
-    if (partner && FAILED(partner->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&content.p))))
+    if (partner
+        && FAILED(partner->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&content.p))))
         content.Release();
     return content;
 }
@@ -85,15 +88,16 @@ CAtlStringA COrderingDecorator::CardXml(RectF rect)
     const double X = rect.X, Y = rect.Y, W = rect.Width, H = rect.Height;
     CAtlStringA xml;
     // Format writes numbers in the C locale whatever the process locale.
-    xml.Format(kOrderingDecoratorCard, X - 5, Y - 5, X + W + 11, Y - 5, X + W + 11, Y + H + 11, X - 5, Y + H + 11,
-        X - 8, Y - 8, X + W + 8, Y - 8, X + W + 8, Y + H + 8, X - 8, Y + H + 8);
+    xml.Format(kOrderingDecoratorCard, X - 5, Y - 5, X + W + 11, Y - 5, X + W + 11, Y + H + 11, X - 5,
+        Y + H + 11, X - 8, Y - 8, X + W + 8, Y - 8, X + W + 8, Y + H + 8, X - 8, Y + H + 8);
     return xml;
 }
 
 void COrderingDecorator::CreatePuzzlePiece(RectF& rect)
 {
     m_pPuzzle.Release();
-    CXMLAnnotationHelper::CreateAnnotationFromXMLText(CardXml(rect).GetString(), nullptr, &m_pPuzzle.p, false);
+    CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+        CardXml(rect).GetString(), nullptr, &m_pPuzzle.p, false);
     rect = RectF(rect.X, rect.Y, rect.Width + 16, rect.Height + 16);
     if (m_pPuzzle)
         m_pPuzzle->put_RawPosition(rect);
@@ -117,7 +121,8 @@ void COrderingDecorator::RecalculateSnapRect()
         return;
     RectF c;
     m_pWrapped->get_RawPosition(&c);
-    m_SnapRect.SetPoint(PointF(c.X + c.Width + CQuestionUtilities::DistanceBetweenLeftAndRight, c.Y + c.Height / 2));
+    m_SnapRect.SetPoint(
+        PointF(c.X + c.Width + CQuestionUtilities::DistanceBetweenLeftAndRight, c.Y + c.Height / 2));
     m_SnapRect.SetRect(RectF(c.X - 2, c.Y - 2, c.Width + 204, c.Height + 4));
 }
 
@@ -142,7 +147,8 @@ HRESULT COrderingDecorator::GetProperty(CAnnProp* property)
         return c;
     };
     HRESULT answer = S_OK;
-    if (PairedChoiceProperties::Get(property, L"ORDERING", m_strSnapHint, m_SnapRect, m_eSide, content, 0, answer))
+    if (PairedChoiceProperties::Get(
+            property, L"ORDERING", m_strSnapHint, m_SnapRect, m_eSide, content, 0, answer))
         return answer;
     return CQuestionChoiceDecorator::GetProperty(property);
 }
@@ -189,7 +195,8 @@ HRESULT COrderingDecorator::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, lo
     for (IAnnotation4Base* part : { m_pWrapped.p, other.p }) {
         if (!part)
             continue;
-        part->PutProperty(CStringProp(PROPERTYID(kOrderingDecoratorId), GenUUID::NewId(L"decorator.ordering.")));
+        part->PutProperty(
+            CStringProp(PROPERTYID(kOrderingDecoratorId), GenUUID::NewId(L"decorator.ordering.")));
         saved = part->SaveToXML(flavour, writer, index);
         if (FAILED(saved))
             break;

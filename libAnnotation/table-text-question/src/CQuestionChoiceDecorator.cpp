@@ -55,9 +55,7 @@ CQuestionChoiceDecorator::~CQuestionChoiceDecorator()
     CCompoundAnnotation::RemoveAll();
 }
 
-void CQuestionChoiceDecorator::SwitchQuestionChoiceAnnotationSubPos(bool)
-{
-}
+void CQuestionChoiceDecorator::SwitchQuestionChoiceAnnotationSubPos(bool) { }
 
 HRESULT CQuestionChoiceDecorator::CreateNewChoice(CComPtr<IAnnotation4Base>)
 {
@@ -162,7 +160,8 @@ HRESULT CQuestionChoiceDecorator::PutProperty(const CAnnProp& property)
         const CCorrectnessProp* record = dynamic_cast<const CCorrectnessProp*>(&property);
         if (!record)
             return E_INVALIDARG;
-        CComPtr<IAnnotation4Base> mark = CQuestionUtilities::CreateCorrectnessAnnotation(record->m_Correctness);
+        CComPtr<IAnnotation4Base> mark
+            = CQuestionUtilities::CreateCorrectnessAnnotation(record->m_Correctness);
         CComPtr<IAnnotation4Base> text;
         if (!record->m_Text.IsEmpty()) {
             CAtlString words = record->m_Text;
@@ -345,10 +344,11 @@ HRESULT CQuestionChoiceDecorator::DrawAnnotation(const Context& context, RectF c
     return m_pWrapped ? m_pWrapped->DrawAnnotation(context, clip, flag, scale) : E_FAIL;
 }
 
-HRESULT CQuestionChoiceDecorator::DrawAnnotation(const Context& context, tagRECT* clip, bool flag, float scale)
+HRESULT CQuestionChoiceDecorator::DrawAnnotation(
+    const Context& context, tagRECT* clip, bool flag, float scale)
 {
     const RectF area = clip ? RectF(float(clip->left), float(clip->top), float(clip->right - clip->left),
-                                  float(clip->bottom - clip->top))
+                           float(clip->bottom - clip->top))
                             : RectF(0, 0, 10000, 10000);
     return DrawAnnotation(context, area, flag, scale);
 }

@@ -10,7 +10,6 @@
 #include "COrderingDecorator.h"
 #include "CQuestionAttributes.h"
 #include "CShortAnswerDecorator.h"
-#include "CoAnnotationQuestion.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
@@ -19,6 +18,7 @@
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
+#include "CoAnnotationQuestion.h"
 #include "GXFont.h"
 #include "GXGraphicsContext.h"
 #include "GXSolidBrush.h"
@@ -291,8 +291,8 @@ CAtlString CQuestionUtilities::MapBodyToDisplay(int, const CAtlStringA&, const C
     return body;
 }
 
-void CQuestionUtilities::SetTranslations(
-    const CAtlString& trueWord, const CAtlString& falseWord, const CAtlString& yesWord, const CAtlString& noWord)
+void CQuestionUtilities::SetTranslations(const CAtlString& trueWord, const CAtlString& falseWord,
+    const CAtlString& yesWord, const CAtlString& noWord)
 {
     QuestionUtilitiesWords& words = QuestionUtilitiesDisplayWords();
     words.trueWord = trueWord;
@@ -371,8 +371,8 @@ CAtlString CQuestionAttributes::MakeDisplayableAnswer()
         return m_strCorrect;
     if (m_strLabelStyle == "true/false" || m_strLabelStyle == "yes/no" || m_strLabelStyle == "true-false"
         || m_strLabelStyle == "yes-no" || m_strFormat == "choice")
-        return CQuestionUtilities::MapLabelToDisplay(
-            int(std::wcstol(m_strCorrect.GetString(), nullptr, 10)), m_strLabelStyle, ANNOTATION_QUESTIONCHOICE);
+        return CQuestionUtilities::MapLabelToDisplay(int(std::wcstol(m_strCorrect.GetString(), nullptr, 10)),
+            m_strLabelStyle, ANNOTATION_QUESTIONCHOICE);
     // Several answers: every piece between spaces, empty ones included.
     CAtlString shown;
     int start = 0;
@@ -500,18 +500,19 @@ bool CQuestionUtilities::IsValidQuestion(IAnnotation4Base* question, CAnnotation
 
 // Creation
 
-CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionAnnotation(const CAtlString& label, int labelWidth,
-    const CAtlString& text, int textWidth, const CAtlStringA& format, const CAtlStringA& labelstyle,
-    const CAtlStringA& correct, const CAtlStringA& points, const CAtlStringA& tags,
-    const CAtlStringA& explanation, const CAtlString& mathgradingoption, const CFontInfo* font,
-    ITempFileManager*)
+CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionAnnotation(const CAtlString& label,
+    int labelWidth, const CAtlString& text, int textWidth, const CAtlStringA& format,
+    const CAtlStringA& labelstyle, const CAtlStringA& correct, const CAtlStringA& points,
+    const CAtlStringA& tags, const CAtlStringA& explanation, const CAtlString& mathgradingoption,
+    const CFontInfo* font, ITempFileManager*)
 {
     CComPtr<IAnnotation4Base> question = CoAnnotationQuestion::CreateInstance(nullptr);
     CoAnnotationQuestion* object = static_cast<CoAnnotationQuestion*>(question.p);
     if (font)
         object->PutProperty(CFontInfoProp(*font));
     const CFontInfo* partFont = font ? font : &fiHeader;
-    if (FAILED(object->CreateNewChoice(label, partFont, labelWidth, text, partFont, textWidth, CAtlStringA())))
+    if (FAILED(
+            object->CreateNewChoice(label, partFont, labelWidth, text, partFont, textWidth, CAtlStringA())))
         return CComPtr<IAnnotation4Base>();
     // Every value is escaped: an apostrophe would end the attribute early.
     CAtlStringA record;
@@ -549,19 +550,21 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(int
         return CComPtr<IAnnotation4Base>();
     choice->PutProperty(
         CStringAProp(PROPERTYID(kQuestionUtilitiesRecord), QuestionUtilitiesLabelRecord(label)));
-    choice->PutProperty(CStringAProp(PROPERTYID(kQuestionUtilitiesChoiceValue), QuestionUtilitiesToUtf8(GenUUID::NewId(CAtlString()))));
+    choice->PutProperty(CStringAProp(
+        PROPERTYID(kQuestionUtilitiesChoiceValue), QuestionUtilitiesToUtf8(GenUUID::NewId(CAtlString()))));
     return made;
 }
 
-CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(
-    CComPtr<IAnnotation4Base> inner, const CAtlString& text, const CAtlStringA& format, const CFontInfo*, bool)
+CComPtr<IAnnotation4Base> CQuestionUtilities::CreateQuestionChoiceAnnotation(CComPtr<IAnnotation4Base> inner,
+    const CAtlString& text, const CAtlStringA& format, const CFontInfo*, bool)
 {
     const CAtlStringA kind = format;
     const bool numeric = kind.CompareNoCase("numeric") == 0 || kind.CompareNoCase("fraction") == 0;
     CComPtr<IAnnotation4Base> made;
     CQuestionChoiceDecorator* choice = nullptr;
     if (numeric || kind.CompareNoCase("short-answer") == 0) {
-        const SHORTANSWERCREATESTYLE style = inner ? SHORTANSWERCREATE_AROUND_OBJECT : SHORTANSWERCREATE_EMPTY_BOX;
+        const SHORTANSWERCREATESTYLE style
+            = inner ? SHORTANSWERCREATE_AROUND_OBJECT : SHORTANSWERCREATE_EMPTY_BOX;
         made = CreateQuestionShortQuestionAnnotation(inner, numeric, style);
         choice = static_cast<CShortAnswerDecorator*>(made.p);
     } else if (kind.CompareNoCase("choice") == 0 || kind.CompareNoCase("selection") == 0) {
@@ -601,13 +604,14 @@ static CAtlStringA QuestionUtilitiesLeftOrderingCardXml(RectF card)
     const double x = card.X, y = card.Y, w = card.Width, h = card.Height;
     CAtlStringA xml;
     // Format writes numbers in the C locale whatever the process locale.
-    xml.Format("<g class=\"group\" zwk_transform=\"rotate(0.00,118.25,212.25)\"><path fill-rule=\"evenodd\" "
-               "d=\"M%f %f L%f %f L%f %f L%f %f z\" fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" "
-               "transform=\"rotate(0.00,119.75,213.75)\"/><path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f "
-               "L%f %f z\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"3\" "
-               "transform=\"rotate(0.00,116.75,210.75)\"/></g>",
-        x + 3, y + 3, x + w + 3, y + 3, x + w + 3, y + h + 3, x + 3, y + h + 3, x, y, x + w, y, x + w, y + h, x,
-        y + h);
+    xml.Format(
+        "<g class=\"group\" zwk_transform=\"rotate(0.00,118.25,212.25)\"><path fill-rule=\"evenodd\" "
+        "d=\"M%f %f L%f %f L%f %f L%f %f z\" fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" "
+        "transform=\"rotate(0.00,119.75,213.75)\"/><path fill-rule=\"evenodd\" d=\"M%f %f L%f %f L%f %f "
+        "L%f %f z\" fill=\"#ffffff\" stroke=\"#000000\" stroke-width=\"3\" "
+        "transform=\"rotate(0.00,116.75,210.75)\"/></g>",
+        x + 3, y + 3, x + w + 3, y + 3, x + w + 3, y + h + 3, x + 3, y + h + 3, x, y, x + w, y, x + w, y + h,
+        x, y + h);
     return xml;
 }
 
@@ -616,7 +620,8 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateLeftOrderingQuestionChoiceAn
 {
     CAtlString words = text;
     CFontInfo font = fiOrderingLeft;
-    CComPtr<IAnnotation4Base> number = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true);
+    CComPtr<IAnnotation4Base> number
+        = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true);
     if (!number)
         return CComPtr<IAnnotation4Base>();
     RectF r;
@@ -636,7 +641,8 @@ CComPtr<IAnnotation4Base> CQuestionUtilities::CreateLeftOrderingQuestionChoiceAn
 
     CComPtr<IAnnotation4Base> group = CreateAnnotationObject(ANNOTATION_COLLECTION, nullptr);
     CComPtr<IAnnotation4List> list;
-    if (!group || FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+    if (!group || FAILED(group->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p)))
+        || !list)
         return CComPtr<IAnnotation4Base>();
     list->InsertAnnotation(cardGroup, -1);
     list->InsertAnnotation(number, -1);
@@ -740,7 +746,8 @@ DownloadingPlaceHolderAttributes CQuestionUtilities::GetDefaultDownloadingPlaceH
 
 float CQuestionUtilities::GetQuestionAnnotationMargin(ANNOTATION_TYPE type)
 {
-    return type == ANNOTATION_QUESTION || type == ANNOTATION_SHORTANSWERNUMERIC || type == ANNOTATION_SHORTANSWER
+    return type == ANNOTATION_QUESTION || type == ANNOTATION_SHORTANSWERNUMERIC
+            || type == ANNOTATION_SHORTANSWER
         ? 30.0f
         : 56.0f;
 }
@@ -756,7 +763,8 @@ void CQuestionUtilities::AlignWholeQuestionAnnotation(
     object->OffsetBoundingRect(dx, 0);
 }
 
-bool CQuestionUtilities::IfQuestionAnnotationPositionChanged(IAnnotation4Base* object, float margin, float pageWidth)
+bool CQuestionUtilities::IfQuestionAnnotationPositionChanged(
+    IAnnotation4Base* object, float margin, float pageWidth)
 {
     if (!object)
         return false;
@@ -825,8 +833,8 @@ void CQuestionUtilities::FilterAnnotationArrayToSortedChoices(CAnnotationArray& 
     for (size_t i = 0; i < objects.GetCount(); ++i)
         if (QuestionUtilitiesIsChoice(objects[i]))
             choices.emplace_back(GetRawChoiceLabel(objects[i]), objects[i]);
-    std::stable_sort(choices.begin(), choices.end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(
+        choices.begin(), choices.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     objects.RemoveAll();
     for (const auto& choice : choices)
         objects.Add(choice.second);

@@ -35,15 +35,15 @@ constexpr int kShortAnswerDecoratorAnswer = 106;
 constexpr int kShortAnswerDecoratorResponse = 121;
 
 // A 24 x 24 RGBA warning sign: a yellow triangle, black outline and "!".
-const char kShortAnswerDecoratorWarningPng[] =
-    "iVBORw0KGgoAAAANSUhEUgAAABgAAAAYCAYAAADgdz34AAAAIGNIUk0AAHomAACAhAAA+gAAAIDoAAB1MAAA6mAAADqYAAAX"
-    "cJy6UTwAAAAJcEhZcwAACxMAAAsTAQCanBgAAAGNSURBVHjatZUhTMNQEIZfwkImEAsJycTk8EOBrCSoCUIQEw0KsRDkggJF"
-    "wgSChMlKECRLICQoJsBNICYnkBOIyQnE4317Rwtd125rd8mX3O7d/Xev3etTaj7bEZZiBcNQKCyjQdOghWbW4kXDqLiuNOBL"
-    "LDNrMfn1iUV20cpKvGz4Lm0oPXq14BOTtdTmMbF3prR+t+DLLry04hUmLZeU/npW+vzIgk9MdlFJ06DNpHcXSn8++FOPfWLy"
-    "u72oOAdKVzbtYwk3IMaaxBY6fB2Kn66mN2BNYp15xR0Kna3gxUY1AHIk7szToEtR5ya5ATkS784qXqVgdzsQiWsA5MpaNUk8"
-    "Z+iR/OHN3oBcWeuJxlRzSdx3/gvA8CU4B/jhdWqkiRs3fT+3onT/flIgCWqoRWPaLupM4O5FCwwe7ekF/KgcamUX9bB43jDI"
-    "r04+31/eboN3gB+VQy0aaImmbw0KTw/iH8PlsSUuBw0ZpBG+CsfFfCnTgIY08K/Wwz9XYdagrdYMNfl7ZUlNtJdrP9gO9tj0"
-    "oHe4AAAAAElFTkSuQmCC";
+const char kShortAnswerDecoratorWarningPng[]
+    = "iVBORw0KGgoAAAANSUhEUgAAABgAAAAYCAYAAADgdz34AAAAIGNIUk0AAHomAACAhAAA+gAAAIDoAAB1MAAA6mAAADqYAAAX"
+      "cJy6UTwAAAAJcEhZcwAACxMAAAsTAQCanBgAAAGNSURBVHjatZUhTMNQEIZfwkImEAsJycTk8EOBrCSoCUIQEw0KsRDkggJF"
+      "wgSChMlKECRLICQoJsBNICYnkBOIyQnE4317Rwtd125rd8mX3O7d/Xev3etTaj7bEZZiBcNQKCyjQdOghWbW4kXDqLiuNOBL"
+      "LDNrMfn1iUV20cpKvGz4Lm0oPXq14BOTtdTmMbF3prR+t+DLLry04hUmLZeU/npW+vzIgk9MdlFJ06DNpHcXSn8++FOPfWLy"
+      "u72oOAdKVzbtYwk3IMaaxBY6fB2Kn66mN2BNYp15xR0Kna3gxUY1AHIk7szToEtR5ya5ATkS784qXqVgdzsQiWsA5MpaNUk8"
+      "Z+iR/OHN3oBcWeuJxlRzSdx3/gvA8CU4B/jhdWqkiRs3fT+3onT/flIgCWqoRWPaLupM4O5FCwwe7ekF/KgcamUX9bB43jDI"
+      "r04+31/eboN3gB+VQy0aaImmbw0KTw/iH8PlsSUuBw0ZpBG+CsfFfCnTgIY08K/Wwz9XYdagrdYMNfl7ZUlNtJdrP9gO9tj0"
+      "oHe4AAAAAElFTkSuQmCC";
 
 CAtlStringA ShortAnswerDecoratorEscape(const CAtlStringA& text)
 {
@@ -233,10 +233,12 @@ CAtlStringA CShortAnswerDecorator::DefaultImageXml()
 void CShortAnswerDecorator::BuildDefaultAnswerBox()
 {
     const ShortAnswerAttribute look = CQuestionUtilities::GetDefaultShortAnswerAttribute();
-    m_pWrapped = ShortAnswerDecoratorFromXml(DefaultAnswerBoxXml(look.prompt, look.color, look.face, look.size));
+    m_pWrapped
+        = ShortAnswerDecoratorFromXml(DefaultAnswerBoxXml(look.prompt, look.color, look.face, look.size));
 }
 
-CComPtr<IAnnotation4Base> CShortAnswerDecorator::extractShortAnswerAnnotation(CComPtr<IAnnotation4Base> source)
+CComPtr<IAnnotation4Base> CShortAnswerDecorator::extractShortAnswerAnnotation(
+    CComPtr<IAnnotation4Base> source)
 {
     CAtlStringA xml;
     if (source)
@@ -255,7 +257,8 @@ CComPtr<IAnnotation4Base> CShortAnswerDecorator::extractShortAnswerAnnotation(CC
     if (!groupKind || std::strcmp(groupKind, "textshape") != 0)
         return CComPtr<IAnnotation4Base>();
     CComPtr<IAnnotation4Base> box;
-    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(group, nullptr, &box.p, false, false)) || !box)
+    if (FAILED(CXMLAnnotationHelper::CreateAnnotationFromXMLNode(group, nullptr, &box.p, false, false))
+        || !box)
         return source;
     return box;
 }
@@ -268,7 +271,8 @@ HRESULT CShortAnswerDecorator::GetProperty(CAnnProp* property)
         return E_POINTER;
     switch (int(property->m_ID)) {
     case kShortAnswerDecoratorLocks:
-        return m_pWrapped ? m_pWrapped->GetProperty(property) : CQuestionChoiceDecorator::GetProperty(property);
+        return m_pWrapped ? m_pWrapped->GetProperty(property)
+                          : CQuestionChoiceDecorator::GetProperty(property);
     case kShortAnswerDecoratorNumeric:
         if (CBoolProp* record = dynamic_cast<CBoolProp*>(property)) {
             record->m_Value = m_bNumeric;
@@ -392,7 +396,8 @@ tagRECT CShortAnswerDecorator::get_RedrawRect(bool, float scale)
     return m_pWrapped ? m_pWrapped->get_RedrawRect(false, scale) : tagRECT { 0, 0, 0, 0 };
 }
 
-HRESULT CShortAnswerDecorator::put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin)
+HRESULT CShortAnswerDecorator::put_RawPosition(
+    float left, float top, float right, float bottom, bool moveOrigin)
 {
     if (!m_pWrapped)
         return E_FAIL;

@@ -5,8 +5,8 @@
 #include "CAnnotationManipulator.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
-#include "CXMLAnnotationHelper.h"
 #include "CTableData.h"
+#include "CXMLAnnotationHelper.h"
 #include "IORVANXMLWriter.h"
 
 #include <algorithm>

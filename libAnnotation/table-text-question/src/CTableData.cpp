@@ -65,8 +65,10 @@ void TableDataSortList(CAtlArray<boost::shared_ptr<T>>& list, int (*compare)(con
     items.reserve(list.GetCount());
     for (size_t i = 0; i < list.GetCount(); ++i)
         items.push_back(list[i]);
-    std::stable_sort(items.begin(), items.end(),
-        [compare](const boost::shared_ptr<T>& a, const boost::shared_ptr<T>& b) { return compare(&a, &b) < 0; });
+    std::stable_sort(
+        items.begin(), items.end(), [compare](const boost::shared_ptr<T>& a, const boost::shared_ptr<T>& b) {
+            return compare(&a, &b) < 0;
+        });
     for (size_t i = 0; i < items.size(); ++i)
         list[i] = items[i];
 }
@@ -166,9 +168,9 @@ CTableData::CTableData(ITempFileManager* workingSet, int width, int height, int 
     }
     for (int k = 0; k < rows; ++k) {
         for (int l = 0; l < columns; ++l) {
-            boost::shared_ptr<CTableCell> cell(new CTableCell(workingSet, m_VerticalSeperators[size_t(l)],
-                m_HorizontalSeperators[size_t(k)], m_VerticalSeperators[size_t(l + 1)],
-                m_HorizontalSeperators[size_t(k + 1)]));
+            boost::shared_ptr<CTableCell> cell(
+                new CTableCell(workingSet, m_VerticalSeperators[size_t(l)], m_HorizontalSeperators[size_t(k)],
+                    m_VerticalSeperators[size_t(l + 1)], m_HorizontalSeperators[size_t(k + 1)]));
             m_Cells.Add(cell);
             InsertBrushCache(m_BrushConfigs.GetCount(), *cell);
         }
@@ -220,7 +222,8 @@ bool CTableData::GetCellBoundingBox(int index, float& x, float& y, float& width,
     return true;
 }
 
-bool CTableData::GetGridBoundingBox(int row, int column, float& x, float& y, float& width, float& height) const
+bool CTableData::GetGridBoundingBox(
+    int row, int column, float& x, float& y, float& width, float& height) const
 {
     const std::vector<float> ys = TableDataDistinctPositions(m_HorizontalSeperators);
     const std::vector<float> xs = TableDataDistinctPositions(m_VerticalSeperators);

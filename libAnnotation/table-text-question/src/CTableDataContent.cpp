@@ -119,7 +119,8 @@ void CTableData::TakeContentFont(int index)
     cell.PutProperty(&copy, false);
 }
 
-void CTableData::AttachContent(IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window)
+void CTableData::AttachContent(
+    IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window)
 {
     TableContentEachActive(content, [advise, window](IAnnotation4Base* object) {
         TableContentRegister(object, advise);
@@ -127,8 +128,8 @@ void CTableData::AttachContent(IAnnotation4Base* content, IRedrawAdvise* advise,
     });
 }
 
-int CTableData::SetCellContent(int index, IAnnotation4Base* content, IRedrawAdvise* advise,
-    IAppWindowInformation* window)
+int CTableData::SetCellContent(
+    int index, IAnnotation4Base* content, IRedrawAdvise* advise, IAppWindowInformation* window)
 {
     if (index < 0 || size_t(index) >= m_Cells.GetCount())
         return -1;
@@ -294,7 +295,8 @@ void CTableData::GetMaxRowHeightByTextContent(unsigned index, float& height)
     for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
         const CTableCell& cell = *m_Cells[i];
         // Exactly the same row line: a line 0.001 away is another row.
-        if (!cell.m_TopSeperator || cell.m_TopSeperator->m_Position != top || !TableContentIsText(cell.GetContent()))
+        if (!cell.m_TopSeperator || cell.m_TopSeperator->m_Position != top
+            || !TableContentIsText(cell.GetContent()))
             continue;
         std::unique_ptr<CTextProperties> text = TableContentRichText(cell.GetContent());
         if (!text)
@@ -357,7 +359,8 @@ template <class F> void TableContentEachFlash(IAnnotation4Base* content, F f)
 void CTableData::HookUpControls(IAppWindowInformation* window)
 {
     for (size_t i = 0; i < m_Cells.GetCount(); ++i)
-        TableContentEachFlash(m_Cells[i]->GetContent(), [window](IAnnotation4Base* o) { TableContentHook(o, window); });
+        TableContentEachFlash(
+            m_Cells[i]->GetContent(), [window](IAnnotation4Base* o) { TableContentHook(o, window); });
 }
 
 void CTableData::UnhookControls()

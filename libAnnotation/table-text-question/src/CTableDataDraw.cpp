@@ -79,13 +79,13 @@ void CTableData::DrawCell(GXGraphicsContext& context, const boost::shared_ptr<GX
             context.RestoreContext();
         }
     } else {
-        const GXSolidBrush shade{ Color(kTableDataDrawShade) };
+        const GXSolidBrush shade { Color(kTableDataDrawShade) };
         context.FillRectangle(&shade, rect);
         const float size = kTableDataDrawShadeMarkSize * scale;
         // A scale that gives no real size draws no mark.
         if (std::isfinite(size) && size > 0) {
-            const RectF mark(rect.X + rect.Width * 0.5f - size * 0.5f, rect.Y + rect.Height * 0.5f - size * 0.5f,
-                size, size);
+            const RectF mark(rect.X + rect.Width * 0.5f - size * 0.5f,
+                rect.Y + rect.Height * 0.5f - size * 0.5f, size, size);
             const GXLinearGradientBrush gradient(mark, Color(kTableDataDrawShadeMarkDark),
                 Color(kTableDataDrawShadeMarkLight), eGXLinearGradientMode(2));
             context.FillEllipse(&gradient, mark);
@@ -93,7 +93,7 @@ void CTableData::DrawCell(GXGraphicsContext& context, const boost::shared_ptr<GX
     }
 
     if (cell.IsSelected()) {
-        const GXSolidBrush tint{ Color(kTableDataDrawSelectionTint) };
+        const GXSolidBrush tint { Color(kTableDataDrawSelectionTint) };
         context.FillRectangle(&tint, rect);
     }
     if (index == m_DropFeedbackCell) {
@@ -106,8 +106,8 @@ void CTableData::DrawGridLines(GXGraphicsContext& context, bool flag)
 {
     const CBasicLineProperty outline = m_TableProperty.GetOutLineProperty();
     const unsigned int colorref = outline.GetColor();
-    const Color colour(m_TableProperty.GetTransparency(), uint8_t(colorref & 0xFF), uint8_t((colorref >> 8) & 0xFF),
-        uint8_t((colorref >> 16) & 0xFF));
+    const Color colour(m_TableProperty.GetTransparency(), uint8_t(colorref & 0xFF),
+        uint8_t((colorref >> 8) & 0xFF), uint8_t((colorref >> 16) & 0xFF));
     GXPen pen(colour, float(outline.GetLineThickness()), false);
     const boost::shared_ptr<GXCustomLineCap> startCap = outline.GetCustomeStartCap();
     const boost::shared_ptr<GXCustomLineCap> endCap = outline.GetCustomeEndCap();
@@ -126,8 +126,8 @@ void CTableData::DrawGridLines(GXGraphicsContext& context, bool flag)
             continue;
         const boost::shared_ptr<CVerticalSeperator> start = line->GetStartBound();
         const boost::shared_ptr<CVerticalSeperator> end = line->GetEndBound();
-        context.DrawLine(&pen, start ? start->m_Position : 0.0f, line->m_Position, end ? end->m_Position : 0.0f,
-            line->m_Position);
+        context.DrawLine(&pen, start ? start->m_Position : 0.0f, line->m_Position,
+            end ? end->m_Position : 0.0f, line->m_Position);
     }
     for (size_t i = 0; i < m_VerticalSeperators.GetCount(); ++i) {
         const CVerticalSeperator* line = m_VerticalSeperators[i].get();

@@ -17,12 +17,13 @@ namespace {
 const char kTableHtmlStart[] = "<html><body>\r\n<!--StartFragment -->\r\n";
 const char kTableHtmlEnd[] = "\r\n<!--EndFragment-->\r\n</body>\r\n</html>";
 
-CAtlStringA TableHtmlHeader(unsigned startHtml, unsigned endHtml, unsigned startFragment, unsigned endFragment)
+CAtlStringA TableHtmlHeader(
+    unsigned startHtml, unsigned endHtml, unsigned startFragment, unsigned endFragment)
 {
     char header[128];
     std::snprintf(header, sizeof header,
-        "Version:0.9\r\nStartHTML:%08u\r\nEndHTML:%08u\r\nStartFragment:%08u\r\nEndFragment:%08u\r\n", startHtml,
-        endHtml, startFragment, endFragment);
+        "Version:0.9\r\nStartHTML:%08u\r\nEndHTML:%08u\r\nStartFragment:%08u\r\nEndFragment:%08u\r\n",
+        startHtml, endHtml, startFragment, endFragment);
     return CAtlStringA(header);
 }
 
@@ -149,8 +150,8 @@ CAtlStringA CTableData::CreateHTMLBody()
                 writer->startElement("TD");
                 writer->WriteFloatAttribute(
                     "width", m_VerticalSeperators[c]->m_Position - m_VerticalSeperators[c - 1]->m_Position);
-                writer->WriteFloatAttribute(
-                    "height", m_HorizontalSeperators[r]->m_Position - m_HorizontalSeperators[r - 1]->m_Position);
+                writer->WriteFloatAttribute("height",
+                    m_HorizontalSeperators[r]->m_Position - m_HorizontalSeperators[r - 1]->m_Position);
                 writer->WriteTextAttribute("border", "0");
                 writer->WriteTextAttribute("bordercolor", "none");
                 writer->WriteTextAttribute("bgcolor", "none");

@@ -16,8 +16,7 @@
 namespace {
 
 // The line runs at least from low to high.
-template <typename T>
-bool TableDataMergeReaches(const T& line, float low, float high)
+template <typename T> bool TableDataMergeReaches(const T& line, float low, float high)
 {
     const auto start = line.GetStartBound();
     const auto end = line.GetEndBound();
@@ -26,8 +25,7 @@ bool TableDataMergeReaches(const T& line, float low, float high)
 
 // Removes the elements whose flag is set, keeping the order; elements past
 // the flags stay.
-template <typename A>
-void TableDataMergeCompact(A& list, const std::vector<char>& dropped)
+template <typename A> void TableDataMergeCompact(A& list, const std::vector<char>& dropped)
 {
     size_t kept = 0;
     for (size_t i = 0; i < list.GetCount(); ++i) {
@@ -117,8 +115,9 @@ bool CTableData::IsRectangularArea(const CAtlArray<int>& list) const
     FindSelectionBounds(&L, &T, &R, &B);
     const float x0 = L->m_Position, y0 = T->m_Position, x1 = R->m_Position, y1 = B->m_Position;
     if (!L->PointOnLine(PointF(x0, y0)) || !L->PointOnLine(PointF(x0, y1)) || !T->PointOnLine(PointF(x0, y0))
-        || !T->PointOnLine(PointF(x1, y0)) || !R->PointOnLine(PointF(x1, y0)) || !R->PointOnLine(PointF(x1, y1))
-        || !B->PointOnLine(PointF(x0, y1)) || !B->PointOnLine(PointF(x1, y1)))
+        || !T->PointOnLine(PointF(x1, y0)) || !R->PointOnLine(PointF(x1, y0))
+        || !R->PointOnLine(PointF(x1, y1)) || !B->PointOnLine(PointF(x0, y1))
+        || !B->PointOnLine(PointF(x1, y1)))
         return false;
     // The point test allows a hit's slack: with cells smaller than that, a
     // side that stops short of a corner (a notch) still passes, and the
@@ -250,7 +249,8 @@ void CTableData::MergeCells(const CAtlArray<int>& list)
         } else if (insideY(e)) {
             v->SetEndBound(T);
         } else if (s < y0 && e > y1) {
-            boost::shared_ptr<CVerticalSeperator> below(new CVerticalSeperator(v->m_Position, B, v->GetEndBound()));
+            boost::shared_ptr<CVerticalSeperator> below(
+                new CVerticalSeperator(v->m_Position, B, v->GetEndBound()));
             below->m_Thickness = 3;
             v->SetEndBound(T);
             for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
@@ -350,19 +350,20 @@ void CTableData::SplitCell(int index, int rows, int columns)
     }
     UnselectAll();
 
-    std::vector<boost::shared_ptr<CVerticalSeperator>> verticals { cell->m_LeftSeperator, cell->m_RightSeperator };
+    std::vector<boost::shared_ptr<CVerticalSeperator>> verticals { cell->m_LeftSeperator,
+        cell->m_RightSeperator };
     std::vector<boost::shared_ptr<CHorizontalSeperator>> horizontals { cell->m_TopSeperator,
         cell->m_BottomSeperator };
     for (int j = 1; j < columns; ++j) {
-        boost::shared_ptr<CVerticalSeperator> line(
-            new CVerticalSeperator(float(j) * columnWidth + r.X, cell->m_TopSeperator, cell->m_BottomSeperator));
+        boost::shared_ptr<CVerticalSeperator> line(new CVerticalSeperator(
+            float(j) * columnWidth + r.X, cell->m_TopSeperator, cell->m_BottomSeperator));
         line->m_Thickness = 3;
         InsertNewSeperator(line);
         verticals.insert(verticals.begin() + j, line);
     }
     for (int i = 1; i < rows; ++i) {
-        boost::shared_ptr<CHorizontalSeperator> line(
-            new CHorizontalSeperator(float(i) * rowHeight + r.Y, cell->m_LeftSeperator, cell->m_RightSeperator));
+        boost::shared_ptr<CHorizontalSeperator> line(new CHorizontalSeperator(
+            float(i) * rowHeight + r.Y, cell->m_LeftSeperator, cell->m_RightSeperator));
         line->m_Thickness = 3;
         InsertNewSeperator(line);
         horizontals.insert(horizontals.begin() + i, line);

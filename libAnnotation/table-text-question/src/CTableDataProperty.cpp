@@ -32,14 +32,12 @@ constexpr int kTableDataPropertyLastCode = 88;
 // the thickness in an int).
 constexpr long kTableDataPropertyMaxThickness = INT_MAX / 3;
 
-template <class Record>
-Record* TableDataPropertyAs(CAnnProp* property)
+template <class Record> Record* TableDataPropertyAs(CAnnProp* property)
 {
     return dynamic_cast<Record*>(property);
 }
 
-template <class Record>
-const Record* TableDataPropertyAs(const CAnnProp& property)
+template <class Record> const Record* TableDataPropertyAs(const CAnnProp& property)
 {
     return dynamic_cast<const Record*>(&property);
 }
@@ -295,7 +293,8 @@ HRESULT CTableData::PutCellsProperty(const CAnnProp& property, bool withFont)
     const CColorProp* colour = code == 2 ? TableDataPropertyAs<CColorProp>(property) : nullptr;
     const CLongProp* opacity = code == 4 ? TableDataPropertyAs<CLongProp>(property) : nullptr;
     const CFontInfoProp* font = code == 28 ? TableDataPropertyAs<CFontInfoProp>(property) : nullptr;
-    const CBrushConfigureProp* fill = code == 81 ? TableDataPropertyAs<CBrushConfigureProp>(property) : nullptr;
+    const CBrushConfigureProp* fill
+        = code == 81 ? TableDataPropertyAs<CBrushConfigureProp>(property) : nullptr;
     if (!colour && !opacity && !font && !fill)
         return E_INVALIDARG;
     // A size the text and the saved form cannot use.

@@ -233,7 +233,8 @@ bool CTableData::CanDeleteRow(const CAtlArray<int>& list) const
         return a && b;
     };
     const bool atTop = first.m_TopSeperator == m_HorizontalSeperators[0];
-    const bool atBottom = first.m_BottomSeperator == m_HorizontalSeperators[m_HorizontalSeperators.GetCount() - 1];
+    const bool atBottom
+        = first.m_BottomSeperator == m_HorizontalSeperators[m_HorizontalSeperators.GetCount() - 1];
     if (!atTop && !covered(true, first.m_TopSeperator))
         return false;
     if (!atBottom && !covered(false, first.m_BottomSeperator))

@@ -6,8 +6,8 @@
 #include "CVerticalSeperator.h"
 #include "GXBrush.h"
 
-#include <boost/shared_ptr.hpp>
 #include <algorithm>
+#include <boost/shared_ptr.hpp>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
@@ -25,7 +25,8 @@ public:
         }
         for (size_t i = 0; i < table.m_HorizontalSeperators.GetCount(); ++i) {
             const boost::shared_ptr<CHorizontalSeperator>& h = table.m_HorizontalSeperators[i];
-            m_Horizontals.push_back(HorizontalState { h, h->m_Position, h->GetStartBound(), h->GetEndBound() });
+            m_Horizontals.push_back(
+                HorizontalState { h, h->m_Position, h->GetStartBound(), h->GetEndBound() });
         }
         for (size_t i = 0; i < table.m_Cells.GetCount(); ++i) {
             const boost::shared_ptr<CTableCell>& c = table.m_Cells[i];
@@ -90,14 +91,18 @@ public:
     }
     // StillSound, and no two cells overlap unless some already did: lines
     // moved by list order, or spaced evenly, may part collinear pieces.
-    bool StillSound(const CTableData& table) const { return StillSound() && (!m_Disjoint || Disjoint(table)); }
+    bool StillSound(const CTableData& table) const
+    {
+        return StillSound() && (!m_Disjoint || Disjoint(table));
+    }
 
     // Both line lists ascending: edits that move lines by list order (and
     // every index lookup after them) rely on it.
     static bool InOrder(const CTableData& table)
     {
         for (size_t i = 1; i < table.m_HorizontalSeperators.GetCount(); ++i) {
-            if (!(table.m_HorizontalSeperators[i - 1]->m_Position <= table.m_HorizontalSeperators[i]->m_Position))
+            if (!(table.m_HorizontalSeperators[i - 1]->m_Position
+                    <= table.m_HorizontalSeperators[i]->m_Position))
                 return false;
         }
         for (size_t i = 1; i < table.m_VerticalSeperators.GetCount(); ++i) {
@@ -151,7 +156,8 @@ public:
         for (size_t i = 0; i < boxes.size(); ++i) {
             for (size_t j = i + 1; j < boxes.size() && boxes[j].left < boxes[i].right - overlap; ++j) {
                 const float w = std::min(boxes[i].right, boxes[j].right) - boxes[j].left;
-                const float h = std::min(boxes[i].bottom, boxes[j].bottom) - std::max(boxes[i].top, boxes[j].top);
+                const float h
+                    = std::min(boxes[i].bottom, boxes[j].bottom) - std::max(boxes[i].top, boxes[j].top);
                 if (w > overlap && h > overlap)
                     return false;
             }

@@ -22,8 +22,12 @@ bool TableDataSelectionSpansMeet(float a, float aLength, float b, float bLength)
     return a <= b + bLength && b <= a + aLength;
 }
 
-enum TableDataSelectionSide { TableDataSelectionUpper, TableDataSelectionLower, TableDataSelectionLeft,
-    TableDataSelectionRight };
+enum TableDataSelectionSide {
+    TableDataSelectionUpper,
+    TableDataSelectionLower,
+    TableDataSelectionLeft,
+    TableDataSelectionRight
+};
 
 bool TableDataSelectionNeighbors(const CAtlArray<boost::shared_ptr<CTableCell>>& cells, int index,
     TableDataSelectionSide side, CAtlArray<int>& out)

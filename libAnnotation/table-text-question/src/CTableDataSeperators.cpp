@@ -36,7 +36,8 @@ bool TableDataSeperatorsFinite(PointF p)
 // with rows or columns thinner than the join distance, a line may lie
 // beyond a parallel line that bounds its own cells.
 template <typename T, typename Keeps, typename Replace, typename Remove>
-void TableDataSeperatorsCombine(CAtlArray<boost::shared_ptr<T>>& list, Keeps keeps, Replace replace, Remove remove)
+void TableDataSeperatorsCombine(
+    CAtlArray<boost::shared_ptr<T>>& list, Keeps keeps, Replace replace, Remove remove)
 {
     for (size_t d = 0; d + 1 < list.GetCount(); ++d) {
         for (size_t l = d + 1; l < list.GetCount(); ++l) {
@@ -48,7 +49,8 @@ void TableDataSeperatorsCombine(CAtlArray<boost::shared_ptr<T>>& list, Keeps kee
                 continue;
             if (!keeps(q, r))
                 continue;
-            if (std::fabs(r->GetStartBound()->m_Position - q->GetEndBound()->m_Position) < kTableDataSeperatorsTouch) {
+            if (std::fabs(r->GetStartBound()->m_Position - q->GetEndBound()->m_Position)
+                < kTableDataSeperatorsTouch) {
                 r->SetStartBound(q->GetStartBound());
                 replace(q, r);
                 remove(d);
@@ -71,7 +73,8 @@ bool TableDataSeperatorsEvenlySpaced(const CAtlArray<boost::shared_ptr<T>>& list
         return true;
     const float step = extent / float(list.GetCount() - 1);
     for (size_t i = 1; i < list.GetCount(); ++i) {
-        if (!(std::fabs(list[i]->m_Position - list[i - 1]->m_Position - step) <= kTableDataSeperatorsSameSpacing))
+        if (!(std::fabs(list[i]->m_Position - list[i - 1]->m_Position - step)
+                <= kTableDataSeperatorsSameSpacing))
             return false;
     }
     return true;
@@ -100,7 +103,8 @@ void TableDataSpaceLines(
 
 } // namespace
 
-HRESULT CTableData::GetSeperatorLimits(PointF point, PointF& first, PointF& second, PointF& minimum, PointF& maximum)
+HRESULT CTableData::GetSeperatorLimits(
+    PointF point, PointF& first, PointF& second, PointF& minimum, PointF& maximum)
 {
     if (!TableDataSeperatorsFinite(point))
         return E_INVALIDARG;
@@ -170,7 +174,8 @@ void CTableData::MoveSeperator(PointF from, PointF to)
     // line dragged past its neighbours, rows below a cut line) is undone.
     const CTableDataSaved saved(*this);
     if (hit->IsVertical()) {
-        const boost::shared_ptr<CVerticalSeperator> line = boost::static_pointer_cast<CVerticalSeperator>(hit);
+        const boost::shared_ptr<CVerticalSeperator> line
+            = boost::static_pointer_cast<CVerticalSeperator>(hit);
         line->m_Position = to.X;
         CombineRelatedSeperators();
         Sort();
@@ -185,7 +190,8 @@ void CTableData::MoveSeperator(PointF from, PointF to)
         MoveCellContents();
         return;
     }
-    const boost::shared_ptr<CHorizontalSeperator> line = boost::static_pointer_cast<CHorizontalSeperator>(hit);
+    const boost::shared_ptr<CHorizontalSeperator> line
+        = boost::static_pointer_cast<CHorizontalSeperator>(hit);
     const float dy = to.Y - line->m_Position;
     // Everything below moves by dy: none of it may leave the finite range.
     if (!std::isfinite(dy)
@@ -252,8 +258,8 @@ void CTableData::CombineRelatedSeperators()
                 c.m_BottomSeperator.get() == q ? to : c.m_BottomSeperator->m_Position };
         };
         const auto on = [q](const CTableCell& c) {
-            return c.m_LeftSeperator.get() == q || c.m_TopSeperator.get() == q || c.m_RightSeperator.get() == q
-                || c.m_BottomSeperator.get() == q;
+            return c.m_LeftSeperator.get() == q || c.m_TopSeperator.get() == q
+                || c.m_RightSeperator.get() == q || c.m_BottomSeperator.get() == q;
         };
         for (size_t i = 0; i < m_Cells.GetCount(); ++i) {
             const CTableCell& cell = *m_Cells[i];
@@ -273,7 +279,8 @@ void CTableData::CombineRelatedSeperators()
                     other.m_RightSeperator->m_Position, other.m_BottomSeperator->m_Position };
                 const auto overlap = [](const Box& x, const Box& y) {
                     return std::min(x.right, y.right) - std::max(x.left, y.left) > kTableDataSeperatorsOverlap
-                        && std::min(x.bottom, y.bottom) - std::max(x.top, y.top) > kTableDataSeperatorsOverlap;
+                        && std::min(x.bottom, y.bottom) - std::max(x.top, y.top)
+                        > kTableDataSeperatorsOverlap;
                 };
                 if (overlap(a, b) && !overlap(was, before))
                     return false;
@@ -281,25 +288,21 @@ void CTableData::CombineRelatedSeperators()
         }
         return true;
     };
-    const auto keepsRows = [&keeps](const boost::shared_ptr<CHorizontalSeperator>& q,
-                               const boost::shared_ptr<CHorizontalSeperator>& r) {
-        return keeps(q.get(), r->m_Position);
-    };
-    const auto keepsColumns = [&keeps](const boost::shared_ptr<CVerticalSeperator>& q,
-                                  const boost::shared_ptr<CVerticalSeperator>& r) {
-        return keeps(q.get(), r->m_Position);
-    };
+    const auto keepsRows
+        = [&keeps](const boost::shared_ptr<CHorizontalSeperator>& q,
+              const boost::shared_ptr<CHorizontalSeperator>& r) { return keeps(q.get(), r->m_Position); };
+    const auto keepsColumns
+        = [&keeps](const boost::shared_ptr<CVerticalSeperator>& q,
+              const boost::shared_ptr<CVerticalSeperator>& r) { return keeps(q.get(), r->m_Position); };
     TableDataSeperatorsCombine(
         m_HorizontalSeperators, keepsRows,
-        [this](const boost::shared_ptr<CHorizontalSeperator>& q, const boost::shared_ptr<CHorizontalSeperator>& r) {
-            ReplaceHorizontalLine(q, r);
-        },
+        [this](const boost::shared_ptr<CHorizontalSeperator>& q,
+            const boost::shared_ptr<CHorizontalSeperator>& r) { ReplaceHorizontalLine(q, r); },
         [this](size_t d) { m_HorizontalSeperators.RemoveAt(d); });
     TableDataSeperatorsCombine(
         m_VerticalSeperators, keepsColumns,
-        [this](const boost::shared_ptr<CVerticalSeperator>& q, const boost::shared_ptr<CVerticalSeperator>& r) {
-            ReplaceVerticalLine(q, r);
-        },
+        [this](const boost::shared_ptr<CVerticalSeperator>& q,
+            const boost::shared_ptr<CVerticalSeperator>& r) { ReplaceVerticalLine(q, r); },
         [this](size_t d) { m_VerticalSeperators.RemoveAt(d); });
 }
 
@@ -384,7 +387,8 @@ void CTableData::MakeAllCellsSameHeight()
 void CTableData::MakeAllCellsSameWidth()
 {
     if (m_VerticalSeperators.GetCount() > 2)
-        SetVerticalLineSameDistance(GetBoundingRect().Width / float(m_VerticalSeperators.GetCount() - 1), true);
+        SetVerticalLineSameDistance(
+            GetBoundingRect().Width / float(m_VerticalSeperators.GetCount() - 1), true);
 }
 
 void CTableData::MakeAllCellsSameSize()

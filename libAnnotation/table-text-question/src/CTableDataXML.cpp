@@ -187,8 +187,8 @@ public:
                 ++group.end;
             for (size_t k = group.begin; k < group.end && group.apart; ++k) {
                 const TableDataXMLSpan& line = m_Lines[m_Order[k]];
-                group.apart = line.from <= line.to
-                    && (k + 1 == group.end || line.to < m_Lines[m_Order[k + 1]].from);
+                group.apart
+                    = line.from <= line.to && (k + 1 == group.end || line.to < m_Lines[m_Order[k + 1]].from);
             }
             m_Groups.push_back(group);
             i = group.end;
@@ -537,9 +537,9 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
                 m_VerticalSeperators[v]->SetStartBound(m_HorizontalSeperators[start]);
             if (end != SIZE_MAX)
                 m_VerticalSeperators[v]->SetEndBound(m_HorizontalSeperators[end]);
-            verticalBounded.push_back(TableDataXMLSpan { V.position,
-                start != SIZE_MAX ? horizontal[start].position : 0.0f,
-                end != SIZE_MAX ? horizontal[end].position : 0.0f });
+            verticalBounded.push_back(
+                TableDataXMLSpan { V.position, start != SIZE_MAX ? horizontal[start].position : 0.0f,
+                    end != SIZE_MAX ? horizontal[end].position : 0.0f });
             unbounded = unbounded || start == SIZE_MAX || end == SIZE_MAX;
         }
         for (size_t h = 0; h < m_HorizontalSeperators.GetCount(); ++h) {
@@ -564,9 +564,9 @@ HRESULT CTableData::RebuildSeperatorsFromRecords(
                 m_HorizontalSeperators[h]->SetStartBound(m_VerticalSeperators[start]);
             if (end != SIZE_MAX)
                 m_HorizontalSeperators[h]->SetEndBound(m_VerticalSeperators[end]);
-            horizontalBounded.push_back(TableDataXMLSpan { H.position,
-                start != SIZE_MAX ? vertical[start].position : 0.0f,
-                end != SIZE_MAX ? vertical[end].position : 0.0f });
+            horizontalBounded.push_back(
+                TableDataXMLSpan { H.position, start != SIZE_MAX ? vertical[start].position : 0.0f,
+                    end != SIZE_MAX ? vertical[end].position : 0.0f });
             unbounded = unbounded || start == SIZE_MAX || end == SIZE_MAX;
         }
     }

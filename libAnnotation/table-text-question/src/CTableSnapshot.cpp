@@ -27,8 +27,8 @@ boost::shared_ptr<T> TableSnapshotCopyOf(
 
 CTableSnapshot::CTableSnapshot(const CAtlArray<boost::shared_ptr<CTableCell>>& cells,
     const CAtlArray<boost::shared_ptr<CHorizontalSeperator>>& horizontal,
-    const CAtlArray<boost::shared_ptr<CVerticalSeperator>>& vertical, const CAtlArray<GXBrushConfigure>& brushConfigs,
-    const CAtlArray<boost::shared_ptr<GXBrush>>& brushes)
+    const CAtlArray<boost::shared_ptr<CVerticalSeperator>>& vertical,
+    const CAtlArray<GXBrushConfigure>& brushConfigs, const CAtlArray<boost::shared_ptr<GXBrush>>& brushes)
 {
     for (size_t i = 0; i < brushConfigs.GetCount(); ++i) {
         m_BrushConfigs.Add(brushConfigs[i]);
@@ -118,7 +118,8 @@ ULONG CTableSnapshot::Release()
 
 CTableSnapshot* CTableData::GetTableSnapshot()
 {
-    return new CTableSnapshot(m_Cells, m_HorizontalSeperators, m_VerticalSeperators, m_BrushConfigs, m_Brushes);
+    return new CTableSnapshot(
+        m_Cells, m_HorizontalSeperators, m_VerticalSeperators, m_BrushConfigs, m_Brushes);
 }
 
 void CTableData::RestoreTableSnapshot(CTableSnapshot* snapshot)
@@ -128,8 +129,8 @@ void CTableData::RestoreTableSnapshot(CTableSnapshot* snapshot)
     DeleteEverything();
     // Separators of the model's own, so that a later line move cannot reach
     // into the snapshot (and through it into the undo history).
-    CTableSnapshot::CopyGrid(snapshot->m_Cells, snapshot->m_HorizontalSeperators, snapshot->m_VerticalSeperators,
-        m_Cells, m_HorizontalSeperators, m_VerticalSeperators);
+    CTableSnapshot::CopyGrid(snapshot->m_Cells, snapshot->m_HorizontalSeperators,
+        snapshot->m_VerticalSeperators, m_Cells, m_HorizontalSeperators, m_VerticalSeperators);
     for (size_t i = 0; i < snapshot->m_Brushes.GetCount(); ++i)
         m_Brushes.Add(snapshot->m_Brushes[i]);
     m_BrushConfigs.SetCount(snapshot->m_BrushConfigs.GetCount());

@@ -33,8 +33,8 @@ HRESULT TextHelperPutText(IAnnotation4Base* object, CTextProperties* text)
 
 } // namespace
 
-CComPtr<IAnnotation4Base> CTextHelper::CreateTextAnnotation(CAtlString& text, CFontInfo* font,
-    ITempFileManager* workingSet, int maxWidth, int maxHeight, bool wrap)
+CComPtr<IAnnotation4Base> CTextHelper::CreateTextAnnotation(
+    CAtlString& text, CFontInfo* font, ITempFileManager* workingSet, int maxWidth, int maxHeight, bool wrap)
 {
     CComPtr<IAnnotation4Base> object = CreateAnnotationObject(ANNOTATION_TEXT, workingSet);
     if (object)
@@ -42,8 +42,8 @@ CComPtr<IAnnotation4Base> CTextHelper::CreateTextAnnotation(CAtlString& text, CF
     return object;
 }
 
-HRESULT CTextHelper::SetText(
-    CComPtr<IAnnotation4Base> object, CAtlString& text, CFontInfo* font, int maxWidth, int maxHeight, bool wrap)
+HRESULT CTextHelper::SetText(CComPtr<IAnnotation4Base> object, CAtlString& text, CFontInfo* font,
+    int maxWidth, int maxHeight, bool wrap)
 {
     if (!font)
         return E_POINTER;
@@ -54,7 +54,8 @@ HRESULT CTextHelper::SetText(
     span.m_Text = text;
     span.AddToEditControl(RichEditHandle(edit.get()), 0, font, 1.0f);
 
-    edit->setMaximumSize(HiddenRichEditExtent(maxWidth == 0 ? 800 : maxWidth), HiddenRichEditExtent(maxHeight));
+    edit->setMaximumSize(
+        HiddenRichEditExtent(maxWidth == 0 ? 800 : maxWidth), HiddenRichEditExtent(maxHeight));
     const int w = edit->width();
     const int h = edit->height();
 
@@ -68,8 +69,8 @@ HRESULT CTextHelper::SetText(
         style |= 4;
     const GXFont drawing(font->m_Face, size, eGXFontStyle(style), GXUnitPixel);
     const int textWidth = QFontMetrics(*drawing.GetRawFont())
-                              .boundingRect(QRect(0, 0, w, h), Qt::TextExpandTabs | Qt::TextIncludeTrailingSpaces,
-                                  QString(text))
+                              .boundingRect(QRect(0, 0, w, h),
+                                  Qt::TextExpandTabs | Qt::TextIncludeTrailingSpaces, QString(text))
                               .width();
 
     const int width = HiddenRichEditExtent(std::min(double(w), double(textWidth) + 8));
@@ -88,7 +89,8 @@ HRESULT CTextHelper::SetText(
     return TextHelperPutText(object, captured.get());
 }
 
-HRESULT CTextHelper::SetTextToFont(CComPtr<IAnnotation4Base> object, CFontInfo* font, int maxWidth, int maxHeight)
+HRESULT CTextHelper::SetTextToFont(
+    CComPtr<IAnnotation4Base> object, CFontInfo* font, int maxWidth, int maxHeight)
 {
     if (!font)
         return E_POINTER;
@@ -105,7 +107,8 @@ HRESULT CTextHelper::SetTextToFont(CComPtr<IAnnotation4Base> object, int maxWidt
     return SetTextToFont(object, &record.m_Value, maxWidth, maxHeight);
 }
 
-HRESULT CTextHelper::AppendText(CComPtr<IAnnotation4Base> object, CAtlString& text, CFontInfo* font, float width)
+HRESULT CTextHelper::AppendText(
+    CComPtr<IAnnotation4Base> object, CAtlString& text, CFontInfo* font, float width)
 {
     if (!object || !font)
         return E_POINTER;
@@ -160,7 +163,8 @@ CTextProperties* CTextHelper::Reformat(CTextProperties* text, CFontInfo* font)
         QTextCharFormat change;
         const uint32_t mask = font->m_Mask;
         if (mask & FIM_COLOR)
-            change.setProperty(QTextFormat::ForegroundBrush, font->MakeCF2().property(QTextFormat::ForegroundBrush));
+            change.setProperty(
+                QTextFormat::ForegroundBrush, font->MakeCF2().property(QTextFormat::ForegroundBrush));
         if (mask & (FIM_FACE | FIM_CHARSET))
             change.setProperty(QTextFormat::FontFamily, QString(font->m_Face));
         if (mask & FIM_SIZE)
@@ -252,7 +256,8 @@ bool CTextHelper::AreTspansOverlapping(CTextProperties* text)
                     first = std::min(first, source);
                     last = std::max(last, source + span->m_Text.GetLength());
                 }
-                const RectF own(span->m_X, span->m_Y - span->m_Font.m_Size, span->m_Width, span->m_Font.m_Size);
+                const RectF own(
+                    span->m_X, span->m_Y - span->m_Font.m_Size, span->m_Width, span->m_Font.m_Size);
                 if (own.X < box.X + box.Width && box.X < own.X + own.Width && own.Y < box.Y + box.Height
                     && box.Y < own.Y + own.Height)
                     return true;

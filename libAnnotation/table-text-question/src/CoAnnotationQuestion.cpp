@@ -231,8 +231,8 @@ HRESULT CoAnnotationQuestion::InsertAnnotation(IAnnotation4Base* annotation, int
     return S_OK;
 }
 
-HRESULT CoAnnotationQuestion::CreateNewChoice(const CAtlString& label, const CFontInfo* labelFont, int labelWidth,
-    const CAtlString& text, const CFontInfo* textFont, int textWidth, const CAtlStringA&)
+HRESULT CoAnnotationQuestion::CreateNewChoice(const CAtlString& label, const CFontInfo* labelFont,
+    int labelWidth, const CAtlString& text, const CFontInfo* textFont, int textWidth, const CAtlStringA&)
 {
     CAtlString labelText = label;
     CAtlString bodyText = text.IsEmpty() ? CAtlString(L" ") : text;
@@ -280,7 +280,8 @@ HRESULT CoAnnotationQuestion::SwitchQuestionAnnotationSubPos(bool leftToRight)
     return S_OK;
 }
 
-HRESULT CoAnnotationQuestion::put_RawPosition(float left, float top, float right, float bottom, bool moveOrigin)
+HRESULT CoAnnotationQuestion::put_RawPosition(
+    float left, float top, float right, float bottom, bool moveOrigin)
 {
     const HRESULT placed = CCompoundAnnotation::put_RawPosition(left, top, right, bottom, moveOrigin);
     if (FAILED(placed) || m_Annotations.IsEmpty())
@@ -318,8 +319,8 @@ HRESULT CoAnnotationQuestion::LoadFromXML(TiXmlElement* element)
     if (!element)
         return E_INVALIDARG;
     CAtlStringA kind;
-    const HRESULT found = CXMLElementReader::GetTextAttributeFromNode(element, "class", kind,
-        CAtlString(L"The kind of question group: 'questionchoice' or 'question'."));
+    const HRESULT found = CXMLElementReader::GetTextAttributeFromNode(
+        element, "class", kind, CAtlString(L"The kind of question group: 'questionchoice' or 'question'."));
     if (FAILED(found))
         return found;
     if (kind.CompareNoCase("questionchoice") == 0)

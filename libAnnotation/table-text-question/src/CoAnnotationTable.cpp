@@ -57,8 +57,8 @@ CoAnnotationTable::CoAnnotationTable(ITempFileManager* workingSet, unsigned int 
 {
     // Worked out wide and held to the core's coordinates: a float of
     // billions converted to int is undefined.
-    const double height = std::min(double(rows) * 2 * double(SVDEFAULTFON().m_Size),
-        double(CXMLAnnotationHelper::MaxCoordinate));
+    const double height = std::min(
+        double(rows) * 2 * double(SVDEFAULTFON().m_Size), double(CXMLAnnotationHelper::MaxCoordinate));
     m_rcBounds = RectF(0, 0, 560, float(height));
     m_bCanGroup = false;
     m_bFlag153 = false;
@@ -211,8 +211,8 @@ HRESULT CoAnnotationTable::LoadFromXML(TiXmlElement* element)
     if (!element)
         return E_INVALIDARG;
     CAtlStringA kind;
-    const HRESULT found
-        = CXMLElementReader::GetTextAttributeFromNode(element, "class", kind, CAtlString(kCoAnnotationTableClass));
+    const HRESULT found = CXMLElementReader::GetTextAttributeFromNode(
+        element, "class", kind, CAtlString(kCoAnnotationTableClass));
     if (FAILED(found))
         return found;
     if (kind.CompareNoCase("table") != 0)
@@ -307,7 +307,8 @@ HRESULT CoAnnotationTable::PositionHandle(
     HITTEST handle, float scale, int x, int y, bool proportional, float* distance, PointF* corner)
 {
     // The base moves the rectangle; the grid follows it.
-    const HRESULT result = CAnnotationBase::PositionHandle(handle, scale, x, y, proportional, distance, corner);
+    const HRESULT result
+        = CAnnotationBase::PositionHandle(handle, scale, x, y, proportional, distance, corner);
     if (m_pTableData) {
         m_pTableData->SetBoundingRect(
             m_rcBounds.X, m_rcBounds.Y, m_rcBounds.X + m_rcBounds.Width, m_rcBounds.Y + m_rcBounds.Height);
@@ -330,7 +331,8 @@ HRESULT CoAnnotationTable::GetSeperatorLimits(
 {
     if (!m_pTableData)
         return E_FAIL;
-    const HRESULT result = m_pTableData->GetSeperatorLimits(ToTablePoint(point), first, second, minimum, maximum);
+    const HRESULT result
+        = m_pTableData->GetSeperatorLimits(ToTablePoint(point), first, second, minimum, maximum);
     const PointF centre = GetCenter();
     TransformAroundPoint(first, centre);
     TransformAroundPoint(second, centre);
@@ -386,7 +388,8 @@ bool CoAnnotationTable::GetCells(PointF first, PointF second, CAtlArray<int>& ce
     const PointF b = ToTablePoint(second);
     const float left = std::min(a.X, b.X);
     const float top = std::min(a.Y, b.Y);
-    return m_pTableData->GetCells(RectF(left, top, std::max(a.X, b.X) - left, std::max(a.Y, b.Y) - top), cells);
+    return m_pTableData->GetCells(
+        RectF(left, top, std::max(a.X, b.X) - left, std::max(a.Y, b.Y) - top), cells);
 }
 
 bool CoAnnotationTable::GetCellFromPoint(PointF point, int* cell)
@@ -544,7 +547,8 @@ CComPtr<IAnnotation4Base> CoAnnotationTable::StartEditingText(RectF* rect, int* 
     return content;
 }
 
-int CoAnnotationTable::ReplaceAnnotation(CComPtr<IAnnotation4Base> oldContent, CComPtr<IAnnotation4Base> newContent)
+int CoAnnotationTable::ReplaceAnnotation(
+    CComPtr<IAnnotation4Base> oldContent, CComPtr<IAnnotation4Base> newContent)
 {
     return m_pTableData ? m_pTableData->ReplaceAnnotation(oldContent, newContent) : -1;
 }
@@ -743,7 +747,8 @@ bool CoAnnotationTable::GetCellBoundingBox(int cell, float& x, float& y, float& 
     return IsCellIndex(cell) && m_pTableData->GetCellBoundingBox(cell, x, y, width, height);
 }
 
-bool CoAnnotationTable::GetGridBoundingBox(int row, int column, float& x, float& y, float& width, float& height) const
+bool CoAnnotationTable::GetGridBoundingBox(
+    int row, int column, float& x, float& y, float& width, float& height) const
 {
     return m_pTableData && m_pTableData->GetGridBoundingBox(row, column, x, y, width, height);
 }
@@ -769,7 +774,8 @@ void CoAnnotationTable::UnhookControls()
         m_pTableData->UnhookControls();
 }
 
-bool CoAnnotationTable::QuerySelectedCellsFlashContentState(bool& hasFlash, bool& isPlaying, bool& isLooping) const
+bool CoAnnotationTable::QuerySelectedCellsFlashContentState(
+    bool& hasFlash, bool& isPlaying, bool& isLooping) const
 {
     return m_pTableData && m_pTableData->QuerySelectedCellsFlashContentState(hasFlash, isPlaying, isLooping);
 }

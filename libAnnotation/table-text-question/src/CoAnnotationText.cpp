@@ -27,14 +27,12 @@ namespace {
 
 constexpr unsigned long long kTextHitBoxOnlyMask = 1ULL << 38;
 
-template <class Record>
-const Record* TextRecordAs(const CAnnProp& property)
+template <class Record> const Record* TextRecordAs(const CAnnProp& property)
 {
     return dynamic_cast<const Record*>(&property);
 }
 
-template <class Record>
-Record* TextRecordAs(CAnnProp* property)
+template <class Record> Record* TextRecordAs(CAnnProp* property)
 {
     return dynamic_cast<Record*>(property);
 }
@@ -94,8 +92,8 @@ void CoAnnotationText::ActiveContent::RegisterAppRequest(IRedrawAdvise* advise)
 }
 
 bool CoAnnotationText::ActiveContent::OnLButtonDown(const boost::shared_ptr<GXGraphicsContext>& context,
-    PointF point, unsigned int flags, float scale, CURSORACTION& cursorAction, tagINTERACTION_TYPE& interaction,
-    boost::any value)
+    PointF point, unsigned int flags, float scale, CURSORACTION& cursorAction,
+    tagINTERACTION_TYPE& interaction, boost::any value)
 {
     (void)context;
     (void)cursorAction;
@@ -398,7 +396,8 @@ HRESULT CoAnnotationText::PutProperty(const CAnnProp& property)
         const CFloatProp* record = TextRecordAs<CFloatProp>(property);
         if (!record)
             return E_INVALIDARG;
-        if (m_pTextProperties && std::fabs(m_fLayoutWidth) >= 0.0001f && std::fabs(m_fLayoutHeight) >= 0.0001f) {
+        if (m_pTextProperties && std::fabs(m_fLayoutWidth) >= 0.0001f
+            && std::fabs(m_fLayoutHeight) >= 0.0001f) {
             const float s = record->m_Value;
             m_rcBounds.Width = m_pTextProperties->GetControlWidth() / m_fLayoutWidth * s;
             const float height = m_pTextProperties->GetControlHeight() / m_fLayoutHeight * s;
@@ -538,7 +537,8 @@ CAtlString CoAnnotationText::getPlainText() const
 
 // Creation by dragging
 
-HRESULT CoAnnotationText::OnCreateButtonDown(const Context& context, float x, float y, unsigned int flags, float scale)
+HRESULT CoAnnotationText::OnCreateButtonDown(
+    const Context& context, float x, float y, unsigned int flags, float scale)
 {
     m_bCreating = true;
     m_fDragStartX = x;
@@ -557,8 +557,8 @@ HRESULT CoAnnotationText::OnCreateMouseMove(
     return OnInternalCreateMouseMove(context, x, y, flags, scale, invalid, true);
 }
 
-HRESULT CoAnnotationText::OnInternalCreateMouseMove(const Context& context, float x, float y, unsigned int flags,
-    float scale, tagRECT* invalid, bool forwardToShape)
+HRESULT CoAnnotationText::OnInternalCreateMouseMove(const Context& context, float x, float y,
+    unsigned int flags, float scale, tagRECT* invalid, bool forwardToShape)
 {
     if (x == m_fLastX && y == m_fLastY)
         return S_OK;
@@ -636,7 +636,8 @@ HRESULT CoAnnotationText::DrawAnnotation(const Context& context, RectF clip, boo
             return S_OK;
     }
     if (m_pShape) {
-        m_pShape->put_RawPosition(m_rcBounds.X, m_rcBounds.Y, m_rcBounds.GetRight(), m_rcBounds.GetBottom(), true);
+        m_pShape->put_RawPosition(
+            m_rcBounds.X, m_rcBounds.Y, m_rcBounds.GetRight(), m_rcBounds.GetBottom(), true);
         m_pShape->DrawAnnotation(context, clip, drawFlag, scale);
         if (m_bCreating)
             return S_OK;

@@ -20,7 +20,8 @@
 
 const CAtlString CoAnnotationText::XMLDescriptionClass
     = L"Selects how the values of the text annotation are read.";
-const CAtlString CoAnnotationText::XMLDescriptionTransform = L"Gives rotate, scale and translate of the text.";
+const CAtlString CoAnnotationText::XMLDescriptionTransform
+    = L"Gives rotate, scale and translate of the text.";
 const CAtlString CoAnnotationText::XMLDescriptionLanguageDirection
     = L"Left (true) or right (false) alignment of the text.";
 const CAtlString CoAnnotationText::XMLDescriptionLayoutXY = L"Top-left coordinate of the layout.";
@@ -116,8 +117,9 @@ HRESULT CoAnnotationText::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long
     float layoutX = m_fLayoutX;
     float layoutY = m_fLayoutY;
     if (m_pShape && !withShape) {
-        box = RectF(m_rcBounds.X + m_fLayoutX * m_rcBounds.Width, m_rcBounds.Y + m_fLayoutY * m_rcBounds.Height,
-            m_fLayoutWidth * m_rcBounds.Width, m_fLayoutHeight * m_rcBounds.Height);
+        box = RectF(m_rcBounds.X + m_fLayoutX * m_rcBounds.Width,
+            m_rcBounds.Y + m_fLayoutY * m_rcBounds.Height, m_fLayoutWidth * m_rcBounds.Width,
+            m_fLayoutHeight * m_rcBounds.Height);
         layoutX = 0;
         layoutY = 0;
     }
@@ -128,7 +130,8 @@ HRESULT CoAnnotationText::SaveToXML(XSAVE flavour, IORVANXMLWriter* writer, long
         writer->WriteFloatAttribute("layouty", m_fLayoutY);
         writer->WriteFloatAttribute("layoutwidth", m_fLayoutWidth);
         writer->WriteFloatAttribute("layoutheight", m_fLayoutHeight);
-        m_pShape->put_RawPosition(m_rcBounds.X, m_rcBounds.Y, m_rcBounds.GetRight(), m_rcBounds.GetBottom(), true);
+        m_pShape->put_RawPosition(
+            m_rcBounds.X, m_rcBounds.Y, m_rcBounds.GetRight(), m_rcBounds.GetBottom(), true);
         const HRESULT shape = m_pShape->SaveToXML(flavour, writer, 0);
         if (FAILED(shape)) {
             writer->endElement("g");
@@ -261,8 +264,8 @@ HRESULT CoAnnotationText::LoadFromXML(TiXmlElement* element)
         theme = false;
     m_bInformation = theme;
     bool direction = true;
-    if (FAILED(R::GetBOOLAttributeFromNode(textElement, "language_direction", &direction,
-            XMLDescriptionLanguageDirection)))
+    if (FAILED(R::GetBOOLAttributeFromNode(
+            textElement, "language_direction", &direction, XMLDescriptionLanguageDirection)))
         direction = true;
     m_bLanguageDirection = direction;
     CAnnotationBase::put_Rotation(t[2], nullptr);

@@ -1,14 +1,14 @@
 #include "RegisterTextTableQuestionAnnotations.h"
 
 #include "AnnotationFactory.h"
-#include "CShapeTextHooks.h"
-#include "CTextHelper.h"
-#include "CoAnnotationText.h"
-#include "CoAnnotationQuestion.h"
-#include "CoAnnotationTable.h"
 #include "CJuniorQuestionChoiceDecorator.h"
 #include "CMultipleChoiceDecorator.h"
+#include "CShapeTextHooks.h"
 #include "CShortAnswerDecorator.h"
+#include "CTextHelper.h"
+#include "CoAnnotationQuestion.h"
+#include "CoAnnotationTable.h"
+#include "CoAnnotationText.h"
 
 namespace {
 

@@ -125,8 +125,9 @@ RichEditBridgeSpanLook RichEditBridgeLookOf(const QTextCharFormat& format, float
     f.m_Subscript = (vertical & 2) != 0;
     f.m_Bold = font.weight() >= 63;
     f.m_Charset = 0;
-    f.m_Face = format.hasProperty(QTextFormat::FontFamily) ? CAtlString(format.stringProperty(QTextFormat::FontFamily))
-                                                           : CAtlString();
+    f.m_Face = format.hasProperty(QTextFormat::FontFamily)
+        ? CAtlString(format.stringProperty(QTextFormat::FontFamily))
+        : CAtlString();
     const QColor colour = format.brushProperty(QTextFormat::ForegroundBrush).color();
     f.m_Color = uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
     f.m_Mask = FIM_ALL;
@@ -285,7 +286,8 @@ int CSpanLines::CreateFromRichEditControl(HWND__* edit, int start, bool& paragra
     // Where the layout puts the line, as QTextEdit::cursorRect rounds it.
     const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
     const int scrollX = control->horizontalScrollBar()->value();
-    const int bottom = (line.isValid() ? qRound(origin.y() + line.y()) + qRound(line.height()) : qRound(origin.y()) + 10)
+    const int bottom
+        = (line.isValid() ? qRound(origin.y() + line.y()) + qRound(line.height()) : qRound(origin.y()) + 10)
         - control->verticalScrollBar()->value();
 
     // The fragments the line crosses, each format's look worked out once.
@@ -428,10 +430,11 @@ void CSpanLines::AdjustBaselines(HWND__* edit)
         CTSpan* span = m_Spans[i];
         const float size = span->m_Font.m_ScriptSize != 0 ? span->m_Font.m_ScriptSize : span->m_Font.m_Size;
         const GXFont font(span->m_Font.m_Face, size, eGXFontStyle(span->CalculateFontStyle()), GXUnitPixel);
-        span->m_Width = float(QFontMetricsF(*font.GetRawFont())
-                                  .boundingRect(QRectF(geometry), Qt::TextExpandTabs | Qt::TextIncludeTrailingSpaces,
-                                      QString(span->m_Text))
-                                  .width());
+        span->m_Width
+            = float(QFontMetricsF(*font.GetRawFont())
+                        .boundingRect(QRectF(geometry), Qt::TextExpandTabs | Qt::TextIncludeTrailingSpaces,
+                            QString(span->m_Text))
+                        .width());
         baseline = std::max(baseline, span->m_Y);
     }
     for (size_t i = 0; i < m_Spans.GetCount(); ++i)

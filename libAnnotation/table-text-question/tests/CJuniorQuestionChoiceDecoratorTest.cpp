@@ -1,9 +1,9 @@
 // Junior choices: symbol pictures made through the working set, the symbol
 // property, loading, drawing and the changes of kind.
 
+#include "CJuniorQuestionChoiceDecorator.h"
 #include "AnnotationFactory.h"
 #include "CBoolProp.h"
-#include "CJuniorQuestionChoiceDecorator.h"
 #include "COrvanDirectoryPath.h"
 #include "CQuestionUtilities.h"
 #include "CStringProp.h"
@@ -20,8 +20,8 @@
 #include "tinyxml.h"
 
 #include <QDir>
-#include <boost/make_shared.hpp>
 #include <QImage>
+#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -117,7 +117,8 @@ TEST_F(CJuniorQuestionChoiceDecoratorFixture, ChoiceHasAPictureButtonAndLeavesNo
     ASSERT_EQ(S_OK, made->GetProperty(&label));
     EXPECT_EQ(CAtlString(L"A"), label.m_Value);
     // Body right of the picture.
-    EXPECT_GE(Raw(j->GetWrappedAnnotation()).X, Raw(j->GetCurrentButton()).X + Raw(j->GetCurrentButton()).Width - 0.5);
+    EXPECT_GE(Raw(j->GetWrappedAnnotation()).X,
+        Raw(j->GetCurrentButton()).X + Raw(j->GetCurrentButton()).Width - 0.5);
     for (const wchar_t* symbol : { L"B", L"C", L"D" })
         ASSERT_EQ(S_OK, made->PutProperty(CStringProp(PROPERTYID(151), symbol)));
     EXPECT_EQ(before, PngsInTemp());
@@ -129,10 +130,11 @@ TEST_F(CJuniorQuestionChoiceDecoratorFixture, NoPictureNoChoice)
     CComPtr<IAnnotation4Base> made = Empty();
     EXPECT_EQ(E_FAIL, J(made)->CreateNewChoice(L"A", nullptr, L"Mars", nullptr, "choice"));
     EXPECT_EQ(0u, J(made)->GetCount());
-    EXPECT_FALSE(CQuestionUtilities::CreateQuestionChoiceAnnotation(1, L"A", L"Mars", "choice", nullptr, &m_set, true));
+    EXPECT_FALSE(CQuestionUtilities::CreateQuestionChoiceAnnotation(
+        1, L"A", L"Mars", "choice", nullptr, &m_set, true));
     pAnnotationResource_G = m_resource;
-    CComPtr<IAnnotation4Base> junior
-        = CQuestionUtilities::CreateQuestionChoiceAnnotation(1, L"A", L"Mars", "choice", nullptr, &m_set, true);
+    CComPtr<IAnnotation4Base> junior = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+        1, L"A", L"Mars", "choice", nullptr, &m_set, true);
     ASSERT_TRUE(J(junior));
     // A new symbol without a provider keeps the old picture.
     CComPtr<IAnnotation4Base> picture = J(junior)->GetCurrentButton();
@@ -176,7 +178,8 @@ TEST_F(CJuniorQuestionChoiceDecoratorFixture, ChangesOfKindReplaceThePicture)
         int code;
         ANNOTATION_TYPE type;
     };
-    for (const Case& c : { Case { 119, ANNOTATION_MULTIPLESELECTION }, Case { 120, ANNOTATION_MULTIPLECHOICE } }) {
+    for (const Case& c :
+        { Case { 119, ANNOTATION_MULTIPLESELECTION }, Case { 120, ANNOTATION_MULTIPLECHOICE } }) {
         SCOPED_TRACE(c.code);
         CComPtr<IAnnotation4Base> made = Made(L"A");
         ASSERT_EQ(S_OK, made->PutProperty(CBoolProp(PROPERTYID(c.code), true)));
@@ -210,7 +213,8 @@ TEST_F(CJuniorQuestionChoiceDecoratorFixture, SavedAndLoaded)
     ASSERT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(made, xml, XSAVE_LEGACY1));
     EXPECT_NE(-1, xml.Find("class=\"juniorquestionchoice\"")) << xml.GetString();
     CComPtr<IAnnotation4Base> back;
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), &m_set, &back.p, false))
+    ASSERT_EQ(
+        S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), &m_set, &back.p, false))
         << xml.GetString();
     ASSERT_TRUE(J(back));
     EXPECT_EQ(3u, J(back)->GetCount());

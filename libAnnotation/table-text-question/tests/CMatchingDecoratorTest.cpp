@@ -153,23 +153,25 @@ TEST_F(CMatchingDecoratorFixture, GeometryAroundTheContent)
 TEST_F(CMatchingDecoratorFixture, PieceTemplatesFilled)
 {
     const RectF r(65, 65, 270, 120);
-    EXPECT_EQ(std::string("<g class=\"group\"> <path fill-rule=\"evenodd\" d=\"M57.000000 71.000000 L327.000000 "
-                          "71.000000 L327.000000 106.000000 L302.000000 118.500000 L302.000000 143.500000 "
-                          "L327.000000 156.000000 L327.000000 191.000000 L57.000000 191.000000 z\" "
-                          "fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" "
-                          "transform=\"rotate(0.00,139.61,133.15)\"/> <path fill-rule=\"evenodd\" d=\"M65.000000 "
-                          "65.000000 L335.000000 65.000000 L335.000000 100.000000 L310.000000 112.500000 "
-                          "L310.000000 137.500000 L335.000000 150.000000 L335.000000 185.000000 L65.000000 "
-                          "185.000000 z\" style=\"fill:#ffffff\" stroke=\"#000000\" stroke-width=\"3\" "
-                          "transform=\"rotate(0.00,131.61,127.15)\"/> </g>"),
+    EXPECT_EQ(
+        std::string("<g class=\"group\"> <path fill-rule=\"evenodd\" d=\"M57.000000 71.000000 L327.000000 "
+                    "71.000000 L327.000000 106.000000 L302.000000 118.500000 L302.000000 143.500000 "
+                    "L327.000000 156.000000 L327.000000 191.000000 L57.000000 191.000000 z\" "
+                    "fill=\"#808080\" stroke=\"#808080\" stroke-width=\"3\" "
+                    "transform=\"rotate(0.00,139.61,133.15)\"/> <path fill-rule=\"evenodd\" d=\"M65.000000 "
+                    "65.000000 L335.000000 65.000000 L335.000000 100.000000 L310.000000 112.500000 "
+                    "L310.000000 137.500000 L335.000000 150.000000 L335.000000 185.000000 L65.000000 "
+                    "185.000000 z\" style=\"fill:#ffffff\" stroke=\"#000000\" stroke-width=\"3\" "
+                    "transform=\"rotate(0.00,131.61,127.15)\"/> </g>"),
         CMatchingDecorator::PuzzlePieceXml(POSITION_LEFT, r).GetString());
-    EXPECT_EQ(std::string("<g class=\"group\"> <path fill-rule=\"evenodd\" d=\"M98.000000 71.000000 L343.000000 "
-                          "71.000000 L343.000000 191.000000 L98.000000 191.000000z\" fill=\"#808080\"  "
-                          "stroke=\"#808080\" stroke-width=\"3\" transform=\"rotate(0.00,304.57,216.25)\"/><path "
-                          "fill-rule=\"evenodd\" d=\"M65.000000 112.500000 L90.000000 100.000000 L90.000000 "
-                          "65.000000 L335.000000 65.000000 L335.000000 185.000000 L90.000000 185.000000 "
-                          "L90.000000 150.000000 L65.000000 137.500000 z\" style=\"fill:#ffffff\"  "
-                          "stroke=\"#000000\" stroke-width=\"3\" transform=\"rotate(0.00,296.57,210.25)\"/> </g>"),
+    EXPECT_EQ(
+        std::string("<g class=\"group\"> <path fill-rule=\"evenodd\" d=\"M98.000000 71.000000 L343.000000 "
+                    "71.000000 L343.000000 191.000000 L98.000000 191.000000z\" fill=\"#808080\"  "
+                    "stroke=\"#808080\" stroke-width=\"3\" transform=\"rotate(0.00,304.57,216.25)\"/><path "
+                    "fill-rule=\"evenodd\" d=\"M65.000000 112.500000 L90.000000 100.000000 L90.000000 "
+                    "65.000000 L335.000000 65.000000 L335.000000 185.000000 L90.000000 185.000000 "
+                    "L90.000000 150.000000 L65.000000 137.500000 z\" style=\"fill:#ffffff\"  "
+                    "stroke=\"#000000\" stroke-width=\"3\" transform=\"rotate(0.00,296.57,210.25)\"/> </g>"),
         CMatchingDecorator::PuzzlePieceXml(POSITION_RIGHT, r).GetString());
     EXPECT_TRUE(CMatchingDecorator::PuzzlePieceXml(E_POSITION(3), r).IsEmpty());
 
@@ -177,7 +179,8 @@ TEST_F(CMatchingDecoratorFixture, PieceTemplatesFilled)
     GermanProcessLocale german(GermanProcessLocale::CppGlobal);
     if (german.available()) {
         EXPECT_NE(std::string::npos,
-            std::string(CMatchingDecorator::PuzzlePieceXml(POSITION_RIGHT, r).GetString()).find("M65.000000 112.500000"));
+            std::string(CMatchingDecorator::PuzzlePieceXml(POSITION_RIGHT, r).GetString())
+                .find("M65.000000 112.500000"));
     }
 }
 
@@ -285,7 +288,8 @@ TEST_F(CMatchingDecoratorFixture, SavedAsALockedGroup)
 {
     CAtlString words(L"Paris");
     CFontInfo font(L"Arial", 1, 20, false, false, false, 0);
-    CComPtr<IAnnotation4Base> content = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true);
+    CComPtr<IAnnotation4Base> content
+        = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true);
     ASSERT_TRUE(content);
     CComPtr<IAnnotation4Base> piece = MatchingOnSide(POSITION_LEFT, content);
     const std::string first = PieceSaved(piece);
@@ -315,7 +319,8 @@ TEST_F(CMatchingDecoratorFixture, SavedAsALockedGroup)
 
     // The core reads it back as an ordinary locked group of two.
     CComPtr<IAnnotation4Base> read;
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(second.c_str(), nullptr, &read.p, false));
+    ASSERT_EQ(
+        S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(second.c_str(), nullptr, &read.p, false));
     EXPECT_EQ(ANNOTATION_COLLECTION, read->GetAnnotationType());
     CLongProp locks(PROPERTYID(5));
     EXPECT_EQ(S_OK, read->GetProperty(&locks));
@@ -365,7 +370,8 @@ TEST_F(CMatchingDecoratorFixture, InterfacesAndPartners)
         EXPECT_EQ(S_OK, piece->DrawAnnotationQuestionChoiceSelectedAnimation(canvas.gc, 1, 0));
         EXPECT_EQ(0, mosaiq::test::countInk(canvas.finish(), 0xFFFFFFFF));
     }
-    CComPtr<IAnnotation4Base> other = MatchingOnSide(POSITION_RIGHT, MatchingTestBox(RectF(400, 100, 100, 50)));
+    CComPtr<IAnnotation4Base> other
+        = MatchingOnSide(POSITION_RIGHT, MatchingTestBox(RectF(400, 100, 100, 50)));
     CComPtr<IAnnotationMatching> otherFace;
     other->QueryInterface(UUID_IAnnotationMatching, reinterpret_cast<void**>(&otherFace.p));
     own->SetMatch(otherFace);
@@ -457,8 +463,8 @@ TEST_F(CMatchingDecoratorFixture, RefusedPieceLeavesTheContent)
 
 TEST_F(CMatchingDecoratorFixture, QuestionUtilitiesMakeMatchingChoices)
 {
-    CComPtr<IAnnotation4Base> made
-        = CQuestionUtilities::CreateQuestionChoiceAnnotation(MatchingTestBox(), L"x", "Matching", nullptr, false);
+    CComPtr<IAnnotation4Base> made = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+        MatchingTestBox(), L"x", "Matching", nullptr, false);
     ASSERT_TRUE(made);
     EXPECT_EQ(ANNOTATION_MATCHING, made->GetAnnotationType());
     CStringAProp record(PROPERTYID(76));

@@ -1,12 +1,12 @@
 // The multiple-choice decorator: kinds and looks, parts, properties, the
 // row layout, drawing behind the edition's gate and the saved form.
 
+#include "CMultipleChoiceDecorator.h"
 #include "AnnotationFactory.h"
 #include "CBoolProp.h"
 #include "CCorrectnessProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
-#include "CMultipleChoiceDecorator.h"
 #include "CQuestionUtilities.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
@@ -42,7 +42,8 @@ protected:
     static CComPtr<IAnnotation4Base> Empty()
     {
         CComPtr<IAnnotation4Base> made;
-        made.Attach(static_cast<IAnnotation4Base*>(new CMultipleChoiceDecorator(ANNOTATION_MULTIPLECHOICE, nullptr)));
+        made.Attach(
+            static_cast<IAnnotation4Base*>(new CMultipleChoiceDecorator(ANNOTATION_MULTIPLECHOICE, nullptr)));
         return made;
     }
     static CComPtr<IAnnotation4Base> Made(const CAtlStringA& format, const CAtlString& body = L"Mars")
@@ -162,12 +163,14 @@ TEST_F(CMultipleChoiceDecoratorFixture, FormatsGiveKindsAndLooks)
         // The row: button, then label, then body.
         if (c.looks) {
             EXPECT_LT(Raw(d->GetCurrentButton()).X, Raw(d->GetLabel()).X);
-            EXPECT_LE(Raw(d->GetLabel()).X + Raw(d->GetLabel()).Width, Raw(d->GetWrappedAnnotation()).X + 0.5);
+            EXPECT_LE(
+                Raw(d->GetLabel()).X + Raw(d->GetLabel()).Width, Raw(d->GetWrappedAnnotation()).X + 0.5);
         }
     }
     CComPtr<IAnnotation4Base> factory = CreateAnnotationObject(ANNOTATION_MULTIPLESELECTION, nullptr);
     CComPtr<IAnnotation4Base> plain;
-    plain.Attach(static_cast<IAnnotation4Base*>(new CMultipleChoiceDecorator(ANNOTATION_MULTIPLESELECTION, nullptr)));
+    plain.Attach(
+        static_cast<IAnnotation4Base*>(new CMultipleChoiceDecorator(ANNOTATION_MULTIPLESELECTION, nullptr)));
     EXPECT_EQ(ANNOTATION_MULTIPLECHOICE, plain->GetAnnotationType());
     CComPtr<IAnnotation4Base> made = CreateAnnotationObject(ANNOTATION_MULTIPLECHOICE, nullptr);
     ASSERT_TRUE(D(made));
@@ -243,7 +246,8 @@ TEST_F(CMultipleChoiceDecoratorFixture, MissingPartsFailQuietly)
     EXPECT_EQ(S_OK, other->DrawAnnotation(canvas.gc, RectF(0, 0, 200, 100), false, 1));
     EXPECT_EQ(1, inner->DrawCount());
     HITTEST hit = HITTEST_NONE;
-    CComPtr<IAnnotation4Base> found = D(other)->GetSubAnnotationByPoint(PointF(190, 90), 1, ~0ull, &hit, ANNOTATION_TYPE(0));
+    CComPtr<IAnnotation4Base> found
+        = D(other)->GetSubAnnotationByPoint(PointF(190, 90), 1, ~0ull, &hit, ANNOTATION_TYPE(0));
     EXPECT_FALSE(found);
     const std::string saved = Saved(other);
     EXPECT_NE(std::string::npos, saved.find("questionchoice")) << saved;
@@ -256,7 +260,8 @@ TEST_F(CMultipleChoiceDecoratorFixture, ButtonDrawnOnlyWithTheDecision)
         int buttonDraws;
     };
     // KQ1 holds decision 28, the plain response edition does not.
-    const Case cases[] = { { Voxtal::SuiteFeatures::ResponseKQ1, 1 }, { Voxtal::SuiteFeatures::Response, 0 } };
+    const Case cases[]
+        = { { Voxtal::SuiteFeatures::ResponseKQ1, 1 }, { Voxtal::SuiteFeatures::Response, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.mode));
         ASSERT_TRUE(Voxtal::SuiteFeatures::SetMode(c.mode));
@@ -385,7 +390,8 @@ TEST_F(CMultipleChoiceDecoratorFixture, SelectionFrameOnTheBoundsWithHandles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mosaiq::test::GXTestCanvas canvas(300, 200);
-        EXPECT_EQ(S_OK, made->DrawAnnotationSelectionStuff(canvas.gc, 1, c.mask, c.active, Color(0xFFFF0000)));
+        EXPECT_EQ(
+            S_OK, made->DrawAnnotationSelectionStuff(canvas.gc, 1, c.mask, c.active, Color(0xFFFF0000)));
         const QImage image = canvas.finish();
         const QRect lit = mosaiq::test::inkBounds(image, 0xFFFFFFFF);
         // The dashed frame lies on the choice's rectangle; the handles
@@ -418,16 +424,16 @@ TEST_F(CMultipleChoiceDecoratorFixture, RowLayoutTable)
         RectF wantButton, wantLabel, wantBody;
     };
     const Case cases[] = {
-        { "too narrow: bounds only", true, true, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20), RectF(0, 0, 10, 40),
-            RectF(0, 0, 20, 20), label, RectF(50, 0, 100, 40) },
-        { "same rectangle, label", true, true, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20), RectF(0, 0, 150, 40),
-            RectF(4, 7.5f, 20, 20), RectF(29, 5, 20, 30), RectF(49, 0, 100, 40) },
+        { "too narrow: bounds only", true, true, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20),
+            RectF(0, 0, 10, 40), RectF(0, 0, 20, 20), label, RectF(50, 0, 100, 40) },
+        { "same rectangle, label", true, true, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20),
+            RectF(0, 0, 150, 40), RectF(4, 7.5f, 20, 20), RectF(29, 5, 20, 30), RectF(49, 0, 100, 40) },
         { "tall body centres the button", false, true, RectF(30, 0, 100, 60), RectF(0, 0, 20, 20),
             RectF(0, 0, 130, 60), RectF(4, 20, 20, 20), RectF(), RectF(24, 0, 100, 60) },
         { "tall button, row moved up", false, true, RectF(30, 0, 100, 8), RectF(0, 0, 20, 20),
             RectF(0, 0, 130, 20), RectF(4, 0, 20, 20), RectF(), RectF(24, 5, 100, 8) },
-        { "right to left, label", true, false, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20), RectF(0, 0, 150, 40),
-            RectF(126, 7.5f, 20, 20), RectF(101, 5, 20, 30), RectF(1, 0, 100, 40) },
+        { "right to left, label", true, false, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20),
+            RectF(0, 0, 150, 40), RectF(126, 7.5f, 20, 20), RectF(101, 5, 20, 30), RectF(1, 0, 100, 40) },
         { "right to left, no label", false, false, RectF(30, 0, 100, 60), RectF(0, 0, 20, 20),
             RectF(0, 0, 130, 60), RectF(106, 20, 20, 20), RectF(), RectF(6, 0, 100, 60) },
         // Scaled by 2 once; a second pass would narrow the body again.
@@ -486,7 +492,8 @@ TEST_F(CMultipleChoiceDecoratorFixture, RightToLeftMirroring)
     for (bool withLabel : { true, false }) {
         SCOPED_TRACE(withLabel);
         const RectF label(30, 0, 20, 30);
-        CComPtr<IAnnotation4Base> made = Row(withLabel ? &label : nullptr, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20));
+        CComPtr<IAnnotation4Base> made
+            = Row(withLabel ? &label : nullptr, RectF(50, 0, 100, 40), RectF(0, 0, 20, 20));
         CMultipleChoiceDecorator* d = D(made);
         // Looks to move along with the boxed button.
         d->createRoundButtons();
@@ -552,7 +559,8 @@ TEST_F(CMultipleChoiceDecoratorFixture, SavedFormBothWays)
     MultipleChoiceExpectRect(Raw(D(made)->GetCurrentButton()), Raw(d->GetCurrentButton()), "button kept");
     // Through the factory as well.
     CComPtr<IAnnotation4Base> read;
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.c_str(), nullptr, &read.p, false));
+    ASSERT_EQ(
+        S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.c_str(), nullptr, &read.p, false));
     ASSERT_TRUE(D(read));
 }
 
@@ -619,8 +627,8 @@ TEST_F(CMultipleChoiceDecoratorFixture, LoadingOlderAndOddForms)
 
 TEST_F(CMultipleChoiceDecoratorFixture, UtilitiesMakeChoices)
 {
-    CComPtr<IAnnotation4Base> made
-        = CQuestionUtilities::CreateQuestionChoiceAnnotation(2, L"B", L"Venus", "selection", nullptr, nullptr, false);
+    CComPtr<IAnnotation4Base> made = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+        2, L"B", L"Venus", "selection", nullptr, nullptr, false);
     ASSERT_TRUE(D(made));
     EXPECT_EQ(ANNOTATION_MULTIPLESELECTION, made->GetAnnotationType());
     EXPECT_EQ(2, CQuestionUtilities::GetRawChoiceLabel(made));

@@ -136,9 +136,11 @@ TEST_F(COrderingDecoratorFixture, LeftSlotSnapTarget)
     // An item overlapping the slot's reach snaps to the point beside it.
     float d2 = 0;
     PointF snapped;
-    EXPECT_TRUE(target.m_pSnapRect->DoesHandleSnapHint("ORDERING", RectF(350, 110, 50, 20), PointF(350, 110), &d2, snapped));
+    EXPECT_TRUE(target.m_pSnapRect->DoesHandleSnapHint(
+        "ORDERING", RectF(350, 110, 50, 20), PointF(350, 110), &d2, snapped));
     EXPECT_FLOAT_EQ(320, snapped.X);
-    EXPECT_FALSE(target.m_pSnapRect->DoesHandleSnapHint("MATCHING", RectF(350, 110, 50, 20), PointF(350, 110), &d2, snapped));
+    EXPECT_FALSE(target.m_pSnapRect->DoesHandleSnapHint(
+        "MATCHING", RectF(350, 110, 50, 20), PointF(350, 110), &d2, snapped));
 
     // Moving the slot moves its target.
     EXPECT_EQ(S_OK, slot->put_RawPosition(0, 0, 100, 40, true));
@@ -217,7 +219,8 @@ TEST_F(COrderingDecoratorFixture, SavingThePair)
     EXPECT_STREQ("30", root->Attribute("locked"));
     EXPECT_EQ(std::string::npos, second.find("path"));
     CComPtr<IAnnotation4Base> read;
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(second.c_str(), nullptr, &read.p, false));
+    ASSERT_EQ(
+        S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(second.c_str(), nullptr, &read.p, false));
     EXPECT_EQ(ANNOTATION_COLLECTION, read->GetAnnotationType());
     CComPtr<IAnnotation4List> list;
     ASSERT_EQ(S_OK, read->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p)));
@@ -235,7 +238,8 @@ TEST_F(COrderingDecoratorFixture, PartnersDoNotKeepEachOtherAlive)
     for (const bool slotGoesFirst : { true, false }) {
         SCOPED_TRACE(slotGoesFirst ? "the slot goes first" : "the item goes first");
         CComPtr<IAnnotation4Base> slot = OrderingPiece(OrderingTestBox(), POSITION_LEFT);
-        CComPtr<IAnnotation4Base> item = OrderingPiece(OrderingTestBox(RectF(400, 100, 100, 50)), POSITION_RIGHT);
+        CComPtr<IAnnotation4Base> item
+            = OrderingPiece(OrderingTestBox(RectF(400, 100, 100, 50)), POSITION_RIGHT);
         OrderingFace(item)->SetMatch(OrderingFace(slot));
         OrderingFace(slot)->SetMatch(OrderingFace(item));
         CComPtr<IAnnotation4Base>& first = slotGoesFirst ? slot : item;
@@ -336,8 +340,9 @@ TEST_F(COrderingDecoratorFixture, LeftSlotFromTheQuestionUtilities)
     EXPECT_STREQ("<choicetext label=\"3\"/>", record.m_Value.GetString());
 
     CComPtr<IAnnotation4List> group;
-    ASSERT_EQ(S_OK, AsOrdering(slot)->GetWrappedAnnotation()->QueryInterface(
-                        UUID_IAnnotation4List, reinterpret_cast<void**>(&group.p)));
+    ASSERT_EQ(S_OK,
+        AsOrdering(slot)->GetWrappedAnnotation()->QueryInterface(
+            UUID_IAnnotation4List, reinterpret_cast<void**>(&group.p)));
     ASSERT_EQ(2u, group->GetCount());
     CComPtr<IAnnotation4Base> card = group->GetSubAnnotationByIndex(0);
     CComPtr<IAnnotation4Base> number = group->GetSubAnnotationByIndex(1);
@@ -387,8 +392,8 @@ TEST_F(COrderingDecoratorFixture, HostileContentRectangles)
         RectF(1e30f, 1e30f, 1e30f, 1e30f), RectF(0, 0, -500, -500) };
     for (const RectF& r : rects) {
         for (const char* format : { "matching", "matching", "ordering" }) {
-            CComPtr<IAnnotation4Base> piece
-                = CQuestionUtilities::CreateQuestionChoiceAnnotation(OrderingTestBox(r), L"", format, nullptr, false);
+            CComPtr<IAnnotation4Base> piece = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+                OrderingTestBox(r), L"", format, nullptr, false);
             ASSERT_TRUE(piece);
             const std::string written = PieceSaved(piece);
             TiXmlDocument document;

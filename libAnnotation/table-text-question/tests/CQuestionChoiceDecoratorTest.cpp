@@ -1,10 +1,10 @@
 // The choice decorator base, through a decorator of the tests around a
 // TestBox: properties, passing on, the feedback group and its frame.
 
+#include "CQuestionChoiceDecorator.h"
 #include "CBoolProp.h"
 #include "CCorrectnessProp.h"
 #include "CLongProp.h"
-#include "CQuestionChoiceDecorator.h"
 #include "CQuestionUtilities.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
@@ -174,7 +174,8 @@ TEST_F(CQuestionChoiceDecoratorFixture, EdgeCases)
         { "a null integer rectangle draws the whole page area",
             [](CQuestionChoiceDecoratorFixture& f) {
                 mosaiq::test::GXTestCanvas canvas(40, 40);
-                EXPECT_EQ(S_OK, f.choice->DrawAnnotation(canvas.gc, static_cast<tagRECT*>(nullptr), false, 1));
+                EXPECT_EQ(
+                    S_OK, f.choice->DrawAnnotation(canvas.gc, static_cast<tagRECT*>(nullptr), false, 1));
                 EXPECT_EQ(RectF(0, 0, 10000, 10000), f.box->LastClip());
                 tagRECT clip { 10, 20, 30, 60 };
                 f.choice->DrawAnnotation(canvas.gc, &clip, false, 1);
@@ -210,7 +211,8 @@ TEST_F(CQuestionChoiceDecoratorFixture, EdgeCases)
             } },
         { "76 takes one element or nothing",
             [](CQuestionChoiceDecoratorFixture& f) {
-                EXPECT_EQ(S_OK, f.choice->PutProperty(CStringAProp(PROPERTYID(76), "<choicetext label='3'/>")));
+                EXPECT_EQ(
+                    S_OK, f.choice->PutProperty(CStringAProp(PROPERTYID(76), "<choicetext label='3'/>")));
                 for (const char* hostile : { "<a/><script/>", "text", "<a>", "<a/>tail", "<!-- x --><a/>" })
                     EXPECT_EQ(E_INVALIDARG, f.choice->PutProperty(CStringAProp(PROPERTYID(76), hostile)))
                         << hostile;
@@ -247,10 +249,12 @@ void ExpectChoiceDecoratorEdges(const ChoiceDecoratorEdges& want, const RectF& g
 TEST_F(CQuestionChoiceDecoratorFixture, FeedbackGeometry)
 {
     // The choice spans (100, 50)-(300, 90); mark and text as made.
-    const RectF mark0 = ChoiceDecoratorRaw(CQuestionUtilities::CreateCorrectnessAnnotation(CORRECTNESS_CORRECT));
+    const RectF mark0
+        = ChoiceDecoratorRaw(CQuestionUtilities::CreateCorrectnessAnnotation(CORRECTNESS_CORRECT));
     CAtlString words = L"Well done";
     CFontInfo font = fiText;
-    const RectF text0 = ChoiceDecoratorRaw(CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true));
+    const RectF text0
+        = ChoiceDecoratorRaw(CTextHelper::CreateTextAnnotation(words, &font, nullptr, 800, 400, true));
     const float mw = mark0.Width, tw = text0.Width;
     ASSERT_GT(mw, 5);
     ASSERT_GT(tw, 20);
@@ -269,7 +273,8 @@ TEST_F(CQuestionChoiceDecoratorFixture, FeedbackGeometry)
         { 0, true, true, markStays, textStays, { 98, 53.5f, 305, 77.5f } },
         { 1, true, false, { 100 - mw, 55.5f, 100, 75.5f }, {}, { 93, 53.5f, 300, 77.5f } },
         { 1, false, true, {}, { 90 - tw, 50, 90, free }, { 93, 48, 300, 92 } },
-        { 1, true, true, { 100 - mw, 55.5f, 100, 75.5f }, { 90 - tw, 55.5f, 90, free }, { 93, 53.5f, 300, 77.5f } },
+        { 1, true, true, { 100 - mw, 55.5f, 100, 75.5f }, { 90 - tw, 55.5f, 90, free },
+            { 93, 53.5f, 300, 77.5f } },
         { 2, true, false, { 305, 55.5f, 305 + mw, 75.5f }, {}, { 98, 53.5f, 305 + mw, 77.5f } },
         { 2, false, true, {}, { 305, 50, 305 + tw, free }, { 98, 48, 305 + tw, 92 } },
         { 2, true, true, { 305, 55.5f, 305 + mw, 75.5f }, { 305 + mw, 55.5f, 305 + mw + tw, free },
@@ -280,7 +285,8 @@ TEST_F(CQuestionChoiceDecoratorFixture, FeedbackGeometry)
             { 78, 93.5f, 90 + mw + tw, 117.5f } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "placement " << c.placement << " mark " << c.mark << " text " << c.text);
+        SCOPED_TRACE(
+            testing::Message() << "placement " << c.placement << " mark " << c.mark << " text " << c.text);
         SetUp();
         choice->SetFeedbackPlacement(c.placement);
         CComPtr<IAnnotation4Base> mark;

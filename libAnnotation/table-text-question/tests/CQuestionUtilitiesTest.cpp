@@ -1,9 +1,9 @@
 // The question utilities: validation, display, records and marks.
 
+#include "CQuestionUtilities.h"
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CQuestionAttributes.h"
-#include "CQuestionUtilities.h"
 #include "CStringAProp.h"
 #include "IAnnotation4Base.h"
 #include "RegisterInkAnnotations.h"
@@ -144,11 +144,13 @@ TEST_F(QuestionUtilitiesEdition, Display)
         { 1, "yes/no", L"Yes" }, { 2, "yes-no", L"No" } };
     for (const auto& c : labels) {
         SCOPED_TRACE(c.style);
-        EXPECT_EQ(CAtlString(c.shown), CQuestionUtilities::MapLabelToDisplay(c.n, c.style, ANNOTATION_QUESTION));
+        EXPECT_EQ(
+            CAtlString(c.shown), CQuestionUtilities::MapLabelToDisplay(c.n, c.style, ANNOTATION_QUESTION));
     }
     CQuestionUtilities::SetTranslations(L"Vrai", L"Faux", L"Oui", L"Non");
     EXPECT_EQ(CAtlString(L"Non"), CQuestionUtilities::MapLabelToDisplay(2, "yes-no", ANNOTATION_QUESTION));
-    EXPECT_EQ(CAtlString(L"Vrai"), CQuestionUtilities::MapLabelToDisplay(1, "true/false", ANNOTATION_QUESTION));
+    EXPECT_EQ(
+        CAtlString(L"Vrai"), CQuestionUtilities::MapLabelToDisplay(1, "true/false", ANNOTATION_QUESTION));
 
     const struct {
         const wchar_t* label;
@@ -157,7 +159,8 @@ TEST_F(QuestionUtilitiesEdition, Display)
         { L"No", L"triangle" }, { L"false", L"triangle" }, { L"C", L"square" }, { L"d", L"star" },
         { L"E", L"diamond" }, { L"", L"diamond" } };
     for (const auto& c : symbols)
-        EXPECT_EQ(CAtlString(c.symbol), CQuestionUtilities::GetJrSymbolFromLabel(c.label)) << QString::fromWCharArray(c.label).toStdString();
+        EXPECT_EQ(CAtlString(c.symbol), CQuestionUtilities::GetJrSymbolFromLabel(c.label))
+            << QString::fromWCharArray(c.label).toStdString();
 }
 
 TEST_F(QuestionUtilitiesEdition, DisplayableAnswer)
@@ -207,7 +210,8 @@ TEST(QuestionUtilitiesEscape, FiveCharacters)
 {
     EXPECT_STREQ("&quot;&amp;&apos;&lt;&gt;plain é", escapestring("\"&'<>plain \xc3\xa9").GetString());
     // Line breaks, tabs and what XML cannot carry, as the XML writer escapes them.
-    EXPECT_STREQ("a&#10;b&#9;c&#13;\xEF\xBF\xBD\xEF\xBF\xBD", escapestring("a\nb\tc\r\x01\xEF\xBF\xBE").GetString());
+    EXPECT_STREQ(
+        "a&#10;b&#9;c&#13;\xEF\xBF\xBD\xEF\xBF\xBD", escapestring("a\nb\tc\r\x01\xEF\xBF\xBE").GetString());
     EXPECT_TRUE(sortByAlphabetic(L"apple", L"pear"));
     EXPECT_FALSE(sortByAlphabetic(L"pear", L"apple"));
 }
@@ -247,8 +251,8 @@ TEST_F(QuestionUtilitiesObjects, RecordWithDefaults)
 TEST_F(QuestionUtilitiesObjects, EveryFieldReadBackExactly)
 {
     const char* odd = "it's \"R&D\" <caf\xc3\xa9>";
-    CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(L"1.", 60, L"Q", 600, odd,
-        odd, odd, odd, odd, odd, QString::fromUtf8(odd), nullptr, nullptr);
+    CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(
+        L"1.", 60, L"Q", 600, odd, odd, odd, odd, odd, odd, QString::fromUtf8(odd), nullptr, nullptr);
     ASSERT_TRUE(question);
     boost::shared_ptr<CQuestionAttributes> attributes(new CQuestionAttributes);
     CQuestionUtilities::GetQuestionAttributes(question, attributes);
@@ -393,7 +397,8 @@ TEST_F(QuestionUtilitiesObjects, LayoutAndFilters)
 
     // Questions of type 13 count as choices; sorted by their raw labels.
     CAnnotationArray objects;
-    const char* records[] = { "<choicetext label='3'/>", "<choicetext label='1'/>", "<choicetext label='2'/>" };
+    const char* records[]
+        = { "<choicetext label='3'/>", "<choicetext label='1'/>", "<choicetext label='2'/>" };
     const char* values[] = { "three", "\xc3\xa9n", "two" };
     for (int i = 0; i < 3; ++i) {
         CComPtr<IAnnotation4Base> choice = CreateAnnotationObject(ANNOTATION_QUESTIONCHOICE, nullptr);

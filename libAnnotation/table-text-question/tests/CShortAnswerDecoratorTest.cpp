@@ -1,13 +1,13 @@
 // The short-answer decorator: its children, properties, layout, the
 // edition's gates, the saved form both ways and hostile input.
 
+#include "CShortAnswerDecorator.h"
 #include "AnnotationFactory.h"
 #include "CBoolProp.h"
 #include "CCorrectnessProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
 #include "CQuestionUtilities.h"
-#include "CShortAnswerDecorator.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CTextHelper.h"
@@ -75,8 +75,9 @@ class ShortAnswerTranslator : public QTranslator {
 public:
     QString translate(const char*, const char* source, const char*, int) const override
     {
-        return QString::fromUtf8(source) == "Students type their answers here" ? QStringLiteral("Type & <send>")
-                                                                                 : QString();
+        return QString::fromUtf8(source) == "Students type their answers here"
+            ? QStringLiteral("Type & <send>")
+            : QString();
     }
     bool isEmpty() const override { return false; }
 };
@@ -99,7 +100,10 @@ protected:
     {
         return CreateAnnotationObject(type, nullptr);
     }
-    static CShortAnswerDecorator* D(IAnnotation4Base* object) { return dynamic_cast<CShortAnswerDecorator*>(object); }
+    static CShortAnswerDecorator* D(IAnnotation4Base* object)
+    {
+        return dynamic_cast<CShortAnswerDecorator*>(object);
+    }
     static RectF Raw(IAnnotation4Base* object)
     {
         RectF r;
@@ -118,7 +122,10 @@ protected:
         CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &made.p, false);
         return made;
     }
-    static CAtlString Text(IAnnotation4Base* object) { return object ? object->getPlainText() : CAtlString(); }
+    static CAtlString Text(IAnnotation4Base* object)
+    {
+        return object ? object->getPlainText() : CAtlString();
+    }
 };
 
 TEST_F(CShortAnswerDecoratorFixture, FactoryMadeBox)
@@ -358,7 +365,8 @@ TEST_F(CShortAnswerDecoratorFixture, SavedFormBothWays)
     EXPECT_FALSE(direction.m_Value);
     EXPECT_EQ(Raw(made), Raw(again));
     // Upper-case classes read too.
-    std::string upper = std::regex_replace(saved, std::regex("class=\"shortanswer\""), "class=\"ShortAnswerNumeric\"");
+    std::string upper
+        = std::regex_replace(saved, std::regex("class=\"shortanswer\""), "class=\"ShortAnswerNumeric\"");
     CComPtr<IAnnotation4Base> numeric = Read(upper);
     ASSERT_TRUE(numeric);
     EXPECT_EQ(ANNOTATION_SHORTANSWERNUMERIC, numeric->GetAnnotationType());
@@ -387,8 +395,8 @@ TEST_F(CShortAnswerDecoratorFixture, HostileSavedForms)
         const wchar_t* text;
     };
     const std::string box = Saved(D(Made())->GetWrappedAnnotation());
-    const std::string markup
-        = std::regex_replace(box, std::regex("Students type their answers here"), "&lt;script&gt;alert(1)&lt;/script&gt;");
+    const std::string markup = std::regex_replace(
+        box, std::regex("Students type their answers here"), "&lt;script&gt;alert(1)&lt;/script&gt;");
     const std::vector<std::pair<std::string, Case>> cases = {
         { "<g class=\"shortanswer\" language_direction=\"banana\">" + box + "</g>",
             { nullptr, true, L"Students type their answers here" } },
@@ -456,7 +464,8 @@ TEST_F(CShortAnswerDecoratorFixture, PlainTextBoxSurvivesSaving)
     CFontInfo font(L"Arial", 1, 18, false, false, false, 0);
     CComPtr<IAnnotation4Base> text = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 300, 400, true);
     CComPtr<IAnnotation4Base> made;
-    made.Attach(static_cast<IAnnotation4Base*>(new CShortAnswerDecorator(text, false, SHORTANSWERCREATE_USE_OBJECT)));
+    made.Attach(
+        static_cast<IAnnotation4Base*>(new CShortAnswerDecorator(text, false, SHORTANSWERCREATE_USE_OBJECT)));
     CComPtr<IAnnotation4Base> again = Read(Saved(made));
     ASSERT_TRUE(D(again));
     EXPECT_STREQ(L"Paris <b>&amp;</b> Lyon", Text(D(again)->GetWrappedAnnotation()).GetString());
@@ -468,7 +477,8 @@ TEST_F(CShortAnswerDecoratorFixture, FailedBoxSaveClosesTheElement)
     CComPtr<IAnnotation4Base> failing;
     failing.Attach(new ShortAnswerSavingBox(E_OUTOFMEMORY));
     CComPtr<IAnnotation4Base> made;
-    made.Attach(static_cast<IAnnotation4Base*>(new CShortAnswerDecorator(failing, true, SHORTANSWERCREATE_USE_OBJECT)));
+    made.Attach(static_cast<IAnnotation4Base*>(
+        new CShortAnswerDecorator(failing, true, SHORTANSWERCREATE_USE_OBJECT)));
     CComPtr<IORVANXMLWriter> writer;
     ASSERT_EQ(S_OK, IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer.p));
     EXPECT_EQ(E_OUTOFMEMORY, made->SaveToXML(XSAVE_DEFAULT, writer, 0));
@@ -481,29 +491,33 @@ TEST_F(CShortAnswerDecoratorFixture, FailedBoxSaveClosesTheElement)
 TEST_F(CShortAnswerDecoratorFixture, DefaultBoxText)
 {
     // The template with the default look, byte for byte.
-    const std::string expected = "<g class=\"textshape\" layoutx=\"0.00\" layouty=\"0.00\" layoutwidth=\"1.00\" "
-                                 "layoutheight=\"1.00\"><path fill-rule=\"evenodd\" d=\"M102.00 164.00 L448.38 "
-                                 "164.00 L448.38 233.38 L102.00 233.38 z\" fill=\"none\" st_id=\"3\" "
-                                 "stroke=\"#808080\" stroke-width=\"1\" stroke-dasharray=\"3,1\" "
-                                 "transform=\"rotate(0.00,275.19,198.69)\" /><text transform=\"translate(102,164) "
-                                 "rotate(0,173,35) scale(1.000,1.000)\" fill=\"#ff0000\" theme_anno_style=\"0\" "
-                                 "editwidth=\"251.38\" editheight=\"23.00\" forcewidth=\"1\" textdirection=\"0\">"
-                                 "<tspan justification=\"center\" bullet=\"0\"><tspan> <tspan x=\"66.00\" "
-                                 "y=\"15.00\" font-family=\"Arial\" font-size=\"16\" fill=\"#808080\" "
-                                 "xml:id=\"DefaultText\">Students type their answers here</tspan> </tspan> "
-                                 "</tspan> </text> </g>";
+    const std::string expected
+        = "<g class=\"textshape\" layoutx=\"0.00\" layouty=\"0.00\" layoutwidth=\"1.00\" "
+          "layoutheight=\"1.00\"><path fill-rule=\"evenodd\" d=\"M102.00 164.00 L448.38 "
+          "164.00 L448.38 233.38 L102.00 233.38 z\" fill=\"none\" st_id=\"3\" "
+          "stroke=\"#808080\" stroke-width=\"1\" stroke-dasharray=\"3,1\" "
+          "transform=\"rotate(0.00,275.19,198.69)\" /><text transform=\"translate(102,164) "
+          "rotate(0,173,35) scale(1.000,1.000)\" fill=\"#ff0000\" theme_anno_style=\"0\" "
+          "editwidth=\"251.38\" editheight=\"23.00\" forcewidth=\"1\" textdirection=\"0\">"
+          "<tspan justification=\"center\" bullet=\"0\"><tspan> <tspan x=\"66.00\" "
+          "y=\"15.00\" font-family=\"Arial\" font-size=\"16\" fill=\"#808080\" "
+          "xml:id=\"DefaultText\">Students type their answers here</tspan> </tspan> "
+          "</tspan> </text> </g>";
     const ShortAnswerAttribute look = CQuestionUtilities::GetDefaultShortAnswerAttribute();
     EXPECT_EQ(expected,
-        std::string(CShortAnswerDecorator::DefaultAnswerBoxXml(look.prompt, look.color, look.face, look.size).GetString()));
+        std::string(CShortAnswerDecorator::DefaultAnswerBoxXml(look.prompt, look.color, look.face, look.size)
+                        .GetString()));
     // "%" stays a plain character; outside text is escaped.
     const std::string odd
-        = CShortAnswerDecorator::DefaultAnswerBoxXml("50% \"sure\"", 0xFF123456u, "A&B <Sans>", 9).GetString();
+        = CShortAnswerDecorator::DefaultAnswerBoxXml("50% \"sure\"", 0xFF123456u, "A&B <Sans>", 9)
+              .GetString();
     EXPECT_NE(std::string::npos, odd.find("font-family=\"A&amp;B &lt;Sans&gt;\""));
     EXPECT_NE(std::string::npos, odd.find(">50% &quot;sure&quot;</tspan>"));
     EXPECT_NE(std::string::npos, odd.find("stroke=\"#123456\""));
     const std::string image = CShortAnswerDecorator::DefaultImageXml().GetString();
-    EXPECT_EQ(0u, image.find("<image transform=\"rotate(0.00,421.00,98.00)\" xml:id=\"DefaultImage\" x=\"430.00\" "
-                             "y=\"81.00\" width=\"13.00\" height=\"13.00\" xlink:href=\"data:;base64,iVBORw0KGgo"));
+    EXPECT_EQ(0u,
+        image.find("<image transform=\"rotate(0.00,421.00,98.00)\" xml:id=\"DefaultImage\" x=\"430.00\" "
+                   "y=\"81.00\" width=\"13.00\" height=\"13.00\" xlink:href=\"data:;base64,iVBORw0KGgo"));
     EXPECT_EQ(image.size() - 3, image.rfind("\"/>"));
 }
 
@@ -559,17 +573,18 @@ TEST_F(CShortAnswerDecoratorFixture, MadeForQuestionFormats)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);
-        CComPtr<IAnnotation4Base> made
-            = CQuestionUtilities::CreateQuestionChoiceAnnotation(CComPtr<IAnnotation4Base>(), L"", c.format, nullptr, false);
+        CComPtr<IAnnotation4Base> made = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+            CComPtr<IAnnotation4Base>(), L"", c.format, nullptr, false);
         ASSERT_TRUE(made);
         EXPECT_EQ(c.type, made->GetAnnotationType());
         CStringAProp record(PROPERTYID(76));
         EXPECT_EQ(S_OK, made->GetProperty(&record));
         EXPECT_STREQ("<choicetext label=\"1981\"/>", record.m_Value.GetString());
     }
-    EXPECT_FALSE(CQuestionUtilities::CreateQuestionChoiceAnnotation(CComPtr<IAnnotation4Base>(), L"", "essay", nullptr, false));
-    CComPtr<IAnnotation4Base> around
-        = CQuestionUtilities::CreateQuestionShortQuestionAnnotation(Made(), false, SHORTANSWERCREATE_AROUND_OBJECT);
+    EXPECT_FALSE(CQuestionUtilities::CreateQuestionChoiceAnnotation(
+        CComPtr<IAnnotation4Base>(), L"", "essay", nullptr, false));
+    CComPtr<IAnnotation4Base> around = CQuestionUtilities::CreateQuestionShortQuestionAnnotation(
+        Made(), false, SHORTANSWERCREATE_AROUND_OBJECT);
     ASSERT_TRUE(around);
     EXPECT_EQ(ANNOTATION_SHORTANSWER, around->GetAnnotationType());
 }

@@ -4,6 +4,7 @@
 
 #include "CTableData.h"
 
+#include "AnnotationFactory.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
 #include "CHorizontalSeperator.h"
@@ -13,7 +14,6 @@
 #include "CVerticalSeperator.h"
 #include "IAnnotation4List.h"
 #include "IRedrawAdvise.h"
-#include "AnnotationFactory.h"
 #include "TableContentProbes.h"
 
 #include <gtest/gtest.h>
@@ -302,7 +302,8 @@ TEST(CTableDataContentTest, RowHeightByTextOnlyFromTheSameRowLine)
         table.GetCell(1)->m_TopSeperator = own;
         float height = -1;
         table.GetMaxRowHeightByTextContent(0, height);
-        const float expected = offset == 0 ? CTableDataContentTestNeed(large) : CTableDataContentTestNeed(small);
+        const float expected
+            = offset == 0 ? CTableDataContentTestNeed(large) : CTableDataContentTestNeed(small);
         EXPECT_FLOAT_EQ(expected, height) << offset;
     }
     CTableData empty(nullptr, 400, 300, 1, 2);
@@ -375,4 +376,3 @@ TEST(CTableDataContentTest, FlashStateAndCommandsOfShownFlashCells)
     EXPECT_EQ(std::vector<int> { 2 }, flash->commands);
     EXPECT_TRUE(shaded->commands.empty());
 }
-

@@ -5,13 +5,13 @@
 #include "CBrushConfigureProp.h"
 #include "CColorProp.h"
 #include "CLongProp.h"
+#include "CStringProp.h"
 #include "CTableCell.h"
 #include "CTextHelper.h"
 #include "CVerticalSeperator.h"
 #include "CoAnnotationText.h"
 #include "GXBrush.h"
 #include "GXTestCanvas.h"
-#include "CStringProp.h"
 #include "RecordingResource.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
-#include <cstdlib>
 
 namespace {
 
@@ -244,10 +244,12 @@ TEST(CTableDataDrawTest, CachedBrushIsKeptUntilTheFillChanges)
 // one leaves the others as they were.
 TEST(CTableDataDrawTest, CellsReadFromAPageDrawTheirOwnFills)
 {
-    const char* const page = "<g class=\"table\">"
-        "<svg class=\"cell\" x=\"0\" y=\"0\" width=\"60\" height=\"50\"><st_cellset st_cellfill=\"#FF0000\"/></svg>"
-        "<svg class=\"cell\" x=\"60\" y=\"0\" width=\"60\" height=\"50\"><st_cellset/></svg>"
-        "<svg class=\"cell\" x=\"120\" y=\"0\" width=\"60\" height=\"50\"><st_cellset/></svg></g>";
+    const char* const page
+        = "<g class=\"table\">"
+          "<svg class=\"cell\" x=\"0\" y=\"0\" width=\"60\" height=\"50\"><st_cellset "
+          "st_cellfill=\"#FF0000\"/></svg>"
+          "<svg class=\"cell\" x=\"60\" y=\"0\" width=\"60\" height=\"50\"><st_cellset/></svg>"
+          "<svg class=\"cell\" x=\"120\" y=\"0\" width=\"60\" height=\"50\"><st_cellset/></svg></g>";
     TiXmlDocument document;
     document.Parse(page);
     CTableData table(nullptr, 0, 0, 0, 0);

@@ -77,7 +77,8 @@ TEST(CTableDataHtmlTest, TwoByTwoGoldenBody)
 {
     CTableData table(nullptr, 200, 60, 2, 2);
     const std::string row = std::string("<TR>") + kCTableDataHtmlTestCell + kCTableDataHtmlTestCell + "</TR>";
-    const std::string body = "<TABLE border=\"3\" bordercolor=\"#000000\" bgcolor=\"#ffffff\">" + row + row + "</TABLE>";
+    const std::string body
+        = "<TABLE border=\"3\" bordercolor=\"#000000\" bgcolor=\"#ffffff\">" + row + row + "</TABLE>";
     EXPECT_EQ(body, CTableDataHtmlTestText(table.CreateHTMLBody()));
     const std::string text = CTableDataHtmlTestText(table.GetHTMLString());
     CTableDataHtmlTestOffsetsHold(text, body.size());
@@ -178,8 +179,8 @@ TEST(CTableDataHtmlTest, LargePictureIsExportedAtTheFittedSize)
 
 TEST(CTableDataHtmlTest, NumbersKeepTheirPointUnderAGermanLocale)
 {
-    for (const GermanProcessLocale::Way way :
-        { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable, GermanProcessLocale::CLocaleOnly }) {
+    for (const GermanProcessLocale::Way way : { GermanProcessLocale::CppGlobal,
+             GermanProcessLocale::LcAllVariable, GermanProcessLocale::CLocaleOnly }) {
         GermanProcessLocale german(way);
         if (!german.available())
             GTEST_SKIP() << "de_DE.UTF-8 is not installed";
@@ -191,7 +192,10 @@ TEST(CTableDataHtmlTest, NumbersKeepTheirPointUnderAGermanLocale)
         EXPECT_NE(std::string::npos, body.find("width=\"100.00\" height=\"30.00\"")) << body;
         EXPECT_EQ(std::string::npos, body.find(",00")) << body;
         // UTF-8 bytes, counted as bytes in the offsets.
-        EXPECT_NE(std::string::npos, body.find("Stra\xc3\x9f" "e \xc3\xa4\xc3\xb6\xc3\xbc")) << body;
+        EXPECT_NE(std::string::npos,
+            body.find("Stra\xc3\x9f"
+                      "e \xc3\xa4\xc3\xb6\xc3\xbc"))
+            << body;
     }
 }
 
@@ -248,8 +252,11 @@ TEST(CTableDataHtmlTest, HostileFacesStayOneFontFamily)
         std::smatch style;
         ASSERT_TRUE(std::regex_search(body, style, styleOfSpan)) << body;
         QString css = QString::fromStdString(style[1].str());
-        css.replace("&quot;", "\"").replace("&apos;", "'").replace("&lt;", "<").replace("&gt;", ">").replace(
-            "&amp;", "&");
+        css.replace("&quot;", "\"")
+            .replace("&apos;", "'")
+            .replace("&lt;", "<")
+            .replace("&gt;", ">")
+            .replace("&amp;", "&");
 
         CTableDataHtmlTestDocument document;
         document.setHtml(QStringLiteral("<html><head><style>span { ") + css
@@ -268,7 +275,8 @@ TEST(CTableDataHtmlTest, HostileFacesStayOneFontFamily)
                 || property == QTextFormat::FontPointSize)
                 << "property " << property << " from " << css.toStdString();
         if (c.read) {
-            EXPECT_EQ(QString::fromWCharArray(c.read).toStdString(), format.fontFamily().toStdString()) << body;
+            EXPECT_EQ(QString::fromWCharArray(c.read).toStdString(), format.fontFamily().toStdString())
+                << body;
         }
         EXPECT_DOUBLE_EQ(12.0, format.fontPointSize()) << body;
     }

@@ -86,7 +86,8 @@ TEST(CTableDataPropertyTest, FillColourWithoutSelectionSkipsShadedCells)
     const uint32_t white = CTableDataPropertyTestCellColour(table, 0);
     table.GetCell(3)->SetShow(false);
     EXPECT_EQ(S_OK, table.PutProperty(CColorProp(PROPERTYID(2), 0x000000FFu), true));
-    EXPECT_EQ(0xFFFF0000u, table.m_TableProperty.GetCellProperty().GetBkBrush().m_SolidBrush.m_Color.GetValue());
+    EXPECT_EQ(
+        0xFFFF0000u, table.m_TableProperty.GetCellProperty().GetBkBrush().m_SolidBrush.m_Color.GetValue());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(0xFFFF0000u, CTableDataPropertyTestCellColour(table, i)) << i;
     EXPECT_EQ(white, CTableDataPropertyTestCellColour(table, 3));
@@ -196,7 +197,7 @@ TEST(CTableDataPropertyTest, FontGoesToShownTargetsAndTheirText)
     EXPECT_EQ(S_OK, table.PutProperty(CFontInfoProp(font), true));
     EXPECT_EQ(28.0f, table.m_TableProperty.GetCellProperty().GetFont().m_Size);
     EXPECT_EQ(28.0f, table.GetCell(1)->GetProperty()->GetFont().m_Size);
-    CFontInfoProp contentFont{ CFontInfo() };
+    CFontInfoProp contentFont { CFontInfo() };
     ASSERT_EQ(S_OK, table.GetCell(0)->GetContent()->GetProperty(&contentFont));
     EXPECT_TRUE(contentFont.m_Value.m_Bold);
 
@@ -205,7 +206,7 @@ TEST(CTableDataPropertyTest, FontGoesToShownTargetsAndTheirText)
         hostile.m_Size = bad;
         EXPECT_EQ(E_INVALIDARG, table.PutProperty(CFontInfoProp(hostile), true)) << bad;
     }
-    CFontInfoProp read{ CFontInfo() };
+    CFontInfoProp read { CFontInfo() };
     EXPECT_EQ(S_OK, table.GetProperty(&read));
     EXPECT_EQ(28.0f, read.m_Value.m_Size);
 }
@@ -300,7 +301,8 @@ TEST(CTableDataPropertyTest, AllCellPropertiesReachShadedCells)
     record.m_CommonProperty.SetSolidFillBackground(0x00FF0000u);
     EXPECT_EQ(S_OK, table.PutProperty(record, true));
     EXPECT_EQ(0xFFFF0000u, CTableDataPropertyTestCellColour(table, 1));
-    EXPECT_EQ(0xFF0000FFu, table.m_TableProperty.GetCellProperty().GetBkBrush().m_SolidBrush.m_Color.GetValue());
+    EXPECT_EQ(
+        0xFF0000FFu, table.m_TableProperty.GetCellProperty().GetBkBrush().m_SolidBrush.m_Color.GetValue());
     EXPECT_TRUE(table.m_BrushConfigs[1].IsSame(table.GetCell(1)->GetFillBrush()));
     table.FillBasicPropertyInformation(nullptr);
     table.SetBasicPropertyInformation(nullptr);

@@ -32,8 +32,8 @@ void CTableDataSelectionTestLoad(CTableData& table, const std::vector<CTableData
     for (const CTableDataSelectionTestRect& r : cells) {
         char cell[200];
         std::snprintf(cell, sizeof cell,
-            "<svg class=\"cell\" x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\"><st_cellset/></svg>", r.x, r.y,
-            r.width, r.height);
+            "<svg class=\"cell\" x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\"><st_cellset/></svg>",
+            r.x, r.y, r.width, r.height);
         text += cell;
     }
     text += "</g>";
@@ -138,8 +138,8 @@ TEST(CTableDataSelectionTest, UpAndDownThroughMergedAndWideCells)
     // Row 0: one cell over both columns; row 1: two cells; row 2: one wide
     // cell under both.
     CTableData table(nullptr, 0, 0, 0, 0);
-    CTableDataSelectionTestLoad(table,
-        { { 0, 0, 200, 40 }, { 0, 40, 100, 40 }, { 100, 40, 100, 40 }, { 0, 80, 200, 40 } });
+    CTableDataSelectionTestLoad(
+        table, { { 0, 0, 200, 40 }, { 0, 40, 100, 40 }, { 100, 40, 100, 40 }, { 0, 80, 200, 40 } });
     ASSERT_EQ(4, table.GetCellCount());
     EXPECT_EQ(0, table.GetMoveUpCell(1));
     EXPECT_EQ(0, table.GetMoveUpCell(2));

@@ -352,7 +352,8 @@ TEST(CTableDataStructureSplit, NewLineContinuingAnotherIsJoined)
     EXPECT_FLOAT_EQ(200, survivor->GetEndBound()->m_Position);
     int users = 0;
     for (int i = 0; i < table.GetCellCount(); ++i)
-        users += (table.GetCell(i)->m_TopSeperator == survivor) + (table.GetCell(i)->m_BottomSeperator == survivor);
+        users += (table.GetCell(i)->m_TopSeperator == survivor)
+            + (table.GetCell(i)->m_BottomSeperator == survivor);
     EXPECT_EQ(4, users);
     EXPECT_TRUE(CTableDataStructureConsistent(table));
 
@@ -468,8 +469,8 @@ TEST(CTableDataStructureMerge, RestoreSnapshotTakenBeforeMerge)
     ASSERT_EQ(6, table.GetCellCount());
     for (int i = 0; i < 6; ++i) {
         const RectF r = table.GetCellRect(i);
-        EXPECT_TRUE(r.X == rects[size_t(i)].X && r.Y == rects[size_t(i)].Y && r.Width == rects[size_t(i)].Width
-            && r.Height == rects[size_t(i)].Height)
+        EXPECT_TRUE(r.X == rects[size_t(i)].X && r.Y == rects[size_t(i)].Y
+            && r.Width == rects[size_t(i)].Width && r.Height == rects[size_t(i)].Height)
             << i;
     }
     EXPECT_EQ(101, CTableDataStructureIdentifier(table.GetCell(0)->GetContent()));
@@ -962,7 +963,8 @@ TEST(CTableDataStructureRemove, ReadCellWithNegativeSizeGivesForwardLines)
     // A cell written with a negative width and height: its lines must run
     // forwards, or joining takes parallel lines for continuations.
     TiXmlDocument document;
-    document.Parse("<g class=\"table\"><svg class=\"cell\" x=\"100\" y=\"0\" width=\"-100\" height=\"-10\"/></g>");
+    document.Parse(
+        "<g class=\"table\"><svg class=\"cell\" x=\"100\" y=\"0\" width=\"-100\" height=\"-10\"/></g>");
     CTableData table(nullptr, 0, 0, 0, 0);
     ASSERT_EQ(S_OK, table.LoadFromXML(document.RootElement(), nullptr));
     CTableDataStructureExpectRect(table, 0, 0, -10, 100, 10);
@@ -1032,7 +1034,8 @@ void CTableDataStructureBand(CTableData& table, int i, bool row, CAtlArray<int>&
     const CTableCell& cell = *table.GetCell(i);
     for (int k = 0; k < table.GetCellCount(); ++k) {
         const CTableCell& other = *table.GetCell(k);
-        if (row ? (other.m_TopSeperator == cell.m_TopSeperator && other.m_BottomSeperator == cell.m_BottomSeperator)
+        if (row ? (other.m_TopSeperator == cell.m_TopSeperator
+                && other.m_BottomSeperator == cell.m_BottomSeperator)
                 : (other.m_LeftSeperator == cell.m_LeftSeperator
                     && other.m_RightSeperator == cell.m_RightSeperator))
             out.Add(k);
@@ -1117,7 +1120,8 @@ TEST(CTableDataStructureRandom, EditsKeepTheInvariants)
                 if (table.GetSeperatorLimits(grab, first, second, minimum, maximum) != S_OK)
                     break;
                 const float t = float(random() % 1001) / 1000.0f;
-                const PointF to(minimum.X + (maximum.X - minimum.X) * t, minimum.Y + (maximum.Y - minimum.Y) * t);
+                const PointF to(
+                    minimum.X + (maximum.X - minimum.X) * t, minimum.Y + (maximum.Y - minimum.Y) * t);
                 table.MoveSeperator(grab, to);
                 break;
             }
@@ -1129,7 +1133,8 @@ TEST(CTableDataStructureRandom, EditsKeepTheInvariants)
                 break;
             }
             }
-            ASSERT_TRUE(CTableDataStructureConsistent(table)) << "round " << round << " step " << step << " op " << op;
+            ASSERT_TRUE(CTableDataStructureConsistent(table))
+                << "round " << round << " step " << step << " op " << op;
             ASSERT_TRUE(table.IsCellUnited()) << "round " << round << " step " << step << " op " << op;
         }
     }

@@ -71,7 +71,8 @@ TEST(CTableDataGridTest, RegularGridOfTwoRowsAndThreeColumns)
         EXPECT_EQ(table.m_VerticalSeperators[size_t(i % 3 + 1)], cell->m_RightSeperator);
         EXPECT_EQ(table.m_HorizontalSeperators[size_t(i / 3)], cell->m_TopSeperator);
         EXPECT_EQ(table.m_HorizontalSeperators[size_t(i / 3 + 1)], cell->m_BottomSeperator);
-        CTableDataTestExpectRect(RectF(float(186 * (i % 3)), float(40 * (i / 3)), 186, 40), table.GetCellRect(i));
+        CTableDataTestExpectRect(
+            RectF(float(186 * (i % 3)), float(40 * (i / 3)), 186, 40), table.GetCellRect(i));
         EXPECT_TRUE(table.m_Brushes[size_t(i)]);
         EXPECT_EQ(cell->GetFillBrush(), table.m_BrushConfigs[size_t(i)]);
     }
@@ -125,17 +126,17 @@ TEST(CTableDataGridTest, PointsOnEdgesGoRightAndDown)
 TEST(CTableDataGridTest, RawRowsCountDistinctPositionsExactly)
 {
     CTableData table(nullptr, 100, 100, 1, 1);
-    boost::shared_ptr<CHorizontalSeperator> close(new CHorizontalSeperator(
-        100.00001f, table.m_VerticalSeperators[0], table.m_VerticalSeperators[1]));
+    boost::shared_ptr<CHorizontalSeperator> close(
+        new CHorizontalSeperator(100.00001f, table.m_VerticalSeperators[0], table.m_VerticalSeperators[1]));
     ASSERT_NE(100.0f, close->m_Position);
     table.InsertNewSeperator(close);
     EXPECT_EQ(2, table.GetRawRows());
     // A piece of a cut line has exactly the position of the others.
-    table.InsertNewSeperator(boost::shared_ptr<CHorizontalSeperator>(new CHorizontalSeperator(
-        0, table.m_VerticalSeperators[0], table.m_VerticalSeperators[1])));
+    table.InsertNewSeperator(boost::shared_ptr<CHorizontalSeperator>(
+        new CHorizontalSeperator(0, table.m_VerticalSeperators[0], table.m_VerticalSeperators[1])));
     EXPECT_EQ(2, table.GetRawRows());
-    table.InsertNewSeperator(boost::shared_ptr<CVerticalSeperator>(new CVerticalSeperator(
-        100, table.m_HorizontalSeperators[0], table.m_HorizontalSeperators[1])));
+    table.InsertNewSeperator(boost::shared_ptr<CVerticalSeperator>(
+        new CVerticalSeperator(100, table.m_HorizontalSeperators[0], table.m_HorizontalSeperators[1])));
     EXPECT_EQ(1, table.GetRawColumns());
 }
 
@@ -246,9 +247,9 @@ TEST(CTableDataGridTest, SeparatorIndicesOfMergedAndRemovedSlots)
     EXPECT_EQ(1, table.FindCellBySeparatorIndex(1, 0));
 
     // A cell whose line is not in the list has no indices.
-    boost::shared_ptr<CTableCell> stray(new CTableCell(nullptr,
-        boost::shared_ptr<CVerticalSeperator>(new CVerticalSeperator), table.m_HorizontalSeperators[0],
-        table.m_VerticalSeperators[1], table.m_HorizontalSeperators[1]));
+    boost::shared_ptr<CTableCell> stray(
+        new CTableCell(nullptr, boost::shared_ptr<CVerticalSeperator>(new CVerticalSeperator),
+            table.m_HorizontalSeperators[0], table.m_VerticalSeperators[1], table.m_HorizontalSeperators[1]));
     table.m_Cells.Add(stray);
     EXPECT_FALSE(table.GetCellLeftTopSeparatorIndex(2, column, row));
 }
@@ -256,21 +257,21 @@ TEST(CTableDataGridTest, SeparatorIndicesOfMergedAndRemovedSlots)
 TEST(CTableDataGridTest, InsertionKeepsOrder)
 {
     CTableData table(nullptr, 200, 80, 2, 2);
-    boost::shared_ptr<CVerticalSeperator> again(new CVerticalSeperator(
-        100, table.m_HorizontalSeperators[0], table.m_HorizontalSeperators[2]));
+    boost::shared_ptr<CVerticalSeperator> again(
+        new CVerticalSeperator(100, table.m_HorizontalSeperators[0], table.m_HorizontalSeperators[2]));
     table.InsertNewSeperator(again);
     ASSERT_EQ(4u, table.m_VerticalSeperators.GetCount());
     EXPECT_EQ(again, table.m_VerticalSeperators[2]);
-    boost::shared_ptr<CVerticalSeperator> last(new CVerticalSeperator(
-        900, table.m_HorizontalSeperators[0], table.m_HorizontalSeperators[2]));
+    boost::shared_ptr<CVerticalSeperator> last(
+        new CVerticalSeperator(900, table.m_HorizontalSeperators[0], table.m_HorizontalSeperators[2]));
     table.InsertNewSeperator(last);
     EXPECT_EQ(last, table.m_VerticalSeperators[4]);
-    boost::shared_ptr<CHorizontalSeperator> lowest(new CHorizontalSeperator(
-        500, table.m_VerticalSeperators[0], table.m_VerticalSeperators[1]));
+    boost::shared_ptr<CHorizontalSeperator> lowest(
+        new CHorizontalSeperator(500, table.m_VerticalSeperators[0], table.m_VerticalSeperators[1]));
     table.InsertNewSeperator(lowest);
     EXPECT_EQ(lowest, table.m_HorizontalSeperators[3]);
-    boost::shared_ptr<CHorizontalSeperator> middle(new CHorizontalSeperator(
-        40, table.m_VerticalSeperators[0], table.m_VerticalSeperators[1]));
+    boost::shared_ptr<CHorizontalSeperator> middle(
+        new CHorizontalSeperator(40, table.m_VerticalSeperators[0], table.m_VerticalSeperators[1]));
     table.InsertNewSeperator(middle);
     EXPECT_EQ(middle, table.m_HorizontalSeperators[2]);
 
@@ -295,7 +296,8 @@ TEST(CTableDataGridTest, SortOrdersCellsAndLines)
     std::swap(table.m_HorizontalSeperators[1], table.m_HorizontalSeperators[2]);
     table.Sort();
     for (int i = 0; i < 4; ++i)
-        CTableDataTestExpectRect(RectF(float(100 * (i % 2)), float(40 * (i / 2)), 100, 40), table.GetCellRect(i));
+        CTableDataTestExpectRect(
+            RectF(float(100 * (i % 2)), float(40 * (i / 2)), 100, 40), table.GetCellRect(i));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(float(100 * i), table.m_VerticalSeperators[i]->m_Position);
         EXPECT_EQ(float(40 * i), table.m_HorizontalSeperators[i]->m_Position);

@@ -42,11 +42,12 @@ HRESULT CTableDataXMLTestLoad(CTableData& table, const std::string& cells, const
     return table.LoadFromXML(document.RootElement(), nullptr);
 }
 
-std::string CTableDataXMLTestCell(float x, float y, float width, float height, const std::string& inner = "<st_cellset/>")
+std::string CTableDataXMLTestCell(
+    float x, float y, float width, float height, const std::string& inner = "<st_cellset/>")
 {
     char text[200];
-    std::snprintf(text, sizeof text, "<svg class=\"cell\" x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\">", x,
-        y, width, height);
+    std::snprintf(text, sizeof text,
+        "<svg class=\"cell\" x=\"%.3f\" y=\"%.3f\" width=\"%.3f\" height=\"%.3f\">", x, y, width, height);
     return text + inner + "</svg>";
 }
 
@@ -111,8 +112,9 @@ TEST(CTableDataXMLTest, TheCellOfTheTwoByTwoExample)
     IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer);
     EXPECT_EQ(S_OK, table.GetCell(1)->SaveToXML(XSAVE_DEFAULT, writer));
     const CAtlStringA text = writer->get_output();
-    EXPECT_EQ("<svg class=\"cell\" st_cellshow=\"1\" x=\"280.00\" y=\"0.00\" width=\"280.00\" height=\"40.00\">"
-              "<st_cellset st_cellfill=\"none\" st_id=\""
+    EXPECT_EQ(
+        "<svg class=\"cell\" st_cellshow=\"1\" x=\"280.00\" y=\"0.00\" width=\"280.00\" height=\"40.00\">"
+        "<st_cellset st_cellfill=\"none\" st_id=\""
             + std::to_string(id)
             + "\" font-family=\"Times New Roman\" font-size=\"26.67\" fill=\"#000000\"/></svg>",
         std::string(text.GetString()));
@@ -205,13 +207,15 @@ TEST(CTableDataXMLTest, WebExportHoldsTheCellsHtmlForm)
     CTableData table(nullptr, 200, 40, 1, 2);
     CAtlStringA xml(CTableDataXMLTestTextElement(L"Hidden").c_str());
     CComPtr<IAnnotation4Base> content;
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &content, false));
+    ASSERT_EQ(
+        S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &content, false));
     table.GetCell(0)->SetContent(content);
     table.GetCell(1)->SetShow(false);
     const std::string web = CTableDataXMLTestSave(table, XSAVE_WEBEXPORT);
     // No "st_cellset": a "rect" of the cell with the content inside.
-    EXPECT_EQ(0u, web.find("<svg class=\"cell\" st_cellshow=\"1\"><rect x=\"0.00\" y=\"0.00\" width=\"100.00\" "
-                           "height=\"40.00\""));
+    EXPECT_EQ(0u,
+        web.find("<svg class=\"cell\" st_cellshow=\"1\"><rect x=\"0.00\" y=\"0.00\" width=\"100.00\" "
+                 "height=\"40.00\""));
     EXPECT_EQ(std::string::npos, web.find("st_cellset"));
     EXPECT_NE(std::string::npos, web.find("Hidden"));
     EXPECT_NE(std::string::npos, web.find("<svg class=\"cell\" st_cellshow=\"0\"><rect x=\"100.00\""));
@@ -248,7 +252,8 @@ TEST(CTableDataXMLTest, MergedAndRemovedSlotsRoundTrip)
 {
     const std::string cells = CTableDataXMLTestCell(0, 0, 200, 40)
         + CTableDataXMLTestCell(200, 0, 100, 40, "<st_cellset st_cellfill=\"#ff0000\" st_id=\"77\"/>")
-        + CTableDataXMLTestCell(0, 40, 100, 80, "<st_cellset/>" + CTableDataXMLTestTextElement(L"a < b & \"c\""))
+        + CTableDataXMLTestCell(
+            0, 40, 100, 80, "<st_cellset/>" + CTableDataXMLTestTextElement(L"a < b & \"c\""))
         + CTableDataXMLTestCell(100, 40, 100, 40) + CTableDataXMLTestCell(200, 40, 100, 40)
         + CTableDataXMLTestCell(100, 80, 100, 40);
     CTableData first(nullptr, 0, 0, 0, 0);
@@ -280,10 +285,11 @@ TEST(CTableDataXMLTest, RefusalsAndSkips)
     } const cases[] = {
         { "no cell element", "<st_tableset/><rect/>", E_INVALIDARG, 0 },
         { "a line without both bounds", CTableDataXMLTestCell(0, 0, 100, 0), E_INVALIDARG, 1 },
-        { "a cell short of a side", CTableDataXMLTestCell(0, 0, 100, 40) + CTableDataXMLTestCell(0, 0, 0.005f, 40),
-            E_INVALIDARG, 2 },
+        { "a cell short of a side",
+            CTableDataXMLTestCell(0, 0, 100, 40) + CTableDataXMLTestCell(0, 0, 0.005f, 40), E_INVALIDARG, 2 },
         // A table of no cells writes what no read takes: refused here.
-        { "every cell element skipped", "<svg class=\"cell\" x=\"1\"/><svg class=\"row\"/>", E_INVALIDARG, 0 },
+        { "every cell element skipped", "<svg class=\"cell\" x=\"1\"/><svg class=\"row\"/>", E_INVALIDARG,
+            0 },
         { "no rectangle readable",
             "<svg class=\"cell\" x=\"nan\" y=\"0\" width=\"10\" height=\"10\"/>"
             "<svg class=\"cell\" x=\"0\" y=\"0\" width=\"inf\" height=\"10\"/>",
@@ -323,13 +329,13 @@ TEST(CTableDataXMLTest, OverlappingCellsRefusedTouchingCellsRead)
     } cases[] = {
         { "side by side", left + CTableDataXMLTestCell(100, 0, 100, 40), S_OK },
         { "one above the other", left + CTableDataXMLTestCell(0, 40, 100, 40), S_OK },
-        { "edges within the line tolerance", CTableDataXMLTestCell(0, 0, 100.008f, 40) + CTableDataXMLTestCell(100, 0, 100, 40),
-            S_OK },
-        { "less than a hundredth over", CTableDataXMLTestCell(0, 0, 100.005f, 40) + CTableDataXMLTestCell(100, 0, 100, 40),
-            S_OK },
+        { "edges within the line tolerance",
+            CTableDataXMLTestCell(0, 0, 100.008f, 40) + CTableDataXMLTestCell(100, 0, 100, 40), S_OK },
+        { "less than a hundredth over",
+            CTableDataXMLTestCell(0, 0, 100.005f, 40) + CTableDataXMLTestCell(100, 0, 100, 40), S_OK },
         { "half over", left + CTableDataXMLTestCell(50, 0, 100, 40), E_FAIL },
-        { "two hundredths over", CTableDataXMLTestCell(0, 0, 100.02f, 40) + CTableDataXMLTestCell(100, 0, 100, 40),
-            E_FAIL },
+        { "two hundredths over",
+            CTableDataXMLTestCell(0, 0, 100.02f, 40) + CTableDataXMLTestCell(100, 0, 100, 40), E_FAIL },
         { "the same cell twice", left + left, E_FAIL },
         { "a cell inside another", left + CTableDataXMLTestCell(25, 10, 50, 20), E_FAIL },
         { "a row over a 2 x 1 grid",
@@ -369,9 +375,11 @@ TEST(CTableDataXMLTest, TooManyCellElementsRefusedBeforeAnyIsMade)
     CTableData three(nullptr, 0, 0, 0, 0);
     EXPECT_EQ(E_INVALIDARG,
         CTableDataXMLTestLoad(three,
-            CTableDataXMLTestCell(0, 0, 1, 1) + CTableDataXMLTestCell(1, 0, 1, 1) + CTableDataXMLTestCell(2, 0, 1, 1)));
+            CTableDataXMLTestCell(0, 0, 1, 1) + CTableDataXMLTestCell(1, 0, 1, 1)
+                + CTableDataXMLTestCell(2, 0, 1, 1)));
     CTableData two(nullptr, 0, 0, 0, 0);
-    EXPECT_EQ(S_OK, CTableDataXMLTestLoad(two, CTableDataXMLTestCell(0, 0, 1, 1) + CTableDataXMLTestCell(1, 0, 1, 1)));
+    EXPECT_EQ(S_OK,
+        CTableDataXMLTestLoad(two, CTableDataXMLTestCell(0, 0, 1, 1) + CTableDataXMLTestCell(1, 0, 1, 1)));
     // Only cell elements count: other elements beside them do not tip a
     // table within the limit over it.
     CTableData mixed(nullptr, 0, 0, 0, 0);
@@ -393,7 +401,8 @@ TEST(CTableDataXMLTest, NumbersInTheCLocaleUnderADecimalComma)
     CTableData table(nullptr, 0, 0, 0, 0);
     ASSERT_EQ(S_OK,
         CTableDataXMLTestLoad(table,
-            "<svg class=\"cell\" x=\"0.5\" y=\"0\" width=\"100.25\" height=\"40\"><st_cellset opacity=\"0.50\"/></svg>"));
+            "<svg class=\"cell\" x=\"0.5\" y=\"0\" width=\"100.25\" height=\"40\"><st_cellset "
+            "opacity=\"0.50\"/></svg>"));
     ASSERT_EQ(1, table.GetCellCount());
     EXPECT_EQ(RectF(0.5f, 0, 100.25f, 40), table.GetCellRect(0));
     const std::string saved = CTableDataXMLTestSave(table);
@@ -429,7 +438,8 @@ TEST(CTableDataXMLTest, SelectedCellsAsATable)
     CTableData table(nullptr, 300, 80, 2, 3);
     CAtlStringA xml(CTableDataXMLTestTextElement(L"Inside").c_str());
     CComPtr<IAnnotation4Base> content;
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &content, false));
+    ASSERT_EQ(
+        S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &content, false));
     table.GetCell(4)->SetContent(content);
 
     IAnnotation4Base* result = nullptr;
@@ -469,7 +479,8 @@ TEST(CTableDataXMLTest, SelectedCellsAsATable)
     const std::string text = writer->get_output().GetString();
     EXPECT_EQ(0u, text.find("<g class=\"table\"><st_tableset stroke=\"#000000\" stroke-width=\"7\"")) << text;
     size_t cells = 0;
-    for (size_t at = text.find("<svg class=\"cell\""); at != std::string::npos; at = text.find("<svg class=\"cell\"", at + 1))
+    for (size_t at = text.find("<svg class=\"cell\""); at != std::string::npos;
+         at = text.find("<svg class=\"cell\"", at + 1))
         ++cells;
     EXPECT_EQ(2u, cells);
     table.SaveSelectedCellsToXMLAsTable(XSAVE_WEBEXPORT, nullptr);
@@ -481,7 +492,8 @@ TEST(CTableDataXMLTest, TablesNestedInCellsStopAtTheReadingDepth)
     const int levels = CXMLAnnotationHelper::MaxLoadDepth + 40;
     std::string text;
     for (int i = 0; i < levels; ++i)
-        text += "<svg class=\"cell\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"><st_cellset/><g class=\"table\">";
+        text += "<svg class=\"cell\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"><st_cellset/><g "
+                "class=\"table\">";
     text += CTableDataXMLTestCell(0, 0, 10, 10);
     for (int i = 0; i < levels; ++i)
         text += "</g></svg>";
@@ -512,8 +524,9 @@ TEST(CTableDataXMLTest, BlankSlotStyle)
     writer->startElement("td");
     table.WriteBlankAreaAttribute(0, 0, writer);
     writer->endElement("td");
-    EXPECT_EQ("<td style='vertical-align:top;border-left-style:none;border-left-width:0px;border-left-color:white;"
-              "border-top-style:none;border-top-width:0px;border-top-color:white'/>",
+    EXPECT_EQ(
+        "<td style='vertical-align:top;border-left-style:none;border-left-width:0px;border-left-color:white;"
+        "border-top-style:none;border-top-width:0px;border-top-color:white'/>",
         std::string(writer->get_output().GetString()));
 
     // A slot with blank neighbours on the right and below too.

@@ -99,8 +99,7 @@ void CTableSnapshotTestExpectSame(const CTableSnapshotTestState& a, const CTable
     EXPECT_EQ(a.horizontal, b.horizontal);
 }
 
-template <typename T>
-bool CTableSnapshotTestHolds(const CAtlArray<boost::shared_ptr<T>>& list, const T* item)
+template <typename T> bool CTableSnapshotTestHolds(const CAtlArray<boost::shared_ptr<T>>& list, const T* item)
 {
     for (size_t i = 0; i < list.GetCount(); ++i) {
         if (list[i].get() == item)
@@ -110,7 +109,8 @@ bool CTableSnapshotTestHolds(const CAtlArray<boost::shared_ptr<T>>& list, const 
 }
 
 // Every line a cell or line of b refers to is one of b's own, none of a's.
-void CTableSnapshotTestLinkedOnlyWithin(const CTableData& model, const CTableSnapshot& snapshot, bool modelSide)
+void CTableSnapshotTestLinkedOnlyWithin(
+    const CTableData& model, const CTableSnapshot& snapshot, bool modelSide)
 {
     const auto& cells = modelSide ? model.m_Cells : snapshot.m_Cells;
     const auto& vertical = modelSide ? model.m_VerticalSeperators : snapshot.m_VerticalSeperators;
@@ -287,8 +287,9 @@ TEST(CTableSnapshotTest, ATextWithCharactersXmlCannotCarryRestoresAsItWas)
             XSAVE_DEFAULT));
     std::string content(text.GetString());
     std::replace(content.begin(), content.end(), '#', '\x01');
-    const std::string xml = "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"90\" height=\"20\">"
-                            "<st_cellset/>"
+    const std::string xml
+        = "<g class=\"table\"><svg class=\"cell\" x=\"0\" y=\"0\" width=\"90\" height=\"20\">"
+          "<st_cellset/>"
         + content + "</svg></g>";
     TiXmlDocument document;
     document.Parse(xml.c_str());

@@ -144,7 +144,8 @@ TEST(CTextHelperAppendText, EmptyTextAppendsASpace)
 TEST(CTextHelperReformat, BoldOnlyAndMaskZero)
 {
     CTextProperties text;
-    Add(text, { Paragraph({ Line({ Span(L"Red", 0, 0, 0, Arial(14, 0x0000FF)), Span(L" plain", 0, 0, 0) }) }) });
+    Add(text,
+        { Paragraph({ Line({ Span(L"Red", 0, 0, 0, Arial(14, 0x0000FF)), Span(L" plain", 0, 0, 0) }) }) });
     CFontInfo bold;
     bold.m_Mask = FIM_BOLD;
     bold.m_Bold = true;
@@ -267,7 +268,8 @@ TEST(CTextHelperCharacters, CreateSaveAndReload)
         SCOPED_TRACE(c.name);
         CAtlString words(c.text);
         CFontInfo font = Arial(12);
-        CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 0, 1000, false);
+        CComPtr<IAnnotation4Base> object
+            = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 0, 1000, false);
         ASSERT_TRUE(object);
         auto captured = TextOf(object);
         EXPECT_EQ(std::wstring(c.text), captured->GetPlainText().GetString());
@@ -278,7 +280,8 @@ TEST(CTextHelperCharacters, CreateSaveAndReload)
 
         const CAtlStringA saved = static_cast<CoAnnotationText*>(object.p)->SaveToXMLString();
         CComPtr<IAnnotation4Base> back;
-        ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &back, false))
+        ASSERT_EQ(
+            S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &back, false))
             << saved.GetString();
         ASSERT_TRUE(back);
         EXPECT_EQ(std::wstring(c.text), back->getPlainText().GetString()) << saved.GetString();
@@ -321,11 +324,14 @@ TEST(CTextHelperHtml, NamedResourcesAreNeverOpened)
     ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(folder.path()).constData(), IN_OPEN | IN_ACCESS), 0);
 
     RegisterTextTableQuestionAnnotations();
-    for (const QString& name : { QStringLiteral("/dev/zero"), fifo, file, QUrl::fromLocalFile(file).toString() }) {
+    for (const QString& name :
+        { QStringLiteral("/dev/zero"), fifo, file, QUrl::fromLocalFile(file).toString() }) {
         SCOPED_TRACE(name.toStdString());
         const QString html = QStringLiteral(
-            "<html><head><link rel='stylesheet' href='%1'><style>@import url(%1); p { background-image: url(%1) }"
-            "</style></head><body background='%1'><p style=\"background-image:url('%1')\">Before <img src='%1'> "
+            "<html><head><link rel='stylesheet' href='%1'><style>@import url(%1); p { background-image: "
+            "url(%1) }"
+            "</style></head><body background='%1'><p style=\"background-image:url('%1')\">Before <img "
+            "src='%1'> "
             "after</p><table background='%1'><tr><td background='%1'>cell</td></tr></table></body></html>")
                                  .arg(name);
         QElapsedTimer timer;
@@ -333,7 +339,8 @@ TEST(CTextHelperHtml, NamedResourcesAreNeverOpened)
         CAtlString text(html);
         CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotationFromRTF(text, 0, nullptr);
         ASSERT_TRUE(object);
-        EXPECT_NE(std::wstring::npos, std::wstring(TextOf(object)->GetPlainText().GetString()).find(L"Before"));
+        EXPECT_NE(
+            std::wstring::npos, std::wstring(TextOf(object)->GetPlainText().GetString()).find(L"Before"));
         // Backgrounds are fetched when drawn.
         std::unique_ptr<QTextEdit> edit = MakeHiddenRichEdit(400, 300, true);
         edit->document()->setHtml(html);

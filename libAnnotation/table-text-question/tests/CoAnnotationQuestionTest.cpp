@@ -1,23 +1,23 @@
 // The question object: its parts, properties, direction and saved form.
 
+#include "CoAnnotationQuestion.h"
 #include "AnnotationFactory.h"
 #include "CBoolProp.h"
-#include "IAnnotation4Parent.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CParagraph.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
+#include "CSpanLines.h"
 #include "CStringAProp.h"
+#include "CTSpan.h"
 #include "CTextHelper.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
 #include "CTiXmlParseGuard.h"
 #include "CXMLAnnotationHelper.h"
-#include "CoAnnotationQuestion.h"
 #include "CoAnnotationText.h"
-#include "CParagraph.h"
-#include "CSpanLines.h"
-#include "CTSpan.h"
+#include "IAnnotation4Parent.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "RichTextBuilder.h"
@@ -157,7 +157,8 @@ TEST_F(CoAnnotationQuestionFixture, ListOperations)
 
     CAtlString words(L"Replaced");
     CFontInfo font(L"Arial", 1, 20, false, false, false, 0);
-    CComPtr<IAnnotation4Base> text = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 300, 1000, true);
+    CComPtr<IAnnotation4Base> text
+        = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 300, 1000, true);
     text->OffsetBoundingRect(0, 400);
     const RectF before = Raw(text);
     const float labelTop = q->GetSubAnnotationByIndex(0)->get_RedrawRectF(true).Y;
@@ -169,7 +170,8 @@ TEST_F(CoAnnotationQuestionFixture, ListOperations)
     // Its height is the text's own: a text object keeps it.
 
     question->PutProperty(CBoolProp(PROPERTYID(122), false));
-    CComPtr<IAnnotation4Base> label = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 100, 1000, true);
+    CComPtr<IAnnotation4Base> label
+        = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 100, 1000, true);
     EXPECT_EQ(S_OK, q->InsertAnnotation2(label, 0));
     EXPECT_EQ(label.p, q->GetSubAnnotationByIndex(0).p);
     EXPECT_FALSE(CQuestionUtilities::GetQuestionAnnotationLanguageDirection(label));
@@ -310,10 +312,12 @@ TEST_F(CoAnnotationQuestionFixture, TypeThirteenAndEmptyRecord)
 
 TEST_F(CoAnnotationQuestionFixture, LoadingCountsTheParts)
 {
-    const std::string part = "<text x=\"0\" y=\"0\" editwidth=\"100\" editheight=\"30\" width=\"100\" height=\"30\">"
-                             "<tspan><tspan><tspan font-size=\"24\">A</tspan></tspan></tspan></text>";
+    const std::string part
+        = "<text x=\"0\" y=\"0\" editwidth=\"100\" editheight=\"30\" width=\"100\" height=\"30\">"
+          "<tspan><tspan><tspan font-size=\"24\">A</tspan></tspan></tspan></text>";
     auto group = [&](const char* kind, int parts) {
-        std::string xml = std::string("<g class=\"") + kind + "\" labelwidth=\"30\" language_direction=\"0\">";
+        std::string xml
+            = std::string("<g class=\"") + kind + "\" labelwidth=\"30\" language_direction=\"0\">";
         for (int i = 0; i < parts; ++i)
             xml += part;
         return xml + "</g>";

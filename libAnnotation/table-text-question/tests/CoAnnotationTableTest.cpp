@@ -10,9 +10,9 @@
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CColorProp.h"
-#include "CStringProp.h"
 #include "CFakeAnnotation4List.h"
 #include "CStringAProp.h"
+#include "CStringProp.h"
 #include "CTableCell.h"
 #include "CTableData.h"
 #include "CTableRecognizer.h"
@@ -538,7 +538,8 @@ TEST_F(CoAnnotationTableFixture, DrawingAndBadInput)
     CComPtr<IAnnotation4Base> content;
     content.Attach(box);
     CAnnotationManipulator::MakeTable(table)->SetCellContent(0, content);
-    EXPECT_EQ(E_INVALIDARG, table->DrawAnnotation(IAnnotation4Base::Context(), RectF(0, 0, 600, 100), false, 1));
+    EXPECT_EQ(
+        E_INVALIDARG, table->DrawAnnotation(IAnnotation4Base::Context(), RectF(0, 0, 600, 100), false, 1));
     mosaiq::test::GXTestCanvas canvas(600, 100);
     EXPECT_EQ(S_OK, table->DrawAnnotation(canvas.gc, RectF(0, 0, 600, 100), false, 1));
     EXPECT_EQ(1, box->DrawCount());
@@ -569,8 +570,9 @@ TEST_F(CoAnnotationTableFixture, SubObjectsAndDependenciesWalkTheCells)
     face->SetCellContent(2, sounding);
     COrvanFilePathArray images, sounds, flash, video, attachments, models, widgets, metadata;
     EXPECT_EQ(S_OK,
-        CAnnotationManipulator::GetDependenciesForAnnotation(table, COrvanDirectoryPath(CAtlString(L"/nonexistent")),
-            images, sounds, flash, video, attachments, models, widgets, metadata));
+        CAnnotationManipulator::GetDependenciesForAnnotation(table,
+            COrvanDirectoryPath(CAtlString(L"/nonexistent")), images, sounds, flash, video, attachments,
+            models, widgets, metadata));
     ASSERT_EQ(1u, sounds.GetCount());
     EXPECT_EQ(CAtlString(L"/nonexistent/bell.wav"), sounds[0].GetFilePathString());
 }
@@ -603,7 +605,8 @@ TEST_F(CoAnnotationTableFixture, StrokesRecognisedIntoATable)
     CComPtr<IAnnotation4Table> face = CAnnotationManipulator::MakeTable(made);
     ASSERT_EQ(4, face->GetCellCount());
     EXPECT_TRUE(face->IsCellUnited());
-    const float expected[4][4] = { { 0, 0, 100, 50 }, { 100, 0, 100, 50 }, { 0, 50, 100, 50 }, { 100, 50, 100, 50 } };
+    const float expected[4][4]
+        = { { 0, 0, 100, 50 }, { 100, 0, 100, 50 }, { 0, 50, 100, 50 }, { 100, 50, 100, 50 } };
     for (int i = 0; i < 4; ++i) {
         float x, y, w, h;
         ASSERT_TRUE(face->GetCellBoundingBox(i, x, y, w, h));

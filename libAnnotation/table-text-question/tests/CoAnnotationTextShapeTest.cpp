@@ -26,7 +26,8 @@ CComPtr<IAnnotation4Base> ShapeTextFromXml(const std::string& xml, HRESULT* resu
     RegisterInkAnnotations();
     RegisterTextTableQuestionAnnotations();
     CComPtr<IAnnotation4Base> object;
-    const HRESULT hr = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &object, false);
+    const HRESULT hr
+        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &object, false);
     if (result)
         *result = hr;
     return object;
@@ -48,7 +49,8 @@ RectF ShapeTextBox(IAnnotation4Base* object)
 // half.
 CComPtr<IAnnotation4Base> LabelInEllipse()
 {
-    CComPtr<IAnnotation4Base> shape = ShapeTextFromXml("<ellipse cx=\"200\" cy=\"150\" rx=\"100\" ry=\"50\"/>");
+    CComPtr<IAnnotation4Base> shape
+        = ShapeTextFromXml("<ellipse cx=\"200\" cy=\"150\" rx=\"100\" ry=\"50\"/>");
     EXPECT_TRUE(shape);
     CComPtr<IAnnotation4Base> text = CoAnnotationText::CreateInstance(nullptr);
     CAtlString words(L"Label in a shape");
@@ -64,7 +66,8 @@ CComPtr<IAnnotation4Base> LabelInEllipse()
 
 const char* const kTextShapeGolden
     = "<g class=\"textshape\" layoutx=\"0.25\" layouty=\"0.25\" layoutwidth=\"0.50\" layoutheight=\"0.50\">"
-      "<ellipse cx=\"200.00\" cy=\"150.00\" rx=\"100.00\" ry=\"50.00\" shapename=\"3\" fill=\"none\" st_id=\"#\" "
+      "<ellipse cx=\"200.00\" cy=\"150.00\" rx=\"100.00\" ry=\"50.00\" shapename=\"3\" fill=\"none\" "
+      "st_id=\"#\" "
       "stroke=\"none\" stroke-width=\"0\" fade-time=\"6\" fade-enable=\"0\" RotationPoint=\"#\" "
       "transform=\"rotate(0.00,200.00,150.00)\" visible=\"1\"/>"
       "<text transform=\"translate(150,125) rotate(0,100,50) scale(1.020,1.020)\" theme_anno_style=\"0\" "
@@ -184,10 +187,12 @@ TEST(CoAnnotationTextShape, BadGroups)
     }
 
     // A layout width of 1.5 falls back to the whole shape.
-    CComPtr<IAnnotation4Base> wide = ShapeTextFromXml(
-        "<g class=\"textshape\" layoutx=\"0.2\" layoutwidth=\"1.5\" layoutheight=\"0.5\">"
-        "<ellipse cx=\"50\" cy=\"50\" rx=\"40\" ry=\"20\"/><text transform=\"translate(10,30) rotate(0,40,20) "
-        "scale(1,1)\" editwidth=\"80\" editheight=\"40\"><tspan><tspan><tspan>Hi</tspan></tspan></tspan></text></g>");
+    CComPtr<IAnnotation4Base> wide
+        = ShapeTextFromXml("<g class=\"textshape\" layoutx=\"0.2\" layoutwidth=\"1.5\" layoutheight=\"0.5\">"
+                           "<ellipse cx=\"50\" cy=\"50\" rx=\"40\" ry=\"20\"/><text "
+                           "transform=\"translate(10,30) rotate(0,40,20) "
+                           "scale(1,1)\" editwidth=\"80\" "
+                           "editheight=\"40\"><tspan><tspan><tspan>Hi</tspan></tspan></tspan></text></g>");
     ASSERT_TRUE(wide);
     const RectF layout = ShapeText(wide)->GetLayoutRect();
     EXPECT_FLOAT_EQ(0, layout.X);
@@ -203,7 +208,8 @@ TEST(CoAnnotationTextShape, EmptyGroupShapeSavesWhatReloads)
 {
     const std::string xml
         = "<g class=\"textshape\" layoutx=\"0.25\" layouty=\"0.5\" layoutwidth=\"0.5\" layoutheight=\"0.5\">"
-          "<g class=\"frame\"/><text transform=\"translate(10,30) rotate(0,40,20) scale(1,1)\" editwidth=\"80\" "
+          "<g class=\"frame\"/><text transform=\"translate(10,30) rotate(0,40,20) scale(1,1)\" "
+          "editwidth=\"80\" "
           "editheight=\"20\"><tspan><tspan><tspan>Hi there</tspan></tspan></tspan></text></g>";
     CComPtr<IAnnotation4Base> read = ShapeTextFromXml(xml);
     ASSERT_TRUE(read);
@@ -233,7 +239,8 @@ TEST(CoAnnotationTextShape, EmptyGroupShapeSavesWhatReloads)
     ASSERT_TRUE(box2Again);
     IAnnotation4List* parts = dynamic_cast<IAnnotation4List*>(box2Again.p);
     ASSERT_TRUE(parts);
-    EXPECT_STREQ(L"Hi there", parts->GetSubAnnotationByIndex(1)->getPlainText().GetString()) << saved.GetString();
+    EXPECT_STREQ(L"Hi there", parts->GetSubAnnotationByIndex(1)->getPlainText().GetString())
+        << saved.GetString();
 }
 
 } // namespace

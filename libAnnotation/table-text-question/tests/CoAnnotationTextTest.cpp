@@ -1,6 +1,7 @@
 // The text object on its own: box and scaling rules, creation by dragging,
 // properties, hit tests and its "text" element.
 
+#include "CoAnnotationText.h"
 #include "CBoolProp.h"
 #include "CColorProp.h"
 #include "CFloatProp.h"
@@ -13,7 +14,6 @@
 #include "CTextPropertiesPtr.h"
 #include "CXMLAnnotationHelper.h"
 #include "CharFormat2.h"
-#include "CoAnnotationText.h"
 #include "CommaLocale.h"
 #include "ITextAnnotation.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -22,9 +22,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <regex>
-#include <locale>
 #include <gtest/gtest.h>
+#include <locale>
 #include <memory>
 #include <regex>
 #include <string>
@@ -65,7 +64,8 @@ CComPtr<IAnnotation4Base> FromXml(const std::string& xml, HRESULT* result = null
 {
     RegisterTextTableQuestionAnnotations();
     CComPtr<IAnnotation4Base> object;
-    const HRESULT hr = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &object, false);
+    const HRESULT hr
+        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.c_str(), nullptr, &object, false);
     if (result)
         *result = hr;
     return object;
@@ -264,12 +264,13 @@ TEST(CoAnnotationTextBox, LegacySaveMarginsAndHitMask)
     EXPECT_EQ(HITTEST_NONE, object->HitTestBody(onText, 1, 0));
 }
 
-const char* const kFlippedText = "<text transform=\"translate(200,100) rotate(0,-50,27.08) scale(-2.083,2.083)\" "
-                                 "theme_anno_style=\"0\" language_direction=\"1\" RotationPoint=\"(320.000000,240.000000)\" "
-                                 "visible=\"1\" editwidth=\"48.00\" editheight=\"26.00\" forcewidth=\"0\" "
-                                 "textdirection=\"0\"><tspan justification=\"left\" bullet=\"0\"><tspan><tspan x=\"5.00\" "
-                                 "y=\"20.00\" textLength=\"41.58\" font-family=\"Arial\" font-size=\"16.00\" "
-                                 "fill=\"#000000\">Label</tspan></tspan></tspan></text>";
+const char* const kFlippedText
+    = "<text transform=\"translate(200,100) rotate(0,-50,27.08) scale(-2.083,2.083)\" "
+      "theme_anno_style=\"0\" language_direction=\"1\" RotationPoint=\"(320.000000,240.000000)\" "
+      "visible=\"1\" editwidth=\"48.00\" editheight=\"26.00\" forcewidth=\"0\" "
+      "textdirection=\"0\"><tspan justification=\"left\" bullet=\"0\"><tspan><tspan x=\"5.00\" "
+      "y=\"20.00\" textLength=\"41.58\" font-family=\"Arial\" font-size=\"16.00\" "
+      "fill=\"#000000\">Label</tspan></tspan></tspan></text>";
 
 TEST(CoAnnotationTextXml, FlippedGoldenAndRoundTrip)
 {
@@ -372,9 +373,10 @@ TEST(CoAnnotationTextXml, ReadingEdges)
     RunTextCases({
         { "no editwidth: position and flags, no text",
             [] {
-                CComPtr<IAnnotation4Base> object = FromXml("<text transform=\"translate(40,50) rotate(30,60,10) "
-                                                           "scale(1.000,1.000)\" language_direction=\"0\"><tspan>"
-                                                           "<tspan><tspan>Lost</tspan></tspan></tspan></text>");
+                CComPtr<IAnnotation4Base> object
+                    = FromXml("<text transform=\"translate(40,50) rotate(30,60,10) "
+                              "scale(1.000,1.000)\" language_direction=\"0\"><tspan>"
+                              "<tspan><tspan>Lost</tspan></tspan></tspan></text>");
                 ASSERT_TRUE(object);
                 EXPECT_FLOAT_EQ(40, Box(object).X);
                 EXPECT_FLOAT_EQ(50, Box(object).Y);
@@ -393,9 +395,11 @@ TEST(CoAnnotationTextXml, ReadingEdges)
             [] {
                 for (const char* width : { "1e30", "nan", "-1e30" }) {
                     SCOPED_TRACE(width);
-                    CComPtr<IAnnotation4Base> object = FromXml(std::string("<text transform=\"translate(5,6) "
-                                                                           "rotate(0,50,10) scale(1,1)\" editwidth=\"")
-                        + width + "\" editheight=\"1e30\"><tspan><tspan><tspan>Wide</tspan></tspan></tspan></text>");
+                    CComPtr<IAnnotation4Base> object = FromXml(
+                        std::string("<text transform=\"translate(5,6) "
+                                    "rotate(0,50,10) scale(1,1)\" editwidth=\"")
+                        + width
+                        + "\" editheight=\"1e30\"><tspan><tspan><tspan>Wide</tspan></tspan></tspan></text>");
                     if (!object)
                         continue;
                     EXPECT_EQ(S_OK, object->PutProperty(CColorProp(PROPERTYID(1), 0x00FF00)));
@@ -406,10 +410,11 @@ TEST(CoAnnotationTextXml, ReadingEdges)
             } },
         { "huge coordinates are held to the page range and read back as written",
             [] {
-                const std::string element = "<text transform=\"translate(1e38,-1e38) rotate(1e38,1e38,5) "
-                                            "scale(1,1)\" width=\"1e38\" editwidth=\"1e38\" editheight=\"-1e38\">"
-                                            "<tspan><tspan><tspan x=\"1e38\" y=\"-1e38\" textLength=\"1e38\">"
-                                            "Weit</tspan></tspan></tspan></text>";
+                const std::string element
+                    = "<text transform=\"translate(1e38,-1e38) rotate(1e38,1e38,5) "
+                      "scale(1,1)\" width=\"1e38\" editwidth=\"1e38\" editheight=\"-1e38\">"
+                      "<tspan><tspan><tspan x=\"1e38\" y=\"-1e38\" textLength=\"1e38\">"
+                      "Weit</tspan></tspan></tspan></text>";
                 CComPtr<IAnnotation4Base> object = FromXml(element);
                 ASSERT_TRUE(object);
                 const float limit = CXMLAnnotationHelper::MaxCoordinate;

@@ -1,11 +1,11 @@
 #include "CAnnotationManipulator.h"
 #include "CFontInfoProp.h"
 #include "COrvanFilePath.h"
-#include "IAnnotation4Base.h"
 #include "CStringProp.h"
-#include "ITempFileManager.h"
 #include "CXMLAnnotationHelper.h"
+#include "IAnnotation4Base.h"
 #include "IORVANXMLWriter.h"
+#include "ITempFileManager.h"
 #include "PathNameFunctions.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 
@@ -72,7 +72,9 @@ TEST_F(LinkTextsTest, UrlTextShowsAndOpensTheAddress)
 TEST_F(LinkTextsTest, LinkAndSoundTextsAreMovedIntoView)
 {
     IAnnotation4Base* raw = nullptr;
-    ASSERT_EQ(CAnnotationManipulator::CreateTextAnnotationForLink(L"http://orvan.example/next", L"Next page", nullptr, &raw, 20), S_OK);
+    ASSERT_EQ(CAnnotationManipulator::CreateTextAnnotationForLink(
+                  L"http://orvan.example/next", L"Next page", nullptr, &raw, 20),
+        S_OK);
     CComPtr<IAnnotation4Base> link = LinkTextsOwn(raw);
     ASSERT_TRUE(link);
     EXPECT_EQ(LinkTextsText(link, 9), L"http://orvan.example/next");
@@ -102,7 +104,8 @@ TEST_F(LinkTextsTest, FileTextLinksToTheFileOnce)
     };
     for (const auto& c : cases) {
         IAnnotation4Base* raw = nullptr;
-        ASSERT_EQ(CAnnotationManipulator::CreateTextAnnotationForFile(COrvanFilePath(c.path), nullptr, &raw), S_OK);
+        ASSERT_EQ(
+            CAnnotationManipulator::CreateTextAnnotationForFile(COrvanFilePath(c.path), nullptr, &raw), S_OK);
         CComPtr<IAnnotation4Base> text = LinkTextsOwn(raw);
         ASSERT_TRUE(text);
         EXPECT_EQ(LinkTextsText(text, 9), c.link);
@@ -164,7 +167,8 @@ TEST_F(LinkTextsTest, FileTextForANameThatIsNotUtf8)
         << saved;
 
     IAnnotation4Base* again = nullptr;
-    ASSERT_TRUE(SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.c_str(), nullptr, &again, false)));
+    ASSERT_TRUE(
+        SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.c_str(), nullptr, &again, false)));
     CComPtr<IAnnotation4Base> reloaded = LinkTextsOwn(again);
     ASSERT_TRUE(reloaded);
     const CAtlString path = MakePathFromFileLink(LinkTextsText(reloaded, 9).c_str());
@@ -172,8 +176,8 @@ TEST_F(LinkTextsTest, FileTextForANameThatIsNotUtf8)
     EXPECT_EQ(::access(MakeFileSystemStringFromPath(path).GetString(), F_OK), 0);
 
     const QString svg = folder.path() + "/object.svg";
-    ASSERT_EQ(CAnnotationManipulator::SaveAnnotationToSVGFile(
-                  text, COrvanFilePath(CAtlString(svg)), XSAVE_DEFAULT),
+    ASSERT_EQ(
+        CAnnotationManipulator::SaveAnnotationToSVGFile(text, COrvanFilePath(CAtlString(svg)), XSAVE_DEFAULT),
         S_OK);
     QFile written(svg);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -191,7 +195,9 @@ TEST_F(LinkTextsTest, UnpairedSurrogatesAreReplacedNotEmptied)
         std::wstring text;
         std::string written;
     } cases[] = {
-        { { L'a', wchar_t(0xD800), L'b' }, "a\xEF\xBF\xBD" "b" },
+        { { L'a', wchar_t(0xD800), L'b' },
+            "a\xEF\xBF\xBD"
+            "b" },
         { { wchar_t(0xDFFF), L'x' }, "\xEF\xBF\xBDx" },
         { { L'n', wchar_t(0xDCFF) }, "n\xEF\xBF\xBD" },
         // Outside the BMP is text like any other.
@@ -201,14 +207,17 @@ TEST_F(LinkTextsTest, UnpairedSurrogatesAreReplacedNotEmptied)
         SCOPED_TRACE(c.written);
         const CAtlString text(c.text.c_str());
         IAnnotation4Base* raw = nullptr;
-        ASSERT_EQ(CAnnotationManipulator::CreateTextAnnotationForLink(L"http://orvan.example/" + text, text, nullptr, &raw, 20), S_OK);
+        ASSERT_EQ(CAnnotationManipulator::CreateTextAnnotationForLink(
+                      L"http://orvan.example/" + text, text, nullptr, &raw, 20),
+            S_OK);
         CComPtr<IAnnotation4Base> link = LinkTextsOwn(raw);
         ASSERT_TRUE(link);
         const std::string saved = LinkTextsSaved(link);
         TiXmlDocument document;
         document.Parse(saved.c_str());
         ASSERT_TRUE(document.RootElement()) << saved;
-        EXPECT_STREQ(document.RootElement()->Attribute("shortcut"), ("http://orvan.example/" + c.written).c_str());
+        EXPECT_STREQ(
+            document.RootElement()->Attribute("shortcut"), ("http://orvan.example/" + c.written).c_str());
         EXPECT_NE(LinkTextsShownText(document.RootElement()).find(c.written), std::string::npos) << saved;
     }
 }

@@ -14,16 +14,16 @@
 #include "CCorrectnessProp.h"
 #include "CMatchingDecorator.h"
 #include "COrderingDecorator.h"
-#include "CShortAnswerDecorator.h"
-#include "CTextHelper.h"
-#include "CStringProp.h"
-#include "Voxtal/SuiteFeatures.h"
-#include "IAnnotation4Base.h"
 #include "CQuestionUtilities.h"
+#include "CShortAnswerDecorator.h"
+#include "CStringProp.h"
+#include "CTextHelper.h"
 #include "GXPen.h"
 #include "GXTestCanvas.h"
+#include "IAnnotation4Base.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
+#include "Voxtal/SuiteFeatures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,8 +36,8 @@ namespace {
 CComPtr<IAnnotation4Base> QuestionShot(const wchar_t* label, const wchar_t* text, float x, float y)
 {
     CFontInfo font(L"Arial", 1, 18, false, false, false, 0);
-    CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(label, 40, text, 380,
-        "choice", "upper-alpha", "1", "1", "", "", L"", &font, nullptr);
+    CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(
+        label, 40, text, 380, "choice", "upper-alpha", "1", "1", "", "", L"", &font, nullptr);
     CQuestionUtilities::AlignWholeQuestionAnnotation(question, true, x, 480);
     RectF r;
     question->get_RawPosition(&r);
@@ -89,8 +89,9 @@ class QuestionShotTranslator : public QTranslator {
 public:
     QString translate(const char*, const char* source, const char*, int) const override
     {
-        return QString::fromUtf8(source) == "Students type their answers here" ? QStringLiteral("Type & <send>")
-                                                                                 : QString();
+        return QString::fromUtf8(source) == "Students type their answers here"
+            ? QStringLiteral("Type & <send>")
+            : QString();
     }
     bool isEmpty() const override { return false; }
 };
@@ -130,7 +131,10 @@ TEST(QuestionScreenshot, ShortAnswers)
     QCoreApplication::removeTranslator(&translator);
     ASSERT_TRUE(translated);
     EXPECT_STREQ(L"Type & <send>",
-        dynamic_cast<CShortAnswerDecorator*>(translated.p)->GetWrappedAnnotation()->getPlainText().GetString());
+        dynamic_cast<CShortAnswerDecorator*>(translated.p)
+            ->GetWrappedAnnotation()
+            ->getPlainText()
+            .GetString());
 
     EXPECT_EQ(S_OK, translated->DrawAnnotationHighlight(canvas.gc, 1));
     for (IAnnotation4Base* object : { plain.p, marked.p, mirrored.p, markup.p, translated.p })
@@ -167,8 +171,8 @@ TEST(QuestionScreenshot, MatchingAndOrdering)
     CComPtr<IAnnotation4Base> left[3], right[3];
     int nLeft = 0, nRight = 0;
     for (const wchar_t* text : texts) {
-        CComPtr<IAnnotation4Base> piece
-            = CQuestionUtilities::CreateQuestionChoiceAnnotation(PuzzleShotText(text), L"", "matching", nullptr, false);
+        CComPtr<IAnnotation4Base> piece = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+            PuzzleShotText(text), L"", "matching", nullptr, false);
         ASSERT_TRUE(piece);
         CMatchingDecorator* matching = dynamic_cast<CMatchingDecorator*>(piece.p);
         if (matching->GetSide() == POSITION_LEFT && nLeft < 3)
@@ -231,7 +235,8 @@ TEST(QuestionScreenshot, MatchingAndOrdering)
         RectF r;
         slots[i]->get_RawPosition(&r);
         slots[i]->put_RawPosition(10, top, 10 + r.Width, top + r.Height, true);
-        cards[i] = CQuestionUtilities::CreateQuestionChoiceAnnotation(PuzzleShotText(items[i]), L"", "ordering", nullptr, false);
+        cards[i] = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+            PuzzleShotText(items[i]), L"", "ordering", nullptr, false);
         ASSERT_TRUE(cards[i]);
         cards[i]->put_RawPosition(10 + 40 + CQuestionUtilities::DistanceBetweenLeftAndRight, top, 0, 0, true);
     }

@@ -1,7 +1,7 @@
 // Rich text into a real (hidden, offscreen) QTextEdit and back.
 
-#include "HiddenRichEdit.h"
 #include "RichEditBridge.h"
+#include "HiddenRichEdit.h"
 #include "RichTextBuilder.h"
 
 #include <QTextBlock>
@@ -26,7 +26,8 @@ std::unique_ptr<QTextEdit> Control(int width = 800, bool wrap = false)
 }
 
 // Sends text into a new control and captures it back at scale.
-std::unique_ptr<CTextProperties> RoundTrip(CTextProperties& text, float scale = 1, int width = 800, bool wrap = false)
+std::unique_ptr<CTextProperties> RoundTrip(
+    CTextProperties& text, float scale = 1, int width = 800, bool wrap = false)
 {
     std::unique_ptr<QTextEdit> edit = Control(width, wrap);
     text.SendToRichEditControl(RichEditHandle(edit.get()), nullptr, scale, 0);
@@ -72,8 +73,9 @@ TEST(RichEditBridgeEdges, Table)
         { "two paragraphs sent and captured stay two",
             [] {
                 CTextProperties text;
-                Add(text, { Paragraph({ Line({ Span(L"First", 0, 0, 0) }) }),
-                              Paragraph({ Line({ Span(L"Second", 0, 0, 0) }) }, JUSTIFY_CENTER) });
+                Add(text,
+                    { Paragraph({ Line({ Span(L"First", 0, 0, 0) }) }),
+                        Paragraph({ Line({ Span(L"Second", 0, 0, 0) }) }, JUSTIFY_CENTER) });
                 auto captured = RoundTrip(text);
                 ASSERT_EQ(2u, captured->m_Paragraphs.GetCount());
                 EXPECT_EQ(std::wstring(L"First\nSecond"), captured->GetPlainText().GetString());
@@ -105,8 +107,9 @@ TEST(RichEditBridgeEdges, Table)
                 CTextProperties text;
                 CTSpan* bullet = Span(L"\u00B7", 0, 0, 0);
                 bullet->m_Font.m_Face = L"Symbol";
-                Add(text, { Paragraph({ Line({ bullet, Span(L"Item", 0, 0, 0) }) }, JUSTIFY_LEFT, true),
-                              Paragraph({ Line({ Span(L"Plain", 0, 0, 0) }) }) });
+                Add(text,
+                    { Paragraph({ Line({ bullet, Span(L"Item", 0, 0, 0) }) }, JUSTIFY_LEFT, true),
+                        Paragraph({ Line({ Span(L"Plain", 0, 0, 0) }) }) });
                 std::unique_ptr<QTextEdit> edit = Control();
                 text.SendToRichEditControl(RichEditHandle(edit.get()), nullptr, 1, 0);
                 EXPECT_EQ(QString("Item\nPlain"), edit->toPlainText());
@@ -262,14 +265,17 @@ TEST(RichEditBridgeDirections, SpansStayInsideTheBox)
         int width;
         bool rightToLeft;
     } cases[] = {
-        { "Arabic", L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 24, 180, true },
+        { "Arabic", L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 24, 180,
+            true },
         { "Hebrew", L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4", 24, 180, true },
-        { "Hebrew then Latin", L"\u05E9\u05DC\u05D5\u05DD world \u05E2\u05D5\u05DC\u05DD again", 16, 400, true },
-        { "Latin then Arabic", L"Answer: \u0645\u0631\u062D\u0628\u0627 42 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 16, 400,
+        { "Hebrew then Latin", L"\u05E9\u05DC\u05D5\u05DD world \u05E2\u05D5\u05DC\u05DD again", 16, 400,
+            true },
+        { "Latin then Arabic",
+            L"Answer: \u0645\u0631\u062D\u0628\u0627 42 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 16, 400,
             false },
         { "wrapped mixed",
-            L"one \u05E9\u05DC\u05D5\u05DD two \u05E2\u05D5\u05DC\u05DD three \u05D9\u05E4\u05D4 four", 20, 150,
-            false },
+            L"one \u05E9\u05DC\u05D5\u05DD two \u05E2\u05D5\u05DC\u05DD three \u05D9\u05E4\u05D4 four", 20,
+            150, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,7 +306,8 @@ TEST(RichEditBridgeDirections, SpansStayInsideTheBox)
                 EXPECT_LE(span->m_X + span->m_Width, box + 1) << l << " " << s;
                 spans.push_back(span);
             }
-            std::sort(spans.begin(), spans.end(), [](const CTSpan* a, const CTSpan* b) { return a->m_X < b->m_X; });
+            std::sort(
+                spans.begin(), spans.end(), [](const CTSpan* a, const CTSpan* b) { return a->m_X < b->m_X; });
             // Drawn as wide as laid out: neighbours meet, with no gap.
             for (size_t s = 1; s < spans.size(); ++s)
                 EXPECT_LE(spans[s]->m_X, spans[s - 1]->m_X + spans[s - 1]->m_Width + 2.5f)

@@ -27,7 +27,8 @@ public:
     }
     HRESULT QueryInterface(const _GUID& iid, void** object) override
     {
-        if (object && iid == UUID_IFlashAnnotation && (GetAnnotationType() == 8 || GetAnnotationType() == 11)) {
+        if (object && iid == UUID_IFlashAnnotation
+            && (GetAnnotationType() == 8 || GetAnnotationType() == 11)) {
             *object = static_cast<IFlashAnnotation*>(this);
             AddRef();
             return S_OK;

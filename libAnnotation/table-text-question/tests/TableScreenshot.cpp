@@ -5,21 +5,21 @@
 // de_DE.UTF-8 as the C++ global locale. An edited table beside its
 // reopened form.
 
+#include "CAnnotationArray.h"
+#include "CAnnotationManipulator.h"
+#include "CBoolProp.h"
 #include "CBrushConfigureProp.h"
 #include "CColorProp.h"
 #include "CDashStyleProp.h"
 #include "CLongProp.h"
 #include "CTableCell.h"
 #include "CTableData.h"
-#include "CAnnotationArray.h"
-#include "CAnnotationManipulator.h"
-#include "CBoolProp.h"
-#include "CoAnnotationTable.h"
-#include "IAnnotation4Table.h"
 #include "CTextHelper.h"
 #include "CXMLAnnotationHelper.h"
+#include "CoAnnotationTable.h"
 #include "GXTestCanvas.h"
 #include "GermanProcessLocale.h"
+#include "IAnnotation4Table.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 
 #include <QDir>
@@ -215,12 +215,13 @@ TEST(TableScreenshot, TableObjectWithDroppedContents)
         canvas.painter->setRenderHint(QPainter::Antialiasing);
         canvas.painter->setRenderHint(QPainter::TextAntialiasing);
         canvas.gc->TranslateTransform(20, 20);
-        EXPECT_EQ(S_OK, object->DrawAnnotation(canvas.gc, RectF(left, top, right - left, bottom - top), false, 1));
+        EXPECT_EQ(
+            S_OK, object->DrawAnnotation(canvas.gc, RectF(left, top, right - left, bottom - top), false, 1));
         const QImage image = canvas.finish();
         EXPECT_GT(mosaiq::test::countInk(image, 0xFFFFFFFF), 1000);
         QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
-        const QString path
-            = QString(MOSAIQ_SCREENSHOT_DIR) + (mirrored ? "/table-object-mirrored.png" : "/table-object.png");
+        const QString path = QString(MOSAIQ_SCREENSHOT_DIR)
+            + (mirrored ? "/table-object-mirrored.png" : "/table-object.png");
         EXPECT_TRUE(image.save(path)) << path.toStdString();
     }
 }
@@ -248,7 +249,8 @@ TEST(TableScreenshot, EditedTableAndItsReopenedForm)
         canvas.painter->setRenderHint(QPainter::Antialiasing);
         canvas.painter->setRenderHint(QPainter::TextAntialiasing);
         canvas.gc->TranslateTransform(20, 20);
-        EXPECT_EQ(S_OK, object->DrawAnnotation(canvas.gc, RectF(left, top, right - left, bottom - top), false, 1));
+        EXPECT_EQ(
+            S_OK, object->DrawAnnotation(canvas.gc, RectF(left, top, right - left, bottom - top), false, 1));
         const QImage picture = canvas.finish();
         QDir().mkpath(MOSAIQ_SCREENSHOT_DIR);
         const QString path = QString(MOSAIQ_SCREENSHOT_DIR) + "/" + name;
@@ -261,7 +263,8 @@ TEST(TableScreenshot, EditedTableAndItsReopenedForm)
     CAtlStringA saved;
     ASSERT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(edited, saved, XSAVE_DEFAULT));
     CComPtr<IAnnotation4Base> reopened;
-    ASSERT_EQ(S_OK, CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &reopened, false));
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(saved.GetString(), nullptr, &reopened, false));
     pictures[1] = draw(reopened, "table-edited-reopened.png");
     // The same picture but for antialiasing at a hundredth of a pixel: no
     // text a line lower.
@@ -270,7 +273,9 @@ TEST(TableScreenshot, EditedTableAndItsReopenedForm)
         for (int x = 0; x < pictures[0].width(); ++x) {
             const QRgb a = pictures[0].pixel(x, y);
             const QRgb b = pictures[1].pixel(x, y);
-            differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 48;
+            differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                    + std::abs(qBlue(a) - qBlue(b))
+                > 48;
         }
     }
     EXPECT_LT(differing, 20);

@@ -69,9 +69,10 @@ std::vector<CComPtr<IAnnotation4Base>> Objects()
     b1->m_Font.m_Face = L"Symbol";
     CTSpan* b2 = Span(L"\u00B7", 0, 0, 0);
     b2->m_Font.m_Face = L"Symbol";
-    Add(list, { Paragraph({ Line({ b1, Span(L"First item", 0, 0, 0) }) }, JUSTIFY_LEFT, true),
-                  Paragraph({ Line({ b2, Span(L"Second item", 0, 0, 0) }) }, JUSTIFY_LEFT, true),
-                  Paragraph({ Line({ Span(L"Centred after the list", 0, 0, 0) }) }, JUSTIFY_CENTER) });
+    Add(list,
+        { Paragraph({ Line({ b1, Span(L"First item", 0, 0, 0) }) }, JUSTIFY_LEFT, true),
+            Paragraph({ Line({ b2, Span(L"Second item", 0, 0, 0) }) }, JUSTIFY_LEFT, true),
+            Paragraph({ Line({ Span(L"Centred after the list", 0, 0, 0) }) }, JUSTIFY_CENTER) });
     std::unique_ptr<CTextProperties> laid(CTextHelper::Rewrap(&list, 220, false));
     CComPtr<IAnnotation4Base> listed = CoAnnotationText::CreateInstance(nullptr);
     listed->PutProperty(CTextPropertiesPtr(laid.get()));
@@ -88,8 +89,8 @@ std::vector<CComPtr<IAnnotation4Base>> Objects()
 
     CComPtr<IAnnotation4Base> shape;
     CXMLAnnotationHelper::CreateAnnotationFromXMLText(
-        "<ellipse cx=\"0\" cy=\"0\" rx=\"60\" ry=\"40\" stroke=\"#2060C0\" stroke-width=\"3\"/>", nullptr, &shape,
-        false);
+        "<ellipse cx=\"0\" cy=\"0\" rx=\"60\" ry=\"40\" stroke=\"#2060C0\" stroke-width=\"3\"/>", nullptr,
+        &shape, false);
     CComPtr<IAnnotation4Base> inShape = Made(L"Text in an ellipse", Arial(12), 0, false);
     CTextShape record;
     record.m_pShape = shape;
@@ -148,10 +149,11 @@ TEST(TextObjectScreenshot, DirectionsAndWholeCharacters)
         float y;
     } texts[] = {
         { L"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 24, 180, 10, 10 },
-        { L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4 \u05DE\u05D0\u05D5\u05D3", 24, 180, 250,
-            10 },
+        { L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD \u05D9\u05E4\u05D4 \u05DE\u05D0\u05D5\u05D3",
+            24, 180, 250, 10 },
         { L"\u05E9\u05DC\u05D5\u05DD world \u05E2\u05D5\u05DC\u05DD again", 16, 400, 10, 110 },
-        { L"Answer: \u0645\u0631\u062D\u0628\u0627 42 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 16, 400, 10, 150 },
+        { L"Answer: \u0645\u0631\u062D\u0628\u0627 42 \u0628\u0627\u0644\u0639\u0627\u0644\u0645", 16, 400,
+            10, 150 },
         { L"one \u05E9\u05DC\u05D5\u05DD two \u05E2\u05D5\u05DC\u05DD three", 20, 150, 10, 190 },
         { L"\U0001F600 smile, x \U0001D465, \U00020000, e\u0301te\u0301, 10\u00A0km", 16, 400, 200, 200 },
     };

@@ -25,7 +25,6 @@ float centreOf(const CRect& reference)
     return static_cast<float>(reference.left + reference.right) * 0.5f;
 }
 
-
 } // namespace
 
 boost::shared_ptr<GXMatrix> CLayoutManager::GetMirroringMatrixAccordingToCurrentGUILang(CRect rc)

@@ -16,7 +16,6 @@ namespace {
 // whatever it says.
 constexpr int kPixelFormat = 8202;
 
-
 const wchar_t* mimeTypeOfExtension(CAtlString extension)
 {
     extension.MakeLower();
@@ -91,9 +90,8 @@ void GXBackingStore::Render(const boost::shared_ptr<GXGraphicsContext>& target, 
         return;
     const int sw = wholeStore ? m_width : GXTruncateToInt(w);
     const int sh = wholeStore ? m_height : GXTruncateToInt(h);
-    target->DrawImage(
-        m_bitmap, GXTruncateToInt(x), GXTruncateToInt(y), GXTruncateToInt(sx), GXTruncateToInt(sy), sw, sh,
-        GXUnitPixel);
+    target->DrawImage(m_bitmap, GXTruncateToInt(x), GXTruncateToInt(y), GXTruncateToInt(sx),
+        GXTruncateToInt(sy), sw, sh, GXUnitPixel);
 }
 
 void GXBackingStore::Save(const wchar_t* path, const wchar_t* mimeType) const

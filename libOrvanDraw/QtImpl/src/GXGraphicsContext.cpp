@@ -58,7 +58,6 @@ QPolygonF toQPolygon(const PointF* points, int count)
     return polygon;
 }
 
-
 // GDI+ angles turn clockwise on the screen, Qt's the other way, in
 // sixteenths of a degree.
 int qtStartAngle(float degrees)
@@ -112,8 +111,8 @@ QRectF clipBounds(const QPainter& painter)
     const QRect region = painter.clipRegion().boundingRect();
     if (region.isEmpty())
         return QRectF();
-    return QRectF(
-        QPointF(region.left(), region.top()), QPointF(double(region.right()) + 1, double(region.bottom()) + 1));
+    return QRectF(QPointF(region.left(), region.top()),
+        QPointF(double(region.right()) + 1, double(region.bottom()) + 1));
 }
 
 // The clip's bounds grown by 3 on every side, the window fills are clipped
@@ -1051,8 +1050,8 @@ HRESULT GXGraphicsContext::DrawTextLayout(const CAtlString& text, const GXFont* 
     const int dpiX = device ? device->logicalDpiX() : 0;
     const int dpiY = device ? device->logicalDpiY() : 0;
     if (!kept.IsFor(string, qfont, box, option, trimming, dpiX, dpiY, painter->layoutDirection())) {
-        kept.Make(string, TrimmedText(string, qfont, layout, *format), qfont, box, option, trimming, dpiX, dpiY,
-            painter->layoutDirection());
+        kept.Make(string, TrimmedText(string, qfont, layout, *format), qfont, box, option, trimming, dpiX,
+            dpiY, painter->layoutDirection());
     }
     setTextPen(*painter, *font, *brush);
     if (kept.m_clipped) {

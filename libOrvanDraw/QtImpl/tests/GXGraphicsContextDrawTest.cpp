@@ -9,16 +9,16 @@
 #include "RecordingPaintDevice.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cstdlib>
-#include <vector>
-#include <QPainter>
-#include <QPixmap>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using mosaiq::test::countInk;
 using mosaiq::test::differingPixels;
@@ -510,8 +510,8 @@ TEST(ClippedStrokes, DrawTheSameAsTheWholeFigureCutToTheClip)
     std::vector<QPointF> zigzag;
     for (int k = 0; k < 10; ++k)
         zigzag.push_back(QPointF(55 + k * 10, k % 2 ? 20 : 180));
-    const std::vector<QPointF> spiralOut
-        = { { 100, 100 }, { 120, 100 }, { 120, 10 }, { 10, 10 }, { 10, 190 }, { 190, 190 }, { 190, 60 }, { 80, 60 } };
+    const std::vector<QPointF> spiralOut = { { 100, 100 }, { 120, 100 }, { 120, 10 }, { 10, 10 }, { 10, 190 },
+        { 190, 190 }, { 190, 60 }, { 80, 60 } };
     const std::vector<QPointF> boxAcrossTheEdge = { { 30, 80 }, { 180, 130 } };
     const struct {
         const char* name;
@@ -533,7 +533,8 @@ TEST(ClippedStrokes, DrawTheSameAsTheWholeFigureCutToTheClip)
 
     for (const auto& shape : shapes) {
         for (const auto& t : transforms) {
-            SCOPED_TRACE(testing::Message() << shape.name << ", scale " << t.scale << ", rotated " << t.rotation);
+            SCOPED_TRACE(
+                testing::Message() << shape.name << ", scale " << t.scale << ", rotated " << t.rotation);
             QTransform toDevice;
             toDevice.translate(100, 100);
             toDevice.rotate(t.rotation);
@@ -568,8 +569,8 @@ TEST(ClippedStrokes, DrawTheSameAsTheWholeFigureCutToTheClip)
                     GXGraphicsPath path;
                     path.AddLines(points.data(), int(points.size()));
                     const QPointF corner = toLogical.map(QPointF(20, 60));
-                    path.AddEllipse(float(corner.x()), float(corner.y()), float(160 / t.scale),
-                        float(80 / t.scale));
+                    path.AddEllipse(
+                        float(corner.x()), float(corner.y()), float(160 / t.scale), float(80 / t.scale));
                     EXPECT_EQ(context.DrawPath(&pen, &path), S_OK);
                     break;
                 }

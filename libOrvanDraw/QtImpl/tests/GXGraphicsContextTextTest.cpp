@@ -351,7 +351,8 @@ TEST(KeptTextLayout, DrawsTheSamePixelsAsDrawString)
         SCOPED_TRACE(QString::fromWCharArray(c.text).toStdString());
         GXStringFormat format(GXSFTypeDefault);
         if (!c.wrap)
-            format.SetFormatFlags(eGXStringFormatFlags(GXStringFormatFlagsNoWrap | GXStringFormatFlagsLineLimit));
+            format.SetFormatFlags(
+                eGXStringFormatFlags(GXStringFormatFlagsNoWrap | GXStringFormatFlagsLineLimit));
         format.SetAlignment(c.centre ? GXStringAlignmentCenter : GXStringAlignmentNear);
         format.SetTrimming(GXStringTrimmingEllipsisCharacter);
 
@@ -361,8 +362,9 @@ TEST(KeptTextLayout, DrawsTheSamePixelsAsDrawString)
             auto painter = boost::make_shared<QPainter>(&image);
             painter->setLayoutDirection(c.direction);
             GXGraphicsContext context(painter);
-            const HRESULT hr = kept ? context.DrawTextLayout(CAtlString(c.text), &font, c.box, &format, &brush, *kept)
-                                    : context.DrawString(CAtlString(c.text), -1, &font, c.box, &format, &brush);
+            const HRESULT hr = kept
+                ? context.DrawTextLayout(CAtlString(c.text), &font, c.box, &format, &brush, *kept)
+                : context.DrawString(CAtlString(c.text), -1, &font, c.box, &format, &brush);
             EXPECT_EQ(hr, S_OK);
             EXPECT_EQ(painter->pen().style(), Qt::NoPen);
             EXPECT_EQ(painter->layoutDirection(), c.direction);
@@ -407,5 +409,6 @@ TEST(KeptTextLayout, FollowsChangesOfTextBoxAndFont)
     font.GetRawFont()->setPixelSize(6);
     const QString smaller = drawn(L"Second title", RectF(0, 0, 40, 20));
     EXPECT_GT(smaller.size(), narrow.size()) << smaller.toStdString();
-    EXPECT_EQ(context.DrawTextLayout(CAtlString(L"x"), nullptr, RectF(), &format, &brush, kept), E_INVALIDARG);
+    EXPECT_EQ(
+        context.DrawTextLayout(CAtlString(L"x"), nullptr, RectF(), &format, &brush, kept), E_INVALIDARG);
 }

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
-#include <QList>
 #include <QImage>
+#include <QList>
 #include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,8 +20,8 @@
 namespace {
 
 // Five frames of 4 x 3 pixels in distinct colours (in reverse order with a
-// second argument), 70 ms each, made by Pillow from Debian's own interpreter (not whatever python3 is first on
-// the path).
+// second argument), 70 ms each, made by Pillow from Debian's own interpreter (not whatever python3 is first
+// on the path).
 const char kMakeGif[] = R"(
 import sys
 from PIL import Image

@@ -56,8 +56,8 @@ std::vector<StringBuffer> QueryInterfaceAddresses()
         if (!seen.insert(item->ifa_name).second)
             continue;
         const unsigned flags = item->ifa_flags;
-        if (!(flags & IFF_UP) || !(flags & IFF_BROADCAST) || !(flags & IFF_MULTICAST) || (flags & IFF_LOOPBACK)
-            || (flags & IFF_POINTOPOINT))
+        if (!(flags & IFF_UP) || !(flags & IFF_BROADCAST) || !(flags & IFF_MULTICAST)
+            || (flags & IFF_LOOPBACK) || (flags & IFF_POINTOPOINT))
             continue;
         const StringBuffer dotted = Dotted(reinterpret_cast<const sockaddr_in*>(item->ifa_addr)->sin_addr);
         if (dotted.length() > 0 && std::find(found.begin(), found.end(), dotted) == found.end())
@@ -83,9 +83,10 @@ public:
         timespec now {};
         ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
         if (pid != m_pid || now.tv_sec != m_lookedAt) {
-            struct stat ns {};
+            struct stat ns { };
             const bool located = ::stat("/proc/thread-self/ns/net", &ns) == 0;
-            if (!located || pid != m_pid || ns.st_dev != m_namespace.st_dev || ns.st_ino != m_namespace.st_ino) {
+            if (!located || pid != m_pid || ns.st_dev != m_namespace.st_dev
+                || ns.st_ino != m_namespace.st_ino) {
                 Reset();
                 if (!located)
                     return QueryInterfaceAddresses();
@@ -159,7 +160,7 @@ private:
     std::mutex m_mutex;
     int m_watch = -1;
     pid_t m_pid = 0;
-    struct stat m_namespace {};
+    struct stat m_namespace { };
     time_t m_lookedAt = -1;
     bool m_valid = false;
     std::vector<StringBuffer> m_list;

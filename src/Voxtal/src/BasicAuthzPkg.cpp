@@ -202,15 +202,16 @@ BasicAuthzPkg::Attempt& BasicAuthzPkg::AttemptFor(const boost::shared_ptr<Messag
     return attempts.back();
 }
 
-bool BasicAuthzPkg::AskCredentials(const boost::shared_ptr<Client>& client, const boost::shared_ptr<Message>& message,
-    StringBuffer& user, StringBuffer& pass)
+bool BasicAuthzPkg::AskCredentials(const boost::shared_ptr<Client>& client,
+    const boost::shared_ptr<Message>& message, StringBuffer& user, StringBuffer& pass)
 {
     user = StringBuffer();
     pass = StringBuffer();
     boost::shared_ptr<Client> c = client;
     boost::shared_ptr<Message> m = message;
     if (c->Marshaller)
-        c->Marshaller->Marshal_ClientMessageStringBufferStringBuffer(c->CredentialsRequested, c, m, user, pass);
+        c->Marshaller->Marshal_ClientMessageStringBufferStringBuffer(
+            c->CredentialsRequested, c, m, user, pass);
     else
         c->CredentialsRequested(c, m, user, pass);
     if (user.length() == 0)
@@ -341,8 +342,8 @@ void BasicAuthzPkg::ForgetIdentity()
     complete = false;
 }
 
-void BasicAuthzPkg::Forget(const boost::shared_ptr<Client>& client, const boost::shared_ptr<BasicAuthzPkg>& self,
-    const boost::shared_ptr<AuthorizationPackage>& instead)
+void BasicAuthzPkg::Forget(const boost::shared_ptr<Client>& client,
+    const boost::shared_ptr<BasicAuthzPkg>& self, const boost::shared_ptr<AuthorizationPackage>& instead)
 {
     // The name was only claimed: neither this package nor the connection
     // may go on saying it.
@@ -358,8 +359,8 @@ bool BasicAuthzPkg::Validate(boost::shared_ptr<Message>, const char16_t* pass)
 {
     if (credentials.length() == 0)
         return false;
-    const StringBuffer expected
-        = Encode64(UTF16to8(StringBuffer(userName + StringBuffer(u":") + StringBuffer(pass ? pass : u""))), 0, -1, 0);
+    const StringBuffer expected = Encode64(
+        UTF16to8(StringBuffer(userName + StringBuffer(u":") + StringBuffer(pass ? pass : u""))), 0, -1, 0);
     return SameText(expected, credentials);
 }
 

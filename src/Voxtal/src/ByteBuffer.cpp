@@ -2,9 +2,9 @@
 
 #include "CAtlString.h"
 #include "COrvanFilePath.h"
+#include "CWritableFileStream.h"
 #include "LargeBlock.h"
 #include "RegularFileBytes.h"
-#include "CWritableFileStream.h"
 #include "Voxtal/Formatting.h"
 #include "Voxtal/MemoryMapException.h"
 #include "Voxtal/StringBuffer.h"
@@ -112,8 +112,9 @@ ByteBuffer::ByteBuffer(int n)
 }
 
 ByteBuffer::ByteBuffer(const unsigned char* data, int offset, int length)
-    : m_block(!data || offset < 0 || length < 1 ? Allocate(0, 0)
-                                                 : Allocate(static_cast<size_t>(length), static_cast<size_t>(length)))
+    : m_block(!data || offset < 0 || length < 1
+            ? Allocate(0, 0)
+            : Allocate(static_cast<size_t>(length), static_cast<size_t>(length)))
     , Length(&m_length)
 {
     if (!data || offset < 0 || length < 1)
@@ -437,7 +438,8 @@ ByteBuffer BytesFromFile(const char16_t* path)
 bool BytesToFile(const ByteBuffer& buffer, const char16_t* path)
 {
     const int length = *buffer.Length;
-    return BytesToFile(static_cast<const unsigned char*>(buffer), length > 0 ? static_cast<size_t>(length) : 0, path);
+    return BytesToFile(
+        static_cast<const unsigned char*>(buffer), length > 0 ? static_cast<size_t>(length) : 0, path);
 }
 
 bool BytesToFile(const unsigned char* data, size_t length, const char16_t* path)

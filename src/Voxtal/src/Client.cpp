@@ -172,10 +172,10 @@ boost::shared_ptr<Client> Client::Collection::operator[](int index) const
 
 #define VOXTAL_CLIENT_VIEWS                                                                                  \
     State(m_state), Reconnecting(m_reconnecting), Url(m_url), LocalAddress(m_localAddress),                  \
-        RemoteAddress(m_remoteAddress), Marshaller(m_marshaller), LastException(m_lastException),             \
-        Handlers(m_handlers), StateChanged(m_stateChanged), IdleTimeout(m_idleTimeout), Tick(m_tick),         \
-        HeadersReceived(m_headersReceived), ResponseReceived(m_responseReceived),                             \
-        RequestReceived(m_requestReceived), ResponseSent(m_responseSent),                                     \
+        RemoteAddress(m_remoteAddress), Marshaller(m_marshaller), LastException(m_lastException),            \
+        Handlers(m_handlers), StateChanged(m_stateChanged), IdleTimeout(m_idleTimeout), Tick(m_tick),        \
+        HeadersReceived(m_headersReceived), ResponseReceived(m_responseReceived),                            \
+        RequestReceived(m_requestReceived), ResponseSent(m_responseSent),                                    \
         CredentialsRequested(m_credentialsRequested), Authorization(m_authorization)
 
 Client::Client(bool marshal_, const char16_t* certificateFile_, const char16_t* privateKeyFile_)
@@ -214,7 +214,8 @@ Client::Client(int socket_, boost::shared_ptr<Server> server_, boost::shared_ptr
         if (!tls)
             Server::Log::Write(Server::Log::Error, u"Client: no TLS engine for the accepted connection");
     } else {
-        webSockets.reset(new WebSocketSupport(server_->LocalAddress ? server_->LocalAddress->Port : 0, socket_));
+        webSockets.reset(
+            new WebSocketSupport(server_->LocalAddress ? server_->LocalAddress->Port : 0, socket_));
         webSockets->SetMaxMessageSize(server_->MaxWebSocketMessageSize());
         webSockets->SetBudget(server_->m_bodyBudget);
     }
@@ -313,13 +314,14 @@ void Client::Disconnect(bool removeSlots)
             tls->InitiateShutdown(closing);
             if (*closing.Length > 0 && socket != -1) {
                 // The peer's close ends the connection through the daemon.
-                (void)::send(socket, static_cast<const unsigned char*>(closing), *closing.Length, MSG_NOSIGNAL);
+                (void)::send(
+                    socket, static_cast<const unsigned char*>(closing), *closing.Length, MSG_NOSIGNAL);
                 return;
             }
         }
         LogLine("shutdown: Client::Disconnect", 323);
         if (socket != -1) {
-            linger option{1, 7};
+            linger option { 1, 7 };
             ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &option, sizeof option);
             ::shutdown(socket, SHUT_WR);
         }
@@ -362,7 +364,7 @@ void Client::Abort(bool removeSlots)
         monitor->Increment(NetworkPerformanceMonitor::Counters::MessagesDropped, dropped);
     // No message lock is taken under the client lock (Send takes them the
     // other way round).
-    for (auto* list : {&incoming, &outgoing})
+    for (auto* list : { &incoming, &outgoing })
         for (boost::shared_ptr<Message>& message : *list) {
             boost::unique_lock<boost::recursive_mutex> messageLock(message->Mutex());
             Message::UnlockAndNotifyReadyStateChanged(
@@ -450,8 +452,8 @@ bool Client::Send(boost::shared_ptr<Message> message)
         int port = *target.Port;
         if (port == 0)
             port = Schemes::DefaultPort(static_cast<Schemes::Enumeration>(*target.Scheme));
-        request.Headers[u"Host"]
-            = StringBuffer(*target.HostName) + StringBuffer(u":") + StringBuffer(std::to_string(port).c_str());
+        request.Headers[u"Host"] = StringBuffer(*target.HostName) + StringBuffer(u":")
+            + StringBuffer(std::to_string(port).c_str());
     }
 
     if (message->Method == Methods::POST || message->Method == Methods::PUT) {
@@ -498,7 +500,8 @@ int Client::BlockUntilCheck(ClientStates::Enumeration state) const
 
 ClientStates::Enumeration Client::BlockUntil(ClientStates::Enumeration state, double seconds)
 {
-    Voxtal::Daemon::BlockUntil(boost::bind(&Client::BlockUntilCheck, this, state), seconds, m_mutex, m_condition);
+    Voxtal::Daemon::BlockUntil(
+        boost::bind(&Client::BlockUntilCheck, this, state), seconds, m_mutex, m_condition);
     Lock lock(m_mutex);
     if (!(state == ClientStates::Disconnected && m_state == ClientStates::Disconnected))
         return m_state;

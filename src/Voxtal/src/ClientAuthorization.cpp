@@ -33,8 +33,9 @@ bool Client::Authorized(boost::shared_ptr<Message> response)
             {
                 Lock messageLock(response->Mutex());
                 digest = response->Response
-                    && BasicAuthzPkg::FindScheme(*response->Response, Header::WWWAuthenticate, AuthorizationPackage::Digest)
-                           .length()
+                    && BasicAuthzPkg::FindScheme(
+                           *response->Response, Header::WWWAuthenticate, AuthorizationPackage::Digest)
+                            .length()
                         > 0;
             }
             if (!digest)
@@ -48,7 +49,8 @@ bool Client::Authorized(boost::shared_ptr<Message> response)
     return response->ResendRequested();
 }
 
-bool Client::Authorized(boost::shared_ptr<Message> request, const char16_t* realm, const char16_t* domain, bool)
+bool Client::Authorized(
+    boost::shared_ptr<Message> request, const char16_t* realm, const char16_t* domain, bool)
 {
     if (!request)
         return false;

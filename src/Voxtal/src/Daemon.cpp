@@ -1,5 +1,5 @@
-#include "ServerLogError.h"
 #include "Voxtal/Daemon.h"
+#include "ServerLogError.h"
 
 #include "Voxtal/Client.h"
 #include "Voxtal/DaemonMarshaller.h"
@@ -399,8 +399,7 @@ void Daemon::Start()
 
 boost::xtime Daemon::GetCurrentTime() const
 {
-    const boost::chrono::nanoseconds since
-        = boost::chrono::steady_clock::now().time_since_epoch();
+    const boost::chrono::nanoseconds since = boost::chrono::steady_clock::now().time_since_epoch();
     boost::xtime time;
     time.sec = static_cast<boost::xtime::xtime_sec_t>(since.count() / 1000000000LL);
     time.nsec = static_cast<boost::xtime::xtime_nsec_t>(since.count() % 1000000000LL);
@@ -568,7 +567,8 @@ void Daemon::ThreadProc()
             try {
                 ProcessServer(live, lock);
             } catch (const std::exception& error) {
-                LogError(std::string("daemon ") + std::to_string(threadPos) + ": server tick: " + error.what());
+                LogError(
+                    std::string("daemon ") + std::to_string(threadPos) + ": server tick: " + error.what());
             }
             if (!lock.owns_lock())
                 lock.lock();
@@ -618,7 +618,7 @@ void Daemon::ThreadProc()
             const int fd = cycleSockets[i];
             if (fd == -1)
                 continue;
-            pollfd entry{fd, 0, 0};
+            pollfd entry { fd, 0, 0 };
             if (read.Contains(fd))
                 entry.events |= POLLIN;
             if (write.Contains(fd))
@@ -666,7 +666,8 @@ void Daemon::ThreadProc()
                     try {
                         ProcessFirstSocket(live, read);
                     } catch (const std::exception& error) {
-                        LogError(std::string("daemon ") + std::to_string(threadPos) + ": accept: " + error.what());
+                        LogError(
+                            std::string("daemon ") + std::to_string(threadPos) + ": accept: " + error.what());
                     }
                     live.reset();
                     continue;
@@ -710,7 +711,6 @@ void Daemon::ThreadProc()
     }
 }
 
-
 bool Daemon::BlockUntil(const boost::function0<int>& test, double seconds, boost::recursive_mutex& mutex,
     boost::condition_variable_any& condition)
 {
@@ -749,7 +749,6 @@ bool Daemon::BlockUntil(const boost::function0<int>& test, double seconds, boost
         condition.wait_until(lock, deadline);
     }
 }
-
 
 void Daemon::AddByteBuffer(StringBuffer name, ByteBuffer buffer)
 {

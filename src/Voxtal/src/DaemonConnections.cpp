@@ -11,9 +11,9 @@
 #include "Voxtal/Url.h"
 #include "Voxtal/WebSocketSupport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <boost/thread/lock_types.hpp>
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -74,7 +74,8 @@ private:
 };
 
 // Written only when the pattern could be formatted; the step goes on anyway.
-void ConnectionsLogLine(Server::Log::Enumeration level, const char16_t* pattern, std::vector<icu::Formattable> arguments)
+void ConnectionsLogLine(
+    Server::Log::Enumeration level, const char16_t* pattern, std::vector<icu::Formattable> arguments)
 {
     if (!serverlog::Writes(level))
         return;
@@ -100,8 +101,8 @@ boost::shared_ptr<Address> AddressOf(const SocketAddress& address)
 // The address of the other end of a socket whose one end is known: the
 // same host is the same address at another port, built once (a loopback
 // connection's two ends both list the machine's interfaces).
-boost::shared_ptr<Address> AddressOf(const SocketAddress& address, const SocketAddress& known,
-    const boost::shared_ptr<Address>& knownAddress)
+boost::shared_ptr<Address> AddressOf(
+    const SocketAddress& address, const SocketAddress& known, const boost::shared_ptr<Address>& knownAddress)
 {
     if (knownAddress && address.sin_addr.s_addr == known.sin_addr.s_addr)
         return boost::shared_ptr<Address>(new Address(*knownAddress, ntohs(address.sin_port)));
@@ -326,9 +327,9 @@ bool Daemon::SendFirstFlight(boost::shared_ptr<Client>& client, Lock& clientLock
         return false;
     }
     const int length = *flight.Length;
-    const ssize_t sent = length > 0
-        ? ::send(client->socket, static_cast<const unsigned char*>(flight), static_cast<size_t>(length), MSG_NOSIGNAL)
-        : 0;
+    const ssize_t sent = length > 0 ? ::send(client->socket, static_cast<const unsigned char*>(flight),
+                             static_cast<size_t>(length), MSG_NOSIGNAL)
+                                    : 0;
     if (sent > 0)
         Count(NetworkPerformanceMonitor::Counters::BytesSent, static_cast<int>(sent));
     if (sent != length) {
@@ -359,8 +360,7 @@ void Daemon::ProcessFirstSocket(boost::shared_ptr<Server>& server_, DescriptorSe
     Count(NetworkPerformanceMonitor::Counters::SocketEvents, 1);
     // Those waiting in the backlog together, a few at a time: one a turn
     // left each new connection to wait for the requests of all the others.
-    for (int accepted = 0; accepted < AcceptsPerTurn && AcceptOne(server_, listening); ++accepted) {
-    }
+    for (int accepted = 0; accepted < AcceptsPerTurn && AcceptOne(server_, listening); ++accepted) { }
 }
 
 bool Daemon::AcceptOne(boost::shared_ptr<Server>& server_, int listening)
@@ -464,8 +464,8 @@ bool Daemon::Quiet(const Client& client)
     using States = Client::ParseData::States;
     const Client::ParseData& data = client.parseData;
     if (client.socket == -1 || client.m_state != ClientStates::Connected || client.server.expired()
-        || !client.firstByteSeen || client.timedOut || client.closeRequested || client.aborting || client.destroying
-        || client.goneAwayAt != 0 || (client.tls && !client.tls->HandshakeComplete()))
+        || !client.firstByteSeen || client.timedOut || client.closeRequested || client.aborting
+        || client.destroying || client.goneAwayAt != 0 || (client.tls && !client.tls->HandshakeComplete()))
         return false;
     if (data.reading || data.readAgain || data.readerPaused || data.dataEnd != data.readPosition
         || !data.incoming.empty() || !data.outgoing.empty() || !data.frames.empty() || data.sendingFrame
@@ -567,7 +567,8 @@ bool Daemon::PrepareConnectingClient(boost::shared_ptr<Client>& client)
     {
         // A name look-up may take seconds: the application keeps the lock.
         Unlocked unlocked(clientLock, __LINE__);
-        resolved.reset(new Address(StringBuffer(host).getTerminatedBuffer(), port, Address::NslookupOnlyIfNeeded));
+        resolved.reset(
+            new Address(StringBuffer(host).getTerminatedBuffer(), port, Address::NslookupOnlyIfNeeded));
     }
     if (client->m_state != ClientStates::Connecting || client->socket != -1)
         return false;
@@ -642,7 +643,8 @@ void Daemon::HandleConnectingClient(
     const bool havePeer = ::getpeername(client->socket, reinterpret_cast<sockaddr*>(&peer), &size) == 0;
     const int error = errno;
     if (havePeer)
-        client->m_remoteAddress = haveLocal ? AddressOf(peer, local, client->m_localAddress) : AddressOf(peer);
+        client->m_remoteAddress
+            = haveLocal ? AddressOf(peer, local, client->m_localAddress) : AddressOf(peer);
     if (!haveLocal || !havePeer) {
         CloseClient(cycleClients, index, clientLock, excepfromerrno(error));
         return;
@@ -849,13 +851,16 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
     auto fail = [&](SocketExceptions::Enumeration ex, long n, int error) {
         // Lets the reader finish a body that ends with the connection.
         ProcessIn(client, clientLock, true);
-        ConnectionsLogLine(Server::Log::Error, u"7 CloseClient: threadPos = {0}, sockex = {1}, n = {2}, en = {3}",
-            { Number(threadPos), icu::Formattable(SocketExceptions::ToString(ex)), Number(n), Number(error) });
+        ConnectionsLogLine(Server::Log::Error,
+            u"7 CloseClient: threadPos = {0}, sockex = {1}, n = {2}, en = {3}",
+            { Number(threadPos), icu::Formattable(SocketExceptions::ToString(ex)), Number(n),
+                Number(error) });
         CloseClient(cycleClients, index, clientLock, ex);
         return false;
     };
     auto violation = [&](long n) {
-        ConnectionsLogLine(Server::Log::Error, u"3 CloseClient: threadPos = {0}, ex = ProtocolViolation, n = {1}",
+        ConnectionsLogLine(Server::Log::Error,
+            u"3 CloseClient: threadPos = {0}, ex = ProtocolViolation, n = {1}",
             { Number(threadPos), Number(n) });
         CloseClient(cycleClients, index, clientLock, SocketExceptions::ProtocolViolation);
         return false;
@@ -863,8 +868,8 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
     if (data.dataEnd >= data.inputCapacity)
         return fail(SocketExceptions::DataRefused, -1, ENOMEM);
     unsigned char* input = data.input;
-    const ssize_t n
-        = ::recv(client->socket, input + data.dataEnd, static_cast<size_t>(data.inputCapacity - data.dataEnd), 0);
+    const ssize_t n = ::recv(
+        client->socket, input + data.dataEnd, static_cast<size_t>(data.inputCapacity - data.dataEnd), 0);
     if (n > 0)
         data.inputClean = std::max(data.inputClean, data.dataEnd + static_cast<int>(n));
     if (n == 0) {
@@ -872,7 +877,7 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
         // Every connection ends here: its line's arguments only when written.
         if (serverlog::Writes(Server::Log::Information))
             ConnectionsLogLine(Server::Log::Information, u"2 CloseCLient: threadPos = {0}, n = {1}, en = {2}",
-            { Number(threadPos), Number(0), Number(0) });
+                { Number(threadPos), Number(0), Number(0) });
         CloseClient(cycleClients, index, clientLock, SocketExceptions::NoMoreData);
         return false;
     }
@@ -964,7 +969,8 @@ bool Daemon::ProcessSocketReadable(int index, CycleSockets&, DescriptorSet&, Cyc
     return true;
 }
 
-void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock, SocketExceptions::Enumeration ex)
+void Daemon::CloseClient(
+    CycleClients& cycleClients, int index, Lock& clientLock, SocketExceptions::Enumeration ex)
 {
     boost::shared_ptr<Client> client = cycleClients[index];
     if (!client)
@@ -1005,7 +1011,8 @@ void Daemon::CloseClient(CycleClients& cycleClients, int index, Lock& clientLock
         client->m_state = ClientStates::Disconnected;
         // A handshake that failed on a connection made at once is no
         // refused connect: the peer answered, and failed the TLS check.
-        client->m_lastException = ex == SocketExceptions::ProtocolViolation ? ex : SocketExceptions::ConnectionRefused;
+        client->m_lastException
+            = ex == SocketExceptions::ProtocolViolation ? ex : SocketExceptions::ConnectionRefused;
         client->tls.reset();
         report();
         if (client->m_reconnecting && !client->disconnectRequested) {

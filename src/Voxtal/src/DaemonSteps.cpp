@@ -98,7 +98,8 @@ bool DaemonStepsLoopbackHost(const StringBuffer& field, int port)
         if (view[colon] != ':')
             return false;
         const std::string_view digits = view.substr(colon + 1);
-        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        if (digits.empty() || digits.size() > 5
+            || digits.find_first_not_of("0123456789") != std::string_view::npos)
             return false;
         int value = 0;
         for (char d : digits)
@@ -179,7 +180,8 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         boost::shared_ptr<Part> announced = part;
         ScopedUnlock unlocked(clientLock);
         if (server)
-            signals->Marshal_ServerClientMessagePartInt(server->m_headersReceived, server, client, message, announced, length);
+            signals->Marshal_ServerClientMessagePartInt(
+                server->m_headersReceived, server, client, message, announced, length);
         signals->Marshal_ClientMessagePartInt(client->m_headersReceived, client, message, announced, length);
     };
     events.progress = [&](const MessagePtr& read, int received, int length) {
@@ -210,7 +212,8 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         // Known before the answer goes out, so the server can close after it.
         client->closeRequested = client->closeRequested || s->reader.CloseRequested();
         if (s->serverSide && s->self->Misdirected(*client, s->server, *message))
-            s->self->DispatchRequest(client, s->server, message, s->clientLock, StatusCodes::MisdirectedRequest);
+            s->self->DispatchRequest(
+                client, s->server, message, s->clientLock, StatusCodes::MisdirectedRequest);
         else if (s->serverSide && client->webSockets && WebSocketSupport::IsUpgradeRequest(*message))
             s->self->AcceptWebSocket(client, s->server, message, s->clientLock);
         else if (s->serverSide)
@@ -237,10 +240,11 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
         && client->parseData.sendState == Client::ParseData::States::Waiting) {
         // The peer learns why before the connection goes; a full budget
         // frees up as other bodies are answered, so it may try again.
-        const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " " + ReasonOf(result)
-            + (result == HttpReader::Unavailable ? "\r\nRetry-After: 1" : "")
+        const std::string answer = "HTTP/1.1 " + std::to_string(static_cast<int>(result)) + " "
+            + ReasonOf(result) + (result == HttpReader::Unavailable ? "\r\nRetry-After: 1" : "")
             + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-        ByteBuffer bytes(reinterpret_cast<const unsigned char*>(answer.data()), 0, static_cast<int>(answer.size()));
+        ByteBuffer bytes(
+            reinterpret_cast<const unsigned char*>(answer.data()), 0, static_cast<int>(answer.size()));
         if (client->tls) {
             ByteBuffer records;
             if (client->tls->HandshakeComplete()
@@ -250,8 +254,8 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
                 bytes = ByteBuffer();
         }
         if (*bytes.Length > 0)
-            (void)::send(client->socket, static_cast<const unsigned char*>(bytes), static_cast<size_t>(*bytes.Length),
-                MSG_NOSIGNAL | MSG_DONTWAIT);
+            (void)::send(client->socket, static_cast<const unsigned char*>(bytes),
+                static_cast<size_t>(*bytes.Length), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
     inProcessIn = false;
     // Bytes after the handshake are the first frames.
@@ -260,7 +264,8 @@ bool Daemon::ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool
     return result == HttpReader::Wait;
 }
 
-bool Daemon::Misdirected(const Client& client, const boost::shared_ptr<Server>& server, const Message& message) const
+bool Daemon::Misdirected(
+    const Client& client, const boost::shared_ptr<Server>& server, const Message& message) const
 {
     if (!server || !message.Request)
         return false;
@@ -364,7 +369,8 @@ void Daemon::DispatchRequest(boost::shared_ptr<Client>& client, boost::shared_pt
     const bool wasEmpty = data.outgoing.empty();
     data.Queue(message);
     if (wasEmpty && !ProcessOut(client, clientLock))
-        LogError("DispatchRequest: threadPos = " + std::to_string(threadPos) + ", the answer could not be written");
+        LogError("DispatchRequest: threadPos = " + std::to_string(threadPos)
+            + ", the answer could not be written");
 }
 
 void Daemon::Fail(Message& message)

@@ -92,7 +92,8 @@ bool Daemon::ProcessWebSocket(boost::shared_ptr<Client>& client, Lock& clientLoc
     bool more = false;
     if (length > 0) {
         unsigned char* input = data.input;
-        more = support->readWebSocket(event, client->socket, reinterpret_cast<char*>(input + data.readPosition), length);
+        more = support->readWebSocket(
+            event, client->socket, reinterpret_cast<char*>(input + data.readPosition), length);
     }
     data.readPosition = data.dataEnd = 0;
     DaemonMarshaller* signals = marshaller ? marshaller.get() : client->m_marshaller.get();

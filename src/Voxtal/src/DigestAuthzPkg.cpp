@@ -10,10 +10,10 @@
 #include "Voxtal/Url.h"
 
 #include <atomic>
-#include <list>
-#include <mutex>
 #include <cmath>
 #include <cstdio>
+#include <list>
+#include <mutex>
 
 namespace Voxtal {
 
@@ -181,12 +181,13 @@ StringBuffer DigestAuthzPkg::H(const char16_t* text)
     return MD5(bytes, 0, *bytes.Length);
 }
 
-StringBuffer DigestAuthzPkg::ComputeResponse(const char16_t* realm, Methods::Enumeration method, const char16_t* uri,
-    const char16_t* nonce, const char16_t* nc, const char16_t* cnonce, const char16_t* userName,
-    const char16_t* password)
+StringBuffer DigestAuthzPkg::ComputeResponse(const char16_t* realm, Methods::Enumeration method,
+    const char16_t* uri, const char16_t* nonce, const char16_t* nc, const char16_t* cnonce,
+    const char16_t* userName, const char16_t* password)
 {
     const StringBuffer colon(u":");
-    const StringBuffer a1 = StringBuffer(userName) + colon + StringBuffer(realm) + colon + StringBuffer(password);
+    const StringBuffer a1
+        = StringBuffer(userName) + colon + StringBuffer(realm) + colon + StringBuffer(password);
     const StringBuffer a2 = Methods::ToString(method) + colon + StringBuffer(uri);
     return H(H(a1) + colon + StringBuffer(nonce) + colon + StringBuffer(nc) + colon + StringBuffer(cnonce)
         + StringBuffer(u":auth:") + H(a2));
@@ -212,10 +213,10 @@ void DigestAuthzPkg::AddAuthorization(const boost::shared_ptr<Message>& message)
     cnonce = Fresh();
     credentials = ComputeResponse(realm, message->Method, target, nonce, nc, cnonce, userName, password);
     const StringBuffer q(u"\"");
-    StringBuffer value = StringBuffer(u"Digest realm=\"") + realm + StringBuffer(u"\", algorithm=MD5, qop=\"auth\", uri=\"")
-        + target + StringBuffer(u"\", nonce=\"") + nonce + StringBuffer(u"\", cnonce=\"") + cnonce
-        + StringBuffer(u"\", nc=") + nc + StringBuffer(u", username=\"") + userName + StringBuffer(u"\", response=\"")
-        + credentials + q;
+    StringBuffer value = StringBuffer(u"Digest realm=\"") + realm
+        + StringBuffer(u"\", algorithm=MD5, qop=\"auth\", uri=\"") + target + StringBuffer(u"\", nonce=\"")
+        + nonce + StringBuffer(u"\", cnonce=\"") + cnonce + StringBuffer(u"\", nc=") + nc
+        + StringBuffer(u", username=\"") + userName + StringBuffer(u"\", response=\"") + credentials + q;
     if (opaque.length() > 0)
         value += StringBuffer(u", opaque=\"") + opaque + q;
     AttemptFor(message).nonce = nonce;
@@ -233,7 +234,8 @@ bool DigestAuthzPkg::WWWAuthenticate(boost::shared_ptr<Message> message, boost::
     return CheckRequest(message, client, server, text);
 }
 
-bool DigestAuthzPkg::AnswerChallenge(const boost::shared_ptr<Message>& response, const boost::shared_ptr<Client>& client)
+bool DigestAuthzPkg::AnswerChallenge(
+    const boost::shared_ptr<Message>& response, const boost::shared_ptr<Client>& client)
 {
     if (!client)
         return false;
@@ -251,7 +253,8 @@ bool DigestAuthzPkg::AnswerChallenge(const boost::shared_ptr<Message>& response,
     const StringBuffer receivedRealm = Param(params, u"realm");
     if (received.length() == 0 || !OffersAuth(Param(params, u"qop"))
         || (Has(params, u"algorithm") && !SameWord(Param(params, u"algorithm"), u"MD5"))) {
-        Server::Log::Write(Server::Log::Warning, u"Authorization: a Digest challenge this client cannot answer");
+        Server::Log::Write(
+            Server::Log::Warning, u"Authorization: a Digest challenge this client cannot answer");
         return false;
     }
 
@@ -328,8 +331,9 @@ void DigestAuthzPkg::Challenge(
     message.Response->Headers.AddAnother(Header(Header::WWWAuthenticate, value));
 }
 
-bool DigestAuthzPkg::CheckRequest(const boost::shared_ptr<Message>& request, const boost::shared_ptr<Client>& client,
-    const boost::shared_ptr<Server>& server, const char16_t* domainText)
+bool DigestAuthzPkg::CheckRequest(const boost::shared_ptr<Message>& request,
+    const boost::shared_ptr<Client>& client, const boost::shared_ptr<Server>& server,
+    const char16_t* domainText)
 {
     domain = StringBuffer(domainText);
     StringBuffer answer;
@@ -357,8 +361,7 @@ bool DigestAuthzPkg::CheckRequest(const boost::shared_ptr<Message>& request, con
         nonceCount = 0;
         nonceIssued = issued;
     }
-    const double age
-        = std::chrono::duration<double>(std::chrono::steady_clock::now() - nonceIssued).count();
+    const double age = std::chrono::duration<double>(std::chrono::steady_clock::now() - nonceIssued).count();
     if (age >= nonceLifetime) {
         Challenge(*request, domainText, true, server);
         return false;
@@ -402,7 +405,8 @@ bool DigestAuthzPkg::Validate(boost::shared_ptr<Message> message, const char16_t
             return false;
         method = message->Method;
     }
-    return SameText(ComputeResponse(realm, method, uri, nonce, nc, cnonce, userName, pass ? pass : u""), credentials);
+    return SameText(
+        ComputeResponse(realm, method, uri, nonce, nc, cnonce, userName, pass ? pass : u""), credentials);
 }
 
 } // namespace Voxtal

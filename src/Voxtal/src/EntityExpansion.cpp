@@ -43,7 +43,8 @@ size_t MultiplyCapped(size_t a, size_t b)
 // The document as bytes in which markup is ASCII: UTF-16 is narrowed code
 // unit by code unit (anything beyond ASCII becomes one 'x', which counts
 // as text and is no markup).
-bool MarkupBytes(const unsigned char* data, size_t length, std::string& narrowed, std::string_view& out, std::string& reason)
+bool MarkupBytes(const unsigned char* data, size_t length, std::string& narrowed, std::string_view& out,
+    std::string& reason)
 {
     auto starts = [&](std::initializer_list<unsigned char> prefix) {
         if (length < prefix.size())

@@ -15,8 +15,8 @@
 #include <xercesc/dom/DOM.hpp>
 
 #include <cstdio>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -69,8 +69,8 @@ StringBuffer HelpUrl(StringBuffer language)
     // The language comes from the caller: it must not add parameters.
     static const char hex[] = "0123456789ABCDEF";
     for (unsigned char c : Utf8Path(language)) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
-            || c == '_' || c == '.' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'
+            || c == '.' || c == '~') {
             url += static_cast<char>(c);
         } else {
             url += '%';
@@ -95,7 +95,7 @@ StringBuffer GetDisplayTextForStudent(xercesc::DOMElement* student)
     if (XmlSchema::HasAttribute(student, u"number", bindings)) {
         const char16_t* number = XmlSchema::GetAttribute(student, u"number", bindings, u"");
         if (number && *number) {
-            const icu::Formattable argument{icu::UnicodeString(number)};
+            const icu::Formattable argument { icu::UnicodeString(number) };
             return MessageFormat(u"Student #{0}", &argument, 1);
         }
     }
@@ -118,7 +118,8 @@ bool GzipFile(const char16_t* source, const char16_t* target)
     CAtomicFile out;
     z_stream stream {};
     // 15 + 16: a gzip header and trailer around the deflate data.
-    if (!out.Open(to) || deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (!out.Open(to)
+        || deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         std::fclose(in);
         return false;
     }

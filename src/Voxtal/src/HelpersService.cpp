@@ -30,11 +30,10 @@ namespace {
 // gets the whole wait to begin listening.
 bool Reachable(const StringBuffer& url, double seconds, bool keepTrying)
 {
-    const boost::chrono::steady_clock::time_point end
-        = boost::chrono::steady_clock::now() + boost::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    const boost::chrono::steady_clock::time_point end = boost::chrono::steady_clock::now()
+        + boost::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     for (;;) {
-        const double left
-            = boost::chrono::duration<double>(end - boost::chrono::steady_clock::now()).count();
+        const double left = boost::chrono::duration<double>(end - boost::chrono::steady_clock::now()).count();
         if (left <= 0)
             return false;
         bool connected;
@@ -73,8 +72,8 @@ int Spawn(const StringBuffer& path)
     const CAtlStringA bytes = MakeFileSystemStringFromPath(path.CreateCAtlString());
     const std::string file(bytes.GetString(), static_cast<size_t>(bytes.GetLength()));
     struct stat st;
-    if (file.empty() || file[0] != '/' || file.find('\0') != std::string::npos || ::stat(file.c_str(), &st) != 0
-        || !S_ISREG(st.st_mode) || ::access(file.c_str(), X_OK) != 0)
+    if (file.empty() || file[0] != '/' || file.find('\0') != std::string::npos
+        || ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(file.c_str(), X_OK) != 0)
         return -1;
     // The service starts with no signal blocked and default dispositions,
     // whatever this thread had.
@@ -120,12 +119,14 @@ bool EnsureSoftwareServiceIsRunning()
     if (Reachable(url, 7, false))
         return true;
     const StringBuffer fallback = GetApplicationDirectory() + StringBuffer(u"/ResponseSoftwareService.app");
-    const StringBuffer key = StringBuffer(Preferences::Path) + StringBuffer(u"\\") + StringBuffer(Preferences::Install::Key);
+    const StringBuffer key
+        = StringBuffer(Preferences::Path) + StringBuffer(u"\\") + StringBuffer(Preferences::Install::Key);
     const StringBuffer program = Preferences::ReadStringValue(
         false, Preferences::File, key, Preferences::Install::SoftwareService, fallback);
     if (Spawn(program) < 0) {
         const icu::Formattable argument { icu::UnicodeString(program) };
-        const StringBuffer line = MessageFormat(u"ResponseSoftwareService launch failed from {0}.", &argument, 1);
+        const StringBuffer line
+            = MessageFormat(u"ResponseSoftwareService launch failed from {0}.", &argument, 1);
         Server::Log::Write(Server::Log::Error, line.isBogus() ? program : line);
         return false;
     }

@@ -1,5 +1,5 @@
-#include "ServerLogError.h"
 #include "Voxtal/HttpReader.h"
+#include "ServerLogError.h"
 
 #include "Voxtal/Body.h"
 #include "Voxtal/ByteBuffer.h"
@@ -225,8 +225,8 @@ constexpr int kWritebackStep = 8 << 20;
 
 // A new file for one part of a multipart body, under the name the part asks
 // for, made free in folder and never through a link planted there.
-int CreatePartFile(const StringBuffer& folder, const StringBuffer& disposition, const StringBuffer& type,
-    std::string& name)
+int CreatePartFile(
+    const StringBuffer& folder, const StringBuffer& disposition, const StringBuffer& type, std::string& name)
 {
     const COrvanDirectoryPath directory(folder.CreateCAtlString());
     for (int attempt = 0; attempt < 4; ++attempt) {
@@ -255,7 +255,8 @@ int PartSectionBytes(const ByteBuffer& buffer, int from, int end)
     while (at < end) {
         const int crlf = seekcrlf(buffer, at, end);
         if (crlf < 0 || crlf == at
-            || !std::memchr(static_cast<const unsigned char*>(buffer) + at, ':', static_cast<size_t>(crlf - at)))
+            || !std::memchr(
+                static_cast<const unsigned char*>(buffer) + at, ':', static_cast<size_t>(crlf - at)))
             break;
         at = crlf + 2;
         if (++fields > HttpReader::MaxFields || at - from > HttpReader::MaxSection)
@@ -421,8 +422,8 @@ HttpReader::Result HttpReader::StartLine(int crlf)
         static const struct {
             const char* prefix;
             Methods::Enumeration method;
-        } methods[] = {{"GET ", Methods::GET}, {"POST ", Methods::POST}, {"PUT ", Methods::PUT},
-            {"DELETE ", Methods::DELETE}, {"OPTIONS ", Methods::OPTIONS}};
+        } methods[] = { { "GET ", Methods::GET }, { "POST ", Methods::POST }, { "PUT ", Methods::PUT },
+            { "DELETE ", Methods::DELETE }, { "OPTIONS ", Methods::OPTIONS } };
         for (const auto& m : methods) {
             const int prefix = static_cast<int>(std::strlen(m.prefix));
             if (!StartsWith(line, length, m.prefix) || length <= prefix + 9
@@ -685,7 +686,8 @@ void HttpReader::Compact(bool full)
         m_data.readPosition = m_data.dataEnd = 0;
     } else if (m_data.readPosition > m_data.inputCapacity / 2 || (full && m_data.readPosition > 0)) {
         unsigned char* data = m_data.input;
-        std::memmove(data, data + m_data.readPosition, static_cast<size_t>(m_data.dataEnd - m_data.readPosition));
+        std::memmove(
+            data, data + m_data.readPosition, static_cast<size_t>(m_data.dataEnd - m_data.readPosition));
         m_data.dataEnd -= m_data.readPosition;
         m_data.readPosition = 0;
     } else {
@@ -728,7 +730,8 @@ HttpReader::Result HttpReader::CutParts(const MessagePtr& message, Body& body, c
     // Only for those that read the parts: each costs far more than its bytes.
     if (m_events && m_events->parts && !m_events->parts(message))
         return Wait;
-    const ByteBuffer delimiter(reinterpret_cast<const unsigned char*>(d.data()), 0, static_cast<int>(d.size()));
+    const ByteBuffer delimiter(
+        reinterpret_cast<const unsigned char*>(d.data()), 0, static_cast<int>(d.size()));
     // The whole body stays in its content; each part gets a copy of its own.
     const boost::shared_ptr<Content> whole = body.Content;
     const ByteBuffer& bytes = whole->Bytes;
@@ -913,7 +916,8 @@ HttpReader::Result HttpReader::ReadItems(bool final)
                 m_data.readPosition = crlf + 2;
                 m_data.state = States::ReadingChunkSize;
             } else {
-                const unsigned char* line = static_cast<const unsigned char*>(m_data.input) + m_data.readPosition;
+                const unsigned char* line
+                    = static_cast<const unsigned char*>(m_data.input) + m_data.readPosition;
                 const int length = crlf - m_data.readPosition;
                 long long size = 0;
                 int digits = 0;
@@ -923,7 +927,9 @@ HttpReader::Result HttpReader::ReadItems(bool final)
                     const unsigned char c = line[digits];
                     size = size * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
                 }
-                if (digits == 0 || (digits < length && line[digits] != ';' && line[digits] != ' ' && line[digits] != '\t'))
+                if (digits == 0
+                    || (digits < length && line[digits] != ';' && line[digits] != ' '
+                        && line[digits] != '\t'))
                     return Violation;
                 m_data.readPosition = crlf + 2;
                 if (size == 0) {

@@ -1,5 +1,5 @@
-#include "ServerLogError.h"
 #include "Voxtal/HttpWriter.h"
+#include "ServerLogError.h"
 
 #include "Voxtal/Body.h"
 #include "Voxtal/ByteBuffer.h"
@@ -314,8 +314,8 @@ bool HttpWriter::Write(const Events& events)
             const ssize_t sent = ::send(m_socket, static_cast<const unsigned char*>(flight),
                 static_cast<size_t>(produced), MSG_NOSIGNAL);
             if (sent != produced) {
-                LogError("closesock: threadPos = " + std::to_string(m_threadPos) + ", n = "
-                    + std::to_string(sent) + ", N = " + std::to_string(produced));
+                LogError("closesock: threadPos = " + std::to_string(m_threadPos)
+                    + ", n = " + std::to_string(sent) + ", N = " + std::to_string(produced));
                 return false;
             }
             // The rest of the handshake comes with the peer's answer.
@@ -379,10 +379,12 @@ bool HttpWriter::Write(const Events& events)
             bool more = m_data.outputSent + n < m_data.outputSize;
             if (!more && m_data.sendState == States::SendingHeaders) {
                 const Body* body = response ? message->Response.get() : message->Request.get();
-                more = body && body->Content && *body->Content->Bytes.Length > 0 && body->Content->Length >= 1;
+                more
+                    = body && body->Content && *body->Content->Bytes.Length > 0 && body->Content->Length >= 1;
             }
-            const ssize_t sent = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
-                static_cast<size_t>(n), MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+            const ssize_t sent
+                = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
+                    static_cast<size_t>(n), MSG_NOSIGNAL | (more ? MSG_MORE : 0));
             if (sent < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK)
                     return true;
@@ -435,13 +437,14 @@ bool HttpWriter::WriteFrames()
         }
         while (m_data.outputSent < m_data.outputSize) {
             const int n = std::min(m_data.outputSize - m_data.outputSent, MaxSend);
-            const ssize_t sent = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
-                static_cast<size_t>(n), MSG_NOSIGNAL);
+            const ssize_t sent
+                = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
+                    static_cast<size_t>(n), MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK)
                     return true;
-                LogError("send: threadPos = " + std::to_string(m_threadPos) + ", frame, lastError = "
-                    + std::to_string(errno));
+                LogError("send: threadPos = " + std::to_string(m_threadPos)
+                    + ", frame, lastError = " + std::to_string(errno));
                 return false;
             }
             if (sent == 0)

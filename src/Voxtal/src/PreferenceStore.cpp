@@ -39,16 +39,18 @@ StringBuffer ReadStringValue(bool userScope, const char16_t* file, const char16_
         scopeOf(userScope), wide(keyPath), wide(valueName), wide(defaultValue), nullptr, wide(file)));
 }
 
-int ReadIntegerValue(
-    bool userScope, const char16_t* file, const char16_t* keyPath, const char16_t* valueName, int defaultValue)
+int ReadIntegerValue(bool userScope, const char16_t* file, const char16_t* keyPath, const char16_t* valueName,
+    int defaultValue)
 {
-    return GetPreferenceInt(scopeOf(userScope), wide(keyPath), wide(valueName), defaultValue, nullptr, wide(file));
+    return GetPreferenceInt(
+        scopeOf(userScope), wide(keyPath), wide(valueName), defaultValue, nullptr, wide(file));
 }
 
-bool WriteStringValue(bool userScope, const char16_t* file, const char16_t* keyPath, const char16_t* valueName,
-    const char16_t* value)
+bool WriteStringValue(bool userScope, const char16_t* file, const char16_t* keyPath,
+    const char16_t* valueName, const char16_t* value)
 {
-    return WritePreferenceString(scopeOf(userScope), wide(keyPath), wide(valueName), wide(value), wide(file)) == 0;
+    return WritePreferenceString(scopeOf(userScope), wide(keyPath), wide(valueName), wide(value), wide(file))
+        == 0;
 }
 
 bool WriteIntegerValue(

@@ -66,7 +66,8 @@ QName::QName(const char16_t* name, const char16_t* namespaceUri, const XPathVari
     }
     Split(name);
     if (!Prefix.isEmpty()) {
-        NamespaceUri = !IsEmptyString(namespaceUri) ? namespaceUri : bindings[static_cast<const char16_t*>(Prefix)];
+        NamespaceUri
+            = !IsEmptyString(namespaceUri) ? namespaceUri : bindings[static_cast<const char16_t*>(Prefix)];
         return;
     }
     if (IsEmptyString(namespaceUri))

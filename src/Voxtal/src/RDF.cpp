@@ -21,7 +21,8 @@ int Log(void*, librdf_log_message* message)
     if (level >= LIBRDF_LOG_ERROR)
         ++g_errors;
     const librdf_log_facility from = librdf_log_message_facility(message);
-    if (from != LIBRDF_FROM_PARSER && from != LIBRDF_FROM_QUERY && from != LIBRDF_FROM_RAPTOR && level >= LIBRDF_LOG_ERROR)
+    if (from != LIBRDF_FROM_PARSER && from != LIBRDF_FROM_QUERY && from != LIBRDF_FROM_RAPTOR
+        && level >= LIBRDF_LOG_ERROR)
         std::fprintf(stderr, "librdf error - %s\n", librdf_log_message_message(message));
     return 1;
 }

@@ -12,10 +12,10 @@
 #include "Voxtal/XmlSchema.h"
 
 #include <algorithm>
-#include <cctype>
 #include <boost/make_shared.hpp>
-#include <cstring>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,7 +43,8 @@ bool SetParserOption(librdf_parser* parser, raptor_option option, const char* va
     if (!description)
         return false;
     bool set = false;
-    if (librdf_node* node = librdf_new_node_from_literal(RDF::world, reinterpret_cast<const unsigned char*>(value), nullptr, 0)) {
+    if (librdf_node* node = librdf_new_node_from_literal(
+            RDF::world, reinterpret_cast<const unsigned char*>(value), nullptr, 0)) {
         set = librdf_parser_set_feature(parser, description->uri, node) == 0;
         librdf_free_node(node);
     }
@@ -65,7 +66,8 @@ librdf_parser* NewSafeParser()
     librdf_parser* parser = RDF::world ? librdf_new_parser(RDF::world, "rdfxml", nullptr, nullptr) : nullptr;
     if (!parser)
         return nullptr;
-    if (!SetParserOption(parser, RAPTOR_OPTION_NO_NET, "1") || !SetParserOption(parser, RAPTOR_OPTION_NO_FILE, "1")
+    if (!SetParserOption(parser, RAPTOR_OPTION_NO_NET, "1")
+        || !SetParserOption(parser, RAPTOR_OPTION_NO_FILE, "1")
         || !SetParserOption(parser, RAPTOR_OPTION_LOAD_EXTERNAL_ENTITIES, "0")) {
         librdf_free_parser(parser);
         return nullptr;
@@ -83,7 +85,8 @@ librdf_stream* ParseBytes(librdf_parser* parser, const unsigned char* bytes, siz
         std::fprintf(stderr, "RDF/XML document refused: %s\n", reason.c_str());
         return nullptr;
     }
-    librdf_uri* uri = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(base ? base : BaseUri));
+    librdf_uri* uri
+        = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(base ? base : BaseUri));
     if (!uri)
         return nullptr;
     librdf_stream* stream = librdf_parser_parse_counted_string_as_stream(parser, bytes, length, uri);
@@ -97,7 +100,8 @@ namespace {
 
 int ParserErrors(librdf_parser* parser)
 {
-    librdf_uri* feature = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(LIBRDF_PARSER_FEATURE_ERROR_COUNT));
+    librdf_uri* feature = librdf_new_uri(
+        RDF::world, reinterpret_cast<const unsigned char*>(LIBRDF_PARSER_FEATURE_ERROR_COUNT));
     librdf_node* count = feature ? librdf_parser_get_feature(parser, feature) : nullptr;
     int errors = 1;
     if (count) {
@@ -207,7 +211,8 @@ void ForEach(librdf_stream* stream, const std::function<void(librdf_statement*)>
 // be made. A URI given in full ("scheme:/...") is made straight from its
 // UTF-8; anything else goes through a node, which expands prefixed names.
 // Caller holds worldMutex.
-librdf_node* RDFGraphPatternPart(const char16_t* text, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
+librdf_node* RDFGraphPatternPart(
+    const char16_t* text, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
 {
     const std::u16string_view view(text);
     const size_t colon = view.find(u':');
@@ -220,7 +225,8 @@ librdf_node* RDFGraphPatternPart(const char16_t* text, RDF::Node::Types::Enumera
         if (status == U_ZERO_ERROR)
             return librdf_new_node_from_uri_string(RDF::world, reinterpret_cast<const unsigned char*>(stack));
         const std::string utf8 = RdfNative::Utf8(text);
-        return librdf_new_node_from_uri_string(RDF::world, reinterpret_cast<const unsigned char*>(utf8.c_str()));
+        return librdf_new_node_from_uri_string(
+            RDF::world, reinterpret_cast<const unsigned char*>(utf8.c_str()));
     }
     RDF::Node node = qualifier ? RDF::Node(text, qualifier) : RDF::Node(text, type);
     return node.MakeNode() ? librdf_new_node_from_node(RdfNative::ToRedland(node)) : nullptr;
@@ -317,7 +323,8 @@ void RDF::Graph::CopyFrom(const Graph& other)
     Lock lock(worldMutex);
     if (!m_model || !other.m_model)
         return;
-    ForEach(librdf_model_as_stream(other.m_model), [this](librdf_statement* s) { librdf_model_add_statement(m_model, s); });
+    ForEach(librdf_model_as_stream(other.m_model),
+        [this](librdf_statement* s) { librdf_model_add_statement(m_model, s); });
 }
 
 RDF::Graph::operator librdf_model_s*() const
@@ -417,12 +424,14 @@ librdf_serializer* NewSerializer(int format, const XPathVariables& bindings)
     if (!serializer)
         return nullptr;
     // Freed on every way out but the last, a text that cannot be made too.
-    std::unique_ptr<librdf_serializer, void (*)(librdf_serializer*)> owned(serializer, librdf_free_serializer);
+    std::unique_ptr<librdf_serializer, void (*)(librdf_serializer*)> owned(
+        serializer, librdf_free_serializer);
     if (format == RDF::Graph::RdfXmlAbbrev) {
         raptor_world* raptor = librdf_world_get_raptor(RDF::world);
-        if (raptor_option_description* indent
-            = raptor_world_get_option_description(raptor, RAPTOR_DOMAIN_SERIALIZER, RAPTOR_OPTION_WRITER_AUTO_INDENT)) {
-            if (librdf_node* one = librdf_new_node_from_literal(RDF::world, reinterpret_cast<const unsigned char*>("1"), nullptr, 0)) {
+        if (raptor_option_description* indent = raptor_world_get_option_description(
+                raptor, RAPTOR_DOMAIN_SERIALIZER, RAPTOR_OPTION_WRITER_AUTO_INDENT)) {
+            if (librdf_node* one = librdf_new_node_from_literal(
+                    RDF::world, reinterpret_cast<const unsigned char*>("1"), nullptr, 0)) {
                 librdf_serializer_set_feature(serializer, indent->uri, one);
                 librdf_free_node(one);
             }
@@ -435,7 +444,8 @@ librdf_serializer* NewSerializer(int format, const XPathVariables& bindings)
             continue;
         const std::string prefix = RdfNative::Utf8(entry.Key);
         const std::string uri = RdfNative::Utf8(entry.Value);
-        if (librdf_uri* ns = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(uri.c_str()))) {
+        if (librdf_uri* ns
+            = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(uri.c_str()))) {
             librdf_serializer_set_namespace(serializer, ns, prefix.empty() ? nullptr : prefix.c_str());
             librdf_free_uri(ns);
         }
@@ -507,7 +517,8 @@ char32_t NextCodePoint(const unsigned char* text, size_t length, size_t& i)
 // XML layer does; U+007F, which XML allows but raptor refuses to write,
 // becomes marker, put back as a character reference after serializing.
 // False when nothing needed to change.
-bool LiteralForXml(const unsigned char* text, size_t length, const std::string& marker, std::string& out, int& markers)
+bool LiteralForXml(
+    const unsigned char* text, size_t length, const std::string& marker, std::string& out, int& markers)
 {
     bool changed = false;
     out.clear();
@@ -515,7 +526,8 @@ bool LiteralForXml(const unsigned char* text, size_t length, const std::string& 
         const size_t at = i;
         const char32_t c = NextCodePoint(text, length, i);
         const bool allowed = c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF && c != 0x7F)
-            || (c >= 0xE000 && c <= 0xFFFD && !(c == 0xFFFD && (i - at) != 3)) || (c >= 0x10000 && c <= 0x10FFFF);
+            || (c >= 0xE000 && c <= 0xFFFD && !(c == 0xFFFD && (i - at) != 3))
+            || (c >= 0x10000 && c <= 0x10FFFF);
         if (allowed) {
             out.append(reinterpret_cast<const char*>(text + at), i - at);
         } else if (c == 0x7F) {
@@ -558,8 +570,9 @@ bool ModelFitsXml(librdf_model* model)
     ForEach(librdf_model_as_stream(model), [&fits](librdf_statement* s) {
         librdf_node* object = fits ? librdf_statement_get_object(s) : nullptr;
         size_t length = 0;
-        const unsigned char* value
-            = object && librdf_node_is_literal(object) ? librdf_node_get_literal_value_as_counted_string(object, &length) : nullptr;
+        const unsigned char* value = object && librdf_node_is_literal(object)
+            ? librdf_node_get_literal_value_as_counted_string(object, &length)
+            : nullptr;
         if (value && !LiteralFitsXml(value, length))
             fits = false;
     });
@@ -579,8 +592,9 @@ bool StatementsForXml(librdf_model* model, const std::string& marker, StatementL
         librdf_statement* copy = nullptr;
         librdf_node* object = librdf_statement_get_object(s);
         size_t length = 0;
-        const unsigned char* value
-            = object && librdf_node_is_literal(object) ? librdf_node_get_literal_value_as_counted_string(object, &length) : nullptr;
+        const unsigned char* value = object && librdf_node_is_literal(object)
+            ? librdf_node_get_literal_value_as_counted_string(object, &length)
+            : nullptr;
         if (value && LiteralForXml(value, length, marker, text, markers)) {
             changed = true;
             size_t languageLength = 0;
@@ -590,8 +604,10 @@ bool StatementsForXml(librdf_model* model, const std::string& marker, StatementL
             librdf_node* repaired = librdf_new_node_from_typed_counted_literal(RDF::world,
                 reinterpret_cast<const unsigned char*>(text.data()), text.size(), language, languageLength,
                 librdf_node_get_literal_value_datatype_uri(object));
-            librdf_node* subject = repaired ? librdf_new_node_from_node(librdf_statement_get_subject(s)) : nullptr;
-            librdf_node* predicate = subject ? librdf_new_node_from_node(librdf_statement_get_predicate(s)) : nullptr;
+            librdf_node* subject
+                = repaired ? librdf_new_node_from_node(librdf_statement_get_subject(s)) : nullptr;
+            librdf_node* predicate
+                = subject ? librdf_new_node_from_node(librdf_statement_get_predicate(s)) : nullptr;
             if (predicate) {
                 copy = librdf_new_statement_from_nodes(RDF::world, subject, predicate, repaired);
             } else {
@@ -668,10 +684,11 @@ std::string SerializeOnce(librdf_model* model, int format, const XPathVariables&
     // Raptor 2.0.15 refuses version 1 handlers.
     static const raptor_iostream_handler handler = { 2, nullptr, nullptr, GraphSerializeWriteByte,
         GraphSerializeWriteBytes, nullptr, nullptr, nullptr };
-    raptor_iostream* stream = raptor_new_iostream_from_handler(librdf_world_get_raptor(RDF::world), &sink, &handler);
+    raptor_iostream* stream
+        = raptor_new_iostream_from_handler(librdf_world_get_raptor(RDF::world), &sink, &handler);
     // librdf frees the stream once it has serialized into it.
-    const bool written
-        = stream && librdf_serializer_serialize_model_to_iostream(serializer.get(), nullptr, model, stream) == 0;
+    const bool written = stream
+        && librdf_serializer_serialize_model_to_iostream(serializer.get(), nullptr, model, stream) == 0;
     // A text cut short for want of memory is no graph written: the caller
     // runs out of memory, as it would have making the text itself.
     if (sink.outOfMemory)
@@ -699,7 +716,8 @@ std::string GraphBlankTerm(librdf_node* node, const std::map<std::string, size_t
     if (!node)
         return "?";
     if (librdf_node_is_blank(node)) {
-        const auto found = colours.find(reinterpret_cast<const char*>(librdf_node_get_blank_identifier(node)));
+        const auto found
+            = colours.find(reinterpret_cast<const char*>(librdf_node_get_blank_identifier(node)));
         return "_" + std::to_string(found == colours.end() ? 0 : found->second);
     }
     if (librdf_node_is_resource(node)) {
@@ -708,7 +726,8 @@ std::string GraphBlankTerm(librdf_node* node, const std::map<std::string, size_t
     }
     size_t length = 0;
     const unsigned char* value = librdf_node_get_literal_value_as_counted_string(node, &length);
-    std::string term = "\"" + (value ? std::string(reinterpret_cast<const char*>(value), length) : std::string());
+    std::string term
+        = "\"" + (value ? std::string(reinterpret_cast<const char*>(value), length) : std::string());
     term += '\0';
     if (const char* language = librdf_node_get_literal_value_language(node))
         term += language;
@@ -754,8 +773,8 @@ bool GraphBlankRelabelled(librdf_model* model, StatementList& out, bool& failed)
             librdf_node* object = librdf_statement_get_object(s);
             const std::string link = GraphBlankTerm(predicate, colours);
             if (subject && librdf_node_is_blank(subject))
-                signatures[reinterpret_cast<const char*>(librdf_node_get_blank_identifier(subject))].push_back(
-                    "o" + link + '\1' + GraphBlankTerm(object, colours));
+                signatures[reinterpret_cast<const char*>(librdf_node_get_blank_identifier(subject))]
+                    .push_back("o" + link + '\1' + GraphBlankTerm(object, colours));
             if (object && librdf_node_is_blank(object))
                 signatures[reinterpret_cast<const char*>(librdf_node_get_blank_identifier(object))].push_back(
                     "i" + GraphBlankTerm(subject, colours) + '\1' + link);
@@ -792,14 +811,18 @@ bool GraphBlankRelabelled(librdf_model* model, StatementList& out, bool& failed)
     const auto relabel = [&](librdf_node* node) -> librdf_node* {
         if (!node || !librdf_node_is_blank(node))
             return node ? librdf_new_node_from_node(node) : nullptr;
-        const std::string& label = labels[reinterpret_cast<const char*>(librdf_node_get_blank_identifier(node))];
-        return librdf_new_node_from_blank_identifier(RDF::world, reinterpret_cast<const unsigned char*>(label.c_str()));
+        const std::string& label
+            = labels[reinterpret_cast<const char*>(librdf_node_get_blank_identifier(node))];
+        return librdf_new_node_from_blank_identifier(
+            RDF::world, reinterpret_cast<const unsigned char*>(label.c_str()));
     };
     for (librdf_statement* s : all.items) {
         librdf_node* subject = relabel(librdf_statement_get_subject(s));
-        librdf_node* predicate = subject ? librdf_new_node_from_node(librdf_statement_get_predicate(s)) : nullptr;
+        librdf_node* predicate
+            = subject ? librdf_new_node_from_node(librdf_statement_get_predicate(s)) : nullptr;
         librdf_node* object = predicate ? relabel(librdf_statement_get_object(s)) : nullptr;
-        librdf_statement* copy = object ? librdf_new_statement_from_nodes(RDF::world, subject, predicate, object) : nullptr;
+        librdf_statement* copy
+            = object ? librdf_new_statement_from_nodes(RDF::world, subject, predicate, object) : nullptr;
         // A statement that is made takes its nodes, one that is not frees them.
         if (!copy) {
             if (!object && predicate)
@@ -814,7 +837,8 @@ bool GraphBlankRelabelled(librdf_model* model, StatementList& out, bool& failed)
     return true;
 }
 
-std::string SerializeModelWithLabels(librdf_model* model, int format, const XPathVariables& bindings, bool& ok);
+std::string SerializeModelWithLabels(
+    librdf_model* model, int format, const XPathVariables& bindings, bool& ok);
 
 std::string SerializeModel(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
 {
@@ -837,7 +861,8 @@ std::string SerializeModel(librdf_model* model, int format, const XPathVariables
 }
 
 // The model written with the blank-node labels it holds.
-std::string SerializeModelWithLabels(librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
+std::string SerializeModelWithLabels(
+    librdf_model* model, int format, const XPathVariables& bindings, bool& ok)
 {
     ok = false;
     if (!model)
@@ -972,9 +997,9 @@ int RDF::Graph::Remove(TripleList& triples)
     return removed;
 }
 
-int RDF::Graph::FindTriples(TripleList& results, const char16_t* subject, Node::Types::Enumeration subjectType,
-    const char16_t* predicate, const char16_t* object, Node::Types::Enumeration objectType,
-    const char16_t* qualifier, LockWorldFlag::Enumeration lock)
+int RDF::Graph::FindTriples(TripleList& results, const char16_t* subject,
+    Node::Types::Enumeration subjectType, const char16_t* predicate, const char16_t* object,
+    Node::Types::Enumeration objectType, const char16_t* qualifier, LockWorldFlag::Enumeration lock)
 {
     Lock held(worldMutex, boost::defer_lock);
     if (lock == LockWorldFlag::Take)
@@ -1002,7 +1027,8 @@ int RDF::Graph::FindTriples(TripleList& results, const char16_t* subject, Node::
         made = (parts[2] = RDFGraphPatternPart(object, objectType, typed ? qualifier : nullptr));
     }
     // The statement takes the parts over.
-    librdf_statement* pattern = made ? librdf_new_statement_from_nodes(world, parts[0], parts[1], parts[2]) : nullptr;
+    librdf_statement* pattern
+        = made ? librdf_new_statement_from_nodes(world, parts[0], parts[1], parts[2]) : nullptr;
     if (!made) {
         for (librdf_node* part : parts)
             if (part)
@@ -1051,7 +1077,8 @@ boost::shared_ptr<RDF::Triple> RDF::Graph::FindOneTripleViaIntermediateBlankNode
 int RDF::Graph::Describe(StringList& nodes, TypeList& types, const boost::shared_ptr<Graph>& out)
 {
     std::unordered_set<Visit, VisitHash> visited;
-    const auto known = [&nodes, &types] { return std::min<size_t>(static_cast<size_t>(*nodes.Count), types.size()); };
+    const auto known
+        = [&nodes, &types] { return std::min<size_t>(static_cast<size_t>(*nodes.Count), types.size()); };
     for (size_t i = 0; i < known(); ++i) {
         const char16_t* text = static_cast<const StringList&>(nodes)[static_cast<int>(i)];
         visited.insert({ text ? text : u"", types[i] });
@@ -1062,8 +1089,8 @@ int RDF::Graph::Describe(StringList& nodes, TypeList& types, const boost::shared
     for (size_t at = 0; at < known(); ++at) {
         const size_t first = found.size();
         const StringBuffer subject = nodes[static_cast<int>(at)];
-        total += FindTriples(found, subject, types[at], nullptr, nullptr, Node::Types::Literal, nullptr,
-            LockWorldFlag::Held);
+        total += FindTriples(
+            found, subject, types[at], nullptr, nullptr, Node::Types::Literal, nullptr, LockWorldFlag::Held);
         for (size_t i = first; i < found.size(); ++i) {
             const boost::shared_ptr<Node>& object = *found[i]->ObjectNode;
             if (!object || (*object->Type != Node::Types::Uri && *object->Type != Node::Types::Blank))

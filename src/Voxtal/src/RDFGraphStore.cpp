@@ -16,10 +16,22 @@ void Set(RDFGraphStore::Kind kind, bool indexPredicates)
 
 } // namespace
 
-void UseTreeRDFGraphStore() { Set(RDFGraphStore::Trees, false); }
-void UseHashRDFGraphStore() { Set(RDFGraphStore::Hashes, false); }
-void UseHashRDFGraphStoreWithIndexPredicate() { Set(RDFGraphStore::Hashes, true); }
-void UseDefaultRDFGraphStore() { Set(RDFGraphStore::Memory, false); }
+void UseTreeRDFGraphStore()
+{
+    Set(RDFGraphStore::Trees, false);
+}
+void UseHashRDFGraphStore()
+{
+    Set(RDFGraphStore::Hashes, false);
+}
+void UseHashRDFGraphStoreWithIndexPredicate()
+{
+    Set(RDFGraphStore::Hashes, true);
+}
+void UseDefaultRDFGraphStore()
+{
+    Set(RDFGraphStore::Memory, false);
+}
 
 RDFGraphStore CurrentRDFGraphStore()
 {

@@ -11,10 +11,22 @@
 
 namespace Voxtal::RdfNative {
 
-inline librdf_node* ToRedland(RDF::NativeTerm* term) { return reinterpret_cast<librdf_node*>(term); }
-inline RDF::NativeTerm* FromRedland(librdf_node* node) { return reinterpret_cast<RDF::NativeTerm*>(node); }
-inline librdf_statement* ToRedland(RDF::NativeStatement* s) { return reinterpret_cast<librdf_statement*>(s); }
-inline RDF::NativeStatement* FromRedland(librdf_statement* s) { return reinterpret_cast<RDF::NativeStatement*>(s); }
+inline librdf_node* ToRedland(RDF::NativeTerm* term)
+{
+    return reinterpret_cast<librdf_node*>(term);
+}
+inline RDF::NativeTerm* FromRedland(librdf_node* node)
+{
+    return reinterpret_cast<RDF::NativeTerm*>(node);
+}
+inline librdf_statement* ToRedland(RDF::NativeStatement* s)
+{
+    return reinterpret_cast<librdf_statement*>(s);
+}
+inline RDF::NativeStatement* FromRedland(librdf_statement* s)
+{
+    return reinterpret_cast<RDF::NativeStatement*>(s);
+}
 
 // UTF-8 of a text; empty for null.
 std::string Utf8(const char16_t* text);

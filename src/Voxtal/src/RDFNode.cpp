@@ -7,9 +7,9 @@
 #include "Voxtal/QName.h"
 
 #include <string>
-#include <unordered_map>
-#include <unicode/ustring.h>
 #include <string_view>
+#include <unicode/ustring.h>
+#include <unordered_map>
 
 namespace Voxtal {
 
@@ -51,12 +51,23 @@ std::u16string Escaped(std::u16string_view value)
     std::u16string out;
     for (char16_t c : value) {
         switch (c) {
-        case u'\\': out += u"\\\\"; break;
-        case u'"': out += u"\\\""; break;
-        case u'\r': out += u"\\r"; break;
-        case u'\n': out += u"\\n"; break;
-        case u'\t': out += u"\\t"; break;
-        default: out += c;
+        case u'\\':
+            out += u"\\\\";
+            break;
+        case u'"':
+            out += u"\\\"";
+            break;
+        case u'\r':
+            out += u"\\r";
+            break;
+        case u'\n':
+            out += u"\\n";
+            break;
+        case u'\t':
+            out += u"\\t";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -247,7 +258,8 @@ RDF::Node::Node(const char16_t* text, Types::Enumeration type)
         return;
     const QName name(text, Namespaces::Defaults);
     if (!IsEmptyString(name.NamespaceUri) && !IsEmptyString(name.Prefix) && !IsEmptyString(name.LocalName))
-        texts.text = StringBuffer((std::u16string(View(name.NamespaceUri)) + std::u16string(View(name.LocalName))).c_str());
+        texts.text = StringBuffer(
+            (std::u16string(View(name.NamespaceUri)) + std::u16string(View(name.LocalName))).c_str());
 }
 
 RDF::Node::Node(const char16_t* value, const char16_t* qualifier)
@@ -319,7 +331,8 @@ bool RDF::Node::MakeNode()
         const char* lang = language.empty() ? nullptr : language.c_str();
         if (datatype.size() < 2) {
             node = librdf_new_node_from_literal(world, bytes, lang, 0);
-        } else if (librdf_uri* uri = librdf_new_uri(world, reinterpret_cast<const unsigned char*>(datatype.c_str()))) {
+        } else if (librdf_uri* uri
+            = librdf_new_uri(world, reinterpret_cast<const unsigned char*>(datatype.c_str()))) {
             node = librdf_new_node_from_typed_literal(world, bytes, lang, uri);
             librdf_free_uri(uri);
         }

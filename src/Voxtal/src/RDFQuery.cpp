@@ -13,7 +13,8 @@ bool Parses(const std::string& text)
     rasqal_query* query = rasqal_new_query(librdf_world_get_rasqal(RDF::world), "sparql", nullptr);
     if (!query)
         return false;
-    const bool ok = rasqal_query_prepare(query, reinterpret_cast<const unsigned char*>(text.c_str()), nullptr) == 0;
+    const bool ok
+        = rasqal_query_prepare(query, reinterpret_cast<const unsigned char*>(text.c_str()), nullptr) == 0;
     rasqal_free_query(query);
     return ok;
 }
@@ -36,7 +37,8 @@ RDF::Query::Query(const char16_t* text, Languages::Enumeration language)
         // SPARQL whatever the language says: it is the only one used.
         // librdf leaves the parse to the first run, so check it here.
         if (world && !utf8.empty() && Parses(utf8))
-            m_query = librdf_new_query(world, "sparql", nullptr, reinterpret_cast<const unsigned char*>(utf8.c_str()), nullptr);
+            m_query = librdf_new_query(
+                world, "sparql", nullptr, reinterpret_cast<const unsigned char*>(utf8.c_str()), nullptr);
     }
     m_parsed = m_query != nullptr;
     if (!m_parsed) {

@@ -18,7 +18,8 @@ using xercesc::DOMElement;
 
 DOMElement* FirstElement(xercesc::DOMNode* node)
 {
-    for (xercesc::DOMNode* child = node ? node->getFirstChild() : nullptr; child; child = child->getNextSibling())
+    for (xercesc::DOMNode* child = node ? node->getFirstChild() : nullptr; child;
+         child = child->getNextSibling())
         if (child->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
             return static_cast<DOMElement*>(child);
     return nullptr;
@@ -72,8 +73,9 @@ const std::string* RDF::Results::ResultsXml()
     const std::string ns = RdfNative::Utf8(Namespaces::Uri::Sparql);
     librdf_uri* format = librdf_new_uri(world, reinterpret_cast<const unsigned char*>(ns.c_str()));
     size_t length = 0;
-    unsigned char* text
-        = format ? librdf_query_results_to_counted_string2(m_results, nullptr, nullptr, format, nullptr, &length) : nullptr;
+    unsigned char* text = format
+        ? librdf_query_results_to_counted_string2(m_results, nullptr, nullptr, format, nullptr, &length)
+        : nullptr;
     if (text) {
         m_xml.assign(reinterpret_cast<const char*>(text), length);
         librdf_free_memory(text);
@@ -92,7 +94,8 @@ int RDF::Results::length()
     const std::string* xml = ResultsXml();
     if (xml->empty())
         return static_cast<int>(size());
-    const ByteBuffer bytes(reinterpret_cast<const unsigned char*>(xml->data()), 0, static_cast<int>(xml->size()));
+    const ByteBuffer bytes(
+        reinterpret_cast<const unsigned char*>(xml->data()), 0, static_cast<int>(xml->size()));
     const XmlSchema::Doc doc = XmlSchema::NewDoc(bytes);
     xercesc::DOMElement* root = doc ? XmlSchema::DocumentElement(doc) : nullptr;
     if (!root)
@@ -107,8 +110,9 @@ int RDF::Results::length()
             if (!value)
                 continue;
             const std::u16string_view kind = value->getLocalName() ? value->getLocalName() : u"";
-            const Node::Types::Enumeration type
-                = kind == u"uri" ? Node::Types::Uri : kind == u"bnode" ? Node::Types::Blank : Node::Types::Literal;
+            const Node::Types::Enumeration type = kind == u"uri" ? Node::Types::Uri
+                : kind == u"bnode"                               ? Node::Types::Blank
+                                                                 : Node::Types::Literal;
             const XMLCh* content = value->getTextContent();
             row[binding->getAttribute(u"name")].reset(new Node(content ? content : u"", type));
         }

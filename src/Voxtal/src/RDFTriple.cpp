@@ -14,7 +14,8 @@ namespace Voxtal {
 
 namespace {
 
-boost::shared_ptr<RDF::Node> ObjectOf(const char16_t* object, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
+boost::shared_ptr<RDF::Node> ObjectOf(
+    const char16_t* object, RDF::Node::Types::Enumeration type, const char16_t* qualifier)
 {
     if (type == RDF::Node::Types::Literal && qualifier && *qualifier)
         return boost::shared_ptr<RDF::Node>(new RDF::Node(object, qualifier));
@@ -196,7 +197,8 @@ void RDF::Triple::Batch::Add(NativeStatement* statement)
     m_out.push_back(boost::shared_ptr<Triple>(m_triples, &triple));
 }
 
-RDF::Triple::Triple(boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate, boost::shared_ptr<Node>& object)
+RDF::Triple::Triple(
+    boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate, boost::shared_ptr<Node>& object)
     : m_subject(subject)
     , m_predicate(predicate)
     , m_object(object)
@@ -256,7 +258,8 @@ bool RDF::Triple::MakeStatement()
         made = node->MakeNode() && (parts[i] = librdf_new_node_from_node(RdfNative::ToRedland(*node)));
     }
     // The statement takes the parts over, also when it fails to be made.
-    librdf_statement* statement = made ? librdf_new_statement_from_nodes(world, parts[0], parts[1], parts[2]) : nullptr;
+    librdf_statement* statement
+        = made ? librdf_new_statement_from_nodes(world, parts[0], parts[1], parts[2]) : nullptr;
     if (!made) {
         for (librdf_node* part : parts)
             if (part)

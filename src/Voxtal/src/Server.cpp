@@ -252,7 +252,8 @@ int Server::BlockUntilCheck(ServerStates::Enumeration state) const
 
 ServerStates::Enumeration Server::BlockUntil(ServerStates::Enumeration state, double seconds)
 {
-    Voxtal::Daemon::BlockUntil(boost::bind(&Server::BlockUntilCheck, this, state), seconds, m_mutex, m_condition);
+    Voxtal::Daemon::BlockUntil(
+        boost::bind(&Server::BlockUntilCheck, this, state), seconds, m_mutex, m_condition);
     ServerStates::Enumeration now;
     bool join = false;
     {
@@ -268,7 +269,8 @@ ServerStates::Enumeration Server::BlockUntil(ServerStates::Enumeration state, do
     return now;
 }
 
-bool Server::WriteThroughWebSocket(const boost::shared_ptr<Client>& client, const int& channel, StringBuffer& text)
+bool Server::WriteThroughWebSocket(
+    const boost::shared_ptr<Client>& client, const int& channel, StringBuffer& text)
 {
     if (!client)
         return false;

@@ -167,7 +167,8 @@ boost::shared_ptr<XmlDocument> Subscription::NewNotification() const
     // document. Checked first, as the DOM would throw (or worse, look the
     // prefix up on a document without a root).
     const int colon = m_tag.indexOf(u':');
-    if (m_tag.length() == 0 || !xercesc::XMLChar1_0::isValidQName(m_tag, static_cast<XMLSize_t>(m_tag.length()))
+    if (m_tag.length() == 0
+        || !xercesc::XMLChar1_0::isValidQName(m_tag, static_cast<XMLSize_t>(m_tag.length()))
         || (colon > 0 && !Namespaces::Defaults.Contains(StringBuffer(m_tag.tempSubString(0, colon)))))
         return XmlSchema::Doc();
     try {
@@ -232,7 +233,8 @@ void Subscription::Trim()
         XmlSchema::Doc fresh = NewNotification();
         xercesc::DOMElement* target = XmlSchema::DocumentElement(fresh);
         if (target) {
-            for (xercesc::DOMElement* kept = root->getFirstElementChild(); kept; kept = kept->getNextElementSibling())
+            for (xercesc::DOMElement* kept = root->getFirstElementChild(); kept;
+                 kept = kept->getNextElementSibling())
                 XmlSchema::Import(target, kept);
             Queue = fresh;
             root = target;
@@ -244,7 +246,8 @@ void Subscription::Trim()
     m_countedLast = root->getLastElementChild();
 }
 
-bool Subscription::Send(const boost::shared_ptr<XmlDocument>& document, const boost::shared_ptr<Client>& connection) const
+bool Subscription::Send(
+    const boost::shared_ptr<XmlDocument>& document, const boost::shared_ptr<Client>& connection) const
 {
     if (!document || !connection)
         return false;

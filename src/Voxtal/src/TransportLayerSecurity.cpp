@@ -426,7 +426,8 @@ void TransportLayerSecurityServerImpl::NoteHandshakeFailure()
     m_failureReason = StringBuffer(reason.c_str());
     std::string host;
     hostName.toUTF8String(host);
-    const std::string line = client ? "TLS connection to " + host + ": " + reason : "TLS handshake: " + reason;
+    const std::string line
+        = client ? "TLS connection to " + host + ": " + reason : "TLS handshake: " + reason;
     Server::Log::Write(Server::Log::Error, StringBuffer(line.c_str()));
 }
 

@@ -278,9 +278,8 @@ void Url::ParseQuery(const StringBuffer& query)
         const bool hasValue = equals >= 0 && equals < end;
         const int nameEnd = hasValue ? equals : end;
         const StringBuffer name = Decode(mid(query, start, nameEnd - start));
-        const StringBuffer value = hasValue
-            ? Decode(mid(query, equals + 1, end - equals - 1))
-            : StringBuffer();
+        const StringBuffer value
+            = hasValue ? Decode(mid(query, equals + 1, end - equals - 1)) : StringBuffer();
         m_query[name] = value;
         start = end + 1;
     }

@@ -116,7 +116,8 @@ int WebSocketFrameReader::BeginPayload()
         if (m_payloadLength > m_maxMessage || m_message.size() + m_payloadLength > m_maxMessage)
             return Fail(MessageTooBig);
         const long long gathered = static_cast<long long>(m_message.size() + m_payloadLength);
-        if (m_budget && !(m_lease ? m_lease->Resize(gathered) : (m_lease = m_budget->Take(gathered)) != nullptr))
+        if (m_budget
+            && !(m_lease ? m_lease->Resize(gathered) : (m_lease = m_budget->Take(gathered)) != nullptr))
             return Fail(gathered > m_budget->Limit() ? MessageTooBig : TryAgainLater);
         m_message.reserve(m_message.size() + static_cast<size_t>(m_payloadLength));
     }
@@ -135,10 +136,12 @@ int WebSocketFrameReader::EndFrame(std::vector<Item>& items)
             if (m_control.size() == 1)
                 return Fail(ProtocolError);
             if (m_control.size() >= 2) {
-                const int code = (static_cast<unsigned char>(m_control[0]) << 8) | static_cast<unsigned char>(m_control[1]);
+                const int code = (static_cast<unsigned char>(m_control[0]) << 8)
+                    | static_cast<unsigned char>(m_control[1]);
                 if (!IsSendableCloseCode(code))
                     return Fail(ProtocolError);
-                if (!IsUtf8(reinterpret_cast<const unsigned char*>(m_control.data()) + 2, m_control.size() - 2))
+                if (!IsUtf8(
+                        reinterpret_cast<const unsigned char*>(m_control.data()) + 2, m_control.size() - 2))
                     return Fail(InvalidPayload);
             }
             m_closed = true;

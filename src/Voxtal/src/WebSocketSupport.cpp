@@ -185,7 +185,8 @@ std::string WebSocketSupport::NormalizedOrigin(const StringBuffer& origin)
     if (separator == std::string::npos)
         return std::string();
     const std::string scheme = Lower(text.substr(0, separator));
-    if (scheme.empty() || scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+.-") != std::string::npos)
+    if (scheme.empty()
+        || scheme.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789+.-") != std::string::npos)
         return std::string();
     const std::string port = scheme == "http" ? "80" : scheme == "https" ? "443" : std::string();
     const std::string authority = WebSocketSupportAuthority(text.substr(separator + 3), port);
@@ -252,8 +253,8 @@ bool WebSocketSupport::Upgrade(Message& request, boost::shared_ptr<WSData>& open
         opened->Channel = m_open;
         opened->Event = WSData::Opened;
         opened->Path = path;
-        opened->Origin
-            = icu::UnicodeString::fromUTF8(icu::StringPiece(origin.data(), static_cast<int32_t>(origin.size())));
+        opened->Origin = icu::UnicodeString::fromUTF8(
+            icu::StringPiece(origin.data(), static_cast<int32_t>(origin.size())));
         return true;
     }
     request.Response->Headers[u"Content-Length"] = u"0";
@@ -303,7 +304,8 @@ void WebSocketSupport::QueueClose(int code)
         QueueFrame(WebSocketFrameReader::Close, nullptr, 0);
         return;
     }
-    const unsigned char payload[2] = { static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code) };
+    const unsigned char payload[2]
+        = { static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code) };
     QueueFrame(WebSocketFrameReader::Close, payload, 2);
 }
 
@@ -349,7 +351,8 @@ bool WebSocketSupport::readWebSocket(boost::shared_ptr<WSData>& event, int, char
     if (!m_reader || !bytes || length <= 0 || !m_open)
         return false;
     std::vector<WebSocketFrameReader::Item> items;
-    const int failure = m_reader->Read(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(length), items);
+    const int failure
+        = m_reader->Read(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(length), items);
     for (WebSocketFrameReader::Item& item : items)
         m_items.push_back(std::move(item));
     if (failure)
@@ -378,13 +381,13 @@ bool WebSocketSupport::NextEvent(boost::shared_ptr<WSData>& event)
                 icu::StringPiece(item.payload.data(), static_cast<int32_t>(item.payload.size())));
             return true;
         case WebSocketFrameReader::Ping:
-            QueueFrame(WebSocketFrameReader::Pong, reinterpret_cast<const unsigned char*>(item.payload.data()),
-                item.payload.size());
+            QueueFrame(WebSocketFrameReader::Pong,
+                reinterpret_cast<const unsigned char*>(item.payload.data()), item.payload.size());
             break;
         case WebSocketFrameReader::Close: {
-            const int code = item.payload.size() >= 2
-                ? (static_cast<unsigned char>(item.payload[0]) << 8) | static_cast<unsigned char>(item.payload[1])
-                : 0;
+            const int code = item.payload.size() >= 2 ? (static_cast<unsigned char>(item.payload[0]) << 8)
+                    | static_cast<unsigned char>(item.payload[1])
+                                                      : 0;
             QueueClose(code);
             event = CloseChannel();
             return true;

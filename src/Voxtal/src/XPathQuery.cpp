@@ -496,10 +496,10 @@ private:
         for (XMLSize_t i = 0; i < count; ++i) {
             DOMNode* attribute = attributes->item(i);
             const XMLCh* local = attribute->getLocalName();
-            const bool named = local
-                ? XPathSame(local, predicate.attributeName)
+            const bool named = local ? XPathSame(local, predicate.attributeName)
                     && XPathSame(attribute->getNamespaceURI(), predicate.attributeUri)
-                : predicate.attributeUri.empty() && XPathSame(attribute->getNodeName(), predicate.attributeName);
+                                     : predicate.attributeUri.empty()
+                    && XPathSame(attribute->getNodeName(), predicate.attributeName);
             if (named)
                 return XPathSame(attribute->getNodeValue(), predicate.value);
         }

@@ -34,18 +34,19 @@ bool CompactDocumentFits(const unsigned char* data, size_t length)
         text.remove_prefix(3);
     if (text.empty() || text[0] != '<')
         return false;
-    if (text.substr(0, 5) != "<?xml" || text.size() < 6 || (text[5] != ' ' && text[5] != '\t' && text[5] != '\n' && text[5] != '\r'))
+    if (text.substr(0, 5) != "<?xml" || text.size() < 6
+        || (text[5] != ' ' && text[5] != '\t' && text[5] != '\n' && text[5] != '\r'))
         return true;
     const std::string_view declaration = text.substr(0, text.find("?>"));
     const size_t version = declaration.find("version");
     if (version == std::string_view::npos)
         return false;
     const size_t quote = declaration.find_first_of("\"'", version);
-    return quote != std::string_view::npos && declaration.substr(quote + 1, 4) == "1.0" + std::string(1, declaration[quote]);
+    return quote != std::string_view::npos
+        && declaration.substr(quote + 1, 4) == "1.0" + std::string(1, declaration[quote]);
 }
 
-struct CompactDocumentStop {
-};
+struct CompactDocumentStop { };
 
 bool CompactDocumentDeclaration(std::u16string_view name)
 {
@@ -211,7 +212,10 @@ private:
         return id;
     }
 
-    std::uint32_t Store(const XMLCh* text) { return Store(text, text ? std::char_traits<char16_t>::length(text) : 0); }
+    std::uint32_t Store(const XMLCh* text)
+    {
+        return Store(text, text ? std::char_traits<char16_t>::length(text) : 0);
+    }
 
     std::uint32_t Store(const XMLCh* text, size_t length)
     {
@@ -267,11 +271,13 @@ XmlCompactDocument::Read XmlCompactDocument::FromBytes(const ByteBuffer& bytes)
     return FromMemory(bytes, "document", nullptr);
 }
 
-XmlCompactDocument::Read XmlCompactDocument::FromMemory(const ByteBuffer& bytes, const char* id, const char16_t* path)
+XmlCompactDocument::Read XmlCompactDocument::FromMemory(
+    const ByteBuffer& bytes, const char* id, const char16_t* path)
 {
     const int length = *bytes.Length;
     if (length <= 0
-        || !XmlSchemaParse::ExpansionFits(static_cast<const unsigned char*>(bytes), static_cast<size_t>(length), path))
+        || !XmlSchemaParse::ExpansionFits(
+            static_cast<const unsigned char*>(bytes), static_cast<size_t>(length), path))
         return CompactDocumentRefused();
     Read read;
     std::shared_ptr<XmlCompactDocument> document(new XmlCompactDocument);
@@ -351,7 +357,8 @@ bool XmlCompactDocument::Print(const NameRank& rank, std::string& out) const
     std::vector<Open> open;
     std::unordered_map<std::uint64_t, int> ranks;
     const auto localPart = [](const char16_t* name) {
-        const char16_t* colon = std::char_traits<char16_t>::find(name, std::char_traits<char16_t>::length(name), u':');
+        const char16_t* colon
+            = std::char_traits<char16_t>::find(name, std::char_traits<char16_t>::length(name), u':');
         return colon ? colon + 1 : name;
     };
     for (size_t i = 0; i < m_records.size(); ++i) {
@@ -369,19 +376,25 @@ bool XmlCompactDocument::Print(const NameRank& rank, std::string& out) const
                 const char16_t* attributeName = Name(attribute.name);
                 const char16_t* attributeLocal = localPart(attributeName);
                 const std::u16string_view attributePrefix(attributeName,
-                    attributeLocal == attributeName ? 0 : static_cast<size_t>(attributeLocal - attributeName - 1));
+                    attributeLocal == attributeName
+                        ? 0
+                        : static_cast<size_t>(attributeLocal - attributeName - 1));
                 writer.Attribute(attributeName, Name(attribute.space), attributePrefix, attributeLocal,
                     Text(attribute.value), [&] {
-                        const std::uint64_t key = (std::uint64_t(record.name) << 48) ^ (std::uint64_t(record.space & 0xFFFF) << 32)
-                            ^ (std::uint64_t(attribute.name & 0xFFFF) << 16) ^ std::uint64_t(attribute.space & 0xFFFF);
+                        const std::uint64_t key = (std::uint64_t(record.name) << 48)
+                            ^ (std::uint64_t(record.space & 0xFFFF) << 32)
+                            ^ (std::uint64_t(attribute.name & 0xFFFF) << 16)
+                            ^ std::uint64_t(attribute.space & 0xFFFF);
                         const bool cached = record.name < 0xFFFF && attribute.name < 0xFFFF
-                            && (record.space < 0xFFFF || record.space == None) && (attribute.space < 0xFFFF || attribute.space == None);
+                            && (record.space < 0xFFFF || record.space == None)
+                            && (attribute.space < 0xFFFF || attribute.space == None);
                         if (cached) {
                             const auto found = ranks.find(key);
                             if (found != ranks.end())
                                 return found->second;
                         }
-                        const int value = rank ? rank(space, local, Name(attribute.space), attributeLocal) : -1;
+                        const int value
+                            = rank ? rank(space, local, Name(attribute.space), attributeLocal) : -1;
                         if (cached)
                             ranks.emplace(key, value);
                         return value;
@@ -427,7 +440,8 @@ ByteBuffer XmlCompactDocument::PrintUTF8(const NameRank& rank) const
     }
     if (!printed)
         return XmlSchema::PrintDocUTF8(ToDoc(), true, DomRank(rank));
-    return ByteBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
+    return ByteBuffer(
+        reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()));
 }
 
 } // namespace Voxtal

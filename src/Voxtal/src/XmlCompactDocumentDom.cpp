@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 #include <xercesc/dom/DOM.hpp>
-#include <xercesc/dom/impl/DOMAttrNSImpl.hpp>
 #include <xercesc/dom/impl/DOMAttrMapImpl.hpp>
+#include <xercesc/dom/impl/DOMAttrNSImpl.hpp>
 #include <xercesc/dom/impl/DOMCDATASectionImpl.hpp>
 #include <xercesc/dom/impl/DOMCommentImpl.hpp>
-#include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMElementNSImpl.hpp>
+#include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
 #include <xercesc/dom/impl/DOMTextImpl.hpp>
 
 // The DOM of a compact document made from its records with the node
@@ -57,8 +57,7 @@ struct CompactDomChild {
     xercesc::DOMChildNode* child;
 };
 
-template <class Node>
-CompactDomChild CompactDomChildOf(Node* node)
+template <class Node> CompactDomChild CompactDomChildOf(Node* node)
 {
     return { node, static_cast<xercesc::HasDOMNodeImpl*>(node)->getNodeImpl(),
         static_cast<xercesc::HasDOMChildImpl*>(node)->getChildNodeImpl() };
@@ -123,9 +122,8 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
             names[i].prefix = colon == std::u16string::npos ? std::u16string() : name.substr(0, colon);
             names[i].local = colon == std::u16string::npos ? name.c_str() : name.c_str() + colon + 1;
         }
-        const auto prefix = [&](std::uint32_t id) {
-            return names[id].prefix.empty() ? nullptr : names[id].prefix.c_str();
-        };
+        const auto prefix
+            = [&](std::uint32_t id) { return names[id].prefix.empty() ? nullptr : names[id].prefix.c_str(); };
 
         // Elements open; at the top the document takes nodes with its
         // checks (one root).
@@ -140,15 +138,16 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
         for (const Record& record : m_records) {
             switch (record.kind) {
             case Kind::Start: {
-                auto* element = new (document, xercesc::DOMMemoryManager::ELEMENT_NS_OBJECT) xercesc::DOMElementNSImpl(
-                    document, Name(record.space), prefix(record.name), names[record.name].local, Name(record.name));
+                auto* element = new (document, xercesc::DOMMemoryManager::ELEMENT_NS_OBJECT)
+                    xercesc::DOMElementNSImpl(document, Name(record.space), prefix(record.name),
+                        names[record.name].local, Name(record.name));
                 if (record.count > 0)
                     element->fAttributes->reserve(record.count);
                 for (std::uint32_t a = record.value; a < record.value + record.count; ++a) {
                     const Attribute& attribute = m_attributes[a];
-                    auto* node = new (document, xercesc::DOMMemoryManager::ATTR_NS_OBJECT) xercesc::DOMAttrNSImpl(
-                        document, Name(attribute.space), prefix(attribute.name), names[attribute.name].local,
-                        Name(attribute.name));
+                    auto* node = new (document, xercesc::DOMMemoryManager::ATTR_NS_OBJECT)
+                        xercesc::DOMAttrNSImpl(document, Name(attribute.space), prefix(attribute.name),
+                            names[attribute.name].local, Name(attribute.name));
                     // The value as one text child, as setValueFast gives it.
                     CompactDomParent value { &node->fParent };
                     value.Append(CompactDomChildOf(new (document, xercesc::DOMMemoryManager::TEXT_OBJECT)
@@ -172,7 +171,8 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
             case Kind::CData: {
                 const char16_t* text = Text(record.value);
                 append(CompactDomChildOf(new (document, xercesc::DOMMemoryManager::CDATA_SECTION_OBJECT)
-                        xercesc::DOMCDATASectionImpl(document, text, std::char_traits<char16_t>::length(text))));
+                        xercesc::DOMCDATASectionImpl(
+                            document, text, std::char_traits<char16_t>::length(text))));
                 break;
             }
             case Kind::Comment:

@@ -67,8 +67,8 @@ private:
         const char16_t* space = attribute->getNamespaceURI();
         const char16_t* local = attribute->getLocalName() ? attribute->getLocalName() : attribute->getName();
         for (const DirectPrinterRank& known : m_known) {
-            if (known.elementSpace == elementSpace && known.elementLocal == elementLocal && known.space == space
-                && known.local == local)
+            if (known.elementSpace == elementSpace && known.elementLocal == elementLocal
+                && known.space == space && known.local == local)
                 return known.rank;
         }
         const int rank = m_rank ? m_rank(element, attribute) : -1;
@@ -127,7 +127,8 @@ private:
 
 namespace {
 
-bool PrintWith(xercesc::DOMDocument* document, const XmlSchema::AttributeRank& rank, bool keepOrder, std::string& out)
+bool PrintWith(
+    xercesc::DOMDocument* document, const XmlSchema::AttributeRank& rank, bool keepOrder, std::string& out)
 {
     out.clear();
     if (!document || !document->getDocumentElement())

@@ -220,7 +220,8 @@ void XmlPrettyWriter::Declaration(const char16_t* version, bool standalone)
     m_out += "\" ?>";
 }
 
-int XmlPrettyWriter::StartTag(int level, const char16_t* qname, std::u16string_view prefix, const char16_t* uri)
+int XmlPrettyWriter::StartTag(
+    int level, const char16_t* qname, std::u16string_view prefix, const char16_t* uri)
 {
     if (level > MaxDepth)
         throw Refused();
@@ -250,8 +251,8 @@ int XmlPrettyWriter::StartTag(int level, const char16_t* qname, std::u16string_v
 void XmlPrettyWriter::EndStartTag(bool children)
 {
     if (!m_keepOrder)
-        std::stable_sort(
-            m_printed.begin(), m_printed.end(), [](const Printed& a, const Printed& b) { return a.rank < b.rank; });
+        std::stable_sort(m_printed.begin(), m_printed.end(),
+            [](const Printed& a, const Printed& b) { return a.rank < b.rank; });
     for (const Printed& printed : m_printed) {
         m_out += ' ';
         m_out.append(m_scratch, printed.start, printed.end - printed.start);

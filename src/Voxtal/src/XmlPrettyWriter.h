@@ -18,8 +18,7 @@ class XmlPrettyWriter {
 public:
     // Thrown for what would be printed differently or refused by Xerces:
     // characters XML 1.0 cannot carry, "]]>" inside CDATA, deep nesting.
-    struct Refused {
-    };
+    struct Refused { };
     // Deeper documents go to Xerces, whose printer recurses as well.
     static constexpr int MaxDepth = 1000;
 
@@ -38,8 +37,8 @@ public:
     // One attribute in the element's map order. rank() is asked only for
     // attributes that are not namespace declarations; negative sorts last.
     template <class Rank>
-    void Attribute(const char16_t* qname, const char16_t* uri, std::u16string_view prefix, std::u16string_view local,
-        const char16_t* value, Rank&& rank)
+    void Attribute(const char16_t* qname, const char16_t* uri, std::u16string_view prefix,
+        std::u16string_view local, const char16_t* value, Rank&& rank)
     {
         bool declaration = false;
         if (uri && Space(uri, xmlns)) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <string_view>
+#include <unicode/unistr.h>
 #include <utility>
 #include <vector>
-#include <unicode/unistr.h>
 #include <xercesc/dom/DOM.hpp>
 
 namespace Voxtal::XmlPrintedAttributes {
@@ -20,8 +20,9 @@ void PrintedAttributesElements(xercesc::DOMNode* top, std::vector<xercesc::DOMEl
     while (node) {
         if (node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
             out.push_back(static_cast<xercesc::DOMElement*>(node));
-        xercesc::DOMNode* child
-            = node->getNodeType() != xercesc::DOMNode::ENTITY_REFERENCE_NODE ? node->getFirstChild() : nullptr;
+        xercesc::DOMNode* child = node->getNodeType() != xercesc::DOMNode::ENTITY_REFERENCE_NODE
+            ? node->getFirstChild()
+            : nullptr;
         if (child) {
             node = child;
             continue;
@@ -111,7 +112,8 @@ namespace {
 
 // Every tag matched against its element and every attribute against the
 // element's map: for documents that bind prefixes below the root.
-bool PrintedAttributesReorderChecked(xercesc::DOMNode* root, std::string& text, const XmlSchema::AttributeRank& rank)
+bool PrintedAttributesReorderChecked(
+    xercesc::DOMNode* root, std::string& text, const XmlSchema::AttributeRank& rank)
 {
     std::vector<xercesc::DOMElement*> elements;
     PrintedAttributesElements(root, elements);
@@ -158,7 +160,8 @@ bool PrintedAttributesReorderChecked(xercesc::DOMNode* root, std::string& text, 
             size_t i = open + 1;
             while (i < in.size() && in[i] != ' ' && in[i] != '>' && in[i] != '/')
                 ++i;
-            if (next >= elements.size() || !PrintedAttributesSame(in.substr(open + 1, i - open - 1), elements[next]->getNodeName()))
+            if (next >= elements.size()
+                || !PrintedAttributesSame(in.substr(open + 1, i - open - 1), elements[next]->getNodeName()))
                 return false;
             xercesc::DOMElement* element = elements[next++];
             const size_t first = i;
@@ -197,7 +200,8 @@ bool PrintedAttributesReorderChecked(xercesc::DOMNode* root, std::string& text, 
                             known = &ranks.emplace_back(PrintedAttributesRanks { space, local, {} });
                     }
                     const char16_t* space = attribute->getNamespaceURI();
-                    const char16_t* local = attribute->getLocalName() ? attribute->getLocalName() : attribute->getName();
+                    const char16_t* local
+                        = attribute->getLocalName() ? attribute->getLocalName() : attribute->getName();
                     bool found = false;
                     for (const PrintedAttributesRanks::Known& entry : known->known) {
                         if (entry.space == space && entry.local == local) {
@@ -218,7 +222,8 @@ bool PrintedAttributesReorderChecked(xercesc::DOMNode* root, std::string& text, 
             }
             if (i >= in.size() || (in[i] != '>' && in[i] != '/'))
                 return false;
-            const auto byRank = [](const PrintedAttribute& a, const PrintedAttribute& b) { return a.rank < b.rank; };
+            const auto byRank
+                = [](const PrintedAttribute& a, const PrintedAttribute& b) { return a.rank < b.rank; };
             if (!std::is_sorted(attributes.begin(), attributes.end(), byRank)) {
                 std::stable_sort(attributes.begin(), attributes.end(), byRank);
                 patched.emplace_back(first, patches.size());
@@ -279,7 +284,8 @@ public:
                 first = i;
                 while (i < m_text.size() && m_text[i] == ' ') {
                     const size_t equals = m_text.find("=\"", i + 1);
-                    const size_t close = equals == std::string_view::npos ? equals : m_text.find('"', equals + 2);
+                    const size_t close
+                        = equals == std::string_view::npos ? equals : m_text.find('"', equals + 2);
                     if (close == std::string_view::npos)
                         return Fail();
                     i = close + 1;
@@ -317,7 +323,8 @@ private:
 // same namespace everywhere, so ranks are kept by printed names and the DOM
 // is read only for a pair of names not seen before. False when that does
 // not hold or a tag cannot be matched.
-bool PrintedAttributesReorderByNames(xercesc::DOMNode* root, std::string& text, const XmlSchema::AttributeRank& rank)
+bool PrintedAttributesReorderByNames(
+    xercesc::DOMNode* root, std::string& text, const XmlSchema::AttributeRank& rank)
 {
     const std::string_view in(text);
     struct Known {
@@ -335,8 +342,9 @@ bool PrintedAttributesReorderByNames(xercesc::DOMNode* root, std::string& text, 
     size_t walkedIndex = 0; // elements passed, walked included when it is one
     bool started = false;
     const auto advance = [&walked, root]() {
-        xercesc::DOMNode* child
-            = walked->getNodeType() != xercesc::DOMNode::ENTITY_REFERENCE_NODE ? walked->getFirstChild() : nullptr;
+        xercesc::DOMNode* child = walked->getNodeType() != xercesc::DOMNode::ENTITY_REFERENCE_NODE
+            ? walked->getFirstChild()
+            : nullptr;
         if (child) {
             walked = child;
             return;
@@ -420,7 +428,8 @@ bool PrintedAttributesReorderByNames(xercesc::DOMNode* root, std::string& text, 
             attributes.push_back({ attributeName, in.substr(start, close + 1 - start), order });
             i = close + 1;
         }
-        const auto byRank = [](const PrintedAttribute& a, const PrintedAttribute& b) { return a.rank < b.rank; };
+        const auto byRank
+            = [](const PrintedAttribute& a, const PrintedAttribute& b) { return a.rank < b.rank; };
         if (!std::is_sorted(attributes.begin(), attributes.end(), byRank)) {
             std::stable_sort(attributes.begin(), attributes.end(), byRank);
             patched.emplace_back(first, patches.size());
@@ -444,7 +453,8 @@ bool Reorder(xercesc::DOMNode* root, std::string& text, const XmlSchema::Attribu
 {
     if (!root || !rank)
         return false;
-    return PrintedAttributesReorderByNames(root, text, rank) || PrintedAttributesReorderChecked(root, text, rank);
+    return PrintedAttributesReorderByNames(root, text, rank)
+        || PrintedAttributesReorderChecked(root, text, rank);
 }
 
 } // namespace Voxtal::XmlPrintedAttributes

@@ -66,7 +66,8 @@ DOMElement* NewElement(DOMNode* node, const char16_t* name, const char16_t* name
 
 } // namespace
 
-DOMElement* XmlSchema::CreateElement(DOMNode* node, const char16_t* name, const char16_t* namespaceUri, bool append)
+DOMElement* XmlSchema::CreateElement(
+    DOMNode* node, const char16_t* name, const char16_t* namespaceUri, bool append)
 {
     DOMElement* element = NewElement(node, name, namespaceUri);
     if (element && append)
@@ -74,12 +75,14 @@ DOMElement* XmlSchema::CreateElement(DOMNode* node, const char16_t* name, const 
     return element;
 }
 
-DOMElement* XmlSchema::CreateElement(const Doc& doc, const char16_t* name, const char16_t* namespaceUri, bool append)
+DOMElement* XmlSchema::CreateElement(
+    const Doc& doc, const char16_t* name, const char16_t* namespaceUri, bool append)
 {
     return CreateElement(StartNode(doc), name, namespaceUri, append);
 }
 
-DOMElement* XmlSchema::CreateElement(DOMNode* node, const char16_t* name, const XPathVariables& bindings, bool append)
+DOMElement* XmlSchema::CreateElement(
+    DOMNode* node, const char16_t* name, const XPathVariables& bindings, bool append)
 {
     if (!node || IsEmptyString(name))
         return nullptr;
@@ -87,7 +90,8 @@ DOMElement* XmlSchema::CreateElement(DOMNode* node, const char16_t* name, const 
     return CreateElement(node, qname.QualifiedName, qname.NamespaceUri, append);
 }
 
-DOMElement* XmlSchema::CreateElement(const Doc& doc, const char16_t* name, const XPathVariables& bindings, bool append)
+DOMElement* XmlSchema::CreateElement(
+    const Doc& doc, const char16_t* name, const XPathVariables& bindings, bool append)
 {
     return CreateElement(StartNode(doc), name, bindings, append);
 }
@@ -281,7 +285,8 @@ bool XmlSchema::HasAttribute(DOMElement* element, const char16_t* name, const XP
     return HasAttribute(element, qname.QualifiedName, qname.NamespaceUri);
 }
 
-DOMAttr* XmlSchema::GetAttributeNode(DOMElement* element, const char16_t* name, const XPathVariables& bindings)
+DOMAttr* XmlSchema::GetAttributeNode(
+    DOMElement* element, const char16_t* name, const XPathVariables& bindings)
 {
     if (!element || IsEmptyString(name))
         return nullptr;

@@ -38,7 +38,8 @@ public:
     }
     StringBuffer Select(DOMElement* element) const override
     {
-        return XmlSchema::GetTextContent(XmlSchema::GetAttributeNode(element, m_name, m_namespaceUri), nullptr);
+        return XmlSchema::GetTextContent(
+            XmlSchema::GetAttributeNode(element, m_name, m_namespaceUri), nullptr);
     }
 
 private:
@@ -189,7 +190,8 @@ DOMElement* XmlSchema::FindElementWithAttributeValue(DOMElement* element, const 
         return nullptr;
     const XmlElementList candidates = GetElementsByTagName(element, tagName, bindings);
     for (int i = 0; i < *candidates.Count; ++i) {
-        if (CompareStringLiterals(GetAttribute(candidates[i], attributeName, bindings, nullptr), value, false))
+        if (CompareStringLiterals(
+                GetAttribute(candidates[i], attributeName, bindings, nullptr), value, false))
             return candidates[i];
     }
     return nullptr;
@@ -204,8 +206,8 @@ void XmlSchema::MapElementsByAttributeValue(const XPathExpression& expression, c
     }
 }
 
-void XmlSchema::MapElementsByAttributeValue(
-    const XmlElementList& list, const char16_t* attributeName, ElementMap& map, const XPathVariables& bindings)
+void XmlSchema::MapElementsByAttributeValue(const XmlElementList& list, const char16_t* attributeName,
+    ElementMap& map, const XPathVariables& bindings)
 {
     for (int i = 0; i < *list.Count; ++i)
         File(list[i], attributeName, map, bindings);

@@ -201,7 +201,8 @@ TEST_F(AddressTest, InterfaceChangesShowInTheNextAddress)
             const bool ok = file && std::fputs(text.c_str(), file) >= 0;
             return file && std::fclose(file) == 0 && ok;
         };
-        if (!write("/proc/self/setgroups", "deny") || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+        if (!write("/proc/self/setgroups", "deny")
+            || !write("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
             || !write("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
             _exit(77);
         const auto only = [](const Address& a, std::initializer_list<const char16_t*> expected) {

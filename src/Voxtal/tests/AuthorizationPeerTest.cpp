@@ -106,7 +106,8 @@ protected:
 TEST_F(AuthorizingServer, CurlDigestPassesTwoUrlsOnOneConnection)
 {
     EXPECT_EQ("hello /app/a|200\nhello /app/b|200\n",
-        Curl({ "--digest", "-u", "user:sec:ret", "-w", "|%{http_code}\n", base + "/app/a", base + "/app/b" }));
+        Curl(
+            { "--digest", "-u", "user:sec:ret", "-w", "|%{http_code}\n", base + "/app/a", base + "/app/b" }));
     EXPECT_EQ(1, connections.load());
     // Each URL had a challenge of its own.
     EXPECT_EQ(4, requests.load());
@@ -115,7 +116,8 @@ TEST_F(AuthorizingServer, CurlDigestPassesTwoUrlsOnOneConnection)
 
 TEST_F(AuthorizingServer, CurlWithAWrongPasswordGetsOne401WithAChallenge)
 {
-    const std::string out = Curl({ "--digest", "-u", "user:wrong", "-D", "-", "-o", "/dev/null", base + "/app/x" });
+    const std::string out
+        = Curl({ "--digest", "-u", "user:wrong", "-D", "-", "-o", "/dev/null", base + "/app/x" });
     EXPECT_EQ(0u, out.find("HTTP/1.1 401")) << out;
     EXPECT_NE(std::string::npos, out.find("WWW-Authenticate: Digest realm=\"R\"")) << out;
     EXPECT_EQ(2, requests.load());
@@ -146,11 +148,12 @@ TEST_F(AuthorizingServer, OurClientIsAskedOnceAndRenewsAStaleNonceUnasked)
     DigestAuthzPkg::SetNonceLifetime(1);
     ClientPtr client(new Client(true, nullptr, nullptr));
     std::atomic<int> asked { 0 };
-    client->CredentialsRequested.connect([&](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& password) {
-        ++asked;
-        user = u"user";
-        password = u"sec:ret";
-    });
+    client->CredentialsRequested.connect(
+        [&](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& password) {
+            ++asked;
+            user = u"user";
+            password = u"sec:ret";
+        });
     client->Connect(Text(base + "/").getTerminatedBuffer());
     ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
     for (int i = 0; i < 10; ++i) {
@@ -178,11 +181,12 @@ TEST_F(AuthorizingServer, OurClientWithAWrongPasswordStopsAfterOneAnswer)
 {
     ClientPtr client(new Client(true, nullptr, nullptr));
     std::atomic<int> asked { 0 };
-    client->CredentialsRequested.connect([&](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& password) {
-        ++asked;
-        user = u"user";
-        password = u"wrong";
-    });
+    client->CredentialsRequested.connect(
+        [&](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& password) {
+            ++asked;
+            user = u"user";
+            password = u"wrong";
+        });
     client->Connect(Text(base + "/").getTerminatedBuffer());
     ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
     MessagePtr m = Get(base + "/app/x");
@@ -206,15 +210,18 @@ TEST_F(AuthorizingServer, CurlBasicIsCheckedOnEveryRequest)
         { "other:sec:ret", "|401" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.expected, Curl({ "-u", c.credentials, "-w", "|%{http_code}", base + "/basic" })) << c.credentials;
+        EXPECT_EQ(c.expected, Curl({ "-u", c.credentials, "-w", "|%{http_code}", base + "/basic" }))
+            << c.credentials;
 
     // "us:sec:ret" is sent as a token ending in "==", which is read whole.
     EXPECT_EQ("basic us|200", Curl({ "-u", "us:sec:ret", "-w", "|%{http_code}", base + "/basic" }));
-    EXPECT_EQ("basic us|200", Curl({ "-H", "Authorization: Basic dXM6c2VjOnJldA==", "-w", "|%{http_code}",
-                                  base + "/basic" }));
+    EXPECT_EQ("basic us|200",
+        Curl({ "-H", "Authorization: Basic dXM6c2VjOnJldA==", "-w", "|%{http_code}", base + "/basic" }));
     // Cut at its padding, or padded where none belongs, it is no token.
-    EXPECT_EQ("|401", Curl({ "-H", "Authorization: Basic dXM6c2VjOnJldA", "-w", "|%{http_code}", base + "/basic" }));
-    EXPECT_EQ("|401", Curl({ "-H", "Authorization: Basic dXNlcjpzZWM6cmV0=", "-w", "|%{http_code}", base + "/basic" }));
+    EXPECT_EQ("|401",
+        Curl({ "-H", "Authorization: Basic dXM6c2VjOnJldA", "-w", "|%{http_code}", base + "/basic" }));
+    EXPECT_EQ("|401",
+        Curl({ "-H", "Authorization: Basic dXNlcjpzZWM6cmV0=", "-w", "|%{http_code}", base + "/basic" }));
     const std::string challenge = Curl({ "-D", "-", "-o", "/dev/null", base + "/basic" });
     EXPECT_NE(std::string::npos, challenge.find("WWW-Authenticate: Basic realm=\"R\"")) << challenge;
 }
@@ -260,14 +267,16 @@ protected:
     void SetUp() override
     {
         int port = 0;
-        ASSERT_TRUE(StartPythonPeer(peer, TempDir() + "/digest-server.py", PythonHttpScript(kDigestPrelude, kDigestHandler), port));
+        ASSERT_TRUE(StartPythonPeer(
+            peer, TempDir() + "/digest-server.py", PythonHttpScript(kDigestPrelude, kDigestHandler), port));
         base = "http://127.0.0.1:" + std::to_string(port);
         client.reset(new Client(true, nullptr, nullptr));
-        client->CredentialsRequested.connect([this](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& password) {
-            ++asked;
-            user = u"me";
-            password = u"pw";
-        });
+        client->CredentialsRequested.connect(
+            [this](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& password) {
+                ++asked;
+                user = u"me";
+                password = u"pw";
+            });
         client->Connect(Text(base + "/").getTerminatedBuffer());
         ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));
     }

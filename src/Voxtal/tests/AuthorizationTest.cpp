@@ -40,7 +40,8 @@ TEST(DigestResponse, MatchesTheWorkedExampleOfRfc2617)
             u"dcd98b7102dd2f0e8b11d0f600bfb0c093", u"00000001", u"0a4f113b", u"Mufasa", u"Circle Of Life")));
     EXPECT_EQ("d41d8cd98f00b204e9800998ecf8427e", Utf8(DigestAuthzPkg::H(u"")));
     // UTF-8 bytes, not UTF-16 units.
-    EXPECT_EQ(Utf8(MD5(reinterpret_cast<const unsigned char*>("\xc3\xa9"), 0, 2)), Utf8(DigestAuthzPkg::H(u"\u00e9")));
+    EXPECT_EQ(Utf8(MD5(reinterpret_cast<const unsigned char*>("\xc3\xa9"), 0, 2)),
+        Utf8(DigestAuthzPkg::H(u"\u00e9")));
 }
 
 TEST(ParseParams, ReadsHeaderParameters)
@@ -51,7 +52,8 @@ TEST(ParseParams, ReadsHeaderParameters)
         std::vector<std::pair<const char16_t*, std::string>> values;
     };
     const std::vector<Case> cases = {
-        { u"Digest realm=\"a, b c\", nonce=\"n\"", { { u"realm", "a, b c" }, { u"Digest", "" }, { u"nonce", "n" } } },
+        { u"Digest realm=\"a, b c\", nonce=\"n\"",
+            { { u"realm", "a, b c" }, { u"Digest", "" }, { u"nonce", "n" } } },
         { u"x=, y=2", { { u"x", "" }, { u"y", "2" } } },
         { u"a=\"p\\\"q\"", { { u"a", "p\\q" } } },
         { u"a=1, a=2", { { u"a", "1" } } },
@@ -98,19 +100,19 @@ TEST(BasicToken, DecodesStrictlyAndSplitsAtTheFirstColon)
         std::string password;
     };
     const std::vector<Case> cases = {
-        { "dXNlcjpwYXNz", true, "user", "pass" },          // user:pass
-        { "dXNlcjpwdw==", true, "user", "pw" },            // ends in "="
-        { "dXNlcjpwdzE=", true, "user", "pw1" },           // one "="
-        { "dXNlcjphOmI6Yw==", true, "user", "a:b:c" },     // ":" in the password
-        { "OnB3", true, "", "pw" },                        // ":pw"
-        { "dXNlcjpwdw", false, "", "" },                   // padding missing
-        { "dXNlcjpwdw=", false, "", "" },                  // length not a multiple of 4
-        { "dXNlcjpwdx==", false, "", "" },                 // hidden bits set
-        { "dXNl cjpw", false, "", "" },                    // a blank inside
-        { "dXNlcg==", false, "", "" },                     // "user": no colon
-        { "dXNlcjpw\xc3\xa9", false, "", "" },             // outside the alphabet
-        { "AHU6cA==", false, "", "" },                     // a NUL byte
-        { "/zpw", false, "", "" },                         // not UTF-8
+        { "dXNlcjpwYXNz", true, "user", "pass" }, // user:pass
+        { "dXNlcjpwdw==", true, "user", "pw" }, // ends in "="
+        { "dXNlcjpwdzE=", true, "user", "pw1" }, // one "="
+        { "dXNlcjphOmI6Yw==", true, "user", "a:b:c" }, // ":" in the password
+        { "OnB3", true, "", "pw" }, // ":pw"
+        { "dXNlcjpwdw", false, "", "" }, // padding missing
+        { "dXNlcjpwdw=", false, "", "" }, // length not a multiple of 4
+        { "dXNlcjpwdx==", false, "", "" }, // hidden bits set
+        { "dXNl cjpw", false, "", "" }, // a blank inside
+        { "dXNlcg==", false, "", "" }, // "user": no colon
+        { "dXNlcjpw\xc3\xa9", false, "", "" }, // outside the alphabet
+        { "AHU6cA==", false, "", "" }, // a NUL byte
+        { "/zpw", false, "", "" }, // not UTF-8
         { "", false, "", "" },
         { "====", false, "", "" },
     };
@@ -152,11 +154,12 @@ protected:
     void SetUp() override
     {
         server.reset(new Server(true, nullptr, nullptr));
-        server->Authenticate.connect([this](ServerPtr&, ClientPtr& client, MessagePtr& message, bool& accepted) {
-            ++asked;
-            lastUser = Utf8(client->Authorization->UserName());
-            accepted = lastUser == "user" && client->Authorization->Validate(message, u"secret");
-        });
+        server->Authenticate.connect(
+            [this](ServerPtr&, ClientPtr& client, MessagePtr& message, bool& accepted) {
+                ++asked;
+                lastUser = Utf8(client->Authorization->UserName());
+                accepted = lastUser == "user" && client->Authorization->Validate(message, u"secret");
+            });
         connection = Connection();
     }
     void TearDown() override { DigestAuthzPkg::SetNonceLifetime(300); }
@@ -187,8 +190,8 @@ protected:
         char nc[16];
         std::snprintf(nc, sizeof nc, "%08x", count);
         const std::string nonce = Param(challenge, u"nonce");
-        const std::string response = Utf8(DigestAuthzPkg::ComputeResponse(u"R", Methods::GET, Text(uri), Text(nonce),
-            Text(nc), u"c0ffee", Text(user), Text(password)));
+        const std::string response = Utf8(DigestAuthzPkg::ComputeResponse(
+            u"R", Methods::GET, Text(uri), Text(nonce), Text(nc), u"c0ffee", Text(user), Text(password)));
         return "Digest username=\"" + user + "\", realm=\"R\", nonce=\"" + nonce + "\", uri=\"" + uri
             + "\", qop=auth, nc=" + nc + ", cnonce=\"c0ffee\", response=\"" + response + "\", algorithm=MD5";
     }
@@ -243,10 +246,12 @@ TEST_F(DigestServerSide, RefusesReplaysAndForeignAnswersWithAFreshChallenge)
         bool slotAsked;
     };
     const std::vector<Case> refused = {
-        { "nc 5 first", [](const Params& p) { return Answer(p, "/dir/index.html", 5); }, u"/dir/index.html", false },
+        { "nc 5 first", [](const Params& p) { return Answer(p, "/dir/index.html", 5); }, u"/dir/index.html",
+            false },
         { "nonce of another connection", [&](const Params&) { return Answer(foreign, "/dir/index.html", 1); },
             u"/dir/index.html", false },
-        { "uri of another target", [](const Params& p) { return Answer(p, "/dir/index.html", 1); }, u"/other", false },
+        { "uri of another target", [](const Params& p) { return Answer(p, "/dir/index.html", 1); }, u"/other",
+            false },
         { "wrong password", [](const Params& p) { return Answer(p, "/dir/index.html", 1, "guess"); },
             u"/dir/index.html", true },
         { "nc zz",
@@ -255,8 +260,8 @@ TEST_F(DigestServerSide, RefusesReplaysAndForeignAnswersWithAFreshChallenge)
                 return a.replace(a.find("nc=00000001"), 11, "nc=zz");
             },
             u"/dir/index.html", false },
-        { "Basic instead", [](const Params&) { return std::string("Basic dXNlcjpzZWNyZXQ="); }, u"/dir/index.html",
-            false },
+        { "Basic instead", [](const Params&) { return std::string("Basic dXNlcjpzZWNyZXQ="); },
+            u"/dir/index.html", false },
     };
     for (const Case& c : refused) {
         ClientPtr fresh = Connection();
@@ -324,10 +329,13 @@ TEST_F(DigestServerSide, HostileAnswersAreRefusedQuietly)
     const BasicAuthzPkg::Params challenge = Challenged(connection);
     const std::string nonce = Param(challenge, u"nonce");
     const std::vector<std::string> hostile = {
-        "Digest nonce=\"" + nonce + "\", username=\"us\\\"er name\", uri=\"/dir/index.html\", nc=00000001, "
-            "qop=auth, cnonce=\"x\", response=\"" + std::string(50 * 1024, 'f') + "\"",
+        "Digest nonce=\"" + nonce
+            + "\", username=\"us\\\"er name\", uri=\"/dir/index.html\", nc=00000001, "
+              "qop=auth, cnonce=\"x\", response=\""
+            + std::string(50 * 1024, 'f') + "\"",
         "Digest nonce=\"" + nonce + "\", nc=\"00000001",
-        "Digest nonce=\"" + nonce + "\", nc=100000001, uri=\"/dir/index.html\", qop=auth, username=u, cnonce=c, response=r",
+        "Digest nonce=\"" + nonce
+            + "\", nc=100000001, uri=\"/dir/index.html\", qop=auth, username=u, cnonce=c, response=r",
         "Digest",
         "Digest " + std::string(100, ','),
     };
@@ -366,10 +374,11 @@ TEST_F(DigestServerSide, AFailedCheckLeavesNoClaimedNameOnTheConnection)
     // Digest: the package stays (it holds the nonce) without the claimed name.
     ClientPtr digest = Connection();
     const BasicAuthzPkg::Params challenge = Challenged(digest);
-    ASSERT_TRUE(digest->Authorized(Request(u"/dir/index.html", Answer(challenge, "/dir/index.html", 1)), u"R",
-        u"/dir", false));
-    EXPECT_FALSE(digest->Authorized(Request(u"/dir/index.html", Answer(challenge, "/dir/index.html", 2, "guess", "admin")),
-        u"R", u"/dir", false));
+    ASSERT_TRUE(digest->Authorized(
+        Request(u"/dir/index.html", Answer(challenge, "/dir/index.html", 1)), u"R", u"/dir", false));
+    EXPECT_FALSE(digest->Authorized(
+        Request(u"/dir/index.html", Answer(challenge, "/dir/index.html", 2, "guess", "admin")), u"R", u"/dir",
+        false));
     EXPECT_EQ("admin", lastUser);
     ASSERT_TRUE(digest->Authorization);
     EXPECT_EQ("", Utf8(digest->Authorization->UserName()));
@@ -383,11 +392,12 @@ protected:
     void SetUp() override
     {
         client.reset(new Client(true, nullptr, nullptr));
-        client->CredentialsRequested.connect([this](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& pass) {
-            ++asked;
-            user = Text(givenUser);
-            pass = u"secret";
-        });
+        client->CredentialsRequested.connect(
+            [this](ClientPtr&, MessagePtr&, StringBuffer& user, StringBuffer& pass) {
+                ++asked;
+                user = Text(givenUser);
+                pass = u"secret";
+            });
     }
     static MessagePtr Unauthorized(const MessagePtr& message, const std::string& challenge)
     {
@@ -406,7 +416,8 @@ protected:
     }
     BasicAuthzPkg::Params Sent(const MessagePtr& message)
     {
-        boost::shared_ptr<DigestAuthzPkg> digest = boost::dynamic_pointer_cast<DigestAuthzPkg>(client->Authorization);
+        boost::shared_ptr<DigestAuthzPkg> digest
+            = boost::dynamic_pointer_cast<DigestAuthzPkg>(client->Authorization);
         EXPECT_TRUE(digest);
         if (digest)
             digest->AddAuthorization(message);
@@ -432,8 +443,8 @@ TEST_F(DigestClientSide, AnswersOnceAndNumbersEveryRequest)
     EXPECT_EQ("00000001", Param(sent, u"nc"));
     EXPECT_EQ("/dir/index.html?x=1", Param(sent, u"uri"));
     EXPECT_EQ("o", Param(sent, u"opaque"));
-    EXPECT_EQ(Utf8(DigestAuthzPkg::ComputeResponse(u"R", Methods::GET, u"/dir/index.html?x=1", u"n1", u"00000001",
-                  Text(Param(sent, u"cnonce")), u"user", u"secret")),
+    EXPECT_EQ(Utf8(DigestAuthzPkg::ComputeResponse(u"R", Methods::GET, u"/dir/index.html?x=1", u"n1",
+                  u"00000001", Text(Param(sent, u"cnonce")), u"user", u"secret")),
         Param(sent, u"response"));
     MessagePtr second = Get();
     EXPECT_EQ("00000002", Param(Sent(second), u"nc"));
@@ -457,8 +468,9 @@ TEST_F(DigestClientSide, LeavesWhatItCannotAnswerToTheApplication)
     EXPECT_FALSE(client->Authorized(Unauthorized(Get(), "")));
     EXPECT_FALSE(client->Authorized(Unauthorized(Get(), "Basic realm=\"R\"")));
     EXPECT_FALSE(client->Authorization);
-    EXPECT_FALSE(client->Authorized(Unauthorized(Get(), "Digest realm=\"R\", nonce=\"n\"")));   // no qop auth
-    EXPECT_FALSE(client->Authorized(Unauthorized(Get(), "Digest realm=\"R\", qop=auth, nonce=\"n\", algorithm=SHA-256")));
+    EXPECT_FALSE(client->Authorized(Unauthorized(Get(), "Digest realm=\"R\", nonce=\"n\""))); // no qop auth
+    EXPECT_FALSE(client->Authorized(
+        Unauthorized(Get(), "Digest realm=\"R\", qop=auth, nonce=\"n\", algorithm=SHA-256")));
     EXPECT_EQ(0, asked);
     givenUser = "";
     EXPECT_FALSE(client->Authorized(Unauthorized(Get(), kChallenge)));

@@ -98,11 +98,13 @@ protected:
         const QString root = nginx.documentRoot();
         QDir().mkpath(root + QStringLiteral("/ssi"));
         if (!WriteFile(root + QStringLiteral("/hello.txt"), "hello")
-            || !WriteFile(root + QStringLiteral("/ssi/page.html"), "chunked <!--# echo var=\"ssi_missing\" default=\"answer\" -->"))
+            || !WriteFile(root + QStringLiteral("/ssi/page.html"),
+                "chunked <!--# echo var=\"ssi_missing\" default=\"answer\" -->"))
             return ::testing::AssertionFailure() << "cannot write the documents";
-        nginx.setServerDirectives(QStringLiteral("        location = /post { return 200 \"posted\"; }\n"
-                                                 "        location /ssi/ { ssi on; }\n"
-                                                 "        location = /close { keepalive_timeout 0; return 200 \"closing\"; }\n")
+        nginx.setServerDirectives(
+            QStringLiteral("        location = /post { return 200 \"posted\"; }\n"
+                           "        location /ssi/ { ssi on; }\n"
+                           "        location = /close { keepalive_timeout 0; return 200 \"closing\"; }\n")
             + extra);
         if (!nginx.start())
             return ::testing::AssertionFailure() << nginx.errorString().toStdString();
@@ -161,8 +163,8 @@ TEST_F(ClientNginx, GetPostChunkedAndMissingOnOneConnection)
     EXPECT_EQ("200 hello", Exchange(Request(Methods::GET, "/hello.txt")));
     MessagePtr post = Request(Methods::POST, "/post");
     const std::string body(100000, 'p');
-    post->Request->Content.reset(new Content(reinterpret_cast<const unsigned char*>(body.data()),
-        static_cast<int>(body.size())));
+    post->Request->Content.reset(
+        new Content(reinterpret_cast<const unsigned char*>(body.data()), static_cast<int>(body.size())));
     EXPECT_EQ("200 posted", Exchange(post));
     MessagePtr chunked = Request(Methods::GET, "/ssi/page.html");
     EXPECT_EQ("200 chunked answer", Exchange(chunked));
@@ -171,7 +173,7 @@ TEST_F(ClientNginx, GetPostChunkedAndMissingOnOneConnection)
     EXPECT_EQ(0u, Exchange(missing).find("404 "));
     EXPECT_TRUE(missing->Failure());
     // All of it over the first connection.
-    EXPECT_EQ(std::vector<int>{}, States());
+    EXPECT_EQ(std::vector<int> {}, States());
 }
 
 TEST_F(ClientNginx, ThePeersCloseReconnectsWithTheQueueKept)

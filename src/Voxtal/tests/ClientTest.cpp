@@ -116,13 +116,13 @@ TEST_F(ConnectedClient, SendWritesHostAndLengthHeaders)
         bool type;
     };
     const Case cases[] = {
-        {Methods::GET, u"http://h/x", nullptr, "h:80", nullptr, false},
-        {Methods::GET, u"https://h/x", nullptr, "h:443", nullptr, false},
-        {Methods::GET, u"http://h:8080/x?q=1", nullptr, "h:8080", nullptr, false},
-        {Methods::POST, u"http://h/x", nullptr, "h:80", "0", false},
-        {Methods::PUT, u"http://h/x", "", "h:80", "0", true},
-        {Methods::POST, u"http://h/x", "hello", "h:80", "5", true},
-        {Methods::DELETE, u"http://h/x", "hello", "h:80", nullptr, true}, // typed by the writer
+        { Methods::GET, u"http://h/x", nullptr, "h:80", nullptr, false },
+        { Methods::GET, u"https://h/x", nullptr, "h:443", nullptr, false },
+        { Methods::GET, u"http://h:8080/x?q=1", nullptr, "h:8080", nullptr, false },
+        { Methods::POST, u"http://h/x", nullptr, "h:80", "0", false },
+        { Methods::PUT, u"http://h/x", "", "h:80", "0", true },
+        { Methods::POST, u"http://h/x", "hello", "h:80", "5", true },
+        { Methods::DELETE, u"http://h/x", "hello", "h:80", nullptr, true }, // typed by the writer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(StringBuffer(c.url)) + " " + std::to_string(c.method));
@@ -170,7 +170,7 @@ TEST_F(ConnectedClient, AbortNotifiesQueuedMessagesOnceInOrder)
     int changes = 0;
     client->StateChanged.connect([&](ClientPtr&) { ++changes; });
     client->Abort(false);
-    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(seen, (std::vector<int> { 0, 1, 2 }));
     EXPECT_EQ(client->State, ClientStates::Disconnected);
     EXPECT_EQ(changes, 1);
     // Nothing is left to notify a second time.
@@ -221,7 +221,7 @@ TEST_F(ConnectedClient, DisconnectWithSlotRemovalKeepsHeadersAndResponseSent)
 
 TEST(Client, ConnectWithBadUrlsDoesNotCrash)
 {
-    for (const char16_t* url : {static_cast<const char16_t*>(nullptr), u"", u"http://h:99999", u"::::"}) {
+    for (const char16_t* url : { static_cast<const char16_t*>(nullptr), u"", u"http://h:99999", u"::::" }) {
         ClientPtr client(new Client(true, nullptr, nullptr));
         std::atomic<int> changes { 0 };
         client->StateChanged.connect([&](ClientPtr&) { ++changes; });
@@ -257,9 +257,10 @@ TEST(Client, BlockUntilDisconnectedJoinsTheDaemon)
     ASSERT_EQ(::connect(queued, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     ClientPtr client(new Client(true, nullptr, nullptr));
-    client->Connect(StringBuffer(("http://127.0.0.1:" + std::to_string(port) + "/").c_str()).getTerminatedBuffer());
+    client->Connect(
+        StringBuffer(("http://127.0.0.1:" + std::to_string(port) + "/").c_str()).getTerminatedBuffer());
     // Connecting and nothing to make it connect: the wait times out.
-    for (double seconds : {std::nan(""), -5.0, 0.0})
+    for (double seconds : { std::nan(""), -5.0, 0.0 })
         EXPECT_EQ(client->BlockUntil(ClientStates::Connected, seconds), ClientStates::Connecting);
     client->Disconnect(false);
     EXPECT_EQ(client->BlockUntilCheck(ClientStates::Connected), -1);
@@ -286,7 +287,8 @@ TEST(Client, ATlsConnectionIsNotConnectedForItsWaitersBeforeItsHandshake)
     ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
     ClientPtr client(new Client(true, nullptr, nullptr));
     client->Connect(
-        StringBuffer(("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/").c_str()).getTerminatedBuffer());
+        StringBuffer(("https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/").c_str())
+            .getTerminatedBuffer());
     // The socket connects (the kernel accepts for the silent listener).
     for (int wait = 0; wait < 2000 && client->State != ClientStates::Connected; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -343,8 +345,8 @@ TEST(ClientCollection, RemoveAtOutsideChangesNothing)
 
 TEST(ClientParseData, StatesAndReset)
 {
-    const char* names[] = {"Waiting", "ReadingHeaders", "ReadingContent", "##invalid value##",
-        "##invalid value##", "##invalid value##", "SendingContent", "##invalid value##"};
+    const char* names[] = { "Waiting", "ReadingHeaders", "ReadingContent", "##invalid value##",
+        "##invalid value##", "##invalid value##", "SendingContent", "##invalid value##" };
     for (int state = 0; state < 8; ++state)
         EXPECT_EQ(Utf8(StringBuffer(Client::ParseData::States::ToString(state))), names[state]) << state;
     EXPECT_EQ(Utf8(StringBuffer(Client::ParseData::States::ToString(-1))), "##invalid value##");

@@ -5,12 +5,12 @@
 #include "HttpTestSupport.h"
 #include "PythonHttpServer.h"
 
+#include "LoopbackConnect.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
 #include "Voxtal/Content.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
-#include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -64,7 +64,10 @@ struct Started {
         boost::unique_lock<boost::recursive_mutex> lock(server->Mutex());
         return server->Clients.Count;
     }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     ServerPtr server;
     int port = 0;

@@ -6,12 +6,12 @@
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -95,24 +95,25 @@ TEST(Daemon, TableKeepsSocketEntriesFirstAndOrder)
         int sockets;
     };
     const std::vector<Case> cases = {
-        {"includes in order", {{'i', 0, 0}, {'i', 1, 0}, {'i', 2, 0}}, "A- B- C-", 0},
-        {"socket moves an entry to the front",
-            {{'i', 0, 0}, {'i', 1, 0}, {'i', 2, 0}, {'s', 2, 7}}, "C7 A- B-", 1},
-        {"sockets keep the order they came in",
-            {{'i', 0, 0}, {'i', 1, 0}, {'i', 2, 0}, {'i', 3, 0}, {'s', 3, 7}, {'s', 1, 8}},
-            "D7 B8 A- C-", 2},
-        {"a new socket value stays in place",
-            {{'i', 0, 0}, {'i', 1, 0}, {'s', 0, 7}, {'s', 1, 8}, {'s', 0, 9}}, "A9 B8", 2},
-        {"losing the socket moves to the end",
-            {{'i', 0, 0}, {'i', 1, 0}, {'i', 2, 0}, {'i', 3, 0}, {'s', 0, 7}, {'s', 1, 8}, {'s', 2, 9},
-                {'s', 0, -1}},
-            "B8 C9 D- A-", 2},
-        {"-1 without a socket changes nothing", {{'i', 0, 0}, {'i', 1, 0}, {'s', 0, -1}}, "A- B-", 0},
-        {"an unknown client changes nothing", {{'i', 0, 0}, {'s', 4, 7}}, "A-", 0},
-        {"exclude keeps the others' order",
-            {{'i', 0, 0}, {'i', 1, 0}, {'i', 2, 0}, {'i', 3, 0}, {'i', 4, 0}, {'s', 1, 8}, {'s', 3, 7},
-                {'x', 1, 0}, {'x', 4, 0}},
-            "D7 A- C-", 1},
+        { "includes in order", { { 'i', 0, 0 }, { 'i', 1, 0 }, { 'i', 2, 0 } }, "A- B- C-", 0 },
+        { "socket moves an entry to the front",
+            { { 'i', 0, 0 }, { 'i', 1, 0 }, { 'i', 2, 0 }, { 's', 2, 7 } }, "C7 A- B-", 1 },
+        { "sockets keep the order they came in",
+            { { 'i', 0, 0 }, { 'i', 1, 0 }, { 'i', 2, 0 }, { 'i', 3, 0 }, { 's', 3, 7 }, { 's', 1, 8 } },
+            "D7 B8 A- C-", 2 },
+        { "a new socket value stays in place",
+            { { 'i', 0, 0 }, { 'i', 1, 0 }, { 's', 0, 7 }, { 's', 1, 8 }, { 's', 0, 9 } }, "A9 B8", 2 },
+        { "losing the socket moves to the end",
+            { { 'i', 0, 0 }, { 'i', 1, 0 }, { 'i', 2, 0 }, { 'i', 3, 0 }, { 's', 0, 7 }, { 's', 1, 8 },
+                { 's', 2, 9 }, { 's', 0, -1 } },
+            "B8 C9 D- A-", 2 },
+        { "-1 without a socket changes nothing", { { 'i', 0, 0 }, { 'i', 1, 0 }, { 's', 0, -1 } }, "A- B-",
+            0 },
+        { "an unknown client changes nothing", { { 'i', 0, 0 }, { 's', 4, 7 } }, "A-", 0 },
+        { "exclude keeps the others' order",
+            { { 'i', 0, 0 }, { 'i', 1, 0 }, { 'i', 2, 0 }, { 'i', 3, 0 }, { 'i', 4, 0 }, { 's', 1, 8 },
+                { 's', 3, 7 }, { 'x', 1, 0 }, { 'x', 4, 0 } },
+            "D7 A- C-", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,16 +240,16 @@ TEST(Daemon, IsTimeToProcess)
         bool expected;
     };
     const Case cases[] = {
-        {10, 0, 10, 0, true},
-        {10, 5, 10, 6, false},
-        {10, 6, 10, 5, true},
-        {11, 0, 10, 999999999, true},
-        {10, 999999999, 11, 0, false},
+        { 10, 0, 10, 0, true },
+        { 10, 5, 10, 6, false },
+        { 10, 6, 10, 5, true },
+        { 11, 0, 10, 999999999, true },
+        { 10, 999999999, 11, 0, false },
     };
     Daemon daemon;
     for (const Case& c : cases) {
-        boost::xtime now{c.nowSec, static_cast<boost::xtime::xtime_nsec_t>(c.nowNsec)};
-        boost::xtime due{c.dueSec, static_cast<boost::xtime::xtime_nsec_t>(c.dueNsec)};
+        boost::xtime now { c.nowSec, static_cast<boost::xtime::xtime_nsec_t>(c.nowNsec) };
+        boost::xtime due { c.dueSec, static_cast<boost::xtime::xtime_nsec_t>(c.dueNsec) };
         EXPECT_EQ(daemon.IsTimeToProcess(now, due), c.expected) << c.nowSec << "." << c.nowNsec;
     }
 }
@@ -274,7 +275,7 @@ TEST(Daemon, LockClientsPacksLiveClients)
 TEST(DaemonThread, StartReturnsWithTheThreadRunningAndAbortEndsIt)
 {
     // Start sleeps 20 ms in the new thread, so the thousand run side by side.
-    std::atomic<int> notRunning{0}, notEnded{0};
+    std::atomic<int> notRunning { 0 }, notEnded { 0 };
     std::vector<std::thread> starters;
     for (int t = 0; t < 8; ++t)
         starters.emplace_back([&]() {
@@ -351,7 +352,7 @@ TEST(DaemonThread, WatchesDescriptorsAboveTheSelectLimit)
 
     DaemonPtr daemon = NewDaemon();
     ClientPtr client = NewClient();
-    std::atomic<int> ticks{0};
+    std::atomic<int> ticks { 0 };
     client->Tick.connect([&ticks](ClientPtr&) { ++ticks; });
     daemon->Include(client);
     daemon->SetSocket(client, high);

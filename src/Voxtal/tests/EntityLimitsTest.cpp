@@ -72,7 +72,8 @@ const HostileCase kHostile[] = {
     { "in attribute values",
         [] {
             return Rdf(BigEntity(), "t",
-                Repeat("<dc:subject rdf:resource='urn:&big;'/>", 20) + Repeat("<dc:creator dc:n='&big;&big;'/>", 4000));
+                Repeat("<dc:subject rdf:resource='urn:&big;'/>", 20)
+                    + Repeat("<dc:creator dc:n='&big;&big;'/>", 4000));
         } },
     // A billion laughs: each level ten times the one below.
     { "nested",
@@ -86,19 +87,21 @@ const HostileCase kHostile[] = {
         } },
     // A reference built from character references in the value.
     { "made by character references",
-        [] { return Rdf(BigEntity() + "<!ENTITY hidden '&#38;big;&#x26;big;'>", Repeat("&hidden;", 4000)); } },
+        [] {
+            return Rdf(BigEntity() + "<!ENTITY hidden '&#38;big;&#x26;big;'>", Repeat("&hidden;", 4000));
+        } },
     // Declared through a parameter entity.
     { "parameter entity",
         [] { return Rdf("<!ENTITY % decl \"" + BigEntity() + "\">%decl;", Repeat("&big;", 8000)); } },
     // Attribute defaults copied into every element.
     { "attribute defaults",
         [] {
-            return Rdf(BigEntity() + "<!ATTLIST dc:creator dc:n CDATA '&big;'>", "t", Repeat("<dc:creator/>", 8000));
+            return Rdf(
+                BigEntity() + "<!ATTLIST dc:creator dc:n CDATA '&big;'>", "t", Repeat("<dc:creator/>", 8000));
         } },
     { "UTF-16", [] { return Utf16(Rdf(BigEntity(), Repeat("&big;", 8000))); } },
     // External entities are never read, whatever they name.
-    { "external",
-        [] { return Rdf("<!ENTITY ext SYSTEM 'file:///etc/passwd'>", Repeat("&ext;", 1000)); } },
+    { "external", [] { return Rdf("<!ENTITY ext SYSTEM 'file:///etc/passwd'>", Repeat("&ext;", 1000)); } },
 };
 
 struct EntityReader {
@@ -118,14 +121,17 @@ std::u16string Wide(const std::string& path)
 }
 
 const EntityReader kReaders[] = {
-    { "document from bytes", [](const std::string& d, const std::string&) { return bool(XmlSchema::NewDoc(EntityBytes(d))); } },
+    { "document from bytes",
+        [](const std::string& d, const std::string&) { return bool(XmlSchema::NewDoc(EntityBytes(d))); } },
     { "document from text",
         [](const std::string& d, const std::string&) {
             const Voxtal::StringBuffer text = Voxtal::UTF8to16(d.data(), 0, static_cast<int>(d.size()));
             return !text.isEmpty() && bool(XmlSchema::NewDoc(static_cast<const char16_t*>(text)));
         } },
     { "document from file",
-        [](const std::string&, const std::string& p) { return bool(XmlSchema::DocFromFile(Wide(p).c_str())); } },
+        [](const std::string&, const std::string& p) {
+            return bool(XmlSchema::DocFromFile(Wide(p).c_str()));
+        } },
     { "RDF from file",
         [](const std::string&, const std::string& p) {
             return bool(Graph::FromFile(Wide(p).c_str(), Graph::SerializationFormats::RdfXml));
@@ -151,7 +157,8 @@ std::string WriteTemporary(const std::string& document)
     const int fd = ::mkstemp(path.data());
     if (fd < 0)
         return {};
-    const bool written = ::write(fd, document.data(), document.size()) == static_cast<ssize_t>(document.size());
+    const bool written
+        = ::write(fd, document.data(), document.size()) == static_cast<ssize_t>(document.size());
     ::close(fd);
     return written ? path : std::string();
 }
@@ -192,7 +199,8 @@ TEST(EntityLimitsTest, ModestEntitiesStillRead)
 {
     Voxtal::Globals globals;
     const std::string subset = "<!ENTITY org 'Orvan Schools'><!ENTITY both '&org; &amp; friends'>"
-                               "<!ENTITY mid '" + std::string(500 * 1024, 'm') + "'>";
+                               "<!ENTITY mid '"
+        + std::string(500 * 1024, 'm') + "'>";
     const std::string document = Rdf(subset, "&both; " + Repeat("&mid;", 20));
     const std::string path = WriteTemporary(document);
     ASSERT_FALSE(path.empty());
@@ -214,7 +222,8 @@ TEST(EntityLimitsTest, ModestEntitiesStillRead)
 TEST(EntityLimitsTest, OneEntityOverTheLimitIsRefusedEvenOnce)
 {
     Voxtal::Globals globals;
-    const std::string half = "<!ENTITY half '" + std::string(600 * 1024, 'h') + "'><!ENTITY whole '&half;&half;'>";
+    const std::string half
+        = "<!ENTITY half '" + std::string(600 * 1024, 'h') + "'><!ENTITY whole '&half;&half;'>";
     for (const std::string& title : { std::string("&whole;"), std::string("&half;") }) {
         const std::string document = Rdf(half, title);
         EXPECT_FALSE(XmlSchema::NewDoc(EntityBytes(document))) << title;

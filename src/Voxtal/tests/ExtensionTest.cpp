@@ -135,14 +135,15 @@ TEST_F(ExtensionTest, DeleteRemovesTheKeyFromBothScopes)
     ASSERT_EQ(kept.SetPreferences(), 0);
     ASSERT_EQ(gone.SetPreferences(), 0);
     // The same extension declared in the user's store as well.
-    ASSERT_TRUE(Preferences::WriteStringValue(true, Preferences::File, KeyOf(type, u"{GONE}"), u"AppPath", u"/g"));
+    ASSERT_TRUE(
+        Preferences::WriteStringValue(true, Preferences::File, KeyOf(type, u"{GONE}"), u"AppPath", u"/g"));
     ASSERT_EQ(Names(type), 2);
 
     EXPECT_EQ(gone.DeletePreferences(), 0);
     EXPECT_EQ(Names(type), 1);
     for (bool userScope : { false, true })
-        EXPECT_EQ(Preferences::ReadStringValue(userScope, Preferences::File, KeyOf(type, u"{GONE}"), u"AppPath",
-                      u"absent"),
+        EXPECT_EQ(Preferences::ReadStringValue(
+                      userScope, Preferences::File, KeyOf(type, u"{GONE}"), u"AppPath", u"absent"),
             u"absent");
     Extension::Collection left;
     Extension::GetExtensions(type, left);
@@ -255,12 +256,13 @@ TEST(ExtensionArguments, FillsPlaceholders)
     headers.AddAnother(Header(u"%USER%", u"ann"));
     headers.AddAnother(Header(u"", u"never"));
     // Later steps also see text that earlier ones put in.
-    EXPECT_EQ(extension.ReplaceArguments(headers),
-        u"--id {ID} --meta \"<m>ann</m>\" --user ann --again {ID}");
+    EXPECT_EQ(
+        extension.ReplaceArguments(headers), u"--id {ID} --meta \"<m>ann</m>\" --user ann --again {ID}");
 
     Header::Collection bare;
     bare.AddAnother(Header(u"USER", u"bob"));
-    EXPECT_EQ(extension.ReplaceArguments(bare), u"--id {ID} --meta \"<m>%bob%</m>\" --user %bob% --again {ID}");
+    EXPECT_EQ(
+        extension.ReplaceArguments(bare), u"--id {ID} --meta \"<m>%bob%</m>\" --user %bob% --again {ID}");
 
     // Case matters, and a value holding its own placeholder is not refilled.
     Header::Collection self;

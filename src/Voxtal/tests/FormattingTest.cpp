@@ -168,10 +168,12 @@ TEST(FormattingTest, WholeNumbersAsIcuPrintfPrintsThem)
             const bool hex = style == Styles::Alternate;
             if (value >= INT_MIN && value <= INT_MAX) {
                 const int n = u_snprintf(expected, 64, hex ? "#%x" : "%d", static_cast<int>(value));
-                EXPECT_EQ(Units(Voxtal::FormatInteger(static_cast<int>(value), style)), std::u16string(expected, size_t(n)));
+                EXPECT_EQ(Units(Voxtal::FormatInteger(static_cast<int>(value), style)),
+                    std::u16string(expected, size_t(n)));
             }
             const int n = u_snprintf(expected, 64, hex ? "#%llx" : "%lld", value);
-            EXPECT_EQ(Units(Voxtal::FormatInteger64(static_cast<long>(value), style)), std::u16string(expected, size_t(n)));
+            EXPECT_EQ(Units(Voxtal::FormatInteger64(static_cast<long>(value), style)),
+                std::u16string(expected, size_t(n)));
         }
     }
 }

@@ -122,7 +122,8 @@ TEST_F(MailTest, PlainMessageWithDotStuffing)
 {
     ASSERT_TRUE(Send(u"p@orvan.example", u"Marks", u"line one\r\n.\r\n.hidden\r\nend"));
     EXPECT_EQ(Received(),
-        "MIME-Version: 1.0\r\nContent-Type: text/plain\r\nSubject: Marks\r\nFrom: Teacher <t@orvan.example>\r\n"
+        "MIME-Version: 1.0\r\nContent-Type: text/plain\r\nSubject: Marks\r\nFrom: Teacher "
+        "<t@orvan.example>\r\n"
         "To: Pupil <p@orvan.example>\r\nDate: <date>\r\n\r\nline one\r\n.\r\n.hidden\r\nend\r\n");
 }
 
@@ -136,7 +137,8 @@ TEST_F(MailTest, AttachmentNamedAfterTheLastPathPart)
         "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=<b>\r\nSubject: Report\r\n"
         "From: Teacher <t@orvan.example>\r\nTo: Pupil <p@orvan.example>\r\nDate: <date>\r\n\r\n"
         "--<b>\r\nContent-Type: text/plain\r\n\r\nsee file\r\n--<b>\r\nContent-Type: text/csv\r\n"
-        "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"report.csv\"\r\n\r\n"
+        "Content-Transfer-Encoding: base64\r\nContent-Disposition: attachment; "
+        "filename=\"report.csv\"\r\n\r\n"
         "\r\nYTtiCjE7Mgo=\r\n--<b>--\r\n");
     // A missing file still sends, with an empty attachment named as given.
     ASSERT_TRUE(Send(u"p@orvan.example", u"x", u"b", u"C:\\data\\x.txt", u"text/plain"));
@@ -166,8 +168,8 @@ TEST(MailDeadlineTest, SilentServerEndsAtTheDeadline)
     socklen_t l = sizeof a;
     getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
     Helpers::SetMailServerForTesting(ntohs(a.sin_port), 300);
-    EXPECT_FALSE(Helpers::EmailFileAsAttachment(
-        u"127.0.0.1", u"a@b", u"A", u"c@d", u"C", u"s", u"b", u"", u""));
+    EXPECT_FALSE(
+        Helpers::EmailFileAsAttachment(u"127.0.0.1", u"a@b", u"A", u"c@d", u"C", u"s", u"b", u"", u""));
     Helpers::SetMailServerForTesting(25, 60000);
     close(fd);
 }

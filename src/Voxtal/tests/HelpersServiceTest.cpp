@@ -74,16 +74,19 @@ protected:
     void SetUp() override
     {
         // A folder per test: no file of an earlier service is taken for this one's.
-        dir = voxtaltest::TempDir() + "/service-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir = voxtaltest::TempDir() + "/service-"
+            + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         ::mkdir(dir.c_str(), 0700);
         port = FreePort();
         ASSERT_GT(port, 0);
-        ASSERT_TRUE(P::WriteIntegerValue(true, P::File, P::SoftwareServicePath, P::SoftwareService::CurrentBasePort, port));
+        ASSERT_TRUE(P::WriteIntegerValue(
+            true, P::File, P::SoftwareServicePath, P::SoftwareService::CurrentBasePort, port));
     }
 
     void SetProgram(const std::string& path)
     {
-        ASSERT_TRUE(P::WriteStringValue(false, P::File, kProgramKey, P::Install::SoftwareService, StringBuffer(path.c_str())));
+        ASSERT_TRUE(P::WriteStringValue(
+            false, P::File, kProgramKey, P::Install::SoftwareService, StringBuffer(path.c_str())));
     }
 
     // A python3 service at path: notes its pid and the sockets it was given,
@@ -92,19 +95,23 @@ protected:
     {
         const std::string script = "#!/usr/bin/python3\n"
                                    "import os, socket, time\n"
-                                   "d = " + std::string("'") + dir + "'\n"
-                                   "fds = [os.readlink('/proc/self/fd/' + f) for f in os.listdir('/proc/self/fd')\n"
-                                   "       if os.path.exists('/proc/self/fd/' + f)]\n"
-                                   "open(d + '/sockets', 'w').write(' '.join(x for x in fds if x.startswith('socket:')))\n"
-                                   "open(d + '/pid', 'w').write(str(os.getpid()))\n"
-                                   "time.sleep(1)\n"
-                                   "s = socket.socket()\n"
-                                   "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
-                                   "s.bind(('127.0.0.1', " + std::to_string(port) + "))\n"
-                                   "s.listen(4)\n"
-                                   "s.settimeout(30)\n"
-                                   "c, _ = s.accept()\n"
-                                   "time.sleep(0.5)\n";
+                                   "d = "
+            + std::string("'") + dir
+            + "'\n"
+              "fds = [os.readlink('/proc/self/fd/' + f) for f in os.listdir('/proc/self/fd')\n"
+              "       if os.path.exists('/proc/self/fd/' + f)]\n"
+              "open(d + '/sockets', 'w').write(' '.join(x for x in fds if x.startswith('socket:')))\n"
+              "open(d + '/pid', 'w').write(str(os.getpid()))\n"
+              "time.sleep(1)\n"
+              "s = socket.socket()\n"
+              "s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)\n"
+              "s.bind(('127.0.0.1', "
+            + std::to_string(port)
+            + "))\n"
+              "s.listen(4)\n"
+              "s.settimeout(30)\n"
+              "c, _ = s.accept()\n"
+              "time.sleep(0.5)\n";
         ASSERT_TRUE(voxtaltest::WriteText(path, script));
         ASSERT_EQ(0, ::chmod(path.c_str(), 0700));
     }
@@ -119,11 +126,13 @@ TEST_F(SoftwareService, AListeningServiceIsLeftAloneAndNothingIsLaunched)
     ASSERT_TRUE(listener.Start({ "/usr/bin/python3", "-c",
         "import socket, sys\n"
         "s = socket.socket()\n"
-        "s.bind(('127.0.0.1', " + std::to_string(port) + "))\n"
-        "s.listen(4)\n"
-        "print('listening', flush=True)\n"
-        "held = []\n"
-        "while True: held.append(s.accept()[0])\n" }));
+        "s.bind(('127.0.0.1', "
+            + std::to_string(port)
+            + "))\n"
+              "s.listen(4)\n"
+              "print('listening', flush=True)\n"
+              "held = []\n"
+              "while True: held.append(s.accept()[0])\n" }));
     ASSERT_EQ("listening", listener.ReadLine());
     const std::string program = dir + "/marker-writer";
     ASSERT_TRUE(voxtaltest::WriteText(program, "#!/bin/sh\ntouch " + dir + "/marker\n"));
@@ -182,7 +191,8 @@ TEST_F(SoftwareService, AProgramThatCannotBeRunIsAFailedLaunchWithItsLogLine)
         EXPECT_FALSE(Helpers::EnsureSoftwareServiceIsRunning());
         const std::string text = captured.Text();
         Server::Log::Start(u"", Server::Log::None);
-        EXPECT_NE(std::string::npos, text.find("service: Error: ResponseSoftwareService launch failed from " + path + ".\n"))
+        EXPECT_NE(std::string::npos,
+            text.find("service: Error: ResponseSoftwareService launch failed from " + path + ".\n"))
             << text;
     }
     ASSERT_EQ(0, ::chdir(cwd));
@@ -198,7 +208,8 @@ TEST(SoftwareServiceUrl, PortsOutsideTheRangeGiveTheDefault)
         { -5, u"http://localhost:23456" }, { 1, u"http://localhost:1" }, { 65535, u"http://localhost:65535" },
         { 4321, u"http://localhost:4321" } };
     for (const auto& c : cases) {
-        ASSERT_TRUE(P::WriteIntegerValue(true, P::File, P::SoftwareServicePath, P::SoftwareService::CurrentBasePort, c.port));
+        ASSERT_TRUE(P::WriteIntegerValue(
+            true, P::File, P::SoftwareServicePath, P::SoftwareService::CurrentBasePort, c.port));
         EXPECT_EQ(StringBuffer(c.url), Helpers::SoftwareServiceUrl()) << c.port;
     }
 }

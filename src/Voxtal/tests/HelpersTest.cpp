@@ -34,19 +34,20 @@ TEST(HelpersTest, CommandLineToArgvTable)
         std::vector<std::u16string> expected;
     };
     const Case cases[] = {
-        {u"a\tb", {u"a", u"b"}},
-        {u"\"a b\" c", {u"a b", u"c"}},
-        {u"'it\"s'", {u"it\"s"}},
-        {u"ab\"cd\"", {u"cd"}},
-        {u"\"ab\"cd", {u"ab", u"cd"}},
-        {u"a \"\" b", {u"a", u"", u"b"}},
-        {u"a \"", {u"a", u""}},
-        {u"  ", {}},
-        {u"", {}},
-        {u"  one   'two three", {u"one", u"two three"}},
+        { u"a\tb", { u"a", u"b" } },
+        { u"\"a b\" c", { u"a b", u"c" } },
+        { u"'it\"s'", { u"it\"s" } },
+        { u"ab\"cd\"", { u"cd" } },
+        { u"\"ab\"cd", { u"ab", u"cd" } },
+        { u"a \"\" b", { u"a", u"", u"b" } },
+        { u"a \"", { u"a", u"" } },
+        { u"  ", {} },
+        { u"", {} },
+        { u"  one   'two three", { u"one", u"two three" } },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Split(c.text), c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+        EXPECT_EQ(Split(c.text), c.expected)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
     EXPECT_TRUE(Split(nullptr).empty());
 }
 
@@ -61,9 +62,11 @@ TEST(HelpersTest, HelpUrlEncodesTheLanguage)
         u"http://orvan.example/redirect/?lang=fr&project=scrivlet&version=10_8_0&system=linux&context=");
     // The language cannot add or change parameters.
     EXPECT_EQ(Text(Helpers::HelpUrl(StringBuffer(u"fr&x=1"))),
-        u"http://orvan.example/redirect/?lang=fr%26x%3D1&project=scrivlet&version=10_8_0&system=linux&context=");
+        u"http://orvan.example/redirect/"
+        u"?lang=fr%26x%3D1&project=scrivlet&version=10_8_0&system=linux&context=");
     EXPECT_EQ(Text(Helpers::HelpUrl(StringBuffer(u"pt-BR \u00e9"))),
-        u"http://orvan.example/redirect/?lang=pt-BR%20%C3%A9&project=scrivlet&version=10_8_0&system=linux&context=");
+        u"http://orvan.example/redirect/"
+        u"?lang=pt-BR%20%C3%A9&project=scrivlet&version=10_8_0&system=linux&context=");
 }
 
 TEST(HelpersTest, DisplayTextForStudent)
@@ -73,16 +76,17 @@ TEST(HelpersTest, DisplayTextForStudent)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"<s plaintext='Ada' number='3'/>", u"Ada"},
-        {u"<s plaintext='' number='7'/>", u"Student #7"},
-        {u"<s number='12'/>", u"Student #12"},
-        {u"<s number=''/>", u"Anonymous"},
-        {u"<s/>", u"Anonymous"},
+        { u"<s plaintext='Ada' number='3'/>", u"Ada" },
+        { u"<s plaintext='' number='7'/>", u"Student #7" },
+        { u"<s number='12'/>", u"Student #12" },
+        { u"<s number=''/>", u"Anonymous" },
+        { u"<s/>", u"Anonymous" },
     };
     for (const Case& c : cases) {
         const Voxtal::XmlSchema::Doc doc = Voxtal::XmlSchema::NewDoc(c.xml);
         ASSERT_TRUE(doc);
-        EXPECT_EQ(Text(Helpers::GetDisplayTextForStudent(Voxtal::XmlSchema::DocumentElement(doc))), c.expected);
+        EXPECT_EQ(
+            Text(Helpers::GetDisplayTextForStudent(Voxtal::XmlSchema::DocumentElement(doc))), c.expected);
     }
     EXPECT_EQ(Text(Helpers::GetDisplayTextForStudent(nullptr)), u"(none)");
 }

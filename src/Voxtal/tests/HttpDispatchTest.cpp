@@ -1,6 +1,6 @@
+#include "Voxtal/HttpDispatch.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Content.h"
-#include "Voxtal/HttpDispatch.h"
 #include "Voxtal/Message.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,8 @@ TEST(HttpDispatch, FinishResponse)
         const char16_t* cacheControl;
         int expectedStatus;
         const char16_t* expectedCache;
-    } rows[] = {{0, nullptr, 404, u"no-cache"}, {1000, nullptr, 404, u"no-cache"}, {200, u"max-age=5", 200, u"max-age=5"}};
+    } rows[] = { { 0, nullptr, 404, u"no-cache" }, { 1000, nullptr, 404, u"no-cache" },
+        { 200, u"max-age=5", 200, u"max-age=5" } };
     for (const auto& row : rows) {
         boost::shared_ptr<Message> m(new Message);
         m->Open(Methods::GET, u"/x");

@@ -7,6 +7,7 @@
 #include "HttpTestSupport.h"
 #include "PythonHttpServer.h"
 
+#include "LoopbackConnect.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
 #include "Voxtal/Content.h"
@@ -16,15 +17,15 @@
 #include "Voxtal/Subscription.h"
 #include "Voxtal/Url.h"
 #include "Voxtal/XmlDocument.h"
-#include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <chrono>
 #include <boost/thread/thread.hpp>
+#include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -32,14 +33,13 @@
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <xercesc/dom/DOM.hpp>
-#include <unistd.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+#include <xercesc/dom/DOM.hpp>
 
 using namespace Voxtal;
 using namespace voxtaltest;
@@ -50,7 +50,8 @@ std::string BodyText(const Part& body)
 {
     if (!body.Content || body.Content->Length <= 0)
         return std::string();
-    return std::string(static_cast<const char*>(body.Content->Bytes), static_cast<size_t>(body.Content->Length));
+    return std::string(
+        static_cast<const char*>(body.Content->Bytes), static_cast<size_t>(body.Content->Length));
 }
 
 int Listen(int& port)
@@ -104,7 +105,10 @@ public:
         if (daemon->Thread())
             daemon->Thread()->try_join_for(boost::chrono::seconds(5));
     }
-    bool WaitClosed() { return client->BlockUntil(ClientStates::Disconnected, 20) == ClientStates::Disconnected; }
+    bool WaitClosed()
+    {
+        return client->BlockUntil(ClientStates::Disconnected, 20) == ClientStates::Disconnected;
+    }
 
     boost::shared_ptr<Daemon> daemon;
     ClientPtr client;
@@ -230,10 +234,10 @@ TEST_F(PythonPeer, ProgressAndHeadersOfAResponse)
     MessagePtr message = Get(Url("/fixed"));
     std::vector<std::pair<int, int>> progress;
     std::vector<int> announced;
-    message->Progress.connect([&](MessagePtr&, bool, int received, int total) { progress.emplace_back(received, total); });
-    served->client->HeadersReceived.connect([&](ClientPtr&, MessagePtr&, boost::shared_ptr<Part>&, int length) {
-        announced.push_back(length);
-    });
+    message->Progress.connect(
+        [&](MessagePtr&, bool, int received, int total) { progress.emplace_back(received, total); });
+    served->client->HeadersReceived.connect(
+        [&](ClientPtr&, MessagePtr&, boost::shared_ptr<Part>&, int length) { announced.push_back(length); });
     ASSERT_TRUE(served->client->Send(message));
     ASSERT_EQ(ReadyStates::Loaded, message->BlockUntil(ReadyStates::Loaded, 20));
     EXPECT_EQ(std::vector<int> { 10 }, announced);
@@ -283,7 +287,8 @@ void FetchManyParts()
 {
     PeerProcess peer;
     int port = 0;
-    ASSERT_TRUE(StartPythonPeer(peer, voxtaltest::TempDir() + "/many-parts.py", PythonHttpScript("", kManyParts), port));
+    ASSERT_TRUE(StartPythonPeer(
+        peer, voxtaltest::TempDir() + "/many-parts.py", PythonHttpScript("", kManyParts), port));
     ClientPtr client(new Client(true, nullptr, nullptr));
     const std::string base = "http://127.0.0.1:" + std::to_string(port);
     client->Connect(Text(base + "/").getTerminatedBuffer());
@@ -411,7 +416,8 @@ TEST_F(CurlPeer, KeptAliveRequestsSeeNothingOfTheOnesBefore)
     });
     server->AddHandler(u"/look", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
         const Body& in = *m->Request;
-        std::string seen = "req:" + (in.Headers.Contains(u"X-Req") ? Utf8(in.Headers[u"X-Req"]) : std::string("none"));
+        std::string seen
+            = "req:" + (in.Headers.Contains(u"X-Req") ? Utf8(in.Headers[u"X-Req"]) : std::string("none"));
         seen += " content:" + std::string(in.Content ? "yes" : "no");
         seen += " cookies:" + std::to_string(*in.Cookies.Count);
         seen += " type:" + Utf8(in.Type.Value);
@@ -469,17 +475,19 @@ TEST_F(CurlPeer, PostBodyIsReadWithProgressAndEchoed)
     ASSERT_TRUE(voxtaltest::WriteText(file, payload));
     std::vector<int> received;
     int announced = 0;
-    server->HeadersReceived.connect([&](ServerPtr&, ClientPtr&, MessagePtr& m, boost::shared_ptr<Part>&, int length) {
-        announced = length;
-        m->Progress.connect([&](MessagePtr&, bool, int bytes, int) { received.push_back(bytes); });
-    });
+    server->HeadersReceived.connect(
+        [&](ServerPtr&, ClientPtr&, MessagePtr& m, boost::shared_ptr<Part>&, int length) {
+            announced = length;
+            m->Progress.connect([&](MessagePtr&, bool, int bytes, int) { received.push_back(bytes); });
+        });
     server->AddHandler(u"/echo", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
         const Content& in = *m->Request->Content;
         m->Response->Content.reset(new Content(static_cast<const unsigned char*>(in.Bytes), in.Length));
         m->Response->Headers[u"Content-Type"] = u"application/octet-stream";
     });
     Run(server,
-        { "--data-binary", "@" + file, "-H", "Content-Type: application/octet-stream", "-H", "Expect:", base + "/echo" });
+        { "--data-binary", "@" + file, "-H", "Content-Type: application/octet-stream", "-H",
+            "Expect:", base + "/echo" });
     EXPECT_EQ(payload, curl.ReadAll());
     EXPECT_EQ(0, curl.Wait());
     // Closed by the daemon thread: what its slots wrote is seen from here.
@@ -498,18 +506,17 @@ TEST_F(CurlPeer, HttpsConnectionSpeaksTls)
         + "'; printf '[req]\\ndistinguished_name = dn\\nprompt = no\\n[dn]\\nCN = unused\\n' > openssl.cnf; "
           "OPENSSL_CONF=openssl.cnf openssl req -config openssl.cnf -x509 -newkey ec "
           "-pkeyopt ec_paramgen_curve:prime256v1 -noenc -days 2 -keyout key.pem -out cert.pem "
-          "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1; cat cert.pem key.pem > server.pem";
+          "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1; cat cert.pem key.pem > "
+          "server.pem";
     ASSERT_EQ(0, std::system(script.c_str()));
     // The ".pem" file holds the certificate and its key.
     ServerPtr server(new Server(true, Text(dir + "/server.pem").getTerminatedBuffer(), nullptr));
     server->SetUrl(Text("https://127.0.0.1:" + std::to_string(port) + "/"));
-    server->AddHandler(u"/hello", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
-        m->Response->Content.reset(new Content(u"over TLS"));
-    });
+    server->AddHandler(u"/hello",
+        [](ServerPtr&, ClientPtr&, MessagePtr& m) { m->Response->Content.reset(new Content(u"over TLS")); });
     std::atomic<int> connected { 0 };
     server->ClientConnected.connect([&](ServerPtr&, ClientPtr&) { ++connected; });
-    Run(server,
-        { "--cacert", dir + "/cert.pem", "https://127.0.0.1:" + std::to_string(port) + "/hello" });
+    Run(server, { "--cacert", dir + "/cert.pem", "https://127.0.0.1:" + std::to_string(port) + "/hello" });
     EXPECT_EQ("over TLS", curl.ReadAll());
     EXPECT_EQ(0, curl.Wait());
     EXPECT_TRUE(served->WaitClosed());
@@ -528,7 +535,8 @@ protected:
         server.reset(new Server(true, nullptr, nullptr));
         server->SetMaxBodySize(1000);
         server->AddHandler(u"/ok", [](ServerPtr&, ClientPtr&, MessagePtr&) {});
-        server->AddHandler(u"/throw", [](ServerPtr&, ClientPtr&, MessagePtr&) { throw std::runtime_error("boom"); });
+        server->AddHandler(
+            u"/throw", [](ServerPtr&, ClientPtr&, MessagePtr&) { throw std::runtime_error("boom"); });
         served.reset(new Served(pair[0], server));
     }
     void TearDown() override
@@ -701,9 +709,9 @@ TEST(SplitRequests, AVoteAndAPollCutAnywhereAreBothAnswered)
     const std::string host = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
     const std::string vote = "<vote xmlns=\"http://orvan.example/2008/voxtal/\" studentid=\"s17\" "
                              "questionid=\"page.3\">B</vote>";
-    const std::string bytes = "POST /vote HTTP/1.1\r\n" + host + "Content-Type: text/xml\r\nContent-Length: "
-        + std::to_string(vote.size()) + "\r\n\r\n" + vote + "GET /notifications HTTP/1.1\r\n" + host
-        + "Content-Type: text/xml\r\n\r\n";
+    const std::string bytes = "POST /vote HTTP/1.1\r\n" + host
+        + "Content-Type: text/xml\r\nContent-Length: " + std::to_string(vote.size()) + "\r\n\r\n" + vote
+        + "GET /notifications HTTP/1.1\r\n" + host + "Content-Type: text/xml\r\n\r\n";
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
         if (cut > 0) {

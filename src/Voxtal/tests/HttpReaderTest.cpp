@@ -1,7 +1,7 @@
+#include "Voxtal/HttpReader.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Content.h"
-#include "Voxtal/HttpReader.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/Url.h"
 
@@ -38,8 +38,8 @@ struct Outcome {
 };
 
 // Feeds bytes in slices of step (0: whole), then once more as final.
-Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, size_t step, int maxBody = 1 << 20,
-    const boost::shared_ptr<BodyBudget>& budget = boost::shared_ptr<BodyBudget>())
+Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, size_t step,
+    int maxBody = 1 << 20, const boost::shared_ptr<BodyBudget>& budget = boost::shared_ptr<BodyBudget>())
 {
     Outcome out;
     HttpReader reader(data, server, maxBody, budget);
@@ -50,8 +50,8 @@ Outcome Feed(Client::ParseData& data, bool server, const std::string& bytes, siz
         n = std::min(n, static_cast<size_t>(data.inputCapacity - data.dataEnd));
         if (n == 0)
             break;
-        data.input.Write(data.dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(at),
-            static_cast<int>(n), false);
+        data.input.Write(data.dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()),
+            static_cast<int>(at), static_cast<int>(n), false);
         data.dataEnd += static_cast<int>(n);
         at += n;
         out.result = reader.Read(false, complete);
@@ -71,8 +71,8 @@ HttpReader::Result FeedEvents(Client::ParseData& data, bool server, const std::s
     size_t at = 0;
     while (at < bytes.size()) {
         const size_t n = std::min(bytes.size() - at, static_cast<size_t>(data.inputCapacity - data.dataEnd));
-        data.input.Write(data.dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(at),
-            static_cast<int>(n), false);
+        data.input.Write(data.dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()),
+            static_cast<int>(at), static_cast<int>(n), false);
         data.dataEnd += static_cast<int>(n);
         at += n;
         const HttpReader::Result result = reader.Read(false, events);
@@ -104,7 +104,7 @@ struct Row {
     std::string bytes;
     HttpReader::Result result;
     std::vector<std::string> bodies; // of the messages completed, in order
-    int outstanding;                  // client side: requests sent
+    int outstanding; // client side: requests sent
 };
 
 const std::vector<Row>& Rows()
@@ -230,7 +230,7 @@ const std::vector<Row>& Rows()
 TEST(HttpReader, TableWholeAndByteByByte)
 {
     for (const Row& row : Rows())
-        for (size_t step : {size_t(0), size_t(1)}) {
+        for (size_t step : { size_t(0), size_t(1) }) {
             SCOPED_TRACE(std::string(row.name) + (step ? " byte by byte" : " whole"));
             Client::ParseData data;
             for (int i = 0; i < row.outstanding; ++i)
@@ -358,7 +358,8 @@ TEST(HttpReader, ConnectionCloseMatchesIgnoringCase)
     Client::ParseData data;
     HttpReader reader(data, true);
     const std::string bytes = "GET / HTTP/1.1\r\nHost: x\r\nconnection: Close\r\n\r\n";
-    data.input.Write(0, reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()), false);
+    data.input.Write(
+        0, reinterpret_cast<const unsigned char*>(bytes.data()), 0, static_cast<int>(bytes.size()), false);
     data.dataEnd = static_cast<int>(bytes.size());
     EXPECT_EQ(HttpReader::Wait, reader.Read(false, nullptr));
     EXPECT_TRUE(reader.CloseRequested());
@@ -410,8 +411,10 @@ TEST(HttpReader, BodiesGrowUpToTheCap)
 
 TEST(HttpReader, MultipartIsCutIntoParts)
 {
-    const std::string body = "preamble\r\n--a b\r\nContent-Type: text/plain\r\n\r\none\r\n--a b\r\n\r\ntwo\r\n--a b--\r\n";
-    for (const char* type : {"multipart/mixed; boundary=\"a b\"", "multipart/mixed; boundary=\"a b\"; x=y"}) {
+    const std::string body
+        = "preamble\r\n--a b\r\nContent-Type: text/plain\r\n\r\none\r\n--a b\r\n\r\ntwo\r\n--a b--\r\n";
+    for (const char* type :
+        { "multipart/mixed; boundary=\"a b\"", "multipart/mixed; boundary=\"a b\"; x=y" }) {
         SCOPED_TRACE(type);
         Client::ParseData data;
         const Outcome out = Feed(data, true,
@@ -463,13 +466,13 @@ TEST(HttpReader, MultipartPartsAreBoundedInNumberAndCost)
         { "as many as allowed", MultipartPost(HttpReader::MaxParts, "x"), 4 << 20, HttpReader::Wait,
             HttpReader::MaxParts },
         { "one more", MultipartPost(HttpReader::MaxParts + 1, "x"), 4 << 20, HttpReader::TooLarge, 0 },
-        { "a part's header section too long", MultipartPost(1, "x", manyFields), 1 << 20, HttpReader::TooLarge,
-            0 },
+        { "a part's header section too long", MultipartPost(1, "x", manyFields), 1 << 20,
+            HttpReader::TooLarge, 0 },
         { "as many fields as a message", MultipartPost(1, "x", manyFields.substr(manyFields.find("X-1:"))),
             1 << 20, HttpReader::Wait, 1 },
         // 40 parts of 1000 bytes: 40 KB of bytes and 80 KB of parts.
-        { "parts past the body limit", MultipartPost(40, std::string(1000, 'p')), 100000, HttpReader::TooLarge,
-            0 },
+        { "parts past the body limit", MultipartPost(40, std::string(1000, 'p')), 100000,
+            HttpReader::TooLarge, 0 },
         { "fewer parts within it", MultipartPost(20, std::string(1000, 'p')), 100000, HttpReader::Wait, 20 },
     };
     for (const auto& c : cases) {
@@ -499,7 +502,8 @@ TEST(HttpReader, AMultipartBodyNobodyReadsIsLeftWhole)
     events.parts = [&](const boost::shared_ptr<Message>&) { return ++asked, false; };
     events.complete = [&](const boost::shared_ptr<Message>& m) { read.push_back(m); };
     int announced = 0;
-    events.headers = [&](const boost::shared_ptr<Message>&, const boost::shared_ptr<Part>&, int) { ++announced; };
+    events.headers
+        = [&](const boost::shared_ptr<Message>&, const boost::shared_ptr<Part>&, int) { ++announced; };
     Client::ParseData data;
     ASSERT_EQ(HttpReader::Wait, FeedEvents(data, true, post, events));
     ASSERT_EQ(1u, read.size());
@@ -512,7 +516,8 @@ TEST(HttpReader, AMultipartBodyNobodyReadsIsLeftWhole)
 
 TEST(HttpReader, BodiesHeldInMemoryLeaseTheBudget)
 {
-    const std::string post = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'b');
+    const std::string post
+        = "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\n" + std::string(1000, 'b');
     boost::shared_ptr<BodyBudget> budget(new BodyBudget(10000));
     {
         Client::ParseData data;
@@ -646,7 +651,8 @@ protected:
         HttpReader::Result result = HttpReader::Wait;
         for (size_t at = 0; at < bytes.size() && result == HttpReader::Wait;) {
             const int n = std::min(data->inputCapacity - data->dataEnd, static_cast<int>(bytes.size() - at));
-            data->input.Write(data->dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(at), n, false);
+            data->input.Write(data->dataEnd, reinterpret_cast<const unsigned char*>(bytes.data()),
+                static_cast<int>(at), n, false);
             data->dataEnd += n;
             at += static_cast<size_t>(n);
             result = reader.Read(false, events);
@@ -696,19 +702,22 @@ TEST_F(Downloads, FileIsReplacedOnlyWhenTheBodyIsWhole)
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
 
     ASSERT_TRUE(voxtaltest::WriteText(target, "older file"));
-    ASSERT_EQ(HttpReader::Wait, Receive("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", target, true));
+    ASSERT_EQ(
+        HttpReader::Wait, Receive("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123456789", target, true));
     EXPECT_EQ("older file", ReadText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
 
     // A chunked body, gathered in memory, is written whole too.
     ASSERT_EQ(HttpReader::Wait,
-        Receive("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n", target));
+        Receive("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nWiki\r\n5\r\npedia\r\n0\r\n\r\n",
+            target));
     EXPECT_EQ("Wikipedia", ReadText(target));
     EXPECT_EQ(std::set<std::string> { "file.bin" }, Names(folder));
 
     // A folder in the way is refused before anything is written.
     ASSERT_EQ(0, ::mkdir((folder + "/dir").c_str(), 0700));
-    EXPECT_EQ(HttpReader::Violation, Receive("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", folder + "/dir"));
+    EXPECT_EQ(
+        HttpReader::Violation, Receive("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", folder + "/dir"));
     EXPECT_EQ((std::set<std::string> { "dir", "file.bin" }), Names(folder));
 }
 
@@ -719,7 +728,7 @@ TEST_F(Downloads, ALinkInTheTargetsPlaceIsReplacedNotWrittenThrough)
     const std::string target = folder + "/file.bin";
     ASSERT_EQ(0, ::symlink(outside.c_str(), target.c_str()));
     ASSERT_EQ(HttpReader::Wait, Receive("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", target));
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(0, ::lstat(target.c_str(), &st));
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ("0123456789", ReadText(target));
@@ -734,7 +743,8 @@ TEST_F(Downloads, AFolderThatCannotBeWrittenRefusesTheBodyAndKeepsItsFile)
     const std::string target = folder + "/file.bin";
     ASSERT_TRUE(voxtaltest::WriteText(target, "older file"));
     ASSERT_EQ(0, ::chmod(folder.c_str(), 0500));
-    const HttpReader::Result result = Receive("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", target);
+    const HttpReader::Result result
+        = Receive("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n0123456789", target);
     ::chmod(folder.c_str(), 0700);
     EXPECT_EQ(HttpReader::Violation, result);
     EXPECT_EQ("older file", ReadText(target));
@@ -752,8 +762,8 @@ TEST_F(Downloads, PartsStayInTheirFolderAndOverwriteNothing)
     const char* names[] = { "../x", ".", "taken.txt", "planted.txt" };
     std::string body;
     for (const char* name : names)
-        body += std::string("--b\r\nContent-Disposition: attachment; filename=\"") + name + "\"\r\n\r\npart of "
-            + name + "\r\n";
+        body += std::string("--b\r\nContent-Disposition: attachment; filename=\"") + name
+            + "\"\r\n\r\npart of " + name + "\r\n";
     body += "--b--\r\n";
     ASSERT_EQ(HttpReader::Wait,
         Receive("HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\nContent-Length: "
@@ -782,8 +792,8 @@ TEST_F(Downloads, PartsStayInTheirFolderAndOverwriteNothing)
         EXPECT_TRUE(S_ISREG(st.st_mode)) << name;
         contents.insert(ReadText(parts + "/" + name));
     }
-    EXPECT_EQ((std::set<std::string> { body, "part of ../x", "part of .", "part of taken.txt", "part of planted.txt",
-                  "taken" }),
+    EXPECT_EQ((std::set<std::string> {
+                  body, "part of ../x", "part of .", "part of taken.txt", "part of planted.txt", "taken" }),
         contents);
     EXPECT_EQ(body, ReadText(parts + "/_.download"));
 }

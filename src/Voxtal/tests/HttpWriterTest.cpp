@@ -1,7 +1,7 @@
+#include "Voxtal/HttpWriter.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Content.h"
-#include "Voxtal/HttpWriter.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/TransportLayerSecurity.h"
 #include "Voxtal/Url.h"
@@ -92,7 +92,8 @@ TEST_F(HttpWriterTest, ResponseBodyGoesOutAcrossFullSocket)
     }
     EXPECT_TRUE(data.outgoing.empty());
     EXPECT_TRUE(data.incoming.empty()); // a response is not awaited
-    const std::string head = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 5000\r\n\r\n";
+    const std::string head
+        = "HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 5000\r\n\r\n";
     EXPECT_EQ(head + body, received);
 }
 
@@ -112,7 +113,7 @@ TEST_F(HttpWriterTest, LengthZeroWritesNoBodyAndMultipartGetsItsLength)
 
     boost::shared_ptr<Message> post(new Message);
     post->Open(Methods::POST, u"http://127.0.0.1/up");
-    for (const char* text : {"one", "two"}) {
+    for (const char* text : { "one", "two" }) {
         boost::shared_ptr<Part> part(new Part);
         part->Content.reset(new Content(reinterpret_cast<const unsigned char*>(text), 3));
         post->Request->Parts.Add(part);
@@ -123,7 +124,8 @@ TEST_F(HttpWriterTest, LengthZeroWritesNoBodyAndMultipartGetsItsLength)
     const size_t end = wire.find("\r\n\r\n");
     ASSERT_NE(std::string::npos, end);
     ASSERT_TRUE(post->Request->Content);
-    EXPECT_NE(std::string::npos, wire.find("Content-Length: " + std::to_string(post->Request->Content->Length)));
+    EXPECT_NE(
+        std::string::npos, wire.find("Content-Length: " + std::to_string(post->Request->Content->Length)));
     EXPECT_EQ(static_cast<size_t>(post->Request->Content->Length), wire.size() - end - 4);
 }
 
@@ -182,13 +184,24 @@ TEST_F(HttpWriterTest, FieldsOfEveryLengthAreCheckedAndWrittenAsUtf8)
         bool reason = false;
     };
     const Case cases[] = {
-        { 0, u'\r', nullptr }, { 7, u'\n', nullptr }, { 8, 0, nullptr }, { 11, u'\r', nullptr },
-        { 0, u'\u00e9', "\xc3\xa9" }, { 7, u'\u00ff', "\xc3\xbf" }, { 8, u'\u4e2d', "\xe4\xb8\xad" },
-        { 3, u'\uac00', "\xea\xb0\x80" }, { 11, u'\ufffd', "\xef\xbf\xbd" },
+        { 0, u'\r', nullptr },
+        { 7, u'\n', nullptr },
+        { 8, 0, nullptr },
+        { 11, u'\r', nullptr },
+        { 0, u'\u00e9', "\xc3\xa9" },
+        { 7, u'\u00ff', "\xc3\xbf" },
+        { 8, u'\u4e2d', "\xe4\xb8\xad" },
+        { 3, u'\uac00', "\xea\xb0\x80" },
+        { 11, u'\ufffd', "\xef\xbf\xbd" },
         // A lone surrogate has no UTF-8 form: the field would go out empty.
-        { 3, u'\xd800', nullptr }, { 8, u'\xdc00', nullptr }, { 11, u'\xdbff', nullptr },
-        { 0, u'\u00e9', "\xc3\xa9", true }, { 11, u'\u4e2d', "\xe4\xb8\xad", true }, { 7, u'\n', nullptr, true },
-        { 0, u'\xd800', nullptr, true }, { 11, u'\xdc00', nullptr, true },
+        { 3, u'\xd800', nullptr },
+        { 8, u'\xdc00', nullptr },
+        { 11, u'\xdbff', nullptr },
+        { 0, u'\u00e9', "\xc3\xa9", true },
+        { 11, u'\u4e2d', "\xe4\xb8\xad", true },
+        { 7, u'\n', nullptr, true },
+        { 0, u'\xd800', nullptr, true },
+        { 11, u'\xdc00', nullptr, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.at);
@@ -229,7 +242,8 @@ TEST_F(HttpWriterTest, FieldsOfEveryLengthAreCheckedAndWrittenAsUtf8)
 
 TEST_F(HttpWriterTest, TlsClientSendsItsFirstFlightBeforeAnyRequest)
 {
-    boost::shared_ptr<TransportLayerSecurity> tls = TransportLayerSecurity::CreateClient(u"127.0.0.1", nullptr, nullptr);
+    boost::shared_ptr<TransportLayerSecurity> tls
+        = TransportLayerSecurity::CreateClient(u"127.0.0.1", nullptr, nullptr);
     ASSERT_TRUE(tls);
     Client::ParseData data;
     data.outgoing.push_back(Request(u"https://127.0.0.1/x"));

@@ -80,7 +80,8 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.close();
         QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, blocker + QStringLiteral("/xdg"));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
+        QSettings::setPath(
+            QSettings::NativeFormat, QSettings::UserScope, blocker + QStringLiteral("/config"));
     }
 };
 
@@ -106,8 +107,10 @@ TEST_F(PreferenceStoreTest, WritesReportAStoreThatCannotBeSaved)
 {
     MakeStoresUnwritable();
     for (bool userScope : { false, true }) {
-        EXPECT_FALSE(Preferences::WriteStringValue(userScope, Preferences::File, Preferences::Path, u"A", u"1"));
-        EXPECT_FALSE(Preferences::WriteIntegerValue(userScope, Preferences::File, Preferences::Path, u"B", 1));
+        EXPECT_FALSE(
+            Preferences::WriteStringValue(userScope, Preferences::File, Preferences::Path, u"A", u"1"));
+        EXPECT_FALSE(
+            Preferences::WriteIntegerValue(userScope, Preferences::File, Preferences::Path, u"B", 1));
     }
 }
 

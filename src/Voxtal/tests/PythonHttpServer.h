@@ -16,17 +16,15 @@ namespace voxtaltest {
 // prelude: imports and helpers beyond http.server and sys; methods: the
 // handler's own methods, indented by four; setup: lines that change
 // `server` before it prints its port (TLS wraps the socket there).
-inline std::string PythonHttpScript(const std::string& prelude, const std::string& methods,
-    const std::string& setup = std::string())
+inline std::string PythonHttpScript(
+    const std::string& prelude, const std::string& methods, const std::string& setup = std::string())
 {
     return "import http.server, sys\n" + prelude
         + "\nclass Handler(http.server.BaseHTTPRequestHandler):\n"
           "    protocol_version = \"HTTP/1.1\"\n"
           "    def log_message(self, *args):\n"
           "        pass\n"
-        + methods
-        + "\nserver = http.server.HTTPServer((\"127.0.0.1\", 0), Handler)\n"
-        + setup
+        + methods + "\nserver = http.server.HTTPServer((\"127.0.0.1\", 0), Handler)\n" + setup
         + "print(server.server_address[1], flush=True)\n"
           "server.serve_forever()\n";
 }

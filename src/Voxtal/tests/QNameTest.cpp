@@ -60,7 +60,8 @@ TEST(QNameTest, ConstructorsFillTheFourFields)
             { u"voxtal:points", u"points", u"voxtal", voxtal } },
         { "unnamed uri keeps bare name", QName(u"points", u"urn:none", Namespaces::Defaults),
             { u"points", u"points", u"", u"urn:none" } },
-        { "bare without uri", QName(u"points", nullptr, Namespaces::Defaults), { u"points", u"points", u"", u"" } },
+        { "bare without uri", QName(u"points", nullptr, Namespaces::Defaults),
+            { u"points", u"points", u"", u"" } },
         { "written prefix, given uri", QName(u"p:x", A, Namespaces::Defaults), { u"p:x", u"x", u"p", A } },
         { "written prefix, bound uri", QName(u"a:x", nullptr, bindings), { u"a:x", u"x", u"a", A } },
         { "null name, uri only", QName(nullptr, A, bindings), { u"", u"", u"", A } },
@@ -128,7 +129,8 @@ TEST(QNameTest, FromNodes)
     xercesc::DOMElement* root = XmlSchema::DocumentElement(doc);
     ExpectFields(QName(root), { u"r", u"r", u"", u"" }, "plain");
     ExpectFields(QName(XmlSchema::FirstChildElement(root)), { u"p:x", u"x", u"p", u"urn:p" }, "prefixed");
-    ExpectFields(QName(XmlSchema::LastChildElement(root)), { u"d", u"d", u"", u"urn:d" }, "default namespace");
+    ExpectFields(
+        QName(XmlSchema::LastChildElement(root)), { u"d", u"d", u"", u"urn:d" }, "default namespace");
     // Made without namespaces: no local name from the DOM.
     xercesc::DOMElement* old = XmlSchema::DocumentNode(doc)->createElement(u"old");
     ExpectFields(QName(old), { u"old", u"old", u"", u"" }, "level 1 node");

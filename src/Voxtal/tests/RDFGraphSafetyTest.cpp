@@ -35,7 +35,8 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
         if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-            && ::listen(m_fd, 16) == 0 && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            && ::listen(m_fd, 16) == 0
+            && ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
             m_port = ntohs(address.sin_port);
     }
     ~Listener()
@@ -80,9 +81,10 @@ TEST(RDFGraphSafetyTest, NoFileOrAddressIsRead)
     ASSERT_GT(listener.Port(), 0);
     const std::string marker = WriteFile("marker.txt", kMarker);
     const std::string http = "http://127.0.0.1:" + std::to_string(listener.Port());
-    const std::string body = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
-                             "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-                             "<rdf:Description rdf:about='urn:s'><dc:title>[&ext;]</dc:title></rdf:Description></rdf:RDF>";
+    const std::string body
+        = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+          "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+          "<rdf:Description rdf:about='urn:s'><dc:title>[&ext;]</dc:title></rdf:Description></rdf:RDF>";
     const std::string documents[] = {
         "<!DOCTYPE rdf:RDF [<!ENTITY ext SYSTEM 'file://" + marker + "'>]>" + body,
         "<!DOCTYPE rdf:RDF [<!ENTITY ext SYSTEM '" + marker + "'>]>" + body,

@@ -14,10 +14,10 @@ TEST(RDFGraphStoreTest, EachChoiceSetsKindAndIndex)
         bool index;
     };
     const Case cases[] = {
-        {Voxtal::UseHashRDFGraphStoreWithIndexPredicate, Voxtal::RDFGraphStore::Hashes, true},
-        {Voxtal::UseHashRDFGraphStore, Voxtal::RDFGraphStore::Hashes, false},
-        {Voxtal::UseDefaultRDFGraphStore, Voxtal::RDFGraphStore::Memory, false},
-        {Voxtal::UseTreeRDFGraphStore, Voxtal::RDFGraphStore::Trees, false},
+        { Voxtal::UseHashRDFGraphStoreWithIndexPredicate, Voxtal::RDFGraphStore::Hashes, true },
+        { Voxtal::UseHashRDFGraphStore, Voxtal::RDFGraphStore::Hashes, false },
+        { Voxtal::UseDefaultRDFGraphStore, Voxtal::RDFGraphStore::Memory, false },
+        { Voxtal::UseTreeRDFGraphStore, Voxtal::RDFGraphStore::Trees, false },
     };
     for (const Case& c : cases) {
         c.use();

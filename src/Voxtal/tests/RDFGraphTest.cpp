@@ -1,6 +1,6 @@
+#include "Voxtal/RDFGraph.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Namespaces.h"
-#include "Voxtal/RDFGraph.h"
 #include "Voxtal/RDFGraphStore.h"
 #include "Voxtal/StringList.h"
 #include "Voxtal/XmlSchema.h"
@@ -57,7 +57,8 @@ protected:
             T(u"urn:a", Types::Uri, u"dc:title", u"A", Types::Literal, u"en"),
             T(u"urn:a", Types::Uri, u"voxtal:next", u"urn:b", Types::Uri),
             T(u"urn:b", Types::Uri, u"voxtal:next", u"urn:a", Types::Uri),
-            T(u"urn:b", Types::Uri, u"voxtal:points", u"5", Types::Literal, u"http://www.w3.org/2001/XMLSchema#integer"),
+            T(u"urn:b", Types::Uri, u"voxtal:points", u"5", Types::Literal,
+                u"http://www.w3.org/2001/XMLSchema#integer"),
             T(u"urn:a", Types::Uri, u"voxtal:part", u"p1", Types::Blank),
             T(u"p1", Types::Blank, u"dc:title", u"P", Types::Literal),
             T(u"urn:c", Types::Uri, u"dc:title", u"C", Types::Literal),
@@ -74,7 +75,8 @@ TEST_F(RDFGraphTest, FindPatterns)
 
     Graph::TripleList found;
     found.push_back(nullptr); // earlier contents stay
-    EXPECT_EQ(graph->FindTriples(found, nullptr, Types::Uri, u"dc:title", nullptr, Types::Literal, nullptr), 3);
+    EXPECT_EQ(
+        graph->FindTriples(found, nullptr, Types::Uri, u"dc:title", nullptr, Types::Literal, nullptr), 3);
     EXPECT_EQ(found.size(), 4u);
     EXPECT_EQ(found[0], nullptr);
 
@@ -103,14 +105,16 @@ TEST_F(RDFGraphTest, FindPatterns)
         = graph->FindOneTripleViaIntermediateBlankNode(u"urn:a", u"voxtal:part", u"dc:title", Types::Uri);
     ASSERT_TRUE(via);
     EXPECT_EQ(Text(*(*via->ObjectNode)->Text), u"P");
-    EXPECT_FALSE(graph->FindOneTripleViaIntermediateBlankNode(u"urn:c", u"voxtal:part", u"dc:title", Types::Uri));
+    EXPECT_FALSE(
+        graph->FindOneTripleViaIntermediateBlankNode(u"urn:c", u"voxtal:part", u"dc:title", Types::Uri));
 }
 
 // Found triples are copies: they keep datatypes that the text rules of a
 // new node would misread, and outlive the statements they came from.
 TEST_F(RDFGraphTest, FoundTriplesAreDetachedAndExact)
 {
-    Graph::TripleList odd { T(u"urn:d", Types::Uri, u"urn:p", u"x", Types::Literal, u"https://orvan.example/t") };
+    Graph::TripleList odd { T(
+        u"urn:d", Types::Uri, u"urn:p", u"x", Types::Literal, u"https://orvan.example/t") };
     ASSERT_EQ(graph->Add(odd), 1);
     Graph::TripleList found;
     ASSERT_EQ(graph->FindTriples(found, u"urn:d", Types::Uri, nullptr, nullptr, Types::Literal, nullptr), 1);
@@ -195,7 +199,8 @@ TEST_F(RDFGraphTest, FormatsReadBack)
         EXPECT_TRUE(back.FindOneTriple(u"urn:b", u"voxtal:points", Types::Uri)) << format;
     }
     const std::u16string lines = Text(graph->Serialize(1, bindings));
-    EXPECT_NE(lines.find(u"<urn:a> <http://purl.org/dc/elements/1.1/title> \"A\"@en ."), std::u16string::npos);
+    EXPECT_NE(
+        lines.find(u"<urn:a> <http://purl.org/dc/elements/1.1/title> \"A\"@en ."), std::u16string::npos);
     EXPECT_TRUE(graph->Serialize(5, bindings).isEmpty());
 
     std::FILE* file = std::tmpfile();
@@ -228,7 +233,8 @@ TEST(RDFGraphLiteralTest, HardLiteralKeepsItsValue)
     Graph::TripleList one { T(u"urn:s", Types::Uri, u"dc:title", value, Types::Literal) };
     Graph graph(one);
     const std::u16string lines = Text(graph.Serialize(1, Voxtal::Namespaces::Defaults));
-    EXPECT_NE(lines.find(Text((*one[0]->ObjectNode)->FormattedString())), std::u16string::npos) << std::string(lines.begin(), lines.end());
+    EXPECT_NE(lines.find(Text((*one[0]->ObjectNode)->FormattedString())), std::u16string::npos)
+        << std::string(lines.begin(), lines.end());
     Graph back;
     ASSERT_TRUE(back.Add(Voxtal::UTF16to8(graph.Serialize(0, Voxtal::Namespaces::Defaults))));
     const boost::shared_ptr<Triple> found = back.FindOneTriple(u"urn:s", u"dc:title", Types::Uri);
@@ -248,27 +254,33 @@ TEST(RDFGraphStoreKindsTest, EveryStoreHoldsAndFinds)
         ASSERT_NE(static_cast<librdf_model_s*>(graph), nullptr);
         EXPECT_EQ(Count(graph), 2);
         Graph::TripleList found;
-        EXPECT_EQ(graph.FindTriples(found, nullptr, Types::Uri, u"urn:p", nullptr, Types::Literal, nullptr), 2);
+        EXPECT_EQ(
+            graph.FindTriples(found, nullptr, Types::Uri, u"urn:p", nullptr, Types::Literal, nullptr), 2);
     }
 }
 
 TEST(RDFGraphInputTest, BadInputLeavesTheGraphUnchanged)
 {
     Graph graph;
-    const char* good = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-                       "<rdf:Description rdf:about='urn:s'><dc:title>T</dc:title></rdf:Description></rdf:RDF>";
+    const char* good
+        = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+          "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+          "<rdf:Description rdf:about='urn:s'><dc:title>T</dc:title></rdf:Description></rdf:RDF>";
     ASSERT_TRUE(graph.Add(Bytes(good)));
     EXPECT_TRUE(graph.ifContains(Bytes(good)));
     const char* bad[] = {
         "",
         "not xml at all",
         // One good statement before the error: none of it is taken.
-        ("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+        ("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+         "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
          "<rdf:Description rdf:about='urn:x'><dc:title>X</dc:title></rdf:Description>"
          "<rdf:Description rdf:about='urn:y'><dc:title>Y</dc:title>"),
-        ("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='urn:z'>"
+        ("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+         "rdf:about='urn:z'>"
          "<rdf:li rdf:resource='urn:q' rdf:parseType='Literal'/></rdf:Description></rdf:RDF>x"),
-        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='urn:\xff\xfe'/></rdf:RDF>",
+        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+        "rdf:about='urn:\xff\xfe'/></rdf:RDF>",
     };
     for (const char* text : bad) {
         EXPECT_FALSE(graph.Add(Bytes(text))) << text;
@@ -301,9 +313,11 @@ TEST(RDFGraphInputTest, BadInputLeavesTheGraphUnchanged)
 // rest reads again.
 TEST(RDFGraphInputTest, UnwritablePredicatesAreLeftOut)
 {
-    const char* text = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
-                       "<rdf:Description rdf:about='urn:x:a' rdf:n:deID='v' dc:title='T'/>"
-                       "<rdf:Description rdf:about='urn:x:b'><rdf:_1 rdf:resource='urn:x:c'/></rdf:Description></rdf:RDF>";
+    const char* text
+        = "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+          "xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+          "<rdf:Description rdf:about='urn:x:a' rdf:n:deID='v' dc:title='T'/>"
+          "<rdf:Description rdf:about='urn:x:b'><rdf:_1 rdf:resource='urn:x:c'/></rdf:Description></rdf:RDF>";
     Graph graph;
     ASSERT_TRUE(graph.Add(Bytes(text)));
     EXPECT_EQ(Count(graph), 2);
@@ -319,12 +333,14 @@ TEST(RDFGraphInputTest, UnwritablePredicatesAreLeftOut)
 TEST(RDFGraphInputTest, ParsedBlankNodesCanBeFollowed)
 {
     Graph graph;
-    ASSERT_TRUE(graph.Add(Bytes(
-        "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' xmlns:voxtal='http://orvan.example/2008/voxtal/'>"
-        "<rdf:Description rdf:about='urn:q'><voxtal:answer rdf:parseType='Resource'><voxtal:value>Paris</voxtal:value>"
-        "</voxtal:answer><voxtal:points>5</voxtal:points></rdf:Description></rdf:RDF>")));
-    const boost::shared_ptr<Triple> value
-        = graph.FindOneTripleViaIntermediateBlankNode(u"urn:q", u"voxtal:answer", u"voxtal:value", Types::Uri);
+    ASSERT_TRUE(
+        graph.Add(Bytes("<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                        "xmlns:voxtal='http://orvan.example/2008/voxtal/'>"
+                        "<rdf:Description rdf:about='urn:q'><voxtal:answer "
+                        "rdf:parseType='Resource'><voxtal:value>Paris</voxtal:value>"
+                        "</voxtal:answer><voxtal:points>5</voxtal:points></rdf:Description></rdf:RDF>")));
+    const boost::shared_ptr<Triple> value = graph.FindOneTripleViaIntermediateBlankNode(
+        u"urn:q", u"voxtal:answer", u"voxtal:value", Types::Uri);
     ASSERT_TRUE(value);
     EXPECT_EQ(*(*value->SubjectNode)->Type, Types::Blank);
     EXPECT_EQ(Text(*(*value->ObjectNode)->Text), u"Paris");
@@ -365,8 +381,8 @@ TEST(RDFGraphInputTest, BlankNodesAreWrittenUnderLabelsOfTheGraph)
             Graph again;
             ASSERT_TRUE(again.Add(Voxtal::UTF16to8(back.Serialize(0, Voxtal::Namespaces::Defaults))));
             EXPECT_EQ(Text(again.Serialize(format, Voxtal::Namespaces::Defaults)), first);
-            const boost::shared_ptr<Triple> points
-                = again.FindOneTripleViaIntermediateBlankNode(u"urn:q2", u"voxtal:answer", u"voxtal:part", Types::Uri);
+            const boost::shared_ptr<Triple> points = again.FindOneTripleViaIntermediateBlankNode(
+                u"urn:q2", u"voxtal:answer", u"voxtal:part", Types::Uri);
             ASSERT_TRUE(points);
             Graph::TripleList found;
             again.FindTriples(found, *(*points->ObjectNode)->Text, Types::Blank, u"voxtal:points", nullptr,
@@ -390,12 +406,14 @@ TEST(RDFGraphThreadsTest, FoundNodesOutliveTheirSearch)
         Graph graph;
         Graph::TripleList triples;
         for (int i = 0; i < 300; ++i) {
-            const std::u16string object = u"value " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) + std::u16string(i / 26, u'x');
+            const std::u16string object = u"value " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26))
+                + std::u16string(i / 26, u'x');
             triples.push_back(T(u"urn:s", Types::Uri, u"dc:title", object.c_str(), Types::Literal, u"de"));
         }
         ASSERT_EQ(graph.Add(triples), 300);
         Graph::TripleList found;
-        ASSERT_EQ(graph.FindTriples(found, u"urn:s", Types::Uri, nullptr, nullptr, Types::Literal, nullptr), 300);
+        ASSERT_EQ(
+            graph.FindTriples(found, u"urn:s", Types::Uri, nullptr, nullptr, Types::Literal, nullptr), 300);
         for (const boost::shared_ptr<Triple>& triple : found)
             kept.push_back(*triple->ObjectNode);
         // Removing what was found makes statements from the nodes again.
@@ -424,7 +442,8 @@ TEST(RDFGraphThreadsTest, TwoThreadsTwoGraphs)
     const auto work = [](const char16_t* subject, int* count) {
         Graph graph;
         for (int i = 0; i < 200; ++i) {
-            const std::u16string object = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + std::u16string(i / 26 + 1, u'x');
+            const std::u16string object = u"v" + std::u16string(1, static_cast<char16_t>(u'a' + i % 26))
+                + std::u16string(i / 26 + 1, u'x');
             Graph::TripleList one { T(subject, Types::Uri, u"dc:title", object.c_str(), Types::Literal) };
             graph.Add(one);
             Graph::TripleList found;
@@ -473,7 +492,8 @@ TEST(RDFGraphLiteralTest, EveryCharacterSurvivesOrBecomesTheReplacement)
     const char16_t* predicates[] = { u"dc:title", u"voxtal:tag", u"voxtal:notes" };
     for (int format : { 0, static_cast<int>(Graph::RdfXmlAbbrev) }) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "format " << format << ", U+" << std::hex << int(c.character[0]));
+            SCOPED_TRACE(
+                testing::Message() << "format " << format << ", U+" << std::hex << int(c.character[0]));
             const std::u16string value = u"a" + c.character + u"b" + c.character + u"end";
             std::u16string replaced = u"a";
             if (!c.kept) {

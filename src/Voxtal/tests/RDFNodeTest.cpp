@@ -21,11 +21,11 @@ TEST(RDFNodeTest, UriPrefixesExpandOnlyWhenBound)
         const char16_t* expected;
     };
     const Case cases[] = {
-        {u"rdf:type", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type"},
-        {u"nosuchprefix:thing", u"nosuchprefix:thing"},
-        {u"urn:orvan:question:1", u"urn:orvan:question:1"},
-        {u"http://orvan.example/a", u"http://orvan.example/a"},
-        {u"", u""},
+        { u"rdf:type", u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type" },
+        { u"nosuchprefix:thing", u"nosuchprefix:thing" },
+        { u"urn:orvan:question:1", u"urn:orvan:question:1" },
+        { u"http://orvan.example/a", u"http://orvan.example/a" },
+        { u"", u"" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(Text(*Node(c.text, Node::Types::Uri).Text), c.expected);
@@ -41,12 +41,12 @@ TEST(RDFNodeTest, QualifierIsDatatypeOrLanguage)
         const char16_t* language;
     };
     const Case cases[] = {
-        {u"xsd:integer", u"xsd:integer", u""},
-        {u"http://www.w3.org/2001/XMLSchema#int", u"http://www.w3.org/2001/XMLSchema#int", u""},
-        {u"urn:orvan:type", u"urn:orvan:type", u""},
-        {u"fr", u"", u"fr"},
-        {u"XSD:integer", u"", u"XSD:integer"},
-        {u"", u"", u""},
+        { u"xsd:integer", u"xsd:integer", u"" },
+        { u"http://www.w3.org/2001/XMLSchema#int", u"http://www.w3.org/2001/XMLSchema#int", u"" },
+        { u"urn:orvan:type", u"urn:orvan:type", u"" },
+        { u"fr", u"", u"fr" },
+        { u"XSD:integer", u"", u"XSD:integer" },
+        { u"", u"", u"" },
     };
     for (const Case& c : cases) {
         const Node node(u"v", c.qualifier);

@@ -1,6 +1,6 @@
+#include "Voxtal/RDFQuery.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/RDFPredicate.h"
-#include "Voxtal/RDFQuery.h"
 #include "Voxtal/RDFResults.h"
 
 #include <gtest/gtest.h>
@@ -55,10 +55,12 @@ TEST(RDFQueryTest, RowsFromBindings)
     EXPECT_EQ(Text(*(*results)[1][u"t"]->Text), u"Two");
     // Read once: the same rows however often asked.
     EXPECT_EQ(results->length(), 2);
-    EXPECT_NE(Text(results->Serialize(Graph::SerializationFormats::RdfXml)).find(u"urn:q2"), std::u16string::npos);
+    EXPECT_NE(
+        Text(results->Serialize(Graph::SerializationFormats::RdfXml)).find(u"urn:q2"), std::u16string::npos);
     EXPECT_TRUE(results->Serialize(Graph::SerializationFormats::NTriples).isEmpty());
 
-    Query blank(u"SELECT ?o WHERE { <urn:q2> <http://orvan.example/2008/voxtal/part> ?o }", Query::Languages::Sparql);
+    Query blank(
+        u"SELECT ?o WHERE { <urn:q2> <http://orvan.example/2008/voxtal/part> ?o }", Query::Languages::Sparql);
     const boost::shared_ptr<RDF::Results> parts = blank.Execute(graph);
     ASSERT_TRUE(parts);
     ASSERT_EQ(parts->length(), 1);
@@ -117,7 +119,8 @@ TEST(RDFQueryTest, BadQueriesAndGraphs)
     const boost::shared_ptr<RDF::Results> answer = good.Execute(graph);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->length(), 0);
-    EXPECT_NE(Text(answer->Serialize(Graph::SerializationFormats::RdfXml)).find(u"true"), std::u16string::npos);
+    EXPECT_NE(
+        Text(answer->Serialize(Graph::SerializationFormats::RdfXml)).find(u"true"), std::u16string::npos);
 }
 
 TEST(RDFQueryTest, GraphResultsSerialiseAsRdfXml)

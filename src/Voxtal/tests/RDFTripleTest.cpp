@@ -1,5 +1,5 @@
-#include "Voxtal/Globals.h"
 #include "Voxtal/RDFTriple.h"
+#include "Voxtal/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,8 @@ TEST(RDFTripleTest, NodesSurviveTheRedlandRoundTrip)
         const char16_t* datatype;
     };
     const Case cases[] = {
-        { Node(u"rdf:type", Node::Types::Uri), Node::Types::Uri, u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type", u"", u"" },
+        { Node(u"rdf:type", Node::Types::Uri), Node::Types::Uri,
+            u"http://www.w3.org/1999/02/22-rdf-syntax-ns#type", u"", u"" },
         { Node(u"b1", Node::Types::Blank), Node::Types::Blank, u"b1", u"", u"" },
         { Node(u"chat", u"fr"), Node::Types::Literal, u"chat", u"fr", u"" },
         { Node(u"5", u"http://www.w3.org/2001/XMLSchema#integer"), Node::Types::Literal, u"5", u"",

@@ -6,6 +6,7 @@
 #include "HttpTestSupport.h"
 #include "PythonHttpServer.h"
 
+#include "LoopbackConnect.h"
 #include "Voxtal/Address.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Client.h"
@@ -14,7 +15,6 @@
 #include "Voxtal/Message.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/Url.h"
-#include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -120,17 +120,20 @@ TEST_F(Listening, CurlIsServedAndEveryConnectionIsReportedBothWays)
 
 TEST_F(Listening, LargePostMultipartAndCookiesOverCurl)
 {
-    server->AddHandler(u"/echo", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
-        std::string summary;
-        if (m->Request->Content)
-            summary += "bytes=" + std::to_string(m->Request->Content->Length);
-        summary += " parts=" + std::to_string(*m->Request->Parts.Count);
-        if (m->Request->Cookies.Contains(u"seen"))
-            summary += " seen";
-        m->Response->Content.reset(new Content(Text(summary)));
-        m->Response->Headers[u"Content-Type"] = u"text/plain";
-        m->Response->Cookies[u"session"]->Value = u"abc";
-    }, Server::Reads::Parts);
+    server->AddHandler(
+        u"/echo",
+        [](ServerPtr&, ClientPtr&, MessagePtr& m) {
+            std::string summary;
+            if (m->Request->Content)
+                summary += "bytes=" + std::to_string(m->Request->Content->Length);
+            summary += " parts=" + std::to_string(*m->Request->Parts.Count);
+            if (m->Request->Cookies.Contains(u"seen"))
+                summary += " seen";
+            m->Response->Content.reset(new Content(Text(summary)));
+            m->Response->Headers[u"Content-Type"] = u"text/plain";
+            m->Response->Cookies[u"session"]->Value = u"abc";
+        },
+        Server::Reads::Parts);
     Start();
     const std::string dir = voxtaltest::TempDir() + "/endpoint-post";
     ::mkdir(dir.c_str(), 0700);
@@ -347,7 +350,8 @@ TEST_F(Listening, ARequestAskingToCloseIsAnsweredAndThenClosed)
     // asks to close it.
     const std::string requests = "GET /app/hello HTTP/1.1\r\nHost: localhost\r\n\r\n"
                                  "GET /app/hello HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
-    ASSERT_EQ(static_cast<ssize_t>(requests.size()), ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL));
+    ASSERT_EQ(
+        static_cast<ssize_t>(requests.size()), ::send(fd, requests.data(), requests.size(), MSG_NOSIGNAL));
     const std::string answer = ReadUntilClosed(fd, 10000);
     ::close(fd);
     const size_t second = answer.find("HTTP/1.1 200 OK\r\n", 1);
@@ -529,7 +533,8 @@ bool MakeCertificate(const std::string& dir)
         + "'; printf '[req]\\ndistinguished_name = dn\\nprompt = no\\n[dn]\\nCN = unused\\n' > openssl.cnf; "
           "OPENSSL_CONF=openssl.cnf openssl req -config openssl.cnf -x509 -newkey ec "
           "-pkeyopt ec_paramgen_curve:prime256v1 -noenc -days 2 -keyout key.pem -out cert.pem "
-          "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1; cat cert.pem key.pem > server.pem";
+          "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 >/dev/null 2>&1; cat cert.pem key.pem > "
+          "server.pem";
     return std::system(script.c_str()) == 0;
 }
 
@@ -538,9 +543,8 @@ TEST_F(Listening, HttpsServerAnswersCurlAndReportsTheHandshake)
     const std::string dir = voxtaltest::TempDir() + "/endpoint-tls";
     ASSERT_TRUE(MakeCertificate(dir));
     server.reset(new Server(true, Text(dir + "/server.pem").getTerminatedBuffer(), nullptr));
-    server->AddHandler(u"/app", [](ServerPtr&, ClientPtr&, MessagePtr& m) {
-        m->Response->Content.reset(new Content(u"secret"));
-    });
+    server->AddHandler(u"/app",
+        [](ServerPtr&, ClientPtr&, MessagePtr& m) { m->Response->Content.reset(new Content(u"secret")); });
     auto connected = std::make_shared<std::atomic<int>>(0);
     server->ClientConnected.connect([connected](ServerPtr&, ClientPtr&) { ++*connected; });
     Start("https://127.0.0.1:0/app");
@@ -601,7 +605,8 @@ TEST_F(Outgoing, HttpsClientSpeaksTlsWithATrustedServer)
     ASSERT_TRUE(MakeCertificate(dir));
     PeerProcess tlsPeer;
     int tlsPort = 0;
-    ASSERT_TRUE(StartPythonPeer(tlsPeer, dir + "/tls.py", PythonHttpScript("import ssl\n", kTlsHandler, kTlsSetup), tlsPort, { dir }));
+    ASSERT_TRUE(StartPythonPeer(tlsPeer, dir + "/tls.py",
+        PythonHttpScript("import ssl\n", kTlsHandler, kTlsSetup), tlsPort, { dir }));
     ::setenv("SSL_CERT_FILE", (dir + "/cert.pem").c_str(), 1);
     client->Connect(Text("https://127.0.0.1:" + std::to_string(tlsPort) + "/").getTerminatedBuffer());
     ASSERT_EQ(ClientStates::Connected, client->BlockUntil(ClientStates::Connected, 20));

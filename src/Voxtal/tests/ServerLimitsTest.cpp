@@ -22,8 +22,8 @@
 #include <cerrno>
 #include <gtest/gtest.h>
 #include <memory>
-#include <sstream>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -219,14 +219,16 @@ void PostLargeBodies()
     ASSERT_TRUE(peer.Start({ "/usr/bin/python3", script, std::to_string(port) }));
     const std::string refused = peer.ReadLine(60000);
     // Three times 60 MB fits once in 256 MiB: the others are turned away.
-    EXPECT_EQ(0u, refused.find("refused 11 'HTTP/1.1 503 Service Unavailable\\r\\nRetry-After: 1")) << refused;
+    EXPECT_EQ(0u, refused.find("refused 11 'HTTP/1.1 503 Service Unavailable\\r\\nRetry-After: 1"))
+        << refused;
     const long peak = StatusKilobytes("VmHWM");
     // Without a budget: about 690 MB.
     EXPECT_LT(peak - before, 128 * 1024) << "grew from " << before << " kB to a peak of " << peak << " kB";
     EXPECT_EQ("closed", peer.ReadLine(30000));
     // Given back once the connections are gone.
     EXPECT_TRUE(WaitFor([&] { return server->BodyMemoryHeld() == 0; }));
-    EXPECT_EQ("5", Curl({ "--data-binary", "hello", "http://127.0.0.1:" + std::to_string(port) + "/length" }));
+    EXPECT_EQ(
+        "5", Curl({ "--data-binary", "hello", "http://127.0.0.1:" + std::to_string(port) + "/length" }));
     ::unlink(script.c_str());
     server->Stop(5);
 }
@@ -487,7 +489,8 @@ TEST_F(Limits, KeepAliveConnectionsMovedToAnotherThreadGoOnAnswering)
         });
         Start(scheme);
         PeerProcess peer;
-        ASSERT_TRUE(peer.Start({ "/usr/bin/python3", script, std::to_string(port), scheme == "https" ? Authority() : "" }));
+        ASSERT_TRUE(peer.Start(
+            { "/usr/bin/python3", script, std::to_string(port), scheme == "https" ? Authority() : "" }));
         EXPECT_EQ("1 kept", peer.ReadLine(60000));
     }
 }

@@ -1,6 +1,6 @@
+#include "Voxtal/Server.h"
 #include "Voxtal/Client.h"
 #include "Voxtal/Daemon.h"
-#include "Voxtal/Server.h"
 #include "Voxtal/Url.h"
 
 #include <gtest/gtest.h>

@@ -165,7 +165,8 @@ TEST(StringBufferTest, Utf8To16AfterAsciiRunsOfEveryLength)
         const std::string ascii(static_cast<size_t>(run), 'a');
         const std::u16string wide(static_cast<size_t>(run), u'a');
         const std::string wellFormed = ascii + "\xC3\xA9" + std::string(20, 'b');
-        EXPECT_EQ(Units(Voxtal::UTF8to16(wellFormed.c_str(), 0, -1)), wide + u"\u00E9" + std::u16string(20, u'b'));
+        EXPECT_EQ(
+            Units(Voxtal::UTF8to16(wellFormed.c_str(), 0, -1)), wide + u"\u00E9" + std::u16string(20, u'b'));
         const std::string illFormed = ascii + "\xC3\x28" + std::string(20, 'b');
         EXPECT_EQ(Units(Voxtal::UTF8to16(illFormed.c_str(), 0, -1)), u"");
         const std::string zeroInside = ascii + std::string(1, '\0') + std::string(20, 'b');

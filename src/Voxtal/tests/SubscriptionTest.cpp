@@ -265,8 +265,8 @@ TEST_F(Subscriptions, TenThousandSubscribersCannotRunTheServerUp)
         const long before = StatusKilobytes("VmRSS");
         int refused = 0;
         for (int i = 0; i < 10000; ++i)
-            refused += collection.Add(Subscription(Text("s" + std::to_string(i)).getTerminatedBuffer(),
-                           u"voxtal:note", nullptr))
+            refused += collection.Add(Subscription(
+                           Text("s" + std::to_string(i)).getTerminatedBuffer(), u"voxtal:note", nullptr))
                 ? 0
                 : 1;
         for (int i = 0; i < 100; ++i)
@@ -301,8 +301,8 @@ TEST_F(Subscriptions, AFullQueueDropsItsOldestAndThePollSaysHowMany)
     MessagePtr next = Poll();
     collection.RespondWithXml(u"A", u"voxtal:note", next);
     EXPECT_EQ("voxtal:note(b)", Answer(next));
-    EXPECT_FALSE(XmlSchema::HasAttribute(XmlSchema::DocumentElement(next->Response->Content->Document),
-        u"dropped", nullptr));
+    EXPECT_FALSE(XmlSchema::HasAttribute(
+        XmlSchema::DocumentElement(next->Response->Content->Document), u"dropped", nullptr));
 
     // The count is a plain number under a decimal-comma locale too.
     GermanProcessLocale german(GermanProcessLocale::CppGlobal);
@@ -312,8 +312,9 @@ TEST_F(Subscriptions, AFullQueueDropsItsOldestAndThePollSaysHowMany)
     MessagePtr many = Poll();
     collection.RespondWithXml(u"A", u"voxtal:note", many);
     EXPECT_EQ("voxtal:note(b,c,a)", Answer(many));
-    EXPECT_EQ("1234", Utf8(XmlSchema::GetAttribute(
-                          XmlSchema::DocumentElement(many->Response->Content->Document), u"dropped", nullptr, u"")));
+    EXPECT_EQ("1234",
+        Utf8(XmlSchema::GetAttribute(
+            XmlSchema::DocumentElement(many->Response->Content->Document), u"dropped", nullptr, u"")));
 
     // A pushed subscription's queue, waiting for its flush, keeps the bound too.
     ClientPtr none(new Client(true, nullptr, nullptr));
@@ -367,7 +368,8 @@ TEST_F(Subscriptions, APushedSubscriptionPostsItsQueueAndEndsWithItsConnection)
     ASSERT_EQ(ClientStates::Connected, connection->BlockUntil(ClientStates::Connected, 20));
 
     Subscription::Collection collection;
-    collection.Add(Subscription(u"A", u"voxtal:note", nullptr, StringBuffer((base + "/hook").c_str()), connection));
+    collection.Add(
+        Subscription(u"A", u"voxtal:note", nullptr, StringBuffer((base + "/hook").c_str()), connection));
     EXPECT_FALSE(collection[0]->Polled);
     collection.Notify(three);
     XmlElementList second;
@@ -378,7 +380,9 @@ TEST_F(Subscriptions, APushedSubscriptionPostsItsQueueAndEndsWithItsConnection)
     EXPECT_FALSE(collection[0]->Queue);
     const std::string line = peer.ReadLine();
     EXPECT_NE(std::string::npos, line.find("/hook ")) << line;
-    EXPECT_NE(std::string::npos, line.find("<voxtal:notexmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><an=\"1\"/><bn=\"2\"/></voxtal:note>"))
+    EXPECT_NE(std::string::npos,
+        line.find("<voxtal:notexmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><an=\"1\"/><bn=\"2\"/></"
+                  "voxtal:note>"))
         << line;
 
     // A poll of a pushed subscription gets an empty document.

@@ -16,8 +16,8 @@
 #include <vector>
 
 using Voxtal::ByteBuffer;
-using Voxtal::TransportLayerSecurity;
 using Voxtal::Client;
+using Voxtal::TransportLayerSecurity;
 namespace ClientStates = Voxtal::ClientStates;
 using Voxtal::Server;
 namespace SocketExceptions = Voxtal::SocketExceptions;
@@ -213,11 +213,14 @@ protected:
             + "-CA stranger-ca.pem -CAkey stranger-ca.key -keyout stranger.key -out stranger.crt"
             + " -subj /CN=localhost -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf + "; " + newKey
             + "-keyout self.key -out self.crt -subj /CN=localhost"
-            + " -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf + "; "
+            + " -addext subjectAltName=DNS:localhost,IP:127.0.0.1" + leaf
+            + "; "
             // Issued by the trusted authority and expired a day ago.
-            + "openssl req -config '" + conf + "' -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -noenc"
+            + "openssl req -config '" + conf
+            + "' -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -noenc"
             + " -keyout expired.key -out expired.csr -subj /CN=localhost; "
-            + "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\nbasicConstraints=critical,CA:FALSE\\n' > expired.ext; "
+            + "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\nbasicConstraints=critical,CA:FALSE\\n' > "
+              "expired.ext; "
             + "openssl x509 -req -in expired.csr -CA ca.pem -CAkey ca.key -days -1 -extfile expired.ext"
             + " -out expired.crt; "
             + "cat self.crt self.key > self.pem; cat expired.crt expired.key > expired.pem; "

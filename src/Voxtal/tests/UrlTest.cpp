@@ -25,8 +25,8 @@ Pairs PairsOf(const Header::Collection& headers)
 {
     Pairs pairs;
     for (int i = 0; i < *headers.Count; ++i)
-        pairs.emplace_back(static_cast<const char16_t*>(headers(i).Name),
-            static_cast<const char16_t*>(headers(i).Value));
+        pairs.emplace_back(
+            static_cast<const char16_t*>(headers(i).Name), static_cast<const char16_t*>(headers(i).Value));
     return pairs;
 }
 
@@ -169,12 +169,8 @@ TEST(UrlTest, NamesItsScheme)
 TEST(UrlTest, EncodesAndDecodes)
 {
     const std::pair<const char16_t*, const char16_t*> encoded[] = {
-        { u"a b/c", u"a%20b%2Fc" },
-        { u"abc-_.~!*'()", u"abc-_.~!*'()" },
-        { u"é", u"%C3%A9" },
-        { u"a&b=c", u"a%26b%3Dc" },
-        { u"", u"" },
-        { nullptr, u"" },
+        { u"a b/c", u"a%20b%2Fc" }, { u"abc-_.~!*'()", u"abc-_.~!*'()" }, { u"é", u"%C3%A9" },
+        { u"a&b=c", u"a%26b%3Dc" }, { u"", u"" }, { nullptr, u"" },
         { u"\xD800x", u"" }, // a lone surrogate is no text
     };
     for (const auto& [text, expected] : encoded) {
@@ -193,8 +189,8 @@ TEST(UrlTest, EncodesAndDecodes)
         { u"a%00b", u"a" },
         { u"%zz", u"" }, // a zero byte from stray digits ends the text
         { u"%C3%A9", u"é" },
-        { u"%C3", u"" },  // ill-formed UTF-8
-        { u"é", u"é" },   // nothing to decode: a copy
+        { u"%C3", u"" }, // ill-formed UTF-8
+        { u"é", u"é" }, // nothing to decode: a copy
         // Other units are taken as their UTF-8 bytes, not their low byte.
         { u"é%20", u"é " },
         { u"Ł+x", u"Ł x" },

@@ -2,10 +2,10 @@
 // every frame is also fed one byte at a time, so no split of a header,
 // length, mask or payload changes the result.
 
+#include "Voxtal/WebSocketFrameReader.h"
 #include "Voxtal/Body.h"
 #include "Voxtal/Message.h"
 #include "Voxtal/WSData.h"
-#include "Voxtal/WebSocketFrameReader.h"
 #include "Voxtal/WebSocketSupport.h"
 
 #include <gtest/gtest.h>
@@ -78,7 +78,8 @@ TEST(WebSocketFrameReader, FramesAndTheirOutcomesWholeAndByteByByte)
         { "binary not UTF-8", Frame(2, std::string("\xff\x00\xfe", 3)), std::string("2:\xff\x00\xfe ", 6) },
         { "16-bit length", Frame(1, std::string(300, 'a')), "1:" + std::string(300, 'a') + " " },
         { "64-bit length", Frame(2, std::string(70000, 'b')), "2:" + std::string(70000, 'b') + " " },
-        { "fragments with a ping between", Frame(1, "ab", false) + Frame(9, "p") + Frame(0, "cd"), "9:p 1:abcd " },
+        { "fragments with a ping between", Frame(1, "ab", false) + Frame(9, "p") + Frame(0, "cd"),
+            "9:p 1:abcd " },
         { "two messages", Frame(1, "x") + Frame(10, "q") + Frame(1, "y"), "1:x 10:q 1:y " },
         { "close with code and reason", Frame(8, code1000 + "bye"), "8:" + code1000 + "bye " },
         { "empty close, then nothing", Frame(8, "") + Frame(1, "late"), "8: " },
@@ -104,10 +105,12 @@ TEST(WebSocketFrameReader, FramesAndTheirOutcomesWholeAndByteByByte)
         { "overlong", Frame(1, "\xc0\xaf"), "fail 1007" },
         { "surrogate", Frame(1, "\xed\xa0\x80"), "fail 1007" },
         { "above U+10FFFF", Frame(1, "\xf4\x90\x80\x80"), "fail 1007" },
-        { "cut sequence across fragments", Frame(1, "\xe2\x82", false) + Frame(0, "\xac"), "1:\xe2\x82\xac " },
+        { "cut sequence across fragments", Frame(1, "\xe2\x82", false) + Frame(0, "\xac"),
+            "1:\xe2\x82\xac " },
         { "cut sequence at the end", Frame(1, "\xe2\x82", false) + Frame(0, "x"), "fail 1007" },
         { "message above the limit", Frame(2, "", true, 0, true, 2 * 1024 * 1024), "fail 1009" },
-        { "fragments above the limit", Frame(2, std::string(600 * 1024, 'a'), false) + Frame(0, std::string(600 * 1024, 'b')),
+        { "fragments above the limit",
+            Frame(2, std::string(600 * 1024, 'a'), false) + Frame(0, std::string(600 * 1024, 'b')),
             "fail 1009" },
     };
     for (const auto& c : cases) {
@@ -179,7 +182,8 @@ TEST(WebSocketFrameReader, Utf8PrefixTellsCompleteCharactersFromACutOne)
         SCOPED_TRACE(c.bytes);
         size_t whole = 99;
         EXPECT_EQ(c.possible,
-            Reader::Utf8Prefix(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), whole));
+            Reader::Utf8Prefix(
+                reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), whole));
         if (c.possible) {
             EXPECT_EQ(c.whole, whole);
         }
@@ -268,7 +272,8 @@ TEST(WebSocketFrameReader, AtRestOnlyBetweenWholeMessages)
 
 TEST(WebSocketSupport, OneChannelPerConnectionItsEventsAndWrites)
 {
-    EXPECT_EQ(StringBuffer(u"s3pPLMBiTxaQ9kYGzzhZRbK+xOo="), WebSocketSupport::AcceptKey(u"dGhlIHNhbXBsZSBub25jZQ=="));
+    EXPECT_EQ(StringBuffer(u"s3pPLMBiTxaQ9kYGzzhZRbK+xOo="),
+        WebSocketSupport::AcceptKey(u"dGhlIHNhbXBsZSBub25jZQ=="));
     WebSocketSupport support(80, -1);
     StringBuffer text(u"\u00e9");
     EXPECT_FALSE(support.writeWebSocket(1, text));
@@ -305,7 +310,8 @@ TEST(WebSocketSupport, OneChannelPerConnectionItsEventsAndWrites)
     EXPECT_EQ(StringBuffer(u"/results?x=1"), event->Path);
     EXPECT_FALSE(support.NextEvent(event));
     ASSERT_TRUE(support.TakeOutput(frame));
-    EXPECT_EQ(std::string("\x88\x02\x03\xe8", 4), std::string(static_cast<const char*>(frame), *frame.Length));
+    EXPECT_EQ(
+        std::string("\x88\x02\x03\xe8", 4), std::string(static_cast<const char*>(frame), *frame.Length));
     EXPECT_TRUE(support.CloseSent());
     EXPECT_TRUE(support.getChannels().empty());
     EXPECT_FALSE(support.writeWebSocket(1, text));

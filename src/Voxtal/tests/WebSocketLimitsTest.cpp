@@ -37,8 +37,9 @@ namespace {
 
 using EventPtr = boost::shared_ptr<WSData>;
 
-const char* const kUpgradeFields = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
+const char* const kUpgradeFields
+    = "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n";
 
 // A connection the test holds open; closed when it goes.
 class RawPeer {
@@ -67,8 +68,7 @@ public:
     // a quiet of timeoutMs otherwise.
     std::string Head(int timeoutMs = 20000)
     {
-        while (m_in.find("\r\n\r\n") == std::string::npos && Fill(timeoutMs)) {
-        }
+        while (m_in.find("\r\n\r\n") == std::string::npos && Fill(timeoutMs)) { }
         const size_t end = m_in.find("\r\n\r\n");
         const std::string head = m_in.substr(0, end == std::string::npos ? m_in.size() : end + 4);
         m_in.erase(0, head.size());
@@ -126,7 +126,8 @@ private:
     std::string m_in;
 };
 
-std::string Handshake(const std::string& path, const std::string& host, const std::string& extra = std::string())
+std::string Handshake(
+    const std::string& path, const std::string& host, const std::string& extra = std::string())
 {
     return "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\n" + kUpgradeFields + extra + "\r\n";
 }
@@ -225,7 +226,8 @@ TEST_F(WebSocketLimits, AnIdleWebSocketIsPingedAndClosedWhenSilentKeptWhenItAnsw
     EXPECT_EQ(-1, silent.Frame(10000).first);
     ASSERT_TRUE(answering.SendFrame(1, "still here"));
     // The silent socket is closed before it is reported closed.
-    ASSERT_TRUE(voxtaltest::WaitFor([this] { return Count("7 /answering ") == 1 && Count("6 /silent ") >= 1; }));
+    ASSERT_TRUE(
+        voxtaltest::WaitFor([this] { return Count("7 /answering ") == 1 && Count("6 /silent ") >= 1; }));
     EXPECT_EQ(1, Count("6 /silent "));
     EXPECT_EQ(0, Count("6 /answering "));
     EXPECT_EQ(2, Count("idle"));
@@ -266,7 +268,8 @@ TEST_F(WebSocketLimits, WebSocketsHaveACapOfTheirOwn)
     ASSERT_TRUE(f.Send(Handshake("/f", own)));
     EXPECT_EQ(503, f.Status());
     // Each opened report follows its 101.
-    EXPECT_TRUE(voxtaltest::WaitFor([this] { return Count("5 /b ") + Count("5 /d ") + Count("5 /e ") >= 3; }));
+    EXPECT_TRUE(
+        voxtaltest::WaitFor([this] { return Count("5 /b ") + Count("5 /d ") + Count("5 /e ") >= 3; }));
     EXPECT_EQ(3, Count("5 /b ") + Count("5 /d ") + Count("5 /e "));
 }
 
@@ -374,15 +377,16 @@ TEST_F(WebSocketLimits, AFullAcceptingThreadServesTheFreshConnectionAndMovesAQui
                 return entry.second;
         return boost::thread::id();
     };
-    slots.push_back(server->WebSocketMessage.connect([seen, noteThread](ServerPtr&, ClientPtr& client, EventPtr& e) {
-        const std::string path = voxtaltest::Utf8(e->Path);
-        noteThread(std::to_string(e->Event) + " " + path + " " + voxtaltest::Utf8(e->Text));
-        std::lock_guard<std::mutex> guard(seen->mutex);
-        if (e->Event == WSData::Opened && path == "/0")
-            seen->oldest = client;
-    }));
     slots.push_back(
-        server->AddHandler(u"/hello", [noteThread](ServerPtr&, ClientPtr&, MessagePtr&) { noteThread("hello"); }));
+        server->WebSocketMessage.connect([seen, noteThread](ServerPtr&, ClientPtr& client, EventPtr& e) {
+            const std::string path = voxtaltest::Utf8(e->Path);
+            noteThread(std::to_string(e->Event) + " " + path + " " + voxtaltest::Utf8(e->Text));
+            std::lock_guard<std::mutex> guard(seen->mutex);
+            if (e->Event == WSData::Opened && path == "/0")
+                seen->oldest = client;
+        }));
+    slots.push_back(server->AddHandler(
+        u"/hello", [noteThread](ServerPtr&, ClientPtr&, MessagePtr&) { noteThread("hello"); }));
 
     // Thirty web sockets fill the accepting thread.
     std::vector<std::unique_ptr<RawPeer>> open;
@@ -572,7 +576,8 @@ TEST_F(WebSocketLimits, OriginsTable)
     EXPECT_EQ(1, Count("5 /o "));
     EXPECT_EQ(2, Count("5 /o http://" + own));
     EXPECT_EQ(1, Count("5 /o https://lessons.orvan.example"));
-    EXPECT_EQ(opened, Count("5 /o ") + Count("5 /o http://" + own) + Count("5 /o http://localhost:" + portText)
+    EXPECT_EQ(opened,
+        Count("5 /o ") + Count("5 /o http://" + own) + Count("5 /o http://localhost:" + portText)
             + Count("5 /o https://lessons.orvan.example") + Count("5 /o null"));
 }
 
@@ -610,8 +615,8 @@ TEST_F(WebSocketLimits, ALoopbackServerAnswersOnlyLoopbackHosts)
     }
     // A web socket asked under a rebound name is refused the same way.
     RawPeer peer(port);
-    ASSERT_TRUE(peer.Send(Handshake("/ws", "attacker.example:" + portText,
-        "Origin: http://attacker.example:" + portText + "\r\n")));
+    ASSERT_TRUE(peer.Send(Handshake(
+        "/ws", "attacker.example:" + portText, "Origin: http://attacker.example:" + portText + "\r\n")));
     EXPECT_EQ(421, peer.Status());
     boost::this_thread::sleep_for(boost::chrono::milliseconds(100));
     EXPECT_EQ(0, Count("5 /ws http://attacker.example:" + portText));

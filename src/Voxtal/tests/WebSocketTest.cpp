@@ -5,11 +5,11 @@
 
 #include "PeerProcess.h"
 
+#include "LoopbackConnect.h"
 #include "Voxtal/Client.h"
 #include "Voxtal/Server.h"
 #include "Voxtal/WSData.h"
 #include "Voxtal/WebSocketSupport.h"
-#include "LoopbackConnect.h"
 
 #include <arpa/inet.h>
 #include <boost/thread/thread.hpp>
@@ -198,7 +198,8 @@ protected:
         dir = voxtaltest::TempDir() + "/websockets";
         ::mkdir(dir.c_str(), 0700);
         server.reset(new Server(true, nullptr, nullptr));
-        slot = server->WebSocketMessage.connect([this](ServerPtr& s, ClientPtr& c, EventPtr& e) { OnEvent(s, c, e); });
+        slot = server->WebSocketMessage.connect(
+            [this](ServerPtr& s, ClientPtr& c, EventPtr& e) { OnEvent(s, c, e); });
         server->Start(u"http://127.0.0.1:0/", false);
         ASSERT_EQ(ServerStates::Started, server->BlockUntil(ServerStates::Started, 20));
         port = server->LocalAddress->Port;
@@ -242,7 +243,8 @@ protected:
             boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
         return Events().size() >= count;
     }
-    std::vector<std::string> RunPython(const char* script, const std::string& name, std::vector<std::string> arguments)
+    std::vector<std::string> RunPython(
+        const char* script, const std::string& name, std::vector<std::string> arguments)
     {
         const std::string file = dir + "/" + name + ".py";
         EXPECT_TRUE(voxtaltest::WriteText(file, script));
@@ -293,9 +295,9 @@ TEST_F(WebSockets, EachConnectionHasChannelOneAndADroppedOneIsReportedClosed)
     ASSERT_TRUE(WaitForEvents(9));
     std::vector<std::string> got = Events();
     std::sort(got.begin(), got.end());
-    const std::vector<std::string> want = { "5 1 /dropped channels 1=/dropped", "5 1 /two channels 1=/two",
-        "5 1 /two channels 1=/two", "6 1 /dropped", "6 1 /two", "6 1 /two", "7 1 /dropped c", "7 1 /two a",
-        "7 1 /two b" };
+    const std::vector<std::string> want
+        = { "5 1 /dropped channels 1=/dropped", "5 1 /two channels 1=/two", "5 1 /two channels 1=/two",
+              "6 1 /dropped", "6 1 /two", "6 1 /two", "7 1 /dropped c", "7 1 /two a", "7 1 /two b" };
     EXPECT_EQ(want, got);
 }
 
@@ -336,7 +338,8 @@ TEST_F(WebSockets, RawFramesEndWithTheirCloseCodes)
     }
     ASSERT_TRUE(WaitForEvents(2 * (sizeof cases / sizeof cases[0]) + 1));
     const std::vector<std::string> all = Events();
-    EXPECT_EQ(static_cast<long>(sizeof cases / sizeof cases[0]), std::count(all.begin(), all.end(), "6 1 /raw"));
+    EXPECT_EQ(
+        static_cast<long>(sizeof cases / sizeof cases[0]), std::count(all.begin(), all.end(), "6 1 /raw"));
 }
 
 TEST_F(WebSockets, HandshakeTable)
@@ -355,8 +358,8 @@ TEST_F(WebSockets, HandshakeTable)
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } cases[] = {
-        { "no offer", "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version + "\r\n", "101", { accept },
-            { "Sec-WebSocket-Protocol" } },
+        { "no offer", "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version + "\r\n", "101",
+            { accept }, { "Sec-WebSocket-Protocol" } },
         { "offer among others",
             "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version
                 + "Sec-WebSocket-Protocol: chat, http-only\r\n\r\n",
@@ -371,22 +374,26 @@ TEST_F(WebSockets, HandshakeTable)
             "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + "Sec-WebSocket-Key: AAAAAAAAAAAAAAAAAAAA\r\n"
                 + version + "\r\n",
             "400", {}, {} },
-        { "version 8", "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n\r\n",
+        { "version 8",
+            "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + "Sec-WebSocket-Version: 8\r\n\r\n",
             "426", { "Sec-WebSocket-Version: 13\r\n" }, { "Sec-WebSocket-Accept" } },
         { "connection without upgrade",
-            "GET /a HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: keep-alive\r\n" + key + version
-                + "\r\n",
+            "GET /a HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: keep-alive\r\n" + key
+                + version + "\r\n",
             "400", {}, {} },
-        { "post", "POST /a HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n" + upgrade + key + version + "\r\n",
+        { "post",
+            "POST /a HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\n" + upgrade + key + version + "\r\n",
             "400", {}, {} },
-        { "101 fields", "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version + fields101 + "\r\n",
-            "431", {}, {} },
+        { "101 fields",
+            "GET /a HTTP/1.1\r\nHost: localhost\r\n" + upgrade + key + version + fields101 + "\r\n", "431",
+            {}, {} },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int fd = ConnectTo(port);
         ASSERT_GE(fd, 0);
-        ASSERT_EQ(static_cast<ssize_t>(c.request.size()), ::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL));
+        ASSERT_EQ(static_cast<ssize_t>(c.request.size()),
+            ::send(fd, c.request.data(), c.request.size(), MSG_NOSIGNAL));
         const std::string head = ReadHead(fd);
         ::close(fd);
         EXPECT_EQ("HTTP/1.1 " + c.status, head.substr(0, 12)) << head;
@@ -403,8 +410,9 @@ TEST_F(WebSockets, HandshakeTable)
 
 TEST_F(WebSockets, HandshakeSentOneByteAtATimeIsReadWhole)
 {
-    const std::string request = "GET /slow?q=1 HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    const std::string request
+        = "GET /slow?q=1 HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+          "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
     const int fd = ConnectTo(port);
     ASSERT_GE(fd, 0);
     for (char c : request) {

@@ -172,7 +172,8 @@ constexpr const char* kLesson = R"(<?xml version="1.0"?>
 )";
 
 // A drawing without namespaces: names alone.
-constexpr const char* kScene = R"(<scene k="scene"><layer k="l1" name="back"><shape k="s1" kind="rect"/><shape k="s2" kind="ellipse"/><group k="g1"><shape k="s3" kind="rect"/></group></layer><layer k="l2" name="front"><shape k="s4" kind="text"/><group k="g2"/></layer></scene>)";
+constexpr const char* kScene
+    = R"(<scene k="scene"><layer k="l1" name="back"><shape k="s1" kind="rect"/><shape k="s2" kind="ellipse"/><group k="g1"><shape k="s3" kind="rect"/></group></layer><layer k="l2" name="front"><shape k="s4" kind="text"/><group k="g2"/></layer></scene>)";
 
 struct WideRow {
     int document; // 0 gradebook, 1 lesson, 2 scene
@@ -323,11 +324,11 @@ const Unsupported kUnsupported[] = {
     { "//voxtal:response[. = 'B']", 20 },
 };
 
-
 xmlDocPtr ReadReference(const char* text)
 {
     // Entities replaced, as the DOM has them.
-    return xmlReadMemory(text, static_cast<int>(strlen(text)), "doc.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOENT);
+    return xmlReadMemory(
+        text, static_cast<int>(strlen(text)), "doc.xml", nullptr, XML_PARSE_NONET | XML_PARSE_NOENT);
 }
 
 } // namespace
@@ -366,7 +367,8 @@ TEST(XPathDifferentialTest, WideTableMatchesLibxml2)
             Object found(xmlXPathEvalExpression(BAD_CAST find.c_str(), context.get()));
             ASSERT_TRUE(found && found->nodesetval && found->nodesetval->nodeNr == 1);
             context->node = found->nodesetval->nodeTab[0];
-            XPathExpression mine(ours[row.document], StringBuffer(find.c_str()), XPathVariables::Empty, Namespaces::Defaults);
+            XPathExpression mine(
+                ours[row.document], StringBuffer(find.c_str()), XPathVariables::Empty, Namespaces::Defaults);
             ASSERT_EQ(*mine.Count, 1);
             ourContext = mine[0];
         }
@@ -376,13 +378,15 @@ TEST(XPathDifferentialTest, WideTableMatchesLibxml2)
 
         XPathVariables variables;
         variables.SetValue(u"v", StringBuffer(row.value).getTerminatedBuffer());
-        XPathExpression result(ourContext, StringBuffer(row.expression.c_str()).getTerminatedBuffer(), variables, Namespaces::Defaults);
+        XPathExpression result(ourContext, StringBuffer(row.expression.c_str()).getTerminatedBuffer(),
+            variables, Namespaces::Defaults);
         ASSERT_TRUE(*result.Succeeded) << Utf8(std::u16string(*result.ErrorMessage));
         EXPECT_EQ(Names(result), Names(reference->nodesetval));
     }
     for (const Unsupported& row : kUnsupported) {
         SCOPED_TRACE(row.expression);
-        XPathExpression result(ours[0], StringBuffer(row.expression).getTerminatedBuffer(), XPathVariables::Empty, Namespaces::Defaults);
+        XPathExpression result(ours[0], StringBuffer(row.expression).getTerminatedBuffer(),
+            XPathVariables::Empty, Namespaces::Defaults);
         EXPECT_FALSE(*result.Succeeded);
         EXPECT_EQ(*result.Count, 0);
         const std::string message = Utf8(std::u16string(*result.ErrorMessage));

@@ -38,7 +38,8 @@ std::string CompactRepeated(const std::string& unit, int times)
 // Some names ranked, in and out of a namespace, the rest after them.
 int CompactRank(const char16_t* elementSpace, const char16_t*, const char16_t* space, const char16_t* local)
 {
-    const std::u16string s = space ? space : u"", l = local ? local : u"", e = elementSpace ? elementSpace : u"";
+    const std::u16string s = space ? space : u"", l = local ? local : u"",
+                         e = elementSpace ? elementSpace : u"";
     if (s == u"urn:v" && l == u"z")
         return e == u"urn:v" ? 0 : 3;
     if (s.empty() && l == u"m")
@@ -55,7 +56,8 @@ std::string CompactReference(const XmlSchema::Doc& doc)
     // PrintDoc prints with Xerces always; PrintDocUTF8 may not.
     std::string bytes = CompactBytes(Voxtal::UTF16to8(XmlSchema::PrintDoc(doc, true)));
     if (!bytes.empty())
-        Voxtal::XmlPrintedAttributes::Reorder(doc->Document(), bytes, XmlCompactDocument::DomRank(CompactRank));
+        Voxtal::XmlPrintedAttributes::Reorder(
+            doc->Document(), bytes, XmlCompactDocument::DomRank(CompactRank));
     return bytes;
 }
 
@@ -68,8 +70,8 @@ std::string CompactNodeText(const XMLCh* text)
 // and children, one line each; equal for DOMs that equal each other.
 void CompactDescribe(const xercesc::DOMNode* node, int depth, std::string& out)
 {
-    out += std::string(static_cast<size_t>(depth), ' ') + std::to_string(node->getNodeType()) + " name="
-        + CompactNodeText(node->getNodeName()) + " local=" + CompactNodeText(node->getLocalName())
+    out += std::string(static_cast<size_t>(depth), ' ') + std::to_string(node->getNodeType())
+        + " name=" + CompactNodeText(node->getNodeName()) + " local=" + CompactNodeText(node->getLocalName())
         + " prefix=" + CompactNodeText(node->getPrefix()) + " ns=" + CompactNodeText(node->getNamespaceURI())
         + " value=" + CompactNodeText(node->getNodeValue()) + "\n";
     if (node->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE) {
@@ -133,43 +135,75 @@ struct CompactCase {
 
 std::vector<CompactCase> CompactCases()
 {
-    const std::string gradebook = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
-                                  "<v:gradebook xmlns:v=\"urn:v\" xmlns:c=\"urn:c\" xml:id=\"g\">\n\n"
-                                  "  <v:assessment m=\"1\" v:z=\"2\" xml:id=\"a\" b=\"3\" c:k=\"4\">\n"
-                                  "    <v:questions/>\n"
-                                  "    <v:presentations><v:content><![CDATA[<v:question v:z=\"1\"/> ]] >]]></v:content></v:presentations>\n"
-                                  "    <v:submissions>\n"
-                                  "      <v:submission c:Given=\"J&amp;K &lt;&quot;&#9;&#10;&#13;\" v:z=\"\" m=\"x\">\n"
-                                  "        <v:response v:z=\"p.1\" m=\"+0\">one &amp; half &lt;&gt;</v:response>\n"
-                                  "      </v:submission>\n"
-                                  "    </v:submissions>\n"
-                                  "  </v:assessment>\n\n"
-                                  "</v:gradebook>\n";
+    const std::string gradebook
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+          "<v:gradebook xmlns:v=\"urn:v\" xmlns:c=\"urn:c\" xml:id=\"g\">\n\n"
+          "  <v:assessment m=\"1\" v:z=\"2\" xml:id=\"a\" b=\"3\" c:k=\"4\">\n"
+          "    <v:questions/>\n"
+          "    <v:presentations><v:content><![CDATA[<v:question v:z=\"1\"/> ]] "
+          ">]]></v:content></v:presentations>\n"
+          "    <v:submissions>\n"
+          "      <v:submission c:Given=\"J&amp;K &lt;&quot;&#9;&#10;&#13;\" v:z=\"\" m=\"x\">\n"
+          "        <v:response v:z=\"p.1\" m=\"+0\">one &amp; half &lt;&gt;</v:response>\n"
+          "      </v:submission>\n"
+          "    </v:submissions>\n"
+          "  </v:assessment>\n\n"
+          "</v:gradebook>\n";
     return {
         { "gradebook", gradebook, CompactRead::Compact },
         { "no declaration", "<r a=\"1\"><b m=\"2\" z=\"3\"/><c>t</c><d/></r>", CompactRead::Compact },
         { "byte order mark", "\xEF\xBB\xBF<?xml version='1.0'?><r/>", CompactRead::Compact },
-        { "latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r m=\"\xE9\">\xFC</r>", CompactRead::Compact },
+        { "latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r m=\"\xE9\">\xFC</r>",
+            CompactRead::Compact },
         { "mixed content", "<r>t<a/>u<b>v<c/></b>w</r>", CompactRead::Compact },
         { "whitespace", "<r>\n   <a/>  \n\t<b>\r\n  </b>   <c/>\r</r>", CompactRead::Compact },
-        { "comments and instructions", "<!--top--><?top data?><r><!--only--><a><?p?><!-- c --></a><?q x  y?>t<!--t--></r><!--end-->", CompactRead::Compact },
-        { "cdata", "<r><a><![CDATA[<x a=\"1\"> & ]] >]]></a><b><![CDATA[]]></b><![CDATA[x]]><![CDATA[y]]>t<![CDATA[\r\n]]></r>", CompactRead::Compact },
-        { "references in white space", "<r>\n    &#10;  <a/>  &#32;&#x9;\n <b/>\n&#13;\n</r>", CompactRead::Compact },
-        { "huge white space", "<r>\n" + CompactRepeated(" ", 200000) + "<a/>" + CompactRepeated("\n ", 100000) + "</r>", CompactRead::Compact },
-        { "references", "<r a=\"&#x1F600;&#233;&amp;\">&#x1F600;&#233;&amp;&lt;x&gt;&#38;#38;</r>", CompactRead::Compact },
-        { "non-ASCII", "<r \xc3\xa9=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"><\xe6\x97\xa5>\xc2\x85\xe2\x80\xa8\x7f\xef\xbf\xbd</\xe6\x97\xa5></r>", CompactRead::Compact },
-        { "huge attribute value", "<r m=\"" + CompactRepeated("x&amp;y\xc3\xa9 ", 200000) + "\" a=\"1\"/>", CompactRead::Compact },
+        { "comments and instructions",
+            "<!--top--><?top data?><r><!--only--><a><?p?><!-- c --></a><?q x  y?>t<!--t--></r><!--end-->",
+            CompactRead::Compact },
+        { "cdata",
+            "<r><a><![CDATA[<x a=\"1\"> & ]] "
+            ">]]></a><b><![CDATA[]]></b><![CDATA[x]]><![CDATA[y]]>t<![CDATA[\r\n]]></r>",
+            CompactRead::Compact },
+        { "references in white space", "<r>\n    &#10;  <a/>  &#32;&#x9;\n <b/>\n&#13;\n</r>",
+            CompactRead::Compact },
+        { "huge white space",
+            "<r>\n" + CompactRepeated(" ", 200000) + "<a/>" + CompactRepeated("\n ", 100000) + "</r>",
+            CompactRead::Compact },
+        { "references", "<r a=\"&#x1F600;&#233;&amp;\">&#x1F600;&#233;&amp;&lt;x&gt;&#38;#38;</r>",
+            CompactRead::Compact },
+        { "non-ASCII",
+            "<r "
+            "\xc3\xa9=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"><\xe6\x97\xa5>"
+            "\xc2\x85\xe2\x80\xa8\x7f\xef\xbf\xbd</\xe6\x97\xa5></r>",
+            CompactRead::Compact },
+        { "huge attribute value", "<r m=\"" + CompactRepeated("x&amp;y\xc3\xa9 ", 200000) + "\" a=\"1\"/>",
+            CompactRead::Compact },
         { "huge text", "<r>" + CompactRepeated("a&lt;b \n", 300000) + "</r>", CompactRead::Compact },
-        { "namespaces", "<r xmlns=\"urn:v\" z=\"1\"><a xmlns=\"\"><b/></a><p:c xmlns:p=\"urn:v\" p:z=\"2\" xmlns:q=\"urn:q\" q:z=\"3\"/></r>", CompactRead::Compact },
-        { "prefix bound twice", "<r xmlns:p=\"urn:a\"><p:x p:b=\"1\" p:a=\"2\"/><y xmlns:p=\"urn:v\"><p:x p:z=\"1\" m=\"2\"/></y></r>", CompactRead::Compact },
-        { "attribute order", "<r b=\"1\" xmlns:z=\"u\" z:a=\"2\" a=\"3\" B=\"4\" xmlns=\"d\" \xc3\xa9=\"5\" Z=\"6\"/>", CompactRead::Compact },
-        { "deep", CompactRepeated("<a m=\"1\">", 1500) + CompactRepeated("</a>", 1500), CompactRead::Compact },
-        { "internal entities", "<!DOCTYPE r [<!ENTITY e \"<x b='1' m='2'/>\"><!ENTITY t \"t\">]><r m=\"&t;x\">&e;</r>", CompactRead::Dom },
+        { "namespaces",
+            "<r xmlns=\"urn:v\" z=\"1\"><a xmlns=\"\"><b/></a><p:c xmlns:p=\"urn:v\" p:z=\"2\" "
+            "xmlns:q=\"urn:q\" q:z=\"3\"/></r>",
+            CompactRead::Compact },
+        { "prefix bound twice",
+            "<r xmlns:p=\"urn:a\"><p:x p:b=\"1\" p:a=\"2\"/><y xmlns:p=\"urn:v\"><p:x p:z=\"1\" "
+            "m=\"2\"/></y></r>",
+            CompactRead::Compact },
+        { "attribute order",
+            "<r b=\"1\" xmlns:z=\"u\" z:a=\"2\" a=\"3\" B=\"4\" xmlns=\"d\" \xc3\xa9=\"5\" Z=\"6\"/>",
+            CompactRead::Compact },
+        { "deep", CompactRepeated("<a m=\"1\">", 1500) + CompactRepeated("</a>", 1500),
+            CompactRead::Compact },
+        { "internal entities",
+            "<!DOCTYPE r [<!ENTITY e \"<x b='1' m='2'/>\"><!ENTITY t \"t\">]><r m=\"&t;x\">&e;</r>",
+            CompactRead::Dom },
         { "xml 1.1", "<?xml version=\"1.1\"?><r>&#x85;</r>", CompactRead::Dom },
         { "utf-16", std::string("\xFF\xFE<\0r\0/\0>\0", 10), CompactRead::Dom },
         { "leading whitespace", " \n<r/>", CompactRead::Dom },
-        { "entity bomb", "<!DOCTYPE r [<!ENTITY a \"" + CompactRepeated("x", 200000) + "\"><!ENTITY b \"" + CompactRepeated("&a;", 400) + "\">]><r>&b;</r>", CompactRead::Refused },
-        { "external entity", "<!DOCTYPE r [<!ENTITY e SYSTEM \"/etc/hostname\">]><r>&e;</r>", CompactRead::Refused },
+        { "entity bomb",
+            "<!DOCTYPE r [<!ENTITY a \"" + CompactRepeated("x", 200000) + "\"><!ENTITY b \""
+                + CompactRepeated("&a;", 400) + "\">]><r>&b;</r>",
+            CompactRead::Refused },
+        { "external entity", "<!DOCTYPE r [<!ENTITY e SYSTEM \"/etc/hostname\">]><r>&e;</r>",
+            CompactRead::Refused },
         { "undefined entity", "<r>&e;</r>", CompactRead::Refused },
         { "unclosed", "<r><a></r>", CompactRead::Refused },
         { "undeclared prefix", "<r><p:a/></r>", CompactRead::Refused },
@@ -235,7 +269,8 @@ TEST(XmlCompactDocumentTest, Files)
     const XmlSchema::Doc built = ok.compact->ToDoc();
     const XmlSchema::Doc parsed = XmlSchema::DocFromFile(reinterpret_cast<const char16_t*>(good.utf16()));
     ASSERT_TRUE(built && parsed);
-    EXPECT_EQ(CompactNodeText(built->Document()->getDocumentURI()), CompactNodeText(parsed->Document()->getDocumentURI()));
+    EXPECT_EQ(CompactNodeText(built->Document()->getDocumentURI()),
+        CompactNodeText(parsed->Document()->getDocumentURI()));
     EXPECT_EQ(CompactDomDifference(built, parsed), "");
     EXPECT_FALSE(read(bad));
     EXPECT_FALSE(read(folder));

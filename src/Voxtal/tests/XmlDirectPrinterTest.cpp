@@ -1,5 +1,5 @@
-#include "Voxtal/XmlSchema.h"
 #include "XmlDirectPrinter.h"
+#include "Voxtal/XmlSchema.h"
 #include "XmlPrintedAttributes.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +77,12 @@ std::vector<DirectPrinterCase> DirectPrinterCases()
                                   "</v:gradebook>\n";
     return {
         { "gradebook", gradebook, true },
-        { "gradebook printed twice", DirectPrinterReference(XmlSchema::NewDoc(ByteBuffer(reinterpret_cast<const unsigned char*>(gradebook.data()), 0, static_cast<int>(gradebook.size()))), true), true },
+        { "gradebook printed twice",
+            DirectPrinterReference(
+                XmlSchema::NewDoc(ByteBuffer(reinterpret_cast<const unsigned char*>(gradebook.data()), 0,
+                    static_cast<int>(gradebook.size()))),
+                true),
+            true },
         { "no whitespace", "<r a=\"1\"><b m=\"2\" z=\"3\"/><c>t</c><d/></r>", true },
         { "mixed content", "<r>t<a/>u<b>v<c/></b>w</r>", true },
         { "whitespace only text", "<r>\n   <a/>  \n\t<b>\r\n  </b>   <c/>\n</r>", true },
@@ -88,16 +93,28 @@ std::vector<DirectPrinterCase> DirectPrinterCases()
         { "cdata", "<r><a><![CDATA[<x a=\"1\"> & ]] >]]></a><b><![CDATA[]]></b><![CDATA[x]]>t</r>", true },
         { "escapes in text", "<r>&amp;&lt;&gt;&quot;&apos;&#13;&#9;&#10;\"'</r>", true },
         { "escapes in attributes", "<r a=\"&amp;&lt;&gt;&quot;&apos;&#13;&#9;&#10;'\" b='\"'/>", true },
-        { "non-ASCII", "<r \xc3\xa9=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"><\xe6\x97\xa5>\xc2\x85\xe2\x80\xa8\x7f\xef\xbf\xbd</\xe6\x97\xa5></r>", true },
-        { "huge attribute value", "<r m=\"" + DirectPrinterRepeated("x&amp;y\xc3\xa9", 200000) + "\" a=\"1\"/>", true },
+        { "non-ASCII",
+            "<r "
+            "\xc3\xa9=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"><\xe6\x97\xa5>"
+            "\xc2\x85\xe2\x80\xa8\x7f\xef\xbf\xbd</\xe6\x97\xa5></r>",
+            true },
+        { "huge attribute value",
+            "<r m=\"" + DirectPrinterRepeated("x&amp;y\xc3\xa9", 200000) + "\" a=\"1\"/>", true },
         { "huge text", "<r>" + DirectPrinterRepeated("a&lt;b ", 300000) + "</r>", true },
         { "default namespace", "<r xmlns=\"urn:v\" z=\"1\"><a xmlns=\"\"><b/></a><c/></r>", true },
-        { "prefix bound below the root", "<r xmlns:p=\"urn:a\"><p:x p:b=\"1\" p:a=\"2\"/><y xmlns:p=\"urn:v\"><p:x p:z=\"1\" m=\"2\"/></y></r>", true },
-        { "declarations after attributes", "<r m=\"1\" xmlns:v=\"urn:v\" v:z=\"2\" xmlns:w=\"urn:w\" w:a=\"3\"/>", true },
+        { "prefix bound below the root",
+            "<r xmlns:p=\"urn:a\"><p:x p:b=\"1\" p:a=\"2\"/><y xmlns:p=\"urn:v\"><p:x p:z=\"1\" "
+            "m=\"2\"/></y></r>",
+            true },
+        { "declarations after attributes",
+            "<r m=\"1\" xmlns:v=\"urn:v\" v:z=\"2\" xmlns:w=\"urn:w\" w:a=\"3\"/>", true },
         { "prefix on attributes only", "<r xmlns:v=\"urn:v\"><a v:z=\"1\"/></r>", true },
-        { "entities", "<!DOCTYPE r [<!ENTITY e \"<x b='1' m='2'/>\"><!ENTITY t \"t\">]><r m=\"&t;x\">&e;</r>", false },
+        { "entities", "<!DOCTYPE r [<!ENTITY e \"<x b='1' m='2'/>\"><!ENTITY t \"t\">]><r m=\"&t;x\">&e;</r>",
+            false },
         { "deep", DirectPrinterRepeated("<a>", 1200) + DirectPrinterRepeated("</a>", 1200), false },
-        { "nested", DirectPrinterRepeated("<a m=\"1\" z=\"2\">\n", 200) + DirectPrinterRepeated("</a>\n", 200), true },
+        { "nested",
+            DirectPrinterRepeated("<a m=\"1\" z=\"2\">\n", 200) + DirectPrinterRepeated("</a>\n", 200),
+            true },
     };
 }
 
@@ -105,8 +122,8 @@ TEST(XmlDirectPrinterTest, SameBytesAsXercesAndReorder)
 {
     for (const DirectPrinterCase& c : DirectPrinterCases()) {
         SCOPED_TRACE(c.name);
-        const XmlSchema::Doc doc = XmlSchema::NewDoc(
-            ByteBuffer(reinterpret_cast<const unsigned char*>(c.xml.data()), 0, static_cast<int>(c.xml.size())));
+        const XmlSchema::Doc doc = XmlSchema::NewDoc(ByteBuffer(
+            reinterpret_cast<const unsigned char*>(c.xml.data()), 0, static_cast<int>(c.xml.size())));
         ASSERT_TRUE(XmlSchema::DocumentElement(doc)) << c.xml.substr(0, 200);
         for (bool declaration : { true, false }) {
             const std::string reference = DirectPrinterReference(doc, declaration);
@@ -116,9 +133,11 @@ TEST(XmlDirectPrinterTest, SameBytesAsXercesAndReorder)
             if (c.direct) {
                 EXPECT_EQ(direct, reference);
             }
-            EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration, DirectPrinterRank)), reference);
+            EXPECT_EQ(
+                DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration, DirectPrinterRank)), reference);
             // Unranked, the DOM's own order: Xerces' bytes, whichever printed.
-            EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration)), DirectPrinterXerces(doc, declaration));
+            EXPECT_EQ(DirectPrinterBytes(XmlSchema::PrintDocUTF8(doc, declaration)),
+                DirectPrinterXerces(doc, declaration));
         }
     }
 }
@@ -133,35 +152,43 @@ TEST(XmlDirectPrinterTest, DocumentsBuiltInMemory)
         bool direct;
     };
     const Built cases[] = {
-        { "split text", [](xercesc::DOMDocument* d, DOMElement* r) {
-             r->appendChild(d->createTextNode(u"\n  "));
-             r->appendChild(d->createTextNode(u""));
-             r->appendChild(d->createTextNode(u"\n    "));
-             r->appendChild(d->createElementNS(u"urn:v", u"v:a"));
-             r->appendChild(d->createTextNode(u"t"));
-             r->appendChild(d->createTextNode(u"\n"));
-         }, true },
-        { "undeclared prefixes", [](xercesc::DOMDocument* d, DOMElement* r) {
-             DOMElement* a = d->createElementNS(u"urn:w", u"w:a");
-             a->setAttributeNS(u"urn:v", u"v:z", u"1");
-             a->setAttributeNS(u"urn:x", u"x:m", u"2");
-             a->setAttribute(u"m", u"3");
-             r->appendChild(a);
-             DOMElement* b = d->createElementNS(u"urn:d", u"b");
-             b->appendChild(d->createElementNS(nullptr, u"c"));
-             a->appendChild(b);
-         }, true },
-        { "cdata holding its end", [](xercesc::DOMDocument* d, DOMElement* r) {
-             r->appendChild(d->createCDATASection(u"a]]>b"));
-         }, false },
-        { "control character", [](xercesc::DOMDocument* d, DOMElement* r) {
-             r->setAttribute(u"m", u"a\x01");
-             r->appendChild(d->createTextNode(u"x"));
-         }, false },
-        { "lone surrogate", [](xercesc::DOMDocument* d, DOMElement* r) {
-             static const char16_t text[] = { u'a', 0xD800, u'b', 0 };
-             r->appendChild(d->createTextNode(text));
-         }, false },
+        { "split text",
+            [](xercesc::DOMDocument* d, DOMElement* r) {
+                r->appendChild(d->createTextNode(u"\n  "));
+                r->appendChild(d->createTextNode(u""));
+                r->appendChild(d->createTextNode(u"\n    "));
+                r->appendChild(d->createElementNS(u"urn:v", u"v:a"));
+                r->appendChild(d->createTextNode(u"t"));
+                r->appendChild(d->createTextNode(u"\n"));
+            },
+            true },
+        { "undeclared prefixes",
+            [](xercesc::DOMDocument* d, DOMElement* r) {
+                DOMElement* a = d->createElementNS(u"urn:w", u"w:a");
+                a->setAttributeNS(u"urn:v", u"v:z", u"1");
+                a->setAttributeNS(u"urn:x", u"x:m", u"2");
+                a->setAttribute(u"m", u"3");
+                r->appendChild(a);
+                DOMElement* b = d->createElementNS(u"urn:d", u"b");
+                b->appendChild(d->createElementNS(nullptr, u"c"));
+                a->appendChild(b);
+            },
+            true },
+        { "cdata holding its end",
+            [](xercesc::DOMDocument* d, DOMElement* r) { r->appendChild(d->createCDATASection(u"a]]>b")); },
+            false },
+        { "control character",
+            [](xercesc::DOMDocument* d, DOMElement* r) {
+                r->setAttribute(u"m", u"a\x01");
+                r->appendChild(d->createTextNode(u"x"));
+            },
+            false },
+        { "lone surrogate",
+            [](xercesc::DOMDocument* d, DOMElement* r) {
+                static const char16_t text[] = { u'a', 0xD800, u'b', 0 };
+                r->appendChild(d->createTextNode(text));
+            },
+            false },
     };
     for (const Built& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,8 +48,7 @@ TEST(XmlSchemaNamesTest, CreatingElementsPicksNameAndNamespace)
     EXPECT_EQ(Uri(root), VoxtalUri);
     EXPECT_EQ(XmlSchema::DocumentElement(empty), root);
 
-    const XmlSchema::Doc doc = XmlSchema::NewDoc(
-        u"<r xmlns:v='urn:v'><a/><d xmlns='urn:d'><e/></d></r>");
+    const XmlSchema::Doc doc = XmlSchema::NewDoc(u"<r xmlns:v='urn:v'><a/><d xmlns='urn:d'><e/></d></r>");
     ASSERT_TRUE(doc);
     EXPECT_EQ(XmlSchema::FindElement(doc, u"r/a", XPathVariables::Empty), nullptr); // paths start at the root
     DOMElement* a = XmlSchema::FindElement(doc, u"a", XPathVariables::Empty);
@@ -280,8 +279,8 @@ TEST(XmlSchemaNamesTest, FindAndGetByName)
 
 TEST(XmlSchemaNamesTest, ElementsById)
 {
-    const XmlSchema::Doc doc = XmlSchema::NewDoc(
-        u"<r><a xml:id=\"it's\"/><b xml:id='both &apos;&quot;'/><c xml:id='plain'/></r>");
+    const XmlSchema::Doc doc
+        = XmlSchema::NewDoc(u"<r><a xml:id=\"it's\"/><b xml:id='both &apos;&quot;'/><c xml:id='plain'/></r>");
     ASSERT_TRUE(doc);
     DOMElement* root = XmlSchema::DocumentElement(doc);
     EXPECT_EQ(Name(XmlSchema::GetElementById(doc, u"it's")), u"a");

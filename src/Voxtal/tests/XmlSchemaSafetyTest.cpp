@@ -310,6 +310,7 @@ TEST(XmlSchemaSafetyTest, AnUnboundPrefixOnAnEmptyDocumentRaisesTheNamespaceErro
 {
     XmlSchema::Doc doc = XmlSchema::NewDoc(static_cast<const char16_t*>(nullptr));
     ASSERT_TRUE(doc);
-    EXPECT_THROW(XmlSchema::CreateElement(doc, u"nobody:note", Namespaces::Defaults, true), xercesc::DOMException);
+    EXPECT_THROW(
+        XmlSchema::CreateElement(doc, u"nobody:note", Namespaces::Defaults, true), xercesc::DOMException);
     EXPECT_FALSE(XmlSchema::DocumentElement(doc));
 }

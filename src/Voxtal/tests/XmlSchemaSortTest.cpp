@@ -139,8 +139,8 @@ TEST_F(XmlSchemaSortTest, NumbersReadTheSameUnderAGermanProcessLocale)
         GermanProcessLocale german(way);
         if (!german.available())
             GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-        XmlElementList list
-            = Items(u"<r><i n='1'>10</i><i n='2'>1.5</i><i n='3'>2.25</i><i n='4'>1,7</i><i n='5'>-0.5</i></r>");
+        XmlElementList list = Items(
+            u"<r><i n='1'>10</i><i n='2'>1.5</i><i n='3'>2.25</i><i n='4'>1,7</i><i n='5'>-0.5</i></r>");
         XmlSchema::SortElementsByTextContent(list, 4);
         EXPECT_EQ(Names(list), u"5,2,3,1,4");
     }
@@ -148,7 +148,8 @@ TEST_F(XmlSchemaSortTest, NumbersReadTheSameUnderAGermanProcessLocale)
 
 TEST_F(XmlSchemaSortTest, KeysAreTakenOncePerElementAndNullsSortEmpty)
 {
-    const char16_t* const xml = u"<r><i n='1'>c</i><i n='2'>a</i><i n='3'>b</i><i n='4'>a</i><i n='5'>2</i></r>";
+    const char16_t* const xml
+        = u"<r><i n='1'>c</i><i n='2'>a</i><i n='3'>b</i><i n='4'>a</i><i n='5'>2</i></r>";
     XmlElementList list = Items(xml);
     list.InsertAt(2, nullptr);
     for (int flags : { 0, 1, 2, 3, 4, 5 }) {
@@ -173,7 +174,8 @@ TEST_F(XmlSchemaSortTest, FindElementWithAttributeValue)
     DOMElement* root = XmlSchema::DocumentElement(m_doc);
     const XPathVariables& bindings = Namespaces::Defaults;
     const auto find = [&](const char16_t* value) {
-        DOMElement* found = XmlSchema::FindElementWithAttributeValue(root, u"voxtal:q", u"voxtal:id", value, bindings);
+        DOMElement* found
+            = XmlSchema::FindElementWithAttributeValue(root, u"voxtal:q", u"voxtal:id", value, bindings);
         return found ? std::u16string(found->getAttribute(u"n")) : std::u16string(u"null");
     };
     EXPECT_EQ(find(u"A"), u"1");
@@ -181,7 +183,8 @@ TEST_F(XmlSchemaSortTest, FindElementWithAttributeValue)
     EXPECT_EQ(find(nullptr), u"3");
     EXPECT_EQ(find(u""), u"3");
     EXPECT_EQ(find(u"b"), u"null");
-    EXPECT_EQ(XmlSchema::FindElementWithAttributeValue(nullptr, u"voxtal:q", u"voxtal:id", u"A", bindings), nullptr);
+    EXPECT_EQ(XmlSchema::FindElementWithAttributeValue(nullptr, u"voxtal:q", u"voxtal:id", u"A", bindings),
+        nullptr);
     EXPECT_EQ(XmlSchema::FindElementWithAttributeValue(root, u"", u"voxtal:id", u"A", bindings), nullptr);
     EXPECT_EQ(XmlSchema::FindElementWithAttributeValue(root, u"voxtal:q", nullptr, u"A", bindings), nullptr);
 }

@@ -4,8 +4,8 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -107,8 +107,8 @@ TEST(XmlSchemaTest, ParsersLentAgainCarryNothingOver)
         // More documents alive at once than parsers are kept idle.
         std::vector<XmlSchema::Doc> alive;
         for (int i = 0; i < 40; ++i) {
-            const std::u16string xml = u"<e" + Text(StringBuffer(std::to_string(i).c_str())) + u" n=\"" +
-                Text(StringBuffer(std::to_string(round).c_str())) + u"\"/>";
+            const std::u16string xml = u"<e" + Text(StringBuffer(std::to_string(i).c_str())) + u" n=\""
+                + Text(StringBuffer(std::to_string(round).c_str())) + u"\"/>";
             alive.push_back(XmlSchema::NewDoc(xml.c_str()));
             ASSERT_TRUE(alive.back());
         }

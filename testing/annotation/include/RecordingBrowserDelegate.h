@@ -108,7 +108,8 @@ public:
     Progress progress;
 
 private:
-    void record(const char* name, const std::string& text = {}, const RectF& rect = {}, const PointF& point = {})
+    void record(
+        const char* name, const std::string& text = {}, const RectF& rect = {}, const PointF& point = {})
     {
         calls.push_back({ name, text, rect, point });
     }

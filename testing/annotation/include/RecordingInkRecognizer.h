@@ -46,7 +46,10 @@ public:
         m_failure = result;
     }
     // What the named call answers when it does not fail (0 until set).
-    void SetSuccess(const std::string& operation, int result) { m_successes.push_back({ operation, result }); }
+    void SetSuccess(const std::string& operation, int result)
+    {
+        m_successes.push_back({ operation, result });
+    }
 
     const std::vector<std::string>& Calls() const { return m_calls; }
     const std::vector<std::vector<PointF>>& Strokes() const { return m_strokes; }

@@ -34,7 +34,10 @@ public:
     {
         return draw("DrawTag", gc, rect);
     }
-    HRESULT DrawWebLinkIcon(const Context& gc, const RectF& rect) override { return draw("DrawWebLinkIcon", gc, rect); }
+    HRESULT DrawWebLinkIcon(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawWebLinkIcon", gc, rect);
+    }
     HRESULT DrawPageLinkIcon(const Context& gc, const RectF& rect) override
     {
         return draw("DrawPageLinkIcon", gc, rect);
@@ -43,9 +46,18 @@ public:
     {
         return draw("DrawFileLinkIcon", gc, rect);
     }
-    HRESULT DrawSoundIcon(const Context& gc, const RectF& rect) override { return draw("DrawSoundIcon", gc, rect); }
-    HRESULT DrawLockIcon(const Context& gc, const RectF& rect) override { return draw("DrawLockIcon", gc, rect); }
-    HRESULT DrawClonerIcon(const Context& gc, const RectF& rect) override { return draw("DrawClonerIcon", gc, rect); }
+    HRESULT DrawSoundIcon(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawSoundIcon", gc, rect);
+    }
+    HRESULT DrawLockIcon(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawLockIcon", gc, rect);
+    }
+    HRESULT DrawClonerIcon(const Context& gc, const RectF& rect) override
+    {
+        return draw("DrawClonerIcon", gc, rect);
+    }
     HRESULT DrawDisguiseIcon(const Context& gc, const RectF& rect) override
     {
         return draw("DrawDisguiseIcon", gc, rect);
@@ -116,7 +128,10 @@ public:
         m_calls.push_back({ "GetLearningObjectImage", RectF() });
         return m_learningObjectImage;
     }
-    void DrawLearningObjectMark(const Context& gc, RectF rect) override { draw("DrawLearningObjectMark", gc, rect); }
+    void DrawLearningObjectMark(const Context& gc, RectF rect) override
+    {
+        draw("DrawLearningObjectMark", gc, rect);
+    }
     void OnGraphViewChanged() override { m_calls.push_back({ "OnGraphViewChanged", RectF() }); }
     boost::shared_ptr<GXBitmap> GetGenericFlashBitmap() override
     {
@@ -151,9 +166,13 @@ public:
     void setImage(const CAtlString& name, const boost::shared_ptr<GXImage>& image) { m_images[name] = image; }
 
     // The picture GetDownloadPlaceholderImage answers.
-    void setDownloadPlaceholderImage(const boost::shared_ptr<GXImage>& image) { m_downloadPlaceholder = image; }
+    void setDownloadPlaceholderImage(const boost::shared_ptr<GXImage>& image)
+    {
+        m_downloadPlaceholder = image;
+    }
     // The Flash pictures the provider answers.
-    void setFlashPictures(const boost::shared_ptr<GXBitmap>& generic, const boost::shared_ptr<GXImage>& placeholder)
+    void setFlashPictures(
+        const boost::shared_ptr<GXBitmap>& generic, const boost::shared_ptr<GXImage>& placeholder)
     {
         m_genericFlash = generic;
         m_flashPlaceholder = placeholder;

@@ -73,24 +73,27 @@ public:
         CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages, CAtlArray<CAtlString>& groupNames,
         CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>>& groupPages, bool keepCopy) override;
     void CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) override;
-    HRESULT LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects) override;
+    HRESULT LoadAnnotationsFromPrivateClipboardFormat(
+        TiXmlElement* element, CAnnotationArray& objects) override;
     HRESULT LoadPageFromPrivateClipboardFormat(
         TiXmlElement* element, boost::shared_ptr<CTemplateInfo>* page) override;
     void CreateBrushOnFileInStagingArea(const COrvanFilePath& picture, GXBrushConfigure& brush) override;
     void CreateThemePagesOnFilesInStagingArea(
         COrvanFilePath file, CAtlArray<boost::shared_ptr<CTemplateInfo>>& pages) override;
     CComPtr<IAnnotation4Base> HandleStagingAreaDownloadPreview(const COrvanFilePath& picture) override;
-    HRESULT HandleStagingAreaDownloadContent(
-        const COrvanFilePath& content, const COrvanFilePath& metadataFile, IAnnotation4Base** object) override;
+    HRESULT HandleStagingAreaDownloadContent(const COrvanFilePath& content,
+        const COrvanFilePath& metadataFile, IAnnotation4Base** object) override;
     CComPtr<IAnnotation4Base> HandleStagingAreaLearningObject(
         const COrvanFilePath& stagedPackage, const CAtlString& title) override;
     HRESULT UnpackLearningObject(const COrvanFilePath& package, CAtlArray<CAtlString>& uris) override;
-    HRESULT InsertAssessmentXml(const boost::shared_ptr<Voxtal::XmlDocument>& document, const CAtlString& kind,
-        CAtlString& token) override;
-    void Create3DAnnotationsOnFileSources(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) override;
+    HRESULT InsertAssessmentXml(const boost::shared_ptr<Voxtal::XmlDocument>& document,
+        const CAtlString& kind, CAtlString& token) override;
+    void Create3DAnnotationsOnFileSources(
+        const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) override;
     void FlushFilesIfRequired() override;
-    void CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList, CAtlArray<COrvanFilePath>& files,
-        CAtlArray<COrvanDirectoryPath>& folders, CAtlArray<COrvanDirectoryPath>& folders3D) override;
+    void CalculateUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
+        CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders,
+        CAtlArray<COrvanDirectoryPath>& folders3D) override;
     void CalculateNon3DUsedFiles(const boost::shared_ptr<IPageListModel>& pageList,
         CAtlArray<COrvanFilePath>& files, CAtlArray<COrvanDirectoryPath>& folders) override;
 

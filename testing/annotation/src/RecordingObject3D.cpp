@@ -235,7 +235,8 @@ void RecordingObject3D::GetScale(float& x, float& y)
     y = scaleY;
 }
 
-void RecordingObject3D::SetPositionAndScale(float a, float b, float c, float d, float e, float f, float g, float h)
+void RecordingObject3D::SetPositionAndScale(
+    float a, float b, float c, float d, float e, float f, float g, float h)
 {
     Count("SetPositionAndScale");
     const float values[8] = { a, b, c, d, e, f, g, h };
@@ -299,8 +300,8 @@ bool RecordingObject3D::IsAnimatable()
     return false;
 }
 
-int RecordingObject3D::AddLabel(ISVRenderer* renderer, const HitTestInfo* attachment, float anchorX, float anchorY,
-    float centreX, float centreY)
+int RecordingObject3D::AddLabel(ISVRenderer* renderer, const HitTestInfo* attachment, float anchorX,
+    float anchorY, float centreX, float centreY)
 {
     Count("AddLabel");
     if (renderer && m_pool)

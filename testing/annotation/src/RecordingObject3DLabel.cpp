@@ -6,8 +6,9 @@
 
 namespace mosaiq::test {
 
-RecordingObject3DLabel::RecordingObject3DLabel(ISVRenderer* renderer, const IObject3D::HitTestInfo* attachment,
-    float anchorX, float anchorY, float centreX, float centreY, std::function<void()> onRendererDeleted)
+RecordingObject3DLabel::RecordingObject3DLabel(ISVRenderer* renderer,
+    const IObject3D::HitTestInfo* attachment, float anchorX, float anchorY, float centreX, float centreY,
+    std::function<void()> onRendererDeleted)
     : m_renderer(renderer)
     , m_attached(attachment != nullptr)
     , m_attachment(attachment ? *attachment : IObject3D::HitTestInfo())

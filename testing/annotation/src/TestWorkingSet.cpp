@@ -283,7 +283,8 @@ void TestWorkingSet::CreatePagesOnFilesInStagingArea(const CAtlArray<COrvanFileP
     Import(stagedFiles, true);
 }
 
-void TestWorkingSet::CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+void TestWorkingSet::CreateAnnotationsOnFiles(
+    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
     Import(files, false);
     // Each readable picture becomes a raster image through the factory, the
@@ -312,7 +313,8 @@ void TestWorkingSet::CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& f
     }
 }
 
-HRESULT TestWorkingSet::LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects)
+HRESULT TestWorkingSet::LoadAnnotationsFromPrivateClipboardFormat(
+    TiXmlElement* element, CAnnotationArray& objects)
 {
     return element ? E_NOTIMPL : E_POINTER;
 }
@@ -373,7 +375,8 @@ HRESULT TestWorkingSet::InsertAssessmentXml(
     return E_NOTIMPL;
 }
 
-void TestWorkingSet::Create3DAnnotationsOnFileSources(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+void TestWorkingSet::Create3DAnnotationsOnFileSources(
+    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
     Import(files, false);
 }

@@ -1,5 +1,5 @@
-#include "PixelHelpers.h"
 #include "RecordingPaintDevice.h"
+#include "PixelHelpers.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -21,8 +21,8 @@ public:
     bool yes = true;
     bool remember = false;
 
-    bool ConfirmEditImageCompression(
-        bool* answer, CAtlArray<COrvanFilePath>& files, CAtlArray<CComPtr<IAnnotation4Base>>& objects) override;
+    bool ConfirmEditImageCompression(bool* answer, CAtlArray<COrvanFilePath>& files,
+        CAtlArray<CComPtr<IAnnotation4Base>>& objects) override;
     bool ConfirmInsertImageCompression(bool* answer) override;
 };
 

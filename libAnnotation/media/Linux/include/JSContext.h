@@ -60,10 +60,11 @@ public:
     bool HasProperty(JSObject* object, const QString& name, bool* found);
     bool DeleteProperty(JSObject* object, const QString& name);
     static bool IsFunction(const QJSValue& value);
-    bool CallFunctionName(JSObject* object, const QString& name, const QJSValueList& arguments, QJSValue* result);
+    bool CallFunctionName(
+        JSObject* object, const QString& name, const QJSValueList& arguments, QJSValue* result);
     // The same with count values at arguments: no list to make.
-    bool CallFunctionName(JSObject* object, const QString& name, const QJSValue* arguments, int count,
-        QJSValue* result);
+    bool CallFunctionName(
+        JSObject* object, const QString& name, const QJSValue* arguments, int count, QJSValue* result);
 
     // The growth runs may cause; 0 sets no limit.
     void SetMemoryLimitBytes(size_t bytes);

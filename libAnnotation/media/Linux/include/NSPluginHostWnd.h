@@ -92,10 +92,10 @@ public:
     void ResumeFlashControl();
     int ForceRedrawRect(NPRect* rect);
     void ForceRedrawRect(const NPRect& rect) override;
-    void ForceRedraw() override {}
-    void ForceRedraw(NPRegion) {}
-    void NullEventTimerFired() {}
-    void RemoveFocusTimerFired() {}
+    void ForceRedraw() override { }
+    void ForceRedraw(NPRegion) { }
+    void NullEventTimerFired() { }
+    void RemoveFocusTimerFired() { }
 
     // Drawing and input (the widget does the work).
     void OnVisibleDocumentChanged(CRect rect);
@@ -104,8 +104,8 @@ public:
     void OnFlashWindowMessage(unsigned int message, unsigned long wParam, long lParam);
     void DisplayBitmap(float value, bool unused);
     void HideBitmap();
-    void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>& context, RectF destination,
-        unsigned int colourKey);
+    void DrawBitmapIntoGraphics(
+        const boost::shared_ptr<GXGraphicsContext>& context, RectF destination, unsigned int colourKey);
     bool IsPixelTransparent(PointF point);
     boost::shared_ptr<GXBitmap> GetFlashSnapshotAsGXBitmapPtr();
 
@@ -132,7 +132,7 @@ private:
     icu::UnicodeString m_url;
     icu::UnicodeString m_folder;
     icu::UnicodeString m_objectFolder;
-    _NPP m_npp = {nullptr, nullptr};
+    _NPP m_npp = { nullptr, nullptr };
     const char* m_mimeType = nullptr;
     NPWindow m_window = {};
     NPObject* m_scriptable = nullptr;

@@ -38,8 +38,8 @@ public:
     // Outputs stay cleared when X has no fitting visual.
     void getVisualAndColormap(void*& visual, unsigned long& colormap, unsigned int& depth);
     void OnFlashWindowMessage(unsigned int message, unsigned long wParam, PointF point);
-    void DrawBitmapIntoGraphics(const boost::shared_ptr<GXGraphicsContext>& context, RectF destination,
-        unsigned int colourKey);
+    void DrawBitmapIntoGraphics(
+        const boost::shared_ptr<GXGraphicsContext>& context, RectF destination, unsigned int colourKey);
     // Null when the pixmap cannot be read.
     QPixmap createPixmap(int x, int y, int width, int height) const;
     // A picture of an X image; null for a layout it cannot read.
@@ -54,7 +54,7 @@ public:
     void PauseFlashControl() { m_active = false; }
     void ResumeFlashControl() { m_active = true; }
     void DisplayBitmap(float value, bool) { m_displayValue = value; }
-    void HideBitmap() {}
+    void HideBitmap() { }
 
     void StartStreamRequestTimer(NSPluginStreamRequest* request);
     void StartStalledStreamTimer();

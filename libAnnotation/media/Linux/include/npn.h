@@ -22,7 +22,8 @@ extern NPClass* NPScriptObjectClass;
 
 NPError NPN_GetURL(NPP instance, const char* url, const char* target);
 NPError NPN_GetURLNotify(NPP instance, const char* url, const char* target, void* notifyData);
-NPError NPN_PostURL(NPP instance, const char* url, const char* target, uint32_t len, const char* buf, NPBool file);
+NPError NPN_PostURL(
+    NPP instance, const char* url, const char* target, uint32_t len, const char* buf, NPBool file);
 NPError NPN_PostURLNotify(NPP instance, const char* url, const char* target, uint32_t len, const char* buf,
     NPBool file, void* notifyData);
 NPError NPN_RequestRead(NPStream* stream, NPByteRange* rangeList);
@@ -55,7 +56,8 @@ NPObject* NPN_CreateScriptObject(NPP instance, JSObject* object, JSContext* cont
 
 bool NPN_Invoke(NPP instance, NPObject* object, NPIdentifier method, const NPVariant* args, uint32_t count,
     NPVariant* result);
-bool NPN_InvokeDefault(NPP instance, NPObject* object, const NPVariant* args, uint32_t count, NPVariant* result);
+bool NPN_InvokeDefault(
+    NPP instance, NPObject* object, const NPVariant* args, uint32_t count, NPVariant* result);
 bool NPN_Evaluate(NPP instance, NPObject* object, NPString* script, NPVariant* result);
 bool NPN_GetProperty(NPP instance, NPObject* object, NPIdentifier name, NPVariant* result);
 bool NPN_SetProperty(NPP instance, NPObject* object, NPIdentifier name, const NPVariant* value);

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
-#include <unistd.h>
-#include <cmath>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -27,11 +27,12 @@ namespace {
 // that also holds a with statement, and declarations would stay local.
 const char JSContextEvaluateGlobalHelper[]
     = "(function (src) { try { return [true, (0, eval)(src)]; } catch (e) { return [false]; } })";
-const char JSContextEvaluateHelper[] = "(function (s, src) {\n"
-                                       "  try {\n"
-                                       "    return [true, (function () { with (s) { return eval(src); } }).call(s)];\n"
-                                       "  } catch (e) { return [false]; }\n"
-                                       "})";
+const char JSContextEvaluateHelper[]
+    = "(function (s, src) {\n"
+      "  try {\n"
+      "    return [true, (function () { with (s) { return eval(src); } }).call(s)];\n"
+      "  } catch (e) { return [false]; }\n"
+      "})";
 // The bridge's own calls answer the value itself, or the host's failure
 // marker when the content threw: no array to make and read at every call.
 // Each is made by calling its maker with the marker, and runs with the
@@ -39,26 +40,30 @@ const char JSContextEvaluateHelper[] = "(function (s, src) {\n"
 // into the argument list. Calls of up to four arguments pass them as they
 // are (an array costs more than the call).
 const char* const JSContextCallHelpers[] = {
-    "(function (f) { return function (n) { 'use strict'; try { return this[n](); } catch (e) { return f; } }; })",
-    "(function (f) { return function (n, a) { 'use strict'; try { return this[n](a); } catch (e) { return f; } };"
+    "(function (f) { return function (n) { 'use strict'; try { return this[n](); } catch (e) { return f; } "
+    "}; })",
+    "(function (f) { return function (n, a) { 'use strict'; try { return this[n](a); } catch (e) { return f; "
+    "} };"
     " })",
     "(function (f) { return function (n, a, b) { 'use strict'; try { return this[n](a, b); } catch (e) {"
     " return f; } }; })",
-    "(function (f) { return function (n, a, b, c) { 'use strict'; try { return this[n](a, b, c); } catch (e) {"
+    "(function (f) { return function (n, a, b, c) { 'use strict'; try { return this[n](a, b, c); } catch (e) "
+    "{"
     " return f; } }; })",
     "(function (f) { return function (n, a, b, c, d) { 'use strict'; try { return this[n](a, b, c, d); }"
     " catch (e) { return f; } }; })",
 };
-const char JSContextCallArrayHelper[] = "(function (f) { return function (n, a) { 'use strict';"
-                                        " try { return this[n].apply(this, a); } catch (e) { return f; } }; })";
-const char JSContextGetHelper[]
-    = "(function (f) { return function (n) { 'use strict'; try { return this[n]; } catch (e) { return f; } }; })";
+const char JSContextCallArrayHelper[]
+    = "(function (f) { return function (n, a) { 'use strict';"
+      " try { return this[n].apply(this, a); } catch (e) { return f; } }; })";
+const char JSContextGetHelper[] = "(function (f) { return function (n) { 'use strict'; try { return this[n]; "
+                                  "} catch (e) { return f; } }; })";
 // Setting and deleting stay in sloppy mode: a property that refuses the
 // change is left as it is, not a failure.
 const char JSContextSetHelper[] = "(function (f) { return function (n, v) {"
                                   " try { this[n] = v; return true; } catch (e) { return f; } }; })";
-const char JSContextHasHelper[]
-    = "(function (f) { return function (n) { 'use strict'; try { return n in this; } catch (e) { return f; } }; })";
+const char JSContextHasHelper[] = "(function (f) { return function (n) { 'use strict'; try { return n in "
+                                  "this; } catch (e) { return f; } }; })";
 const char JSContextDeleteHelper[] = "(function (f) { return function (n) {"
                                      " try { return delete this[n]; } catch (e) { return f; } }; })";
 // An object's handle number, kept on the object under a symbol only the host
@@ -73,24 +78,25 @@ const char JSContextDeleteHelper[] = "(function (f) { return function (n) {"
 // taken as found, and a number below is always the helper's own.
 // The functions are taken before any content runs, and the one descriptor,
 // reused, inherits nothing content could add to it.
-const char JSContextTagHelper[] = "(function (f) {\n"
-                                  "  var key = Symbol(), define = Object.defineProperty;\n"
-                                  "  var hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);\n"
-                                  "  var described = Object.create(null), count = 0;\n"
-                                  "  return function () {\n"
-                                  "    'use strict';\n"
-                                  "    try {\n"
-                                  "      var found = this[key], own = true;\n"
-                                  "      if (found !== undefined) {\n"
-                                  "        try { own = hasOwn(this, key); } catch (e) {}\n"
-                                  "        if (own && found >= 0) return found;\n"
-                                  "      }\n"
-                                  "      described.value = count;\n"
-                                  "      define(this, key, described);\n"
-                                  "      return -1 - count++;\n"
-                                  "    } catch (e) { return f; }\n"
-                                  "  };\n"
-                                  "})";
+const char JSContextTagHelper[]
+    = "(function (f) {\n"
+      "  var key = Symbol(), define = Object.defineProperty;\n"
+      "  var hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);\n"
+      "  var described = Object.create(null), count = 0;\n"
+      "  return function () {\n"
+      "    'use strict';\n"
+      "    try {\n"
+      "      var found = this[key], own = true;\n"
+      "      if (found !== undefined) {\n"
+      "        try { own = hasOwn(this, key); } catch (e) {}\n"
+      "        if (own && found >= 0) return found;\n"
+      "      }\n"
+      "      described.value = count;\n"
+      "      define(this, key, described);\n"
+      "      return -1 - count++;\n"
+      "    } catch (e) { return f; }\n"
+      "  };\n"
+      "})";
 // A number given by a run stopped before the host saw the answer leaves a
 // gap in the handle table; one this far beyond its end is not believed.
 constexpr size_t JSContextMaximumHandleGap = 4096;
@@ -151,7 +157,8 @@ public:
     // Handles by number; null where a number given was never seen.
     std::vector<std::unique_ptr<JSObject>> objects;
     JSObject* global = nullptr;
-    QJSValue evaluateGlobalHelper, evaluateHelper, callArrayHelper, getHelper, setHelper, hasHelper, deleteHelper;
+    QJSValue evaluateGlobalHelper, evaluateHelper, callArrayHelper, getHelper, setHelper, hasHelper,
+        deleteHelper;
     QJSValue callHelpers[5];
     QJSValue failure; // the marker: an object content never sees
     QJSValue tagHelper;
@@ -255,8 +262,8 @@ void JSContext::Private::Watch()
     }
 }
 
-bool JSContext::Private::Run(
-    QJSValue& helper, const QJSValue* instance, const QJSValueList& arguments, QJSValue* value, bool answersArray)
+bool JSContext::Private::Run(QJSValue& helper, const QJSValue* instance, const QJSValueList& arguments,
+    QJSValue* value, bool answersArray)
 {
     const JSContextClock::time_point deadline = JSContextClock::now() + std::chrono::milliseconds(timeout);
     {
@@ -365,7 +372,7 @@ bool JSContext::Private::Call(
     QJSValue array = engine.newArray(uint(count));
     for (int i = 0; i < count; ++i)
         array.setProperty(quint32(i), arguments[i]);
-    return Run(callArrayHelper, &object->Value(), {Name(name).at(0), array}, result);
+    return Run(callArrayHelper, &object->Value(), { Name(name).at(0), array }, result);
 }
 
 QJSValueList& JSContext::Private::Arguments(const QString& name, int count)
@@ -385,8 +392,8 @@ const QJSValueList& JSContext::Private::Name(const QString& name)
     if (found != names.constEnd())
         return found.value();
     if (names.size() < JSContextMaximumCachedNames)
-        return *names.insert(name, {engine.toScriptValue(name)});
-    uncachedName = {engine.toScriptValue(name)};
+        return *names.insert(name, { engine.toScriptValue(name) });
+    uncachedName = { engine.toScriptValue(name) };
     return uncachedName;
 }
 
@@ -396,7 +403,7 @@ JSContext::JSContext()
     QJSEngine& engine = d->engine;
     d->failure = engine.newObject();
     const auto make = [this, &engine](const char* maker) {
-        return engine.evaluate(QString::fromLatin1(maker)).call({d->failure});
+        return engine.evaluate(QString::fromLatin1(maker)).call({ d->failure });
     };
     d->evaluateGlobalHelper = engine.evaluate(QString::fromLatin1(JSContextEvaluateGlobalHelper));
     d->evaluateHelper = engine.evaluate(QString::fromLatin1(JSContextEvaluateHelper));
@@ -447,8 +454,8 @@ bool JSContext::EvaluateScript(
         return false;
     const QString text = QString::fromUtf8(utf8, int(length));
     if (scope == d->global || scope->Value().strictlyEquals(d->global->Value()))
-        return d->Run(d->evaluateGlobalHelper, nullptr, {text}, result, true);
-    return d->Run(d->evaluateHelper, nullptr, {scope->Value(), text}, result, true);
+        return d->Run(d->evaluateGlobalHelper, nullptr, { text }, result, true);
+    return d->Run(d->evaluateHelper, nullptr, { scope->Value(), text }, result, true);
 }
 
 bool JSContext::GetProperty(JSObject* object, const QString& name, QJSValue* value)

@@ -14,22 +14,23 @@ int NSPluginHostCtrl::pInstanceCount = 0;
 
 namespace {
 
-const NSPluginHostLocationRecord NSPluginHostCtrlLocation = {"test.html", "test.html"};
+const NSPluginHostLocationRecord NSPluginHostCtrlLocation = { "test.html", "test.html" };
 
 // window, top (read-only, permanent, each with a "location" getter) and a
 // global "location" with the same getter.
-const char NSPluginHostCtrlDefinitions[] = "(function (g, reader) {\n"
-                                           "  function define(name, line) {\n"
-                                           "    var o = {};\n"
-                                           "    Object.defineProperty(o, 'location', { get: function () {\n"
-                                           "      return reader.read(line); }, enumerable: true });\n"
-                                           "    Object.defineProperty(g, name, { value: o, enumerable: true });\n"
-                                           "  }\n"
-                                           "  define('window', 97);\n"
-                                           "  define('top', 115);\n"
-                                           "  Object.defineProperty(g, 'location', { get: function () {\n"
-                                           "    return reader.read(97); }, enumerable: true });\n"
-                                           "})";
+const char NSPluginHostCtrlDefinitions[]
+    = "(function (g, reader) {\n"
+      "  function define(name, line) {\n"
+      "    var o = {};\n"
+      "    Object.defineProperty(o, 'location', { get: function () {\n"
+      "      return reader.read(line); }, enumerable: true });\n"
+      "    Object.defineProperty(g, name, { value: o, enumerable: true });\n"
+      "  }\n"
+      "  define('window', 97);\n"
+      "  define('top', 115);\n"
+      "  Object.defineProperty(g, 'location', { get: function () {\n"
+      "    return reader.read(97); }, enumerable: true });\n"
+      "})";
 
 } // namespace
 
@@ -56,7 +57,7 @@ NSPluginHostCtrl::NSPluginHostCtrl()
     // The engine owns the reader (JavaScript ownership of a parentless object).
     QJSValue reader = engine.newQObject(new NSPluginHostLocation(m_context));
     QJSValue define = engine.evaluate(QString::fromLatin1(NSPluginHostCtrlDefinitions));
-    define.call({m_global->Value(), reader});
+    define.call({ m_global->Value(), reader });
 }
 
 NSPluginHostCtrl::~NSPluginHostCtrl()

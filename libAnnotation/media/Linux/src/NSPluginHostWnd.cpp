@@ -161,9 +161,10 @@ NPError NSPluginHostWnd::CreatePluginInstance(RectF bounds)
         return NPERR_INVALID_FUNCTABLE_ERROR;
     const QByteArray url = NSPluginHostWndToQString(m_url).toUtf8();
     const char* mime = m_mimeType ? m_mimeType : "application/x-shockwave-flash";
-    const char* names[] = {"SRC", "WIDTH", "HEIGHT", "TYPE", "allowScriptAccess", "align", "allowFullScreen",
-        "scale", "wmode"};
-    const char* values[] = {url.constData(), "100%", "100%", mime, "always", "middle", "true", "default", "opaque"};
+    const char* names[] = { "SRC", "WIDTH", "HEIGHT", "TYPE", "allowScriptAccess", "align", "allowFullScreen",
+        "scale", "wmode" };
+    const char* values[]
+        = { url.constData(), "100%", "100%", mime, "always", "middle", "true", "default", "opaque" };
     const NPError result = funcs.newp(const_cast<char*>(mime), &m_npp, NP_EMBED, 9, const_cast<char**>(names),
         const_cast<char**>(values), nullptr);
     if (result != NPERR_NO_ERROR)
@@ -247,7 +248,8 @@ QString NSPluginHostWnd::ServablePath(const QString& url) const
     const QString folder = NSPluginHostWndToQString(m_folder);
     QStringList candidates;
     if (url.startsWith(QLatin1String("file"))) {
-        const Voxtal::StringBuffer local = Voxtal::Url::PathFromFileUrl(reinterpret_cast<const char16_t*>(url.utf16()));
+        const Voxtal::StringBuffer local
+            = Voxtal::Url::PathFromFileUrl(reinterpret_cast<const char16_t*>(url.utf16()));
         candidates << QString::fromUtf16(static_cast<const char16_t*>(local));
     }
     // Relative to the movie, never to the current folder.
@@ -293,8 +295,8 @@ NPError NSPluginHostWnd::newStream(const icu::UnicodeString& url, void* notifyDa
             QJSValue value;
             JSContext* context = GetGlobalContext();
             if (context
-                && context->EvaluateScript(GetGlobalObject(), d.url.constData(), static_cast<size_t>(d.url.size()),
-                    QStringLiteral("script"), 1, &value)
+                && context->EvaluateScript(GetGlobalObject(), d.url.constData(),
+                    static_cast<size_t>(d.url.size()), QStringLiteral("script"), 1, &value)
                 && value.isString())
                 d.text = value.toString();
             else
@@ -320,7 +322,8 @@ NPError NSPluginHostWnd::newStream(const icu::UnicodeString& url, void* notifyDa
         d.isFile = true;
         const QString path = ServablePath(text);
         if (text.startsWith(QLatin1String("file"))) {
-            const Voxtal::StringBuffer local = Voxtal::Url::PathFromFileUrl(reinterpret_cast<const char16_t*>(text.utf16()));
+            const Voxtal::StringBuffer local
+                = Voxtal::Url::PathFromFileUrl(reinterpret_cast<const char16_t*>(text.utf16()));
             d.urlText = QString::fromUtf16(static_cast<const char16_t*>(local)).toUtf8();
         }
         bool opened = false;
@@ -333,7 +336,8 @@ NPError NSPluginHostWnd::newStream(const icu::UnicodeString& url, void* notifyDa
             EndStream(d);
             return NPERR_NO_ERROR;
         }
-        err = funcs.newstream(&m_npp, d.mimeType.isEmpty() ? nullptr : d.mimeType.data(), &d.stream, true, &type);
+        err = funcs.newstream(
+            &m_npp, d.mimeType.isEmpty() ? nullptr : d.mimeType.data(), &d.stream, true, &type);
         if (!opened || err != NPERR_NO_ERROR) {
             d.result = static_cast<NPError>(err | NPERR_INVALID_URL);
             EndStream(d);
@@ -469,7 +473,8 @@ void NSPluginHostWnd::pluginready()
 
 int NSPluginHostWnd::SetVariable(int flashId, CAtlString variable, CAtlString value)
 {
-    if (QString(value).contains(QLatin1String("OnSetState")) && initSetVariableDelayTimer(flashId, variable, value))
+    if (QString(value).contains(QLatin1String("OnSetState"))
+        && initSetVariableDelayTimer(flashId, variable, value))
         return 0;
     const CAtlStringA name = MakeUTF8StringFromUnicodeString(variable);
     const CAtlStringA text = MakeUTF8StringFromUnicodeString(value);
@@ -478,13 +483,14 @@ int NSPluginHostWnd::SetVariable(int flashId, CAtlString variable, CAtlString va
     if (!FetchScriptable())
         return 1;
     NPVariant args[2];
-    NPString nameText = {name.GetString(), static_cast<uint32_t>(name.GetLength())};
-    NPString valueText = {text.GetString(), static_cast<uint32_t>(text.GetLength())};
+    NPString nameText = { name.GetString(), static_cast<uint32_t>(name.GetLength()) };
+    NPString valueText = { text.GetString(), static_cast<uint32_t>(text.GetLength()) };
     NPN_InitializeVariantWithStringCopy(&args[0], &nameText);
     NPN_InitializeVariantWithStringCopy(&args[1], &valueText);
     NPVariant result;
     result.type = NPVariantType_Void;
-    const bool sent = NPN_Invoke(&m_npp, m_scriptable, NPN_GetStringIdentifier("SetVariable"), args, 2, &result);
+    const bool sent
+        = NPN_Invoke(&m_npp, m_scriptable, NPN_GetStringIdentifier("SetVariable"), args, 2, &result);
     NPN_ReleaseVariantValue(&args[0]);
     NPN_ReleaseVariantValue(&args[1]);
     if (sent)
@@ -563,7 +569,7 @@ void NSPluginHostWnd::NSPluginHostWndWrapperObject(JSContext* context, JSObject*
         // The engine owns the native end (JavaScript ownership).
         QJSValue nativeValue = engine.newQObject(native);
         QJSValue define = engine.evaluate(QString::fromLatin1(NSPluginHostWndWrapperDefinition));
-        define.call({target->Value(), nativeValue});
+        define.call({ target->Value(), nativeValue });
         wrapper = native;
     }
     wrapper->owner = this;
@@ -620,8 +626,8 @@ NPError NSPluginHostWnd::SizeToFitPluginInstance(RectF rect)
 
 NPError NSPluginHostWnd::ResizeInternalFlashControlToScreenPixels(RectF rect)
 {
-    const NPError result
-        = m_widget->ResizeInternalFlashControlToScreenPixels(RectF(m_position.X, m_position.Y, rect.Width, rect.Height));
+    const NPError result = m_widget->ResizeInternalFlashControlToScreenPixels(
+        RectF(m_position.X, m_position.Y, rect.Width, rect.Height));
     m_size = SizeF(rect.Width, rect.Height);
     return result;
 }
@@ -629,8 +635,8 @@ NPError NSPluginHostWnd::ResizeInternalFlashControlToScreenPixels(RectF rect)
 void NSPluginHostWnd::OnFlashWindowMessage(unsigned int message, unsigned long wParam, long lParam)
 {
     const unsigned long bits = static_cast<unsigned long>(lParam);
-    m_widget->OnFlashWindowMessage(
-        message, wParam, PointF(static_cast<float>(bits & 0xFFFF), static_cast<float>((bits >> 16) & 0xFFFF)));
+    m_widget->OnFlashWindowMessage(message, wParam,
+        PointF(static_cast<float>(bits & 0xFFFF), static_cast<float>((bits >> 16) & 0xFFFF)));
 }
 
 void NSPluginHostWnd::DisplayBitmap(float value, bool unused)

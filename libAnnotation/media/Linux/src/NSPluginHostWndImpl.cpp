@@ -92,7 +92,8 @@ NSPluginHostWndImpl::NSPluginHostWndImpl(NSPluginHostWnd* owner)
     m_variableTimer.setSingleShot(true);
     connect(&m_variableTimer, &QTimer::timeout, this, &NSPluginHostWndImpl::timeOutSetVariableDelayTimer);
     connect(this, &NSPluginHostWndImpl::FSCommand, this,
-        static_cast<void (NSPluginHostWndImpl::*)()>(&NSPluginHostWndImpl::DelayedFSCommand), Qt::QueuedConnection);
+        static_cast<void (NSPluginHostWndImpl::*)()>(&NSPluginHostWndImpl::DelayedFSCommand),
+        Qt::QueuedConnection);
 }
 
 NSPluginHostWndImpl::~NSPluginHostWndImpl()
@@ -157,7 +158,8 @@ NPError NSPluginHostWndImpl::SizeToFitPluginInstance(RectF rect)
 {
     const int width = NSPluginHostWndImplClampSide(rect.Width);
     const int height = NSPluginHostWndImplClampSide(rect.Height);
-    const bool changed = static_cast<int>(m_npWindow.width) != width || static_cast<int>(m_npWindow.height) != height;
+    const bool changed
+        = static_cast<int>(m_npWindow.width) != width || static_cast<int>(m_npWindow.height) != height;
 
     Display* display = NSPluginHostWndImplDisplay();
     const unsigned long oldColormap = m_colormap;
@@ -179,7 +181,7 @@ NPError NSPluginHostWndImpl::SizeToFitPluginInstance(RectF rect)
     m_npWindow.y = 0;
     m_npWindow.width = static_cast<uint32_t>(width);
     m_npWindow.height = static_cast<uint32_t>(height);
-    m_npWindow.clipRect = {0, 0, static_cast<uint16_t>(height), static_cast<uint16_t>(width)};
+    m_npWindow.clipRect = { 0, 0, static_cast<uint16_t>(height), static_cast<uint16_t>(width) };
 
     if (display && (changed || !m_pixmap)) {
         NSPluginHostWndImplXGuard guard(display);
@@ -187,7 +189,8 @@ NPError NSPluginHostWndImpl::SizeToFitPluginInstance(RectF rect)
             XFreePixmap(display, m_pixmap);
         const int screen = QX11Info::appScreen();
         m_pixmap = XCreatePixmap(display, RootWindow(display, screen), static_cast<unsigned int>(width),
-            static_cast<unsigned int>(height), depth ? depth : static_cast<unsigned int>(DefaultDepth(display, screen)));
+            static_cast<unsigned int>(height),
+            depth ? depth : static_cast<unsigned int>(DefaultDepth(display, screen)));
         XSync(display, False);
         if (guard.Failed())
             m_pixmap = 0;
@@ -447,14 +450,15 @@ void NSPluginHostWndImpl::DelayedFSCommand(CAtlStringA command, CAtlStringA argu
         m_owner->FSCommandHandler(command, arguments);
 }
 
-bool NSPluginHostWndImpl::initSetVariableDelayTimer(int flashId, const CAtlString& variable, const CAtlString& value)
+bool NSPluginHostWndImpl::initSetVariableDelayTimer(
+    int flashId, const CAtlString& variable, const CAtlString& value)
 {
     if (m_pendingFlashId != NoPendingFlashId) {
         if (m_delayFired)
             return false;
         // Behind the waiting one, so a newer state is never overwritten by an
         // older one.
-        m_queuedVariables.append({flashId, variable, value});
+        m_queuedVariables.append({ flashId, variable, value });
         return true;
     }
     m_pendingFlashId = flashId;

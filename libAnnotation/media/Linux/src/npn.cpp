@@ -42,7 +42,7 @@ std::map<int32_t, PrivateIdentifier*>& getIntIdentifierMap()
 }
 
 // -1 first, then 0.
-PrivateIdentifier* negativeOneAndZeroIdentifiers[2] = {nullptr, nullptr};
+PrivateIdentifier* negativeOneAndZeroIdentifiers[2] = { nullptr, nullptr };
 
 NPObject* jsAllocate(NPP, NPClass*)
 {
@@ -54,8 +54,8 @@ void jsDeallocate(NPObject* object)
     std::free(object);
 }
 
-NPClass javascriptNPClass = {1, jsAllocate, jsDeallocate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr};
+NPClass javascriptNPClass = { 1, jsAllocate, jsDeallocate, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr };
 
 // The host's windows belong to the GUI thread: a call from another thread
 // (a plug-in's own) finds none, and fails as for an unknown instance.
@@ -71,7 +71,8 @@ INSPluginHostWindow* npnWindowOf(NPP instance)
 
 NPScriptWrapper* npnScriptWrapper(NPObject* object)
 {
-    return object && object->_class == NPScriptObjectClass ? reinterpret_cast<NPScriptWrapper*>(object) : nullptr;
+    return object && object->_class == NPScriptObjectClass ? reinterpret_cast<NPScriptWrapper*>(object)
+                                                           : nullptr;
 }
 
 // A plug-in may call from threads of its own: there nothing of a script
@@ -158,9 +159,7 @@ NPError NPN_DestroyStream(NPP instance, NPStream*, NPReason)
     return instance ? NPERR_NO_ERROR : NPERR_INVALID_INSTANCE_ERROR;
 }
 
-void NPN_Status(NPP, const char*)
-{
-}
+void NPN_Status(NPP, const char*) { }
 
 const char* NPN_UserAgent(NPP)
 {
@@ -182,9 +181,7 @@ uint32_t NPN_MemFlush(uint32_t)
     return 0;
 }
 
-void NPN_ReloadPlugins(NPBool)
-{
-}
+void NPN_ReloadPlugins(NPBool) { }
 
 NPError NPN_GetValue(NPP instance, NPNVariable variable, void* value)
 {
@@ -208,7 +205,8 @@ NPError NPN_GetValue(NPP instance, NPNVariable variable, void* value)
         *static_cast<NPBool*>(value) = window->SupportsXEmbed();
         return NPERR_NO_ERROR;
     case NPNVWindowNPObject: {
-        NPObject* global = NPN_CreateScriptObject(instance, window->GetGlobalObject(), window->GetGlobalContext());
+        NPObject* global
+            = NPN_CreateScriptObject(instance, window->GetGlobalObject(), window->GetGlobalContext());
         *static_cast<NPObject**>(value) = global;
         return global ? NPERR_NO_ERROR : NPERR_GENERIC_ERROR;
     }
@@ -247,9 +245,7 @@ void NPN_InvalidateRect(NPP instance, NPRect* rect)
         window->ForceRedrawRect(*rect);
 }
 
-void NPN_InvalidateRegion(NPP, NPRegion)
-{
-}
+void NPN_InvalidateRegion(NPP, NPRegion) { }
 
 void NPN_ForceRedraw(NPP instance)
 {
@@ -397,8 +393,8 @@ bool NPN_Evaluate(NPP instance, NPObject* object, NPString* script, NPVariant* r
         return false;
     }
     QJSValue value;
-    if (!wrapper->context->EvaluateScript(
-            wrapper->jsObject, script->UTF8Characters, script->UTF8Length, QStringLiteral("script"), 1, &value)) {
+    if (!wrapper->context->EvaluateScript(wrapper->jsObject, script->UTF8Characters, script->UTF8Length,
+            QStringLiteral("script"), 1, &value)) {
         npnVoid(result);
         return false;
     }
@@ -493,7 +489,8 @@ bool NPN_SetProperty(NPP, NPObject* object, NPIdentifier name, const NPVariant* 
             return false;
         QString text;
         if (wrapper->context && npnIdentifierName(name, &text))
-            wrapper->context->SetProperty(wrapper->jsObject, text, convertNPVariantToValue(value, wrapper->context));
+            wrapper->context->SetProperty(
+                wrapper->jsObject, text, convertNPVariantToValue(value, wrapper->context));
         return true;
     }
     return object->_class && object->_class->setProperty && object->_class->setProperty(object, name, value);
@@ -570,9 +567,7 @@ void NPN_ReleaseVariantValue(NPVariant* variant)
     variant->type = NPVariantType_Void;
 }
 
-void NPN_SetException(NPObject*, const NPUTF8*)
-{
-}
+void NPN_SetException(NPObject*, const NPUTF8*) { }
 
 void NPN_Version(int* pluginMajor, int* pluginMinor, int* browserMajor, int* browserMinor)
 {
@@ -586,13 +581,9 @@ void NPN_Version(int* pluginMajor, int* pluginMinor, int* browserMajor, int* bro
         *browserMinor = NP_VERSION_MINOR;
 }
 
-void NPN_PushPopupsEnabledState(NPP, NPBool)
-{
-}
+void NPN_PushPopupsEnabledState(NPP, NPBool) { }
 
-void NPN_PopPopupsEnabledState(NPP)
-{
-}
+void NPN_PopPopupsEnabledState(NPP) { }
 
 void NPN_InitializeVariantWithStringCopy(NPVariant* variant, const NPString* text)
 {
@@ -626,7 +617,8 @@ QJSValue convertNPVariantToValue(const NPVariant* variant, JSContext* context)
         const NPString& text = variant->value.stringValue;
         if (!text.UTF8Characters)
             return QJSValue(QString());
-        return QJSValue(QString::fromUtf8(text.UTF8Characters, int(qMin<uint32_t>(text.UTF8Length, INT32_MAX))));
+        return QJSValue(
+            QString::fromUtf8(text.UTF8Characters, int(qMin<uint32_t>(text.UTF8Length, INT32_MAX))));
     }
     case NPVariantType_Object: {
         NPScriptWrapper* wrapper = npnScriptWrapper(variant->value.objectValue);
@@ -646,7 +638,7 @@ void convertValueToNPVariant(const QJSValue& value, NPVariant* variant, JSContex
     npnVoid(variant);
     if (value.isString()) {
         const QByteArray utf8 = value.toString().toUtf8();
-        const NPString text = {utf8.constData(), uint32_t(utf8.size())};
+        const NPString text = { utf8.constData(), uint32_t(utf8.size()) };
         NPN_InitializeVariantWithStringCopy(variant, &text);
     } else if (value.isNumber()) {
         variant->type = NPVariantType_Double;

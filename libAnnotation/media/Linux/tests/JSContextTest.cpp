@@ -11,17 +11,18 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
-#include <unistd.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 bool JSContextTestRun(JSContext& context, const std::string& text, QJSValue* result)
 {
-    return context.EvaluateScript(context.GlobalObject(), text.data(), text.size(), QStringLiteral("script"), 1, result);
+    return context.EvaluateScript(
+        context.GlobalObject(), text.data(), text.size(), QStringLiteral("script"), 1, result);
 }
 
 // The process's resident size in MiB.
@@ -52,7 +53,8 @@ TEST(JSContextLimits, RunsPastTheMemoryLimitStop)
         { "var b = []; while (true) b.push(new ArrayBuffer(1e7));", 2 * 64 + 16 },
         { "(function () { var s = 'x'; while (true) s = s + s; })()", 16 },
         { "(function () { var b = []; while (true) b.push(new ArrayBuffer(1e7)); })()", 16 },
-        { "(function () { var a = []; while (true) a.push({ n: a.length, t: 'item ' + a.length }); })()", 16 },
+        { "(function () { var a = []; while (true) a.push({ n: a.length, t: 'item ' + a.length }); })()",
+            16 },
     };
     JSContext context;
     context.SetTimeoutMilliseconds(20000);
@@ -73,7 +75,8 @@ TEST(JSContextLimits, RunsPastTheMemoryLimitStop)
         // Stopped by its size, well before its time, with at most a few
         // doublings past the limit.
         EXPECT_LT(clock.elapsed(), 15000);
-        EXPECT_LT(mosaiq::test::peakResidentKiB() / 1024 - before, 6 * 64 * mosaiq::test::kSanitizedMemoryFactor);
+        EXPECT_LT(
+            mosaiq::test::peakResidentKiB() / 1024 - before, 6 * 64 * mosaiq::test::kSanitizedMemoryFactor);
         ASSERT_TRUE(JSContextTestRun(context, "6 * 7", &result));
         EXPECT_EQ(result.toInt(), 42);
         // What the heap holds: a sanitizer's quarantine keeps freed blocks
@@ -85,7 +88,8 @@ TEST(JSContextLimits, RunsPastTheMemoryLimitStop)
     // Without a limit a run that grows a little is left alone.
     context.SetMemoryLimitBytes(0);
     QJSValue result;
-    ASSERT_TRUE(JSContextTestRun(context, "var k = []; for (var i = 0; i < 100; ++i) k.push(new ArrayBuffer(1e6)); k.length", &result));
+    ASSERT_TRUE(JSContextTestRun(context,
+        "var k = []; for (var i = 0; i < 100; ++i) k.push(new ArrayBuffer(1e6)); k.length", &result));
     EXPECT_EQ(result.toInt(), 100);
 }
 
@@ -117,7 +121,8 @@ TEST(JSContextLimits, NestedRunsKeepTheOuterLimit)
         QObject hook(&owner);
         JSContext context;
         context.SetTimeoutMilliseconds(300);
-        context.Engine().globalObject().setProperty(QStringLiteral("hook"), context.Engine().newQObject(&hook));
+        context.Engine().globalObject().setProperty(
+            QStringLiteral("hook"), context.Engine().newQObject(&hook));
         QElapsedTimer clock;
         int level = 0;
         QObject::connect(&hook, &QObject::objectNameChanged, [&] {
@@ -131,7 +136,8 @@ TEST(JSContextLimits, NestedRunsKeepTheOuterLimit)
                 return;
             ++level;
             JSContextTestRun(context,
-                "var t = Date.now(); while (Date.now() - t < 50) hook.objectName = 'n' + Math.random();", nullptr);
+                "var t = Date.now(); while (Date.now() - t < 50) hook.objectName = 'n' + Math.random();",
+                nullptr);
             --level;
         });
         clock.start();
@@ -172,8 +178,8 @@ TEST(JSContextLimits, TheHostLivesUnderAnAddressSpaceLimit)
             JSContext context;
             QJSValue result;
             const bool doubled = JSContextTestRun(context, "var s = 'x'; while (true) s = s + s;", &result);
-            const bool buffers
-                = JSContextTestRun(context, "var b = []; while (true) b.push(new ArrayBuffer(1e7));", &result);
+            const bool buffers = JSContextTestRun(
+                context, "var b = []; while (true) b.push(new ArrayBuffer(1e7));", &result);
             const bool after = JSContextTestRun(context, "1+1", &result) && result.toInt() == 2;
             ::_exit(!doubled && !buffers && after ? 0 : 1);
         },
@@ -199,8 +205,8 @@ TEST(JSContextLimits, NestedRunPastTheMemoryLimitStopsTheOuterToo)
             return;
         }
         ++nested;
-        nestedAnswered = JSContextTestRun(context,
-            "(function () { var b = []; while (true) b.push(new ArrayBuffer(1e6)); })()", nullptr);
+        nestedAnswered = JSContextTestRun(
+            context, "(function () { var b = []; while (true) b.push(new ArrayBuffer(1e6)); })()", nullptr);
     });
     clock.start();
     QJSValue result;
@@ -286,7 +292,8 @@ TEST(JSContextObjects, ManyNames)
 {
     JSContext context;
     QJSValue result;
-    ASSERT_TRUE(JSContextTestRun(context, "var bag = { twice: function (n) { return 2 * n; } }; bag", &result));
+    ASSERT_TRUE(
+        JSContextTestRun(context, "var bag = { twice: function (n) { return 2 * n; } }; bag", &result));
     JSObject* bag = context.ObjectFor(result);
     ASSERT_NE(bag, nullptr);
     const int count = 6000;
@@ -362,7 +369,7 @@ TEST(JSContextLimits, NothingButTheStandardObjects)
 {
     JSContext context;
     QJSValue result;
-    for (const char* name : {"print", "console", "Qt", "qsTr", "require", "XMLHttpRequest", "gc"}) {
+    for (const char* name : { "print", "console", "Qt", "qsTr", "require", "XMLHttpRequest", "gc" }) {
         ASSERT_TRUE(JSContextTestRun(context, std::string("typeof ") + name, &result));
         EXPECT_EQ(result.toString(), QStringLiteral("undefined")) << name;
     }
@@ -377,7 +384,8 @@ TEST(JSContextLimits, EvaluationInTheScopeOfAnObject)
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie, context.ObjectFor(result));
     const std::string text = "frame + 1";
-    ASSERT_TRUE(context.EvaluateScript(movie, text.data(), text.size(), QStringLiteral("script"), 1, &result));
+    ASSERT_TRUE(
+        context.EvaluateScript(movie, text.data(), text.size(), QStringLiteral("script"), 1, &result));
     EXPECT_EQ(result.toInt(), 13);
     EXPECT_EQ(context.ObjectFor(QJSValue(3)), nullptr);
 }

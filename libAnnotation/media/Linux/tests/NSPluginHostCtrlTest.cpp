@@ -1,6 +1,6 @@
+#include "NSPluginHostCtrl.h"
 #include "JSContext.h"
 #include "JSObject.h"
-#include "NSPluginHostCtrl.h"
 #include "NSPluginHostCtrlImpl.h"
 
 #include <QDir>
@@ -32,9 +32,11 @@ protected:
     }
     QString Plugin(const char* variant)
     {
-        const QString target = folder.filePath(QStringLiteral("%1-libflashplayer.so").arg(QLatin1String(variant)));
+        const QString target
+            = folder.filePath(QStringLiteral("%1-libflashplayer.so").arg(QLatin1String(variant)));
         QFile::remove(target);
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TESTPLUGIN_DIR "/testplugin_%1.so").arg(QLatin1String(variant)), target));
+        EXPECT_TRUE(QFile::copy(
+            QStringLiteral(TESTPLUGIN_DIR "/testplugin_%1.so").arg(QLatin1String(variant)), target));
         return target;
     }
     QStringList Events()
@@ -57,15 +59,15 @@ TEST_F(NSPluginHostCtrlLoading, LoadCodesAndVersions)
         bool loaded;
     };
     const Case cases[] = {
-        {nullptr, NPERR_INVALID_PLUGIN_ERROR, false},
-        {"noinit", NPERR_INCOMPATIBLE_VERSION_ERROR, false},
-        {"nomime", NPERR_INCOMPATIBLE_VERSION_ERROR, false},
-        {"initfails", NPERR_GENERIC_ERROR, false},
-        {"good", NPERR_NO_ERROR, true},
+        { nullptr, NPERR_INVALID_PLUGIN_ERROR, false },
+        { "noinit", NPERR_INCOMPATIBLE_VERSION_ERROR, false },
+        { "nomime", NPERR_INCOMPATIBLE_VERSION_ERROR, false },
+        { "initfails", NPERR_GENERIC_ERROR, false },
+        { "good", NPERR_NO_ERROR, true },
     };
     for (const Case& c : cases) {
         const QString missing = folder.filePath(QStringLiteral("missing.so"));
-        NSPluginHostCtrlImpl::SetCandidatePaths({missing, c.variant ? Plugin(c.variant) : missing});
+        NSPluginHostCtrlImpl::SetCandidatePaths({ missing, c.variant ? Plugin(c.variant) : missing });
         NSPluginHostCtrlImpl host;
         EXPECT_EQ(host.LoadPlugin(), c.error) << (c.variant ? c.variant : "none");
         EXPECT_EQ(host.IsPluginLoaded(), c.loaded);
@@ -80,7 +82,7 @@ TEST_F(NSPluginHostCtrlLoading, LoadCodesAndVersions)
 
 TEST_F(NSPluginHostCtrlLoading, ThePluginSeesTheBrowserTable)
 {
-    NSPluginHostCtrlImpl::SetCandidatePaths({Plugin("good")});
+    NSPluginHostCtrlImpl::SetCandidatePaths({ Plugin("good") });
     {
         NSPluginHostCtrlImpl host;
         ASSERT_TRUE(host.IsPluginLoaded());
@@ -88,8 +90,9 @@ TEST_F(NSPluginHostCtrlLoading, ThePluginSeesTheBrowserTable)
         EXPECT_EQ(host.PluginFuncs().version, 19);
         EXPECT_NE(host.PluginFuncs().newp, nullptr);
     }
-    EXPECT_EQ(Events(), QStringList({QStringLiteral("gtk_init null"), QStringLiteral("init 344 19 35 7 120"),
-                            QStringLiteral("shutdown")}));
+    EXPECT_EQ(Events(),
+        QStringList({ QStringLiteral("gtk_init null"), QStringLiteral("init 344 19 35 7 120"),
+            QStringLiteral("shutdown") }));
     const NPNetscapeFuncs& funcs = NSPluginHostCtrlImpl::BrowserFuncs();
     EXPECT_EQ(funcs.getJavaEnv, nullptr);
     EXPECT_EQ(funcs.getintidentifier, nullptr);
@@ -117,12 +120,14 @@ TEST_F(NSPluginHostCtrlLoading, UntrustedCandidatesAreSkipped)
     QFile::copy(good, shared);
     QFile::setPermissions(open.path(), QFileDevice::Permissions(0x7777));
 
-    NSPluginHostCtrlImpl::SetCandidatePaths({inHome, linkToHome, broken, shared, good});
+    NSPluginHostCtrlImpl::SetCandidatePaths({ inHome, linkToHome, broken, shared, good });
     NSPluginHostCtrlImpl host;
     EXPECT_EQ(host.flashPluginDirectoryPath(), good);
     EXPECT_TRUE(host.IsPluginLoaded());
     EXPECT_FALSE(NSPluginHostCtrlImpl::IsTrustedPluginFile(shared));
-    EXPECT_FALSE(NSPluginHostCtrlImpl::DefaultCandidatePaths().join(QLatin1Char('\n')).contains(QLatin1String(".mozilla")));
+    EXPECT_FALSE(NSPluginHostCtrlImpl::DefaultCandidatePaths()
+                     .join(QLatin1Char('\n'))
+                     .contains(QLatin1String(".mozilla")));
     QDir(home + QStringLiteral("/.mozilla")).removeRecursively();
 }
 
@@ -145,18 +150,19 @@ TEST_F(NSPluginHostCtrlLoading, EveryFolderOnTheWayMustBeTrusted)
     const QString nested = inner + QStringLiteral("/libflashplayer.so");
     ASSERT_TRUE(QFile::copy(Plugin("good"), nested));
     const QFileDevice::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    const QFileDevice::Permissions read = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QFileDevice::Permissions read
+        = QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     const struct {
         QFileDevice::Permissions mode;
         bool loads;
     } cases[] = {
-        {own | read | QFile::WriteGroup, false},
-        {own | read | QFile::WriteOther, false},
-        {own | read, true},
+        { own | read | QFile::WriteGroup, false },
+        { own | read | QFile::WriteOther, false },
+        { own | read, true },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(QFile::setPermissions(shared, c.mode));
-        NSPluginHostCtrlImpl::SetCandidatePaths({nested});
+        NSPluginHostCtrlImpl::SetCandidatePaths({ nested });
         g_pluginHostWarnings.clear();
         const QtMessageHandler previous = qInstallMessageHandler(PluginHostWarningCatcher);
         bool loaded = false;
@@ -166,7 +172,8 @@ TEST_F(NSPluginHostCtrlLoading, EveryFolderOnTheWayMustBeTrusted)
         }
         qInstallMessageHandler(previous);
         EXPECT_EQ(loaded, c.loads) << int(c.mode);
-        const bool named = g_pluginHostWarnings.join(QLatin1Char('\n')).contains(QDir(shared).canonicalPath());
+        const bool named
+            = g_pluginHostWarnings.join(QLatin1Char('\n')).contains(QDir(shared).canonicalPath());
         EXPECT_EQ(named, !c.loads) << g_pluginHostWarnings.join(QLatin1Char('\n')).toStdString();
     }
     QFile::setPermissions(shared, own);
@@ -174,7 +181,7 @@ TEST_F(NSPluginHostCtrlLoading, EveryFolderOnTheWayMustBeTrusted)
 
 TEST_F(NSPluginHostCtrlLoading, UsesAreCountedAndTheLastOneShutsDown)
 {
-    NSPluginHostCtrlImpl::SetCandidatePaths({Plugin("good")});
+    NSPluginHostCtrlImpl::SetCandidatePaths({ Plugin("good") });
     NSPluginHostCtrl* first = NSPluginHostCtrl::Instance();
     NSPluginHostCtrl* second = NSPluginHostCtrl::Instance();
     ASSERT_EQ(first, second);
@@ -199,13 +206,13 @@ TEST_F(NSPluginHostCtrlLoading, UsesAreCountedAndTheLastOneShutsDown)
 
 TEST_F(NSPluginHostCtrlLoading, ScriptsReadTheLocation)
 {
-    NSPluginHostCtrlImpl::SetCandidatePaths({folder.filePath(QStringLiteral("none.so"))});
+    NSPluginHostCtrlImpl::SetCandidatePaths({ folder.filePath(QStringLiteral("none.so")) });
     NSPluginHostCtrl* host = NSPluginHostCtrl::Instance();
     EXPECT_FALSE(host->IsPluginLoaded());
     EXPECT_EQ(host->InstalledFlashVersion(), 0);
     JSContext* context = host->GetGlobalContext();
     ASSERT_NE(context, nullptr);
-    for (const char* text : {"window.location", "top.location", "location"}) {
+    for (const char* text : { "window.location", "top.location", "location" }) {
         QJSValue result;
         ASSERT_TRUE(context->EvaluateScript(
             host->GetGlobalObject(), text, std::strlen(text), QStringLiteral("script"), 1, &result))
@@ -213,7 +220,8 @@ TEST_F(NSPluginHostCtrlLoading, ScriptsReadTheLocation)
         EXPECT_EQ(result.toString(), QStringLiteral("test.html")) << text;
     }
     // Read-only: the content cannot replace them.
-    const std::string replace = "window = 1; location = 'x'; window.location = 'y'; [typeof window, location]";
+    const std::string replace
+        = "window = 1; location = 'x'; window.location = 'y'; [typeof window, location]";
     QJSValue result;
     ASSERT_TRUE(context->EvaluateScript(
         host->GetGlobalObject(), replace.data(), replace.size(), QStringLiteral("script"), 1, &result));

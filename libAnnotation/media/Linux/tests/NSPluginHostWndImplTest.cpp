@@ -5,8 +5,8 @@
 #include "NSPluginHostWndImpl.h"
 
 #include <QImage>
-#include <boost/make_shared.hpp>
 #include <QX11Info>
+#include <boost/make_shared.hpp>
 
 #include <X11/Xlib.h>
 
@@ -51,9 +51,9 @@ TEST_F(NSPluginHostWndImplX11, SizesAreClamped)
         const char* window;
     };
     const Case cases[] = {
-        {0, 0, "setwindow 1 1 "},
-        {-5, -5, "setwindow 1 1 "},
-        {5000, 3, "setwindow 2400 3 "},
+        { 0, 0, "setwindow 1 1 " },
+        { -5, -5, "setwindow 1 1 " },
+        { 5000, 3, "setwindow 2400 3 " },
     };
     auto window = Make();
     for (const Case& c : cases) {
@@ -73,17 +73,17 @@ TEST_F(NSPluginHostWndImplX11, MessagesBecomeXEvents)
         const char* event; // null: ignored
     };
     const Case cases[] = {
-        {0x100, 0, 0x00020041, "key 2 65 2"},
-        {0x102, 0, 0x00000061, "key 2 97 0"},
-        {0x101, 0, 0x00010041, "key 3 65 1"},
-        {0x006, 1, 0, "focus 10"},
-        {0x006, 2, 0, "focus 9"},
-        {0x006, 6, 0, "focus 9"},
-        {0x006, 0x10002, 0, "focus 9"},
-        {0x200, 0, 0x00280014, "pointer 6 20 40"},
-        {0x201, 0, 0x00050003, "pointer 4 3 5 button 1"},
-        {0x202, 0, 0x00050003, "pointer 5 3 5 button 1"},
-        {0x203, 0, 0, nullptr},
+        { 0x100, 0, 0x00020041, "key 2 65 2" },
+        { 0x102, 0, 0x00000061, "key 2 97 0" },
+        { 0x101, 0, 0x00010041, "key 3 65 1" },
+        { 0x006, 1, 0, "focus 10" },
+        { 0x006, 2, 0, "focus 9" },
+        { 0x006, 6, 0, "focus 9" },
+        { 0x006, 0x10002, 0, "focus 9" },
+        { 0x200, 0, 0x00280014, "pointer 6 20 40" },
+        { 0x201, 0, 0x00050003, "pointer 4 3 5 button 1" },
+        { 0x202, 0, 0x00050003, "pointer 5 3 5 button 1" },
+        { 0x203, 0, 0, nullptr },
     };
     auto window = Make();
     for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST_F(NSPluginHostWndImplX11, MessagesBecomeXEvents)
         window->OnFlashWindowMessage(c.message, c.wParam, c.lParam);
         const QStringList events = Events();
         if (c.event)
-            EXPECT_EQ(events, QStringList{QString::fromLatin1(c.event)}) << c.message;
+            EXPECT_EQ(events, QStringList { QString::fromLatin1(c.event) }) << c.message;
         else
             EXPECT_TRUE(events.isEmpty()) << c.message;
     }
@@ -128,7 +128,7 @@ TEST_F(NSPluginHostWndImplX11, ColourKeyCountsOnlyWhenTransparent)
 TEST_F(NSPluginHostWndImplX11, KeyColourIsLeftOutOfTheDrawing)
 {
     auto window = Make(RectF(0, 0, 40, 20));
-    for (const bool transparent : {false, true}) {
+    for (const bool transparent : { false, true }) {
         parent.transparent = transparent;
         QImage canvas(80, 40, QImage::Format_ARGB32);
         canvas.fill(0xFF0000FFu);
@@ -156,7 +156,7 @@ TEST_F(NSPluginHostWndImplX11, VisibleDocumentShiftsResendTheWindow)
 }
 
 // Images are read without a server: X images built by hand.
-class NSPluginHostWndImplImages : public ::testing::Test {};
+class NSPluginHostWndImplImages : public ::testing::Test { };
 
 TEST_F(NSPluginHostWndImplImages, LayoutsAndByteOrders)
 {
@@ -169,15 +169,15 @@ TEST_F(NSPluginHostWndImplImages, LayoutsAndByteOrders)
         QRgb pixel;
     };
     const Case cases[] = {
-        {24, 32, LSBFirst, {0x30, 0x20, 0x10, 0x00}, true, 0xFF102030u},
-        {24, 32, MSBFirst, {0x00, 0x10, 0x20, 0x30}, true, 0xFF102030u},
-        {32, 32, LSBFirst, {0x30, 0x20, 0x10, 0xFF}, true, 0xFF102030u},
-        {16, 16, LSBFirst, {0x1F, 0x00}, true, 0xFF0000FFu},
-        {16, 16, MSBFirst, {0x00, 0x1F}, true, 0xFF0000FFu},
+        { 24, 32, LSBFirst, { 0x30, 0x20, 0x10, 0x00 }, true, 0xFF102030u },
+        { 24, 32, MSBFirst, { 0x00, 0x10, 0x20, 0x30 }, true, 0xFF102030u },
+        { 32, 32, LSBFirst, { 0x30, 0x20, 0x10, 0xFF }, true, 0xFF102030u },
+        { 16, 16, LSBFirst, { 0x1F, 0x00 }, true, 0xFF0000FFu },
+        { 16, 16, MSBFirst, { 0x00, 0x1F }, true, 0xFF0000FFu },
         // No picture rather than reading past the image.
-        {8, 8, LSBFirst, {0x01}, false, 0},
-        {15, 16, LSBFirst, {0x01, 0x00}, false, 0},
-        {24, 24, LSBFirst, {0x30, 0x20, 0x10}, false, 0},
+        { 8, 8, LSBFirst, { 0x01 }, false, 0 },
+        { 15, 16, LSBFirst, { 0x01, 0x00 }, false, 0 },
+        { 24, 24, LSBFirst, { 0x30, 0x20, 0x10 }, false, 0 },
     };
     for (const Case& c : cases) {
         std::vector<char> data(c.bytes.begin(), c.bytes.end());

@@ -25,11 +25,12 @@ TEST_F(NSPluginHostWndStreams, NewInstanceGetsTheNinePairs)
     auto window = Make();
     const QStringList events = Events();
     EXPECT_TRUE(events.contains(QStringLiteral("new application/x-shockwave-flash 1 9 nosaved")));
-    const QStringList expected = {QStringLiteral("arg SRC=file://") + moviePath, QStringLiteral("arg WIDTH=100%"),
-        QStringLiteral("arg HEIGHT=100%"), QStringLiteral("arg TYPE=application/x-shockwave-flash"),
-        QStringLiteral("arg allowScriptAccess=always"), QStringLiteral("arg align=middle"),
-        QStringLiteral("arg allowFullScreen=true"), QStringLiteral("arg scale=default"),
-        QStringLiteral("arg wmode=opaque")};
+    const QStringList expected
+        = { QStringLiteral("arg SRC=file://") + moviePath, QStringLiteral("arg WIDTH=100%"),
+              QStringLiteral("arg HEIGHT=100%"), QStringLiteral("arg TYPE=application/x-shockwave-flash"),
+              QStringLiteral("arg allowScriptAccess=always"), QStringLiteral("arg align=middle"),
+              QStringLiteral("arg allowFullScreen=true"), QStringLiteral("arg scale=default"),
+              QStringLiteral("arg wmode=opaque") };
     EXPECT_EQ(EventsStarting(QStringLiteral("arg ")), expected);
     EXPECT_EQ(EventsStarting(QStringLiteral("setwindow 200 100 2")).size(), 1);
     window.reset();
@@ -48,11 +49,12 @@ TEST_F(NSPluginHostWndStreams, MovieComesInChunksOnALaterTurn)
     // The file's own size, not a fixed length.
     EXPECT_TRUE(streams[0].contains(QStringLiteral(" 3000 1 1"))) << qPrintable(streams[0]);
     EXPECT_EQ(EventsStarting(QStringLiteral("write ")),
-        QStringList({QStringLiteral("write 0 1024"), QStringLiteral("write 1024 1024"),
-            QStringLiteral("write 2048 952")}));
-    EXPECT_EQ(EventsStarting(QStringLiteral("destroystream")), QStringList{QStringLiteral("destroystream 0")});
+        QStringList({ QStringLiteral("write 0 1024"), QStringLiteral("write 1024 1024"),
+            QStringLiteral("write 2048 952") }));
+    EXPECT_EQ(
+        EventsStarting(QStringLiteral("destroystream")), QStringList { QStringLiteral("destroystream 0") });
     EXPECT_EQ(EventsStarting(QStringLiteral("urlnotify")),
-        QStringList{QStringLiteral("urlnotify 0 1 %1").arg(moviePath)});
+        QStringList { QStringLiteral("urlnotify 0 1 %1").arg(moviePath) });
 }
 
 TEST_F(NSPluginHostWndStreams, PluginNotReadyIsAskedAgain)
@@ -63,9 +65,9 @@ TEST_F(NSPluginHostWndStreams, PluginNotReadyIsAskedAgain)
         int reason;
     };
     const Case cases[] = {
-        {"0,0,1024", {"write 0 1024", "write 1024 1024", "write 2048 952"}, NPRES_DONE},
+        { "0,0,1024", { "write 0 1024", "write 1024 1024", "write 2048 952" }, NPRES_DONE },
         // Never ready: a network error once the plug-in took nothing for 2 s.
-        {"0", {}, NPRES_NETWORK_ERR},
+        { "0", {}, NPRES_NETWORK_ERR },
     };
     for (const Case& c : cases) {
         QFile::remove(log);
@@ -77,7 +79,7 @@ TEST_F(NSPluginHostWndStreams, PluginNotReadyIsAskedAgain)
         EXPECT_EQ(EventsStarting(QStringLiteral("write ")), c.writes) << c.writeReady;
         EXPECT_EQ(Reasons().value(1, -1), c.reason) << c.writeReady;
         EXPECT_EQ(EventsStarting(QStringLiteral("destroystream")),
-            QStringList{QStringLiteral("destroystream %1").arg(c.reason)});
+            QStringList { QStringLiteral("destroystream %1").arg(c.reason) });
     }
 }
 
@@ -98,7 +100,8 @@ TEST_F(NSPluginHostWndStreams, ScriptUrls)
         EXPECT_TRUE(line.contains(QStringLiteral(" text/plain 0 1 1"))) << qPrintable(line);
     // Scripts that fail or are stopped give an empty stream, failed.
     EXPECT_EQ(Reasons(),
-        (QMap<int, int>{{1, NPRES_DONE}, {2, NPRES_DONE}, {3, NPRES_NETWORK_ERR}, {4, NPRES_NETWORK_ERR}}));
+        (QMap<int, int> {
+            { 1, NPRES_DONE }, { 2, NPRES_DONE }, { 3, NPRES_NETWORK_ERR }, { 4, NPRES_NETWORK_ERR } }));
 }
 
 TEST_F(NSPluginHostWndStreams, FilesOnlyFromTheMovieFolder)
@@ -107,7 +110,8 @@ TEST_F(NSPluginHostWndStreams, FilesOnlyFromTheMovieFolder)
     ASSERT_TRUE(QDir().mkpath(movieFolder + QStringLiteral("/sub")));
     WriteFile(movieFolder + QStringLiteral("/sub/x.txt"), 11);
     WriteFile(root.filePath(QStringLiteral("outside.txt")), 12);
-    ASSERT_TRUE(QFile::link(root.filePath(QStringLiteral("outside.txt")), movieFolder + QStringLiteral("/link.txt")));
+    ASSERT_TRUE(
+        QFile::link(root.filePath(QStringLiteral("outside.txt")), movieFolder + QStringLiteral("/link.txt")));
     // The same name in the current folder and the movie's.
     WriteFile(movieFolder + QStringLiteral("/both.txt"), 13);
     const QString current = QDir::currentPath();
@@ -119,14 +123,14 @@ TEST_F(NSPluginHostWndStreams, FilesOnlyFromTheMovieFolder)
         int reason;
     };
     const Case cases[] = {
-        {"sibling.txt", NPRES_DONE},
-        {"sub/x.txt", NPRES_DONE},
-        {"../outside.txt", NPRES_NETWORK_ERR},
-        {"/etc/hostname", NPRES_NETWORK_ERR},
-        {"file:///etc/hostname", NPRES_NETWORK_ERR},
-        {"link.txt", NPRES_NETWORK_ERR},
-        {"both.txt", NPRES_DONE},
-        {"missing.txt", NPRES_NETWORK_ERR},
+        { "sibling.txt", NPRES_DONE },
+        { "sub/x.txt", NPRES_DONE },
+        { "../outside.txt", NPRES_NETWORK_ERR },
+        { "/etc/hostname", NPRES_NETWORK_ERR },
+        { "file:///etc/hostname", NPRES_NETWORK_ERR },
+        { "link.txt", NPRES_NETWORK_ERR },
+        { "both.txt", NPRES_DONE },
+        { "missing.txt", NPRES_NETWORK_ERR },
     };
     QStringList urls;
     for (const Case& c : cases)
@@ -188,7 +192,7 @@ TEST_F(NSPluginHostWndStreams, PluginWithoutDestroy)
     EXPECT_FALSE(Events().contains(QStringLiteral("destroy")));
 }
 
-class NSPluginHostWndContent : public PluginInstanceFixture {};
+class NSPluginHostWndContent : public PluginInstanceFixture { };
 
 TEST_F(NSPluginHostWndContent, CommandsArriveOnTheNextTurnInOrder)
 {
@@ -198,13 +202,14 @@ TEST_F(NSPluginHostWndContent, CommandsArriveOnTheNextTurnInOrder)
     EXPECT_TRUE(parent.commands.empty());
     QCoreApplication::processEvents();
     const std::vector<std::pair<std::string, std::string>> expected
-        = {{"first", "a\xc3\xa9"}, {"second", "2"}};
+        = { { "first", "a\xc3\xa9" }, { "second", "2" } };
     EXPECT_EQ(parent.commands, expected);
 }
 
 TEST_F(NSPluginHostWndContent, ReadyFetchesTheScriptableObject)
 {
-    qputenv("TESTPLUGIN_SCRIPT", "if (SVKObj.ready() !== true) throw 1; delete SVKObj; SVKObj = 3; SVKObj.ready();");
+    qputenv("TESTPLUGIN_SCRIPT",
+        "if (SVKObj.ready() !== true) throw 1; delete SVKObj; SVKObj = 3; SVKObj.ready();");
     auto window = Make();
     EXPECT_TRUE(Events().contains(QStringLiteral("script ok")));
     EXPECT_EQ(parent.initialized, 2);
@@ -229,12 +234,13 @@ TEST_F(NSPluginHostWndContent, SetVariableAndTheDelayedState)
     EXPECT_EQ(window->SetVariable(7, CAtlString(L"state"), CAtlString(L"OnSetState:1")), 0);
     EXPECT_EQ(window->SetVariable(7, CAtlString(L"state"), CAtlString(L"OnSetState:2")), 0);
     EXPECT_EQ(window->SetVariable(7, CAtlString(L"name"), CAtlString(L"plain")), 0);
-    EXPECT_EQ(EventsStarting(QStringLiteral("invoke")), QStringList{QStringLiteral("invoke SetVariable name plain")});
+    EXPECT_EQ(EventsStarting(QStringLiteral("invoke")),
+        QStringList { QStringLiteral("invoke SetVariable name plain") });
     ASSERT_TRUE(WaitUntil([&] { return EventsStarting(QStringLiteral("invoke")).size() == 3; }));
     EXPECT_EQ(EventsStarting(QStringLiteral("invoke")),
-        QStringList({QStringLiteral("invoke SetVariable name plain"),
+        QStringList({ QStringLiteral("invoke SetVariable name plain"),
             QStringLiteral("invoke SetVariable state OnSetState:1"),
-            QStringLiteral("invoke SetVariable state OnSetState:2")}));
+            QStringLiteral("invoke SetVariable state OnSetState:2") }));
     // Once the wait is over, states go at once.
     EXPECT_EQ(window->SetVariable(7, CAtlString(L"state"), CAtlString(L"OnSetState:3")), 0);
     EXPECT_EQ(EventsStarting(QStringLiteral("invoke")).size(), 4);
@@ -256,14 +262,14 @@ TEST_F(NSPluginHostWndContent, SendFlashCommand)
 TEST_F(NSPluginHostWndContent, PausedInstanceNeitherRedrawsNorEvaluates)
 {
     auto window = Make();
-    NPRect rect = {1, 2, 3, 4};
+    NPRect rect = { 1, 2, 3, 4 };
     window->PauseFlashControl();
     EXPECT_TRUE(window->IsFlashPaused());
     window->ForceRedrawRect(&rect);
     EXPECT_TRUE(parent.invalidated.empty());
     NPObject* global = nullptr;
     ASSERT_EQ(NPN_GetValue(window->Instance(), NPNVWindowNPObject, &global), NPERR_NO_ERROR);
-    NPString script = {"1", 1};
+    NPString script = { "1", 1 };
     NPVariant result;
     EXPECT_FALSE(NPN_Evaluate(window->Instance(), global, &script, &result));
     window->ResumeFlashControl();

@@ -1,14 +1,14 @@
+#include "npn.h"
 #include "JSContext.h"
 #include "JSObject.h"
 #include "MimeType.h"
 #include "RecordingHostWindow.h"
-#include "npn.h"
 #include "unicodeToUTF8.h"
 
 #include <QJSEngine>
-#include <unicode/locid.h>
 #include <QtNumeric>
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +23,7 @@ protected:
     NPVariant Evaluate(const char* script)
     {
         NPObject* global = Global();
-        NPString text = {script, uint32_t(std::strlen(script))};
+        NPString text = { script, uint32_t(std::strlen(script)) };
         NPVariant result;
         result.type = NPVariantType_Int32;
         EXPECT_TRUE(NPN_Evaluate(&npp, global, &text, &result)) << script;
@@ -42,7 +42,7 @@ protected:
     }
 
     RecordingHostWindow window;
-    _NPP npp = {nullptr, &window};
+    _NPP npp = { nullptr, &window };
 };
 
 TEST(NpnIdentifiers, NamesAndNumbersKeepTheirIdentity)
@@ -52,7 +52,7 @@ TEST(NpnIdentifiers, NamesAndNumbersKeepTheirIdentity)
     EXPECT_EQ(NPN_GetStringIdentifier(nullptr), nullptr);
     EXPECT_TRUE(NPN_IdentifierIsString(NPN_GetStringIdentifier("Play")));
 
-    for (int32_t number : {0, -1, 7, INT32_MIN}) {
+    for (int32_t number : { 0, -1, 7, INT32_MIN }) {
         NPIdentifier id = NPN_GetIntIdentifier(number);
         ASSERT_NE(id, nullptr);
         EXPECT_EQ(id, NPN_GetIntIdentifier(number));
@@ -69,12 +69,12 @@ TEST(NpnIdentifiers, NamesAndNumbersKeepTheirIdentity)
     EXPECT_STREQ(name, "\xc3\xa9t\xc3\xa9");
     NPN_MemFree(name);
 
-    const NPUTF8* names[] = {"a", "b", "a"};
+    const NPUTF8* names[] = { "a", "b", "a" };
     NPIdentifier ids[3] = {};
     NPN_GetStringIdentifiers(names, 3, ids);
     EXPECT_EQ(ids[0], ids[2]);
     EXPECT_EQ(ids[1], NPN_GetStringIdentifier("b"));
-    NPIdentifier untouched[1] = {nullptr};
+    NPIdentifier untouched[1] = { nullptr };
     NPN_GetStringIdentifiers(names, 0, untouched);
     NPN_GetStringIdentifiers(nullptr, 1, untouched);
     EXPECT_EQ(untouched[0], nullptr);
@@ -91,8 +91,8 @@ TEST(NpnObjects, ReferenceCounts)
 {
     npnTestDeallocations = 0; // the test may run many times in one process
     EXPECT_EQ(NPN_CreateObject(nullptr, nullptr), nullptr);
-    NPClass counted = {1, nullptr, NpnTestDeallocate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-        nullptr, nullptr, nullptr};
+    NPClass counted = { 1, nullptr, NpnTestDeallocate, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        nullptr, nullptr, nullptr, nullptr };
     NPObject* object = NPN_CreateObject(nullptr, &counted);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->_class, &counted);
@@ -105,7 +105,7 @@ TEST(NpnObjects, ReferenceCounts)
     EXPECT_EQ(npnTestDeallocations, 1);
 
     // A count already at 0 is left alone (an object the caller still holds).
-    NPObject stale = {&counted, 0};
+    NPObject stale = { &counted, 0 };
     NPN_ReleaseObject(&stale);
     EXPECT_EQ(stale.referenceCount, 0u);
     EXPECT_EQ(npnTestDeallocations, 1);
@@ -126,10 +126,10 @@ TEST_F(NpnBridge, VariantsToScriptAndBack)
     const char utf8[] = "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";
     NPVariant text;
     text.type = NPVariantType_String;
-    text.value.stringValue = {utf8, 9};
+    text.value.stringValue = { utf8, 9 };
     NPVariant broken;
     broken.type = NPVariantType_String;
-    broken.value.stringValue = {"a\xff", 2};
+    broken.value.stringValue = { "a\xff", 2 };
     NPVariant v[5];
     v[0].type = NPVariantType_Void;
     v[1].type = NPVariantType_Null;
@@ -139,19 +139,19 @@ TEST_F(NpnBridge, VariantsToScriptAndBack)
     v[3].value.intValue = -5;
     v[4].type = NPVariantType(42);
     const Case cases[] = {
-        {v[0], "v === undefined"},
-        {v[1], "v === null"},
-        {v[2], "v === true"},
-        {v[3], "v === -5"},
-        {v[4], "v === undefined"},
-        {nan, "v !== v"},
-        {text, "v === '\\u00e9\\u20ac\\ud83d\\ude00' && v.length === 4"},
-        {broken, "v === 'a\\ufffd'"},
+        { v[0], "v === undefined" },
+        { v[1], "v === null" },
+        { v[2], "v === true" },
+        { v[3], "v === -5" },
+        { v[4], "v === undefined" },
+        { nan, "v !== v" },
+        { text, "v === '\\u00e9\\u20ac\\ud83d\\ude00' && v.length === 4" },
+        { broken, "v === 'a\\ufffd'" },
     };
     QJSValue check = context.Engine().evaluate(QStringLiteral("(function (v, p) { return eval(p); })"));
     for (const Case& c : cases) {
         const QJSValue value = convertNPVariantToValue(&c.in, &context);
-        EXPECT_TRUE(check.call({value, QString::fromLatin1(c.script)}).toBool()) << c.script;
+        EXPECT_TRUE(check.call({ value, QString::fromLatin1(c.script) }).toBool()) << c.script;
     }
     EXPECT_TRUE(qIsNaN(convertNPVariantToValue(&nan, &context).toNumber()));
 
@@ -209,7 +209,7 @@ TEST_F(NpnBridge, InvokeEvalAndFunctions)
     NPIdentifier eval = NPN_GetStringIdentifier("eval");
     NPVariant args[2];
     args[0].type = NPVariantType_String;
-    args[0].value.stringValue = {"6*7", 3};
+    args[0].value.stringValue = { "6*7", 3 };
     args[1] = args[0];
     NPVariant result;
     ASSERT_TRUE(NPN_Invoke(&npp, global, eval, args, 1, &result));
@@ -229,7 +229,7 @@ TEST_F(NpnBridge, InvokeEvalAndFunctions)
     Evaluate("function concat(a, b) { return a + '/' + b; }");
     NPVariant pair[2];
     pair[0].type = NPVariantType_String;
-    pair[0].value.stringValue = {"x", 1};
+    pair[0].value.stringValue = { "x", 1 };
     pair[1].type = NPVariantType_Int32;
     pair[1].value.intValue = 2;
     ASSERT_TRUE(NPN_Invoke(&npp, global, NPN_GetStringIdentifier("concat"), pair, 2, &result));
@@ -250,7 +250,7 @@ TEST_F(NpnBridge, InvokeEvalAndFunctions)
 TEST_F(NpnBridge, EvaluateRefusesWhilePausedAndReportsErrors)
 {
     NPObject* global = Global();
-    NPString text = {"1+1", 3};
+    NPString text = { "1+1", 3 };
     NPVariant result;
     result.type = NPVariantType_Int32;
     result.value.intValue = 77;
@@ -260,17 +260,17 @@ TEST_F(NpnBridge, EvaluateRefusesWhilePausedAndReportsErrors)
     EXPECT_EQ(result.value.intValue, 77);
     window.paused = false;
 
-    NPString bad = {"throw 1", 7};
+    NPString bad = { "throw 1", 7 };
     EXPECT_FALSE(NPN_Evaluate(&npp, global, &bad, &result));
     EXPECT_EQ(result.type, NPVariantType_Void);
-    NPString syntax = {"(", 1};
+    NPString syntax = { "(", 1 };
     EXPECT_FALSE(NPN_Evaluate(&npp, global, &syntax, &result));
 
     EXPECT_FALSE(NPN_Evaluate(nullptr, global, &text, &result));
     EXPECT_FALSE(NPN_Evaluate(&npp, nullptr, &text, &result));
-    _NPP orphan = {nullptr, nullptr};
+    _NPP orphan = { nullptr, nullptr };
     EXPECT_FALSE(NPN_Evaluate(&orphan, global, &text, &result));
-    NPObject plain = {nullptr, 1};
+    NPObject plain = { nullptr, 1 };
     EXPECT_FALSE(NPN_Evaluate(&npp, &plain, &text, &result));
     EXPECT_EQ(result.type, NPVariantType_Void);
     NPN_ReleaseObject(global);
@@ -302,7 +302,7 @@ TEST_F(NpnBridge, PropertiesOfAWrapper)
     EXPECT_FALSE(NPN_Invoke(&npp, global, nullptr, nullptr, 0, &read));
     EXPECT_EQ(convertNPVariantToValue(nullptr, &window.context).isUndefined(), true);
 
-    for (NPObject* object : {static_cast<NPObject*>(nullptr)}) {
+    for (NPObject* object : { static_cast<NPObject*>(nullptr) }) {
         EXPECT_FALSE(NPN_GetProperty(&npp, object, name, &read));
         EXPECT_FALSE(NPN_SetProperty(&npp, object, name, &value));
         EXPECT_FALSE(NPN_HasProperty(&npp, object, name));
@@ -324,7 +324,7 @@ TEST_F(NpnBridge, ScriptCallsFromAnotherThreadFail)
     const NPIdentifier speed = NPN_GetStringIdentifier("speed");
     const NPIdentifier faster = NPN_GetStringIdentifier("faster");
     const char script[] = "speed = 40";
-    NPString text = {script, uint32_t(sizeof script - 1)};
+    NPString text = { script, uint32_t(sizeof script - 1) };
     NPVariant value;
     value.type = NPVariantType_Double;
     value.value.doubleValue = 7;
@@ -347,7 +347,7 @@ TEST_F(NpnBridge, ScriptCallsFromAnotherThreadFail)
 
     // Nor are the host's window and its script objects reached from there.
     const size_t wrapped = window.wrapped.size();
-    NPError errors[4] = {NPERR_NO_ERROR, NPERR_NO_ERROR, NPERR_NO_ERROR, NPERR_NO_ERROR};
+    NPError errors[4] = { NPERR_NO_ERROR, NPERR_NO_ERROR, NPERR_NO_ERROR, NPERR_NO_ERROR };
     NPObject* made = global;
     std::thread other([&] {
         NPObject* asked = nullptr;
@@ -356,7 +356,7 @@ TEST_F(NpnBridge, ScriptCallsFromAnotherThreadFail)
         errors[1] = NPN_GetURL(&npp, "movie.swf", nullptr);
         errors[2] = NPN_GetURLNotify(&npp, "movie.swf", nullptr, nullptr);
         errors[3] = NPN_SetValue(&npp, NPPVpluginTransparentBool, &npp);
-        NPRect rect = {0, 0, 10, 10};
+        NPRect rect = { 0, 0, 10, 10 };
         NPN_InvalidateRect(&npp, &rect);
         NPN_ForceRedraw(&npp);
     });
@@ -385,14 +385,14 @@ TEST_F(NpnBridge, GetValueTable)
     };
     window.windowless = true;
     const Case cases[] = {
-        {NPNVxDisplay, 0, 0x1234},
-        {NPNVjavascriptEnabledBool, 0, 0},
-        {NPNVisOfflineBool, 0, 0},
-        {NPNVSupportsXEmbedBool, 0, 1},
-        {NPNVSupportsWindowless, 0, 1},
-        {NPNVprivateModeBool, 0, 0},
-        {NPNVToolkit, 0, 2},
-        {NPNVariable(9999), 1, -1},
+        { NPNVxDisplay, 0, 0x1234 },
+        { NPNVjavascriptEnabledBool, 0, 0 },
+        { NPNVisOfflineBool, 0, 0 },
+        { NPNVSupportsXEmbedBool, 0, 1 },
+        { NPNVSupportsWindowless, 0, 1 },
+        { NPNVprivateModeBool, 0, 0 },
+        { NPNVToolkit, 0, 2 },
+        { NPNVariable(9999), 1, -1 },
     };
     for (const Case& c : cases) {
         union {
@@ -419,7 +419,7 @@ TEST_F(NpnBridge, GetValueTable)
     ASSERT_EQ(window.wrapped.size(), 1u);
     NPN_ReleaseObject(global);
 
-    _NPP orphan = {nullptr, nullptr};
+    _NPP orphan = { nullptr, nullptr };
     NPBool flag;
     EXPECT_EQ(NPN_GetValue(&npp, NPNVisOfflineBool, nullptr), NPERR_INVALID_PARAM);
     EXPECT_EQ(NPN_GetValue(nullptr, NPNVisOfflineBool, &flag), NPERR_INVALID_INSTANCE_ERROR);
@@ -451,7 +451,7 @@ TEST_F(NpnBridge, SetValueAndRequests)
     EXPECT_EQ(NPN_DestroyStream(nullptr, nullptr, 0), NPERR_INVALID_INSTANCE_ERROR);
     EXPECT_EQ(NPN_DestroyStream(&npp, nullptr, 0), NPERR_NO_ERROR);
 
-    NPRect rect = {1, 2, 3, 4};
+    NPRect rect = { 1, 2, 3, 4 };
     NPN_InvalidateRect(&npp, &rect);
     NPN_InvalidateRect(nullptr, &rect);
     NPN_InvalidateRect(&npp, nullptr);
@@ -476,13 +476,13 @@ TEST(NpnMimeType, ExtensionTable)
         const char* type;
     };
     const Case cases[] = {
-        {"PNG", "png", "image/png"},
-        {"swf", "swf", "application/x-shockwave-flash"},
-        {"Xhtml", "xhtml", "application/xhtml+xml"},
-        {"jpe", "jpe", "application/octet-stream"},
-        {"", "", "application/octet-stream"},
-        {"png ", "png ", "application/octet-stream"},
-        {"TIF", "tif", "image/tiff"},
+        { "PNG", "png", "image/png" },
+        { "swf", "swf", "application/x-shockwave-flash" },
+        { "Xhtml", "xhtml", "application/xhtml+xml" },
+        { "jpe", "jpe", "application/octet-stream" },
+        { "", "", "application/octet-stream" },
+        { "png ", "png ", "application/octet-stream" },
+        { "TIF", "tif", "image/tiff" },
     };
     // Extensions are not words of the user's language.
     const icu::Locale before = icu::Locale::getDefault();
@@ -510,7 +510,7 @@ TEST(NpnUnicodeToUTF8, CopiesAndRefusesUnpairedSurrogates)
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "");
     delete[] text;
-    const UChar lone[] = {0x61, 0xD800};
+    const UChar lone[] = { 0x61, 0xD800 };
     EXPECT_EQ(unicodeToUTF8(icu::UnicodeString(lone, 2)), nullptr);
 }
 

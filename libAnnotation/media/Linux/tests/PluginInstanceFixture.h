@@ -34,17 +34,18 @@ protected:
     void TearDown() override
     {
         NSPluginHostCtrlImpl::SetCandidatePaths({});
-        for (const char* name : {"TESTPLUGIN_LOG", "TESTPLUGIN_REQUESTS", "TESTPLUGIN_WRITEREADY",
-                 "TESTPLUGIN_SCRIPT", "TESTPLUGIN_NOSCRIPTABLE"})
+        for (const char* name : { "TESTPLUGIN_LOG", "TESTPLUGIN_REQUESTS", "TESTPLUGIN_WRITEREADY",
+                 "TESTPLUGIN_SCRIPT", "TESTPLUGIN_NOSCRIPTABLE" })
             qunsetenv(name);
     }
     void UsePlugin(const char* variant)
     {
-        const QString target = root.filePath(QStringLiteral("%1-libflashplayer.so").arg(QLatin1String(variant)));
+        const QString target
+            = root.filePath(QStringLiteral("%1-libflashplayer.so").arg(QLatin1String(variant)));
         QFile::remove(target);
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(TESTPLUGIN_DIR "/testplugin_%1.so").arg(QLatin1String(variant)), target));
-        NSPluginHostCtrlImpl::SetCandidatePaths({target});
+        ASSERT_TRUE(QFile::copy(
+            QStringLiteral(TESTPLUGIN_DIR "/testplugin_%1.so").arg(QLatin1String(variant)), target));
+        NSPluginHostCtrlImpl::SetCandidatePaths({ target });
     }
     static void WriteFile(const QString& path, int size)
     {
@@ -58,8 +59,8 @@ protected:
     }
     std::unique_ptr<NSPluginHostWnd> Make(RectF bounds = RectF(0, 0, 200, 100))
     {
-        auto window = std::make_unique<NSPluginHostWnd>(bounds, Text(movieFolder),
-            Text(QStringLiteral("file://") + moviePath), nullptr, &parent);
+        auto window = std::make_unique<NSPluginHostWnd>(
+            bounds, Text(movieFolder), Text(QStringLiteral("file://") + moviePath), nullptr, &parent);
         window->CreatePluginInstance(bounds);
         return window;
     }
@@ -70,7 +71,10 @@ protected:
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
-    QStringList EventsStarting(const QString& prefix) const { return Events().filter(QRegExp(QLatin1Char('^') + QRegExp::escape(prefix))); }
+    QStringList EventsStarting(const QString& prefix) const
+    {
+        return Events().filter(QRegExp(QLatin1Char('^') + QRegExp::escape(prefix)));
+    }
     // Runs the event loop until the condition holds or the time is up.
     static bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 5000)
     {

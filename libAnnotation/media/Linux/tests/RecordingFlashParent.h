@@ -16,8 +16,8 @@ public:
     }
     int GetEnhancedFlashID() override { return 7; }
     void InitializeEnhancedFlash() override { ++initialized; }
-    void blockFlashListeners() override {}
-    void unblockFlashListeners() override {}
+    void blockFlashListeners() override { }
+    void unblockFlashListeners() override { }
     bool isTransparent() override { return transparent; }
     HRESULT SetVariable(int, CAtlString, CAtlString) override { return 1; }
 

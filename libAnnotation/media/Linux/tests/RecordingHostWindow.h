@@ -19,7 +19,7 @@ public:
 
     void requestURL(const char* url, const char* target, void* notifyData, bool notify) override
     {
-        requests.push_back({url ? url : "", target ? target : "", notifyData, notify});
+        requests.push_back({ url ? url : "", target ? target : "", notifyData, notify });
     }
     void ForceRedrawRect(const NPRect& rect) override { redrawRects.push_back(rect); }
     void ForceRedraw() override { ++redraws; }

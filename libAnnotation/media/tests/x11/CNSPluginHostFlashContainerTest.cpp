@@ -168,10 +168,12 @@ TEST_F(CNSPluginHostFlashContainerPlays, NamesWithHashAndPercentPlay)
     auto container = Hook(odd);
     const QStringList streams = EventsStarting(QStringLiteral("newstream"));
     ASSERT_EQ(1, streams.size());
-    EXPECT_TRUE(streams[0].contains(QStringLiteral("Quiz%20%233%20100%2541.swf"))) << streams[0].toStdString();
+    EXPECT_TRUE(streams[0].contains(QStringLiteral("Quiz%20%233%20100%2541.swf")))
+        << streams[0].toStdString();
     // The whole file is served, not a network error.
     ASSERT_TRUE(WaitUntil([&] { return !EventsStarting(QStringLiteral("destroystream")).isEmpty(); }));
-    EXPECT_EQ(EventsStarting(QStringLiteral("destroystream")), QStringList { QStringLiteral("destroystream 0") });
+    EXPECT_EQ(
+        EventsStarting(QStringLiteral("destroystream")), QStringList { QStringLiteral("destroystream 0") });
 }
 
 TEST_F(CNSPluginHostFlashContainerPlays, TheLastContainerReleasesTheHost)

@@ -6,8 +6,8 @@
 #include "CNSPluginHostFlashContainer.h"
 #include "CoAnnotationFlash.h"
 #include "CreateFlashCtrl.h"
-#include "GXGraphicsContext.h"
 #include "FlashObjectTestObjects.h"
+#include "GXGraphicsContext.h"
 #include "PluginInstanceFixture.h"
 #include "RecordingResource.h"
 #include "TestWorkingSet.h"
@@ -134,7 +134,8 @@ TEST_F(CoAnnotationFlashPlugin, PointerInputReachesThePlugin)
     object->OnLButtonDown(0, PointF(30.0f, 40.0f), 1.0f);
     object->OnLButtonUp(0, PointF(30.0f, 40.0f), 1.0f);
     Spin(20);
-    const QStringList presses { QStringLiteral("pointer 4 30 40 button 1"), QStringLiteral("pointer 5 30 40 button 1") };
+    const QStringList presses { QStringLiteral("pointer 4 30 40 button 1"),
+        QStringLiteral("pointer 5 30 40 button 1") };
     EXPECT_EQ(presses, Events().mid(before).filter(pointer));
 }
 

@@ -22,7 +22,8 @@ public:
 
     virtual ~AuthorizationPackage() = default;
     virtual bool WWWAuthenticate(boost::shared_ptr<Message> message, boost::shared_ptr<Client> client,
-        boost::shared_ptr<Server> server, const char16_t* text) = 0;
+        boost::shared_ptr<Server> server, const char16_t* text)
+        = 0;
     virtual bool Impersonate() = 0;
     virtual void StopImpersonating() = 0;
     virtual StringBuffer UserName() = 0;

@@ -6,8 +6,8 @@
 // through boost::shared_ptr.
 
 #include "Voxtal/BodyBudget.h"
-#include "Voxtal/CallbackMap.h"
 #include "Voxtal/ByteBuffer.h"
+#include "Voxtal/CallbackMap.h"
 #include "Voxtal/DaemonMarshaller.h"
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"

@@ -12,6 +12,7 @@
 #include "Voxtal/Enumerations.h"
 #include "Voxtal/StringBuffer.h"
 
+#include <atomic>
 #include <boost/enable_shared_from_this.hpp>
 #include <boost/function.hpp>
 #include <boost/scoped_array.hpp>
@@ -22,7 +23,6 @@
 #include <boost/thread/recursive_mutex.hpp>
 #include <boost/thread/xtime.hpp>
 #include <boost/weak_ptr.hpp>
-#include <atomic>
 #include <map>
 #include <netinet/in.h>
 #include <vector>
@@ -84,7 +84,7 @@ public:
     // Null when construction fails; the caller owns the result.
     static Daemon* GetInstance(boost::shared_ptr<DaemonMarshaller>& marshaller, Daemon* parent);
     static void Release(Daemon*& daemon);
-    static void LoadSocketLibraries() {}
+    static void LoadSocketLibraries() { }
     // Process-wide: the last caller wins.
     void MonitorPerformance(boost::shared_ptr<NetworkPerformanceMonitor>& monitor);
 
@@ -139,13 +139,14 @@ public:
     int AllocateNewSocket(const boost::shared_ptr<Server>& server, SocketAddress& address) const;
     bool UseSocket(int socket, const SocketAddress& address) const;
     void PrepareForRetryWithRandomPort(boost::shared_ptr<Server>& server) const;
-    void FinalizeNewConnection(int socket, SocketAddress& address, boost::shared_ptr<Server>& server, Lock& lock);
+    void FinalizeNewConnection(
+        int socket, SocketAddress& address, boost::shared_ptr<Server>& server, Lock& lock);
     void AbortConnection(int socket, boost::shared_ptr<Server>& server, Lock& lock);
     void ProcessFirstSocket(boost::shared_ptr<Server>& server, DescriptorSet& read);
     bool PrepareConnectingClient(boost::shared_ptr<Client>& client);
     void PrepareConnectedClient(boost::shared_ptr<Client>& client);
-    void HandleConnectingClient(boost::shared_ptr<Client>& client, int index, int selectResult, Lock& clientLock,
-        CycleClients& cycleClients);
+    void HandleConnectingClient(boost::shared_ptr<Client>& client, int index, int selectResult,
+        Lock& clientLock, CycleClients& cycleClients);
     void HandleConnectedClient(
         boost::shared_ptr<Client>& client, int index, Lock& clientLock, CycleClients& cycleClients);
     void ProcessSocketException(
@@ -153,7 +154,8 @@ public:
     bool ProcessSocketReadable(
         int index, CycleSockets& cycleSockets, DescriptorSet& read, CycleClients& cycleClients);
     // Closes the connection of cycle entry index; its lock is held.
-    void CloseClient(CycleClients& cycleClients, int index, Lock& clientLock, SocketExceptions::Enumeration ex);
+    void CloseClient(
+        CycleClients& cycleClients, int index, Lock& clientLock, SocketExceptions::Enumeration ex);
     // final: no more bytes will come on the connection.
     bool ProcessIn(boost::shared_ptr<Client>& client, Lock& clientLock, bool final = false);
     bool ProcessOut(boost::shared_ptr<Client>& client, Lock& clientLock);
@@ -245,12 +247,14 @@ private:
         boost::shared_ptr<Message>& message, Lock& clientLock, int refusal = 0);
     // A request to a server listening on a loopback address whose Host is
     // no loopback name or address with the server's port.
-    bool Misdirected(const Client& client, const boost::shared_ptr<Server>& server, const Message& message) const;
+    bool Misdirected(
+        const Client& client, const boost::shared_ptr<Server>& server, const Message& message) const;
     // A multipart request is cut into parts: its path's handlers read them,
     // or it has a DownloadPath.
     bool ReadsParts(const boost::shared_ptr<Server>& server, const Message& message) const;
     // A response read whole: the 401 step, Loaded, and a resend when asked.
-    void DispatchResponse(boost::shared_ptr<Client>& client, boost::shared_ptr<Message>& message, Lock& clientLock);
+    void DispatchResponse(
+        boost::shared_ptr<Client>& client, boost::shared_ptr<Message>& message, Lock& clientLock);
     static void Fail(Message& message);
     // A connection a server accepted whose answers wait beyond its bound:
     // its requests are not read until they have gone out.

@@ -28,9 +28,9 @@ public:
     bool Validate(boost::shared_ptr<Message> message, const char16_t* password) override;
 
     // The RFC 2617 response with qop "auth"; texts used as given.
-    static StringBuffer ComputeResponse(const char16_t* realm, Methods::Enumeration method, const char16_t* uri,
-        const char16_t* nonce, const char16_t* nc, const char16_t* cnonce, const char16_t* userName,
-        const char16_t* password);
+    static StringBuffer ComputeResponse(const char16_t* realm, Methods::Enumeration method,
+        const char16_t* uri, const char16_t* nonce, const char16_t* nc, const char16_t* cnonce,
+        const char16_t* userName, const char16_t* password);
     // 32 lowercase hexadecimal digits of the MD5 of the text's UTF-8.
     static StringBuffer H(const char16_t* text);
 
@@ -60,7 +60,8 @@ private:
     bool CheckRequest(const boost::shared_ptr<Message>& request, const boost::shared_ptr<Client>& client,
         const boost::shared_ptr<Server>& server, const char16_t* domainText);
     // A fresh nonce, nc back to 0, and 401 with the challenge.
-    void Challenge(Message& message, const char16_t* domainText, bool stale, const boost::shared_ptr<Server>& server);
+    void Challenge(
+        Message& message, const char16_t* domainText, bool stale, const boost::shared_ptr<Server>& server);
 };
 
 } // namespace Voxtal

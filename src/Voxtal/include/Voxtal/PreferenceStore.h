@@ -15,11 +15,11 @@ namespace Voxtal::Preferences {
 // The stored value, or the default when there is none.
 StringBuffer ReadStringValue(bool userScope, const char16_t* file, const char16_t* keyPath,
     const char16_t* valueName, const char16_t* defaultValue);
-int ReadIntegerValue(
-    bool userScope, const char16_t* file, const char16_t* keyPath, const char16_t* valueName, int defaultValue);
+int ReadIntegerValue(bool userScope, const char16_t* file, const char16_t* keyPath, const char16_t* valueName,
+    int defaultValue);
 // True only when the store saved the value.
-bool WriteStringValue(bool userScope, const char16_t* file, const char16_t* keyPath, const char16_t* valueName,
-    const char16_t* value);
+bool WriteStringValue(bool userScope, const char16_t* file, const char16_t* keyPath,
+    const char16_t* valueName, const char16_t* value);
 bool WriteIntegerValue(
     bool userScope, const char16_t* file, const char16_t* keyPath, const char16_t* valueName, int value);
 

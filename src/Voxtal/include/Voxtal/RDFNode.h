@@ -23,8 +23,7 @@ public:
 
     // One of the node's texts (Which: 0 the text, 1 the language, 2 the
     // datatype), read with * or ->.
-    template <int Which>
-    class Field {
+    template <int Which> class Field {
     public:
         const StringBuffer& operator*() const;
         const StringBuffer* operator->() const { return &**this; }
@@ -93,8 +92,7 @@ private:
     mutable std::atomic<bool> m_read { true };
 };
 
-template <int Which>
-const StringBuffer& RDF::Node::Field<Which>::operator*() const
+template <int Which> const StringBuffer& RDF::Node::Field<Which>::operator*() const
 {
     return m_node->Get(Which);
 }

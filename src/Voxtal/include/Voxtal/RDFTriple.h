@@ -18,7 +18,8 @@ public:
     // nodes taken from the triple stay valid after it and the statement are
     // gone; their texts are converted when first read.
     Triple(NativeStatement* statement, bool owns);
-    Triple(boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate, boost::shared_ptr<Node>& object);
+    Triple(boost::shared_ptr<Node>& subject, boost::shared_ptr<Node>& predicate,
+        boost::shared_ptr<Node>& object);
     // Subject and predicate are URIs. The object is a literal with the
     // qualifier (datatype or language) when objectType is Literal and the
     // qualifier is not empty, otherwise a node of objectType.

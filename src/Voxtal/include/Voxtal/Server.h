@@ -54,7 +54,8 @@ public:
     void Stop(int options);
     ServerStates::Enumeration BlockUntil(ServerStates::Enumeration state, double seconds);
     int BlockUntilCheck(ServerStates::Enumeration state) const;
-    bool WriteThroughWebSocket(const boost::shared_ptr<Client>& client, const int& channel, StringBuffer& text);
+    bool WriteThroughWebSocket(
+        const boost::shared_ptr<Client>& client, const int& channel, StringBuffer& text);
     void MonitorPerformance(const char16_t* name);
 
     // The most connections accepted at once (512 unless set); one more is

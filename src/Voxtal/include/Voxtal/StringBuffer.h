@@ -75,7 +75,8 @@ private:
         if (buffer && n < getCapacity()) {
             const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(buffer);
             const std::uintptr_t self = reinterpret_cast<std::uintptr_t>(this);
-            if (at >= self && at + sizeof(char16_t) * (static_cast<std::uintptr_t>(n) + 1) <= self + sizeof(*this)) {
+            if (at >= self
+                && at + sizeof(char16_t) * (static_cast<std::uintptr_t>(n) + 1) <= self + sizeof(*this)) {
                 const_cast<char16_t*>(buffer)[n] = 0;
                 return;
             }

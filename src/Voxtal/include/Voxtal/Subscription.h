@@ -102,7 +102,8 @@ public:
         void Notify(xercesc::DOMElement* element);
         // The first subscription of subscriber and tag answers; without one
         // the message gets 400.
-        void RespondWithXml(const char16_t* subscriber, const char16_t* tag, boost::shared_ptr<Message>& message);
+        void RespondWithXml(
+            const char16_t* subscriber, const char16_t* tag, boost::shared_ptr<Message>& message);
 
         // Outside 0 .. Count - 1: null.
         const Subscription* operator[](int index) const;
@@ -145,7 +146,8 @@ private:
     bool Enqueue(xercesc::DOMElement* element);
     // Drops the oldest notifications past MaxQueued and counts them.
     void Trim();
-    bool Send(const boost::shared_ptr<XmlDocument>& document, const boost::shared_ptr<Client>& connection) const;
+    bool Send(
+        const boost::shared_ptr<XmlDocument>& document, const boost::shared_ptr<Client>& connection) const;
     bool Lapsed() const;
 
     StringBuffer m_subscriber;

@@ -6,10 +6,9 @@
 // frames, reserved bits (no extension is ever agreed), unknown opcodes,
 // control frames that are fragmented or above 125 bytes, a 64-bit length
 // with its top bit set and stray continuations fail with 1002; text that is
-// not UTF-8 fails with 1007 as soon as the bytes that make it so arrive. After a failure or a close frame every further
-// byte is ignored. With a budget, a message being gathered leases its bytes
-// from it (a server's bodies and messages share one); one that gets no
-// lease fails with 1013.
+// not UTF-8 fails with 1007 as soon as the bytes that make it so arrive. After a failure or a close frame
+// every further byte is ignored. With a budget, a message being gathered leases its bytes from it (a server's
+// bodies and messages share one); one that gets no lease fails with 1013.
 
 #include "Voxtal/BodyBudget.h"
 
@@ -57,7 +56,8 @@ public:
     // bytes.
     bool AtRest() const
     {
-        return m_step == Step::Head && m_have == 0 && m_messageOpcode == Continuation && !m_failure && !m_closed;
+        return m_step == Step::Head && m_have == 0 && m_messageOpcode == Continuation && !m_failure
+            && !m_closed;
     }
 
     // Well-formed UTF-8: no overlong forms, surrogates or code points above

@@ -24,8 +24,8 @@ class XmlCompactDocument {
 public:
     // The rank of an attribute in print by the namespaces and local names
     // of its element and itself; see XmlSchema::AttributeRank.
-    using NameRank = std::function<int(
-        const char16_t* elementSpace, const char16_t* elementLocal, const char16_t* space, const char16_t* local)>;
+    using NameRank = std::function<int(const char16_t* elementSpace, const char16_t* elementLocal,
+        const char16_t* space, const char16_t* local)>;
 
     struct Read {
         // The document, read without a DOM.

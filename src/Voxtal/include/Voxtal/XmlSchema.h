@@ -168,8 +168,8 @@ public:
     static xercesc::DOMElement* CreateElement(
         const Doc& doc, const char16_t* name, const XPathVariables& bindings, bool append);
     // Before `before`; appended without it.
-    static xercesc::DOMElement* InsertNewElement(xercesc::DOMNode* node, const char16_t* name,
-        const char16_t* namespaceUri, xercesc::DOMNode* before);
+    static xercesc::DOMElement* InsertNewElement(
+        xercesc::DOMNode* node, const char16_t* name, const char16_t* namespaceUri, xercesc::DOMNode* before);
     static xercesc::DOMElement* InsertNewElement(xercesc::DOMNode* node, const char16_t* name,
         const XPathVariables& bindings, xercesc::DOMNode* before);
     // Replaces an attribute of the same name and returns the old one. A bare
@@ -179,25 +179,29 @@ public:
         const char16_t* namespaceUri, const char16_t* value);
     static xercesc::DOMAttr* SetAttribute(xercesc::DOMElement* element, const char16_t* name,
         const char16_t* value, const XPathVariables& bindings);
-    static void SetAttribute(const XmlElementList& list, const char16_t* name,
-        const char16_t* namespaceUri, const char16_t* value);
+    static void SetAttribute(const XmlElementList& list, const char16_t* name, const char16_t* namespaceUri,
+        const char16_t* value);
     // The first child element: with a URI by local name and URI, else by the
     // name as written.
     static xercesc::DOMElement* FindElement(
         xercesc::DOMNode* node, const char16_t* name, const char16_t* namespaceUri);
-    static xercesc::DOMElement* FindElement(const Doc& doc, const char16_t* name, const char16_t* namespaceUri);
+    static xercesc::DOMElement* FindElement(
+        const Doc& doc, const char16_t* name, const char16_t* namespaceUri);
     static xercesc::DOMElement* GetElement(
         xercesc::DOMNode* node, const char16_t* name, const char16_t* namespaceUri);
-    static xercesc::DOMElement* GetElement(const Doc& doc, const char16_t* name, const char16_t* namespaceUri);
+    static xercesc::DOMElement* GetElement(
+        const Doc& doc, const char16_t* name, const char16_t* namespaceUri);
     // Slash-separated paths of qualified names, "." and "..": each step takes
     // the first matching child and never tries a later one. A leading "/"
     // starts at the document. GetElement creates the missing steps.
     static xercesc::DOMElement* FindElement(
         xercesc::DOMNode* node, const char16_t* path, const XPathVariables& bindings);
-    static xercesc::DOMElement* FindElement(const Doc& doc, const char16_t* path, const XPathVariables& bindings);
+    static xercesc::DOMElement* FindElement(
+        const Doc& doc, const char16_t* path, const XPathVariables& bindings);
     static xercesc::DOMElement* GetElement(
         xercesc::DOMNode* node, const char16_t* path, const XPathVariables& bindings);
-    static xercesc::DOMElement* GetElement(const Doc& doc, const char16_t* path, const XPathVariables& bindings);
+    static xercesc::DOMElement* GetElement(
+        const Doc& doc, const char16_t* path, const XPathVariables& bindings);
     static bool HasAttribute(
         xercesc::DOMElement* element, const char16_t* name, const XPathVariables& bindings);
     static xercesc::DOMAttr* GetAttributeNode(
@@ -224,16 +228,16 @@ public:
     using ElementMap = std::map<StringBuffer, boost::shared_ptr<XmlElementList>>;
     // Appends each element to the list of its attribute value (empty when
     // missing); the map is not cleared first.
-    static void MapElementsByAttributeValue(const XPathExpression& expression,
-        const char16_t* attributeName, ElementMap& map, const XPathVariables& bindings);
+    static void MapElementsByAttributeValue(const XPathExpression& expression, const char16_t* attributeName,
+        ElementMap& map, const XPathVariables& bindings);
     static void MapElementsByAttributeValue(const XmlElementList& list, const char16_t* attributeName,
         ElementMap& map, const XPathVariables& bindings);
 
 private:
     friend class XmlSchemaSortTest;
 
-    static xercesc::DOMElement* GetFindElementCore(xercesc::DOMNode* node, const StringList& steps,
-        int index, const XPathVariables& bindings, bool create);
+    static xercesc::DOMElement* GetFindElementCore(xercesc::DOMNode* node, const StringList& steps, int index,
+        const XPathVariables& bindings, bool create);
     static void SortElementsCore(XmlElementList& list, const ISortElementsSelector& selector, int flags);
 };
 

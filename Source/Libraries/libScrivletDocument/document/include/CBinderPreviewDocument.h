@@ -19,7 +19,8 @@ public:
     // names leave the folder, are left out.
     HRESULT ProcessUnzippedFolder(const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress,
         _PREVIEW_GENERATION_INFO* record);
-    HRESULT OriginalProcessUnzippedFolder(const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress);
+    HRESULT OriginalProcessUnzippedFolder(
+        const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress);
 
 private:
     friend boost::shared_ptr<CBinderPreviewDocument> OpenCrashRecoveryBinderPreviewDocument(

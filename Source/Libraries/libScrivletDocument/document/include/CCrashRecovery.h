@@ -61,11 +61,12 @@ private:
         const PAGE_ID& page, bool reduceImages);
     // A page just added, or one of many an operation writes: written whole
     // without a clean-up of the folder.
-    HRESULT WritePageOfMany(
-        CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page);
+    HRESULT WritePageOfMany(CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller,
+        const PAGE_ID& page);
     enum class PageWrite { ForSave, OneOfMany };
-    HRESULT WritePageThroughString(CPageListModel* model, const boost::shared_ptr<IScrivPageController>& controller,
-        const PAGE_ID& page, XSAVE flags, PageWrite how);
+    HRESULT WritePageThroughString(CPageListModel* model,
+        const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page, XSAVE flags,
+        PageWrite how);
 
     int m_currentPageListener = -1;
     int m_pageAddedListener = -1;

@@ -249,8 +249,8 @@ public:
 private:
     // The container of one save, built in the working folder and checked;
     // S_FALSE when nothing could be written.
-    HRESULT Save95ZipFileWorker(const COrvanFilePath& zipPath, ILoadSaveProgressNotify* progress,
-        int filter, bool reduceImages);
+    HRESULT Save95ZipFileWorker(
+        const COrvanFilePath& zipPath, ILoadSaveProgressNotify* progress, int filter, bool reduceImages);
     HRESULT Zip95FileCollectionSaver(const COrvanFilePath& zipPath, ILoadSaveProgressNotify* progress,
         CAtlArray<COrvanFilePath>& files, unsigned long progressTotal,
         CAtlArray<COrvanDirectoryPath>& flashFolders, CAtlArray<COrvanDirectoryPath>& modelFolders,
@@ -321,7 +321,8 @@ private:
     std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> m_assessmentIdMap;
     // What the last PopulateResults found, per assessment id; the arrays go
     // with the next rebuild or with the document.
-    std::map<Voxtal::StringBuffer, std::unique_ptr<CAtlArray<boost::shared_ptr<tagSTUDENT>>>> m_studentResults;
+    std::map<Voxtal::StringBuffer, std::unique_ptr<CAtlArray<boost::shared_ptr<tagSTUDENT>>>>
+        m_studentResults;
     std::map<Voxtal::StringBuffer, std::unique_ptr<CAtlArray<boost::shared_ptr<CQuestionAttributes>>>>
         m_questionResults;
     COrvanFilePath m_fileName;
@@ -356,6 +357,6 @@ boost::shared_ptr<CScrivletDocument> OpenCrashRecoveryDocument(const COrvanDirec
 
 // Builds a document on a working folder of its own, "Scrivlet" or
 // "Scrivlet<n>" in the recovery folder; null when no folder can be made.
-boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const CAtlString& defaultName, IDocumentParent* host,
-    const COrvanDirectoryPath& titlePageTemplateFolder, const COrvanFilePath& videoPlayerFile,
-    const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);
+boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const CAtlString& defaultName,
+    IDocumentParent* host, const COrvanDirectoryPath& titlePageTemplateFolder,
+    const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio);

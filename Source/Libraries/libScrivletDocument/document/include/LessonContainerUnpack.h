@@ -16,8 +16,8 @@
 // the folder took no more: LessonUnpackWriteFailure of its errno. For a
 // lesson's container the caller holds fileAccess_mutex and the code-page
 // helper.
-HRESULT UnpackLessonContainer(
-    const COrvanFilePath& container, const COrvanDirectoryPath& folder, const CZipHelper::UnpackLimits& limits);
+HRESULT UnpackLessonContainer(const COrvanFilePath& container, const COrvanDirectoryPath& folder,
+    const CZipHelper::UnpackLimits& limits);
 
 // The result a write that failed with the errno answers: the disc full
 // (0x80070070) for no room, a file-size limit or a quota; access denied,

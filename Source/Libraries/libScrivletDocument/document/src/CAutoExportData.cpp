@@ -138,7 +138,8 @@ HRESULT CAutoExportData::LoadFromXML(TiXmlElement* element)
     m_imageWidth = 800;
     long width = 0;
     if (element->Attribute("imagewidth")
-        && SUCCEEDED(CXMLElementReader::GetLongAttributeFromNode(element, "imagewidth", &width, CAtlString())))
+        && SUCCEEDED(
+            CXMLElementReader::GetLongAttributeFromNode(element, "imagewidth", &width, CAtlString())))
         m_imageWidth = width;
     return S_OK;
 }
@@ -165,7 +166,8 @@ HRESULT CAutoExportData::LoadFromFile(COrvanFilePath file)
 {
     struct stat status;
     const CAtlStringA name = file.GetFilePathStringA_UTF8();
-    if (stat(name.GetString(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > kAutoExportMaxFileSize)
+    if (stat(name.GetString(), &status) != 0 || !S_ISREG(status.st_mode)
+        || status.st_size > kAutoExportMaxFileSize)
         return E_INVALIDARG;
     TiXmlDocument document;
     CTiXmlParseGuard guard(false);

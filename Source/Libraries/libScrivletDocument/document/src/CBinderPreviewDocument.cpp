@@ -33,7 +33,8 @@ void BinderPreviewFolderPages(const COrvanDirectoryPath& folder, CAtlArray<CAtlS
 } // namespace
 
 CBinderPreviewDocument::CBinderPreviewDocument(const COrvanDirectoryPath& folder, IDocumentParent* host)
-    : CScrivletDocument(folder, COrvanDirectoryPath(), CAtlString(), host, COrvanFilePath(), COrvanFilePath(), -1)
+    : CScrivletDocument(
+        folder, COrvanDirectoryPath(), CAtlString(), host, COrvanFilePath(), COrvanFilePath(), -1)
 {
     m_generatingPreview = false;
 }
@@ -86,7 +87,8 @@ HRESULT CBinderPreviewDocument::AddPreviewPages(const COrvanDirectoryPath& folde
         PAGE_ID id(path.GetFileName());
         if (m_pageListModel->IsValidPageID(id))
             continue;
-        const boost::shared_ptr<CTemplateInfo> page = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
+        const boost::shared_ptr<CTemplateInfo> page
+            = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
         if (FAILED(page->ReadPageFromSVGFile(path, false)))
             continue;
         if (FAILED(m_pageListModel->AddPageFromTemplateInfo(0xFFFFFFFFu, page, id, false, false)))
@@ -150,7 +152,8 @@ HRESULT CBinderPreviewDocument::ProcessUnzippedFolder(
     if (!allGroups.IsEmpty())
         groupThemes.SetAt(kBinderPreviewAllGroups, allGroups);
 
-    const HRESULT added = AddPreviewPages(folder, record->pageFiles, record->pageThemes, progress, pageThemes);
+    const HRESULT added
+        = AddPreviewPages(folder, record->pageFiles, record->pageThemes, progress, pageThemes);
     if (FAILED(added))
         return added;
     if (groups == 0)
@@ -174,8 +177,8 @@ HRESULT CBinderPreviewDocument::OriginalProcessUnzippedFolder(
     const COrvanFilePath manifest = folder.CreateFilePath(L"imsmanifest.xml");
     // A manifest larger than any real one counts as unreadable.
     const bool read = LessonXmlBudget::FileWithinBounds(manifest)
-        && CGalleryItemFileHelper::ParseManifestXml(manifest, pages, attachments, descriptions, titles, groupPages,
-            themes, manifestPageThemes, m_fileSource);
+        && CGalleryItemFileHelper::ParseManifestXml(manifest, pages, attachments, descriptions, titles,
+            groupPages, themes, manifestPageThemes, m_fileSource);
     if (!read) {
         pages.RemoveAll();
         titles.RemoveAll();
@@ -236,7 +239,8 @@ boost::shared_ptr<CBinderPreviewDocument> OpenCrashRecoveryBinderPreviewDocument
 boost::shared_ptr<CBinderPreviewDocument> OpenCrashRecoveryBinderPreviewDocument(const COrvanFilePath& file,
     const COrvanDirectoryPath& folder, IDocumentParent* host, _PREVIEW_GENERATION_INFO& record)
 {
-    boost::shared_ptr<CBinderPreviewDocument> document = OpenCrashRecoveryBinderPreviewDocument(file, folder, host);
+    boost::shared_ptr<CBinderPreviewDocument> document
+        = OpenCrashRecoveryBinderPreviewDocument(file, folder, host);
     document->m_generatingPreview = true;
     document->ProcessUnzippedFolder(folder, nullptr, &record);
     document->m_generatingPreview = false;

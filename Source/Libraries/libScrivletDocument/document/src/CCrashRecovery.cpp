@@ -30,11 +30,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <tinyxml.h>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -47,8 +47,9 @@ bool CrashRecoveryFileHolds(const COrvanFilePath& file, const CAtlStringA& bytes
     const int fd = ::open(file.GetFilePathStringA_UTF8(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat status {};
-    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == off_t(bytes.GetLength());
+    struct stat status { };
+    bool same
+        = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == off_t(bytes.GetLength());
     // Compared block by block: nothing is allocated while the file is open.
     char block[16384];
     const size_t size = size_t(bytes.GetLength());
@@ -207,7 +208,7 @@ CAtlString CCrashRecovery::SuggestUniquePageID()
         CAtlString id;
         id.Format(L"page%i.svg", i);
         // Any entry, a dangling link too, holds the name.
-        struct stat entry {};
+        struct stat entry { };
         if (::lstat(GetNameOfPageFile(PAGE_ID(id)).GetFilePathStringA_UTF8(), &entry) == 0)
             continue;
         if (pages && pages->GetPageModel(PAGE_ID(id)))
@@ -306,7 +307,8 @@ HRESULT CCrashRecovery::WritePageOfMany(
 }
 
 HRESULT CCrashRecovery::WritePageThroughString(CPageListModel* model,
-    const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page, XSAVE flags, PageWrite how)
+    const boost::shared_ptr<IScrivPageController>& controller, const PAGE_ID& page, XSAVE flags,
+    PageWrite how)
 {
     CComPtr<IORVANXMLWriter> writer;
     if (FAILED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer)) || !writer) {
@@ -601,7 +603,8 @@ void CCrashRecovery::WritePreview(const PAGE_ID& firstPage)
             if (made)
                 ::unlink(path.c_str());
         }
-    } hidden { std::string(m_folder.CreateFilePath(CAtlString(L".preview-XXXXXX.png")).GetFilePathStringA_UTF8()) };
+    } hidden { std::string(
+        m_folder.CreateFilePath(CAtlString(L".preview-XXXXXX.png")).GetFilePathStringA_UTF8()) };
     const std::string target(m_folder.CreateFilePath(CAtlString(L"preview.png")).GetFilePathStringA_UTF8());
     const int descriptor = ::mkstemps(&hidden.path[0], 4);
     if (descriptor < 0) {

@@ -1,32 +1,32 @@
 #include "CScrivletDocument.h"
 
 #include "Assessment/AssessmentManager.h"
-#include "CCrashRecovery.h"
 #include "CAtomicFile.h"
+#include "CCrashRecovery.h"
 #include "CDirectoryManipulator.h"
 #include "CGalleryItemFileHelper.h"
-#include "CWorkingFolderLock.h"
-#include "CompressImageCommand.h"
-#include "GroupHelper.h"
-#include "IGroupModel.h"
-#include "IScrivPageController.h"
-#include "IScrivPageSelection.h"
-#include "MoveMultiplePageRecord.h"
 #include "CGroupListModel.h"
+#include "CLinuxFileLock.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
 #include "CScrivletThemeController.h"
 #include "CToolManager.h"
+#include "CWorkingFolderLock.h"
+#include "CompressImageCommand.h"
 #include "GXBrushHelper.h"
 #include "GenUUID.h"
+#include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
 #include "IDocumentParent.h"
-#include "CLinuxFileLock.h"
 #include "IFileLock.h"
+#include "IGroupModel.h"
 #include "IORVANXMLWriter.h"
+#include "IScrivPageController.h"
+#include "IScrivPageSelection.h"
 #include "IStream.h"
+#include "MoveMultiplePageRecord.h"
 #include "Win32Time.h"
 #include "attachmentscontroller.h"
 #include "attachmentsmodel.h"
@@ -38,9 +38,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cerrno>
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
@@ -753,7 +753,8 @@ bool CScrivletDocument::HasCompressibleImages()
             const ANNOTATION_TYPE type = object->GetAnnotationType();
             if (type == ANNOTATION_TABLE) {
                 CComPtr<IAnnotation4Table> table;
-                if (SUCCEEDED(object->QueryInterface(UUID_IAnnotation4Table, reinterpret_cast<void**>(&table.p)))
+                if (SUCCEEDED(
+                        object->QueryInterface(UUID_IAnnotation4Table, reinterpret_cast<void**>(&table.p)))
                     && table) {
                     const int cells = table->GetCellCount();
                     for (int cell = 0; cell < cells; ++cell) {
@@ -1077,8 +1078,8 @@ void CScrivletDocument::SaveBinderDocId(const CAtlString& id)
     if (m_workingDirectory.IsEmptyPath())
         return;
     const CAtlStringA bytes(id.GetString());
-    const CAtlStringA target
-        = m_workingDirectory.CreateFilePath(CAtlString(kScrivletDocumentBinderIdFile)).GetFilePathStringA_UTF8();
+    const CAtlStringA target = m_workingDirectory.CreateFilePath(CAtlString(kScrivletDocumentBinderIdFile))
+                                   .GetFilePathStringA_UTF8();
     // Replaced whole: a reader never sees half an identifier.
     CAtomicFile file;
     if (!file.Open(std::string(target.GetString())))
@@ -1091,8 +1092,8 @@ CAtlString CScrivletDocument::GetCrashRecoveryBinderDocId()
 {
     if (m_workingDirectory.IsEmptyPath())
         return CAtlString();
-    const CAtlStringA path
-        = m_workingDirectory.CreateFilePath(CAtlString(kScrivletDocumentBinderIdFile)).GetFilePathStringA_UTF8();
+    const CAtlStringA path = m_workingDirectory.CreateFilePath(CAtlString(kScrivletDocumentBinderIdFile))
+                                 .GetFilePathStringA_UTF8();
     // A link or a FIFO in place of the file gives no identifier rather
     // than another file's bytes or a stall.
     const int fd = ::open(path.GetString(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -1129,9 +1130,9 @@ boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const COrvanDirector
         titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, zoomRatio));
 }
 
-boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const CAtlString& defaultName, IDocumentParent* host,
-    const COrvanDirectoryPath& titlePageTemplateFolder, const COrvanFilePath& videoPlayerFile,
-    const COrvanFilePath& videoPlayerSkinFile, int zoomRatio)
+boost::shared_ptr<CScrivletDocument> CreateScrivletDocument(const CAtlString& defaultName,
+    IDocumentParent* host, const COrvanDirectoryPath& titlePageTemplateFolder,
+    const COrvanFilePath& videoPlayerFile, const COrvanFilePath& videoPlayerSkinFile, int zoomRatio)
 {
     boost::shared_ptr<CScrivletDocument> document(new CScrivletDocument(
         defaultName, host, titlePageTemplateFolder, videoPlayerFile, videoPlayerSkinFile, zoomRatio));

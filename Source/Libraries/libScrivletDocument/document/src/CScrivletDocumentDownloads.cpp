@@ -14,8 +14,8 @@ namespace {
 
 // The placeholders of one download on one page, in the order the page
 // controller lists them.
-void ScrivletDownloadsOnPage(CPageListModel& list, const PAGE_ID& page, long tag,
-    CAtlArray<CComPtr<IAnnotation4Base>>& found)
+void ScrivletDownloadsOnPage(
+    CPageListModel& list, const PAGE_ID& page, long tag, CAtlArray<CComPtr<IAnnotation4Base>>& found)
 {
     const boost::shared_ptr<IScrivPageController> controller = list.GetPageController(page);
     if (!controller)
@@ -139,7 +139,8 @@ int CScrivletDocument::ReplaceDownloadAnnotations(long downloadId, bool isPrevie
         IAnnotation4Base* const placeholder = placeholders[i];
         const CComPtr<IAnnotation4Base> content = replacements[i];
         const ANNOTATION_ID id = GetAnnotationIDForAnn(placeholder);
-        const boost::shared_ptr<IScrivPageController> controller = m_pageListModel->GetPageController(pages[i]);
+        const boost::shared_ptr<IScrivPageController> controller
+            = m_pageListModel->GetPageController(pages[i]);
         if (!controller || !content)
             continue;
         const boost::shared_ptr<IScrivPageSelection> selection = controller->GetAllUsersPageSelection();

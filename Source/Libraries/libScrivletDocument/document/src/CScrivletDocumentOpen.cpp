@@ -1,16 +1,18 @@
 #include "CScrivletDocument.h"
 
+#include "Assessment/AssessmentVocabulary.h"
 #include "CFileManipulator.h"
 #include "CGalleryItemFileHelper.h"
 #include "CGroupListModel.h"
+#include "CPageFileNames.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
 #include "CScrivletThemeController.h"
 #include "CScrivletZipArchiveOEMCPHelper.h"
 #include "CStringProp.h"
 #include "CTiXmlParseGuard.h"
-#include "CZipHelper.h"
 #include "CVoxtalPageAttr.h"
+#include "CZipHelper.h"
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IDocumentParent.h"
@@ -24,10 +26,8 @@
 #include "SaveAttachment.h"
 #include "SetupTitlePageTemplate.h"
 #include "UnpackedPagePath.h"
-#include "CPageFileNames.h"
 #include "Voxtal/TextUtilities.h"
 #include "_PREVIEW_GENERATION_INFO.h"
-#include "Assessment/AssessmentVocabulary.h"
 #include "attachmentscontroller.h"
 #include "pagelistcontroller.h"
 #include "pagelistmodel.h"
@@ -171,15 +171,16 @@ void DocumentOpenConvertOlderTitlePage(
     document->GetGroupListModel()->PageBelongtoGroup(id, group);
     model->EmptyModel();
     CVoxtalPageAttr* attributes = model->GetVoxtalPageAttr();
-    const CAtlString title = attributes && attributes->m_titlePage ? attributes->m_titlePage->title : CAtlString();
+    const CAtlString title
+        = attributes && attributes->m_titlePage ? attributes->m_titlePage->title : CAtlString();
     int index = CGroupHelper::GetPageDisplayIndex(document, group, id);
     if (index != 0) {
         document->InsertNewGroupAfterCurrent(title, id, group, true);
         index = CGroupHelper::GetPageDisplayIndex(document, group, id);
     }
     const tagGROUPID coverGroup = group;
-    document->GetPageListController()->AddQuizCoverPage(group, id, title, CAtlString(), CAtlString(),
-        CAtlString(), [document, index, coverGroup]() {
+    document->GetPageListController()->AddQuizCoverPage(
+        group, id, title, CAtlString(), CAtlString(), CAtlString(), [document, index, coverGroup]() {
             SetupTitlePageTemplateLibScrivletDocumentImpl(document, index, coverGroup);
         });
     model->SynchronizeThumbnailBitmap();
@@ -374,8 +375,8 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     CAtlMap<CAtlString, CAtlString> manifestPageThemes;
     const COrvanFilePath manifest = folder.CreateFilePath(L"imsmanifest.xml");
     const bool manifestRead = markup.Take(manifest)
-        && CGalleryItemFileHelper::ParseManifestXml(manifest, pages, attachments, descriptions, titles, groupPages,
-            themes, manifestPageThemes, m_fileSource);
+        && CGalleryItemFileHelper::ParseManifestXml(manifest, pages, attachments, descriptions, titles,
+            groupPages, themes, manifestPageThemes, m_fileSource);
     if (!manifestRead) {
         pages.RemoveAll();
         attachments.RemoveAll();
@@ -435,8 +436,7 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
     if (themeIds.GetCount() < groups || (!themeIds.IsEmpty() && themeIds.GetCount() < groups + 1))
         return E_FAIL;
     for (size_t i = 0; i < groups; ++i) {
-        const CAtlString title
-            = fromRecord || !groupTitles[i].IsEmpty() ? groupTitles[i] : CAtlString(L" ");
+        const CAtlString title = fromRecord || !groupTitles[i].IsEmpty() ? groupTitles[i] : CAtlString(L" ");
         const tagGROUPID group = m_groupListModel->AddGroup(0xFFFFFFFFu);
         if (const boost::shared_ptr<IGroupModel> model = m_groupListModel->GetGroup(group)) {
             model->SetTitle(title);
@@ -478,7 +478,8 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
         if (id.IsEmpty() || pagesTaken.Lookup(id.GetText()))
             continue;
         pagesTaken.SetAt(id.GetText(), true);
-        const boost::shared_ptr<CTemplateInfo> page = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
+        const boost::shared_ptr<CTemplateInfo> page
+            = boost::make_shared<CTemplateInfo>(m_tempFileManager.get());
         if (!markup.Take(path) || FAILED(page->ReadPageFromSVGFile(path, false))) {
             // The stand-in keeps the page's file, which a save packs back
             // unchanged. It is neither marked changed nor written out: that
@@ -570,7 +571,8 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
         CVoxtalPageAttr* attributes = model->GetVoxtalPageAttr();
         if (!attributes)
             continue;
-        const boost::shared_ptr<IScrivPageController> controller = m_pageListController->GetPageController(id);
+        const boost::shared_ptr<IScrivPageController> controller
+            = m_pageListController->GetPageController(id);
         if (!metadataPresent && attributes->m_kind == 0) {
             DocumentOpenConvertOlderTitlePage(this, id, model);
             m_rdf->addPageRdf(model, controller, false, false);
@@ -584,7 +586,8 @@ HRESULT CScrivletDocument::ProcessUnzippedFolder(
                 urn += guid;
                 const Voxtal::StringBuffer title = m_rdf->getAssessmentInfoFromMasterGraph(
                     CScrivletRdf::eAttrTitle, Voxtal::StringBuffer(urn), u"default title", false);
-                attributes->SetTitlePage(title.CreateCAtlString(), CAtlString(), CAtlString(), CAtlString(), 1);
+                attributes->SetTitlePage(
+                    title.CreateCAtlString(), CAtlString(), CAtlString(), CAtlString(), 1);
             } else if (m_rdf->isQuestionPage(guid, false)) {
                 attributes->m_kind = 2;
             }
@@ -641,8 +644,8 @@ boost::shared_ptr<CScrivletDocument> OpenCrashRecoveryDocument(const COrvanDirec
     // is the one to open.
     if (recoveryFolder.CreateFilePath(kDocumentOpenUnpackingMark).FileExists())
         return nullptr;
-    const boost::shared_ptr<CScrivletDocument> document = boost::make_shared<CScrivletDocument>(recoveryFolder,
-        titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, -1);
+    const boost::shared_ptr<CScrivletDocument> document = boost::make_shared<CScrivletDocument>(
+        recoveryFolder, titlePageTemplateFolder, defaultName, host, videoPlayerFile, videoPlayerSkinFile, -1);
     if (FAILED(document->ProcessUnzippedFolder(recoveryFolder, nullptr, nullptr))) {
         // Another lesson's open folder, or one that does not build: either
         // way it stays as found, for its owner or a later try.

@@ -12,27 +12,25 @@
 #include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CFontInfo.h"
+#include "CGroupListModel.h"
 #include "CResourceManagerFactory.h"
 #include "CScrivPageController.h"
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletRdf.h"
-#include "CVoxtalUtils.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
 #include "CVoxtalPageAttr.h"
+#include "CVoxtalUtils.h"
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
 #include "IFlashPanel.h"
-#include "CGroupListModel.h"
-#include "pagelistmodel.h"
 #include "IOrvanResourceManager.h"
 #include "IScrivPageController.h"
 #include "IScrivPageModel.h"
 #include "IScrivPageSelection.h"
 #include "SELECTION_ID.h"
 #include "TiXmlHelper.h"
-#include "pagelistcontroller.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/StringBuffer.h"
 #include "Voxtal/SuiteFeatures.h"
@@ -40,6 +38,8 @@
 #include "Voxtal/XPathExpression.h"
 #include "Voxtal/XmlDocument.h"
 #include "Voxtal/XmlSchema.h"
+#include "pagelistcontroller.h"
+#include "pagelistmodel.h"
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -62,7 +62,7 @@ int DocumentQuestionsKind(IScrivPageModel* page)
 
 CAtlString DocumentQuestionsGuid(IAnnotation4Base* object, int property)
 {
-    CStringProp guid{ PROPERTYID(property) };
+    CStringProp guid { PROPERTYID(property) };
     if (!object || FAILED(object->GetProperty(&guid)))
         return CAtlString();
     return guid.m_Value;
@@ -214,7 +214,8 @@ void CScrivletDocument::GetUniqueQuestionAnnotationsForPage(
     std::vector<boost::shared_ptr<IScrivPageModel>> others;
     for (size_t p = 0; p < pages.GetCount(); ++p) {
         const boost::shared_ptr<IScrivPageModel> other = m_pageListModel->GetPageModel(pages[p]);
-        if (other && !Voxtal::CompareStringLiterals(Voxtal::StringBuffer(other->getPageGuid()), pageGuid, true))
+        if (other
+            && !Voxtal::CompareStringLiterals(Voxtal::StringBuffer(other->getPageGuid()), pageGuid, true))
             others.push_back(other);
     }
     for (size_t i = 0; i < objects.GetCount(); ++i) {
@@ -271,7 +272,8 @@ HRESULT CScrivletDocument::PopulateResults()
         boost::shared_ptr<Voxtal::XmlDocument> submissions;
         CAtlMap<CAtlString, boost::shared_ptr<Voxtal::XmlDocument>>* known = m_xml->GetSubmissionsMap();
         if (known && known->Lookup(CAtlString(Voxtal::StringBuffer(u"submissions.") + id), submissions)) {
-            xercesc::DOMElement* submitted = submissions ? Voxtal::XmlSchema::DocumentElement(submissions) : nullptr;
+            xercesc::DOMElement* submitted
+                = submissions ? Voxtal::XmlSchema::DocumentElement(submissions) : nullptr;
             CVoxtalUtils::MakeResultsTable(
                 assessment, graph, submitted, *students, *questions, labels, Voxtal::StringBuffer());
         }
@@ -379,12 +381,12 @@ CAtlString CScrivletDocument::ScanUnsupportedQuestions(const CAtlArray<PAGE_ID>&
         const Voxtal::XPathExpression found(gradebook, kDocumentQuestionsGradebookQuestions,
             Voxtal::XPathVariables(), Voxtal::Namespaces::Defaults);
         for (int i = 0; i < *found.Count; ++i) {
-            xercesc::DOMElement* element = Voxtal::XPathExpression(found[i], u".", Voxtal::XPathVariables(),
-                Voxtal::Namespaces::Defaults);
+            xercesc::DOMElement* element = Voxtal::XPathExpression(
+                found[i], u".", Voxtal::XPathVariables(), Voxtal::Namespaces::Defaults);
             if (!element)
                 continue;
-            const Voxtal::StringBuffer resource(
-                Voxtal::XmlSchema::GetAttribute(element, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, u""));
+            const Voxtal::StringBuffer resource(Voxtal::XmlSchema::GetAttribute(
+                element, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, u""));
             const DocumentQuestionsDescription question = DocumentQuestionsDescribe(m_rdf.get(), resource);
             const bool supported = Voxtal::SuiteFeatures::SupportsQuestion(
                 question.format, question.configuration, question.answers, question.answer);
@@ -448,8 +450,10 @@ bool CScrivletDocument::HasQuestionRelatedAnnotation(CAtlArray<ANNOTATION_ID>& i
         return false;
     const Voxtal::StringBuffer urn(model->GetPageUrn());
     xercesc::DOMElement* question = Voxtal::XPathExpression(built,
-        u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]",
-        Voxtal::XPathVariables(u"resourceid", static_cast<const char16_t*>(urn)), Voxtal::Namespaces::Defaults);
+        u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:resourceid = "
+        u"$resourceid]",
+        Voxtal::XPathVariables(u"resourceid", static_cast<const char16_t*>(urn)),
+        Voxtal::Namespaces::Defaults);
     if (!question)
         return false;
 
@@ -548,7 +552,8 @@ bool DocumentQuestionsCreatable(const std::string& xml)
     if (!DocumentQuestionsIsAnswerBox(format) && DocumentQuestionsRecordAttribute(root, "labelstyle").empty())
         return false;
     size_t choices = 0;
-    for (TiXmlElement* choice = root->FirstChildElement("choice"); choice; choice = choice->NextSiblingElement("choice"))
+    for (TiXmlElement* choice = root->FirstChildElement("choice"); choice;
+         choice = choice->NextSiblingElement("choice"))
         ++choices;
     return choices <= kDocumentQuestionsMostChoices;
 }
@@ -562,8 +567,8 @@ IAnnotation4List* DocumentQuestionsList(IAnnotation4Base* object, CComPtr<IAnnot
 
 } // namespace
 
-std::string CScrivletDocument::MakeRecreatedQuestionXml(const char* record, const CAtlString& plainText,
-    const CAtlArray<CAtlString>& choiceTexts)
+std::string CScrivletDocument::MakeRecreatedQuestionXml(
+    const char* record, const CAtlString& plainText, const CAtlArray<CAtlString>& choiceTexts)
 {
     const boost::shared_ptr<TiXmlDocument> parsed = boost::make_shared<TiXmlDocument>();
     TiXmlElement* element = nullptr;
@@ -578,13 +583,16 @@ std::string CScrivletDocument::MakeRecreatedQuestionXml(const char* record, cons
     const bool bareChoices = format == "yesorno" || format == "trueorfalse";
 
     // Every value comes from the lesson file: all of them are escaped.
-    std::string xml = "<question points='" + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "points").c_str())
+    std::string xml = "<question points='"
+        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "points").c_str())
         + "' plaintext='" + DocumentQuestionsAttribute(plainText) + "' format='"
         + DocumentQuestionsAttribute(format.c_str()) + "' choices='" + std::to_string(choiceTexts.GetCount())
         + "' labelstyle='" + DocumentQuestionsAttribute(labelStyle.c_str()) + "' correct='"
-        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "correct").c_str()) + "' tags='"
-        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "tags").c_str()) + "' explanation='"
-        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "explanation").c_str()) + "' >";
+        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "correct").c_str())
+        + "' tags='" + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "tags").c_str())
+        + "' explanation='"
+        + DocumentQuestionsAttribute(DocumentQuestionsRecordAttribute(element, "explanation").c_str())
+        + "' >";
     for (size_t j = 0; j < choiceTexts.GetCount(); ++j) {
         xml += "<choice label='" + std::to_string(j + 1) + "'";
         if (!bareChoices)
@@ -615,8 +623,8 @@ HRESULT CScrivletDocument::RecreateQuestion(const PAGE_ID& page)
     CAtlArray<CAtlString> choiceTexts;
     for (size_t j = 0; j < choices.GetCount(); ++j)
         choiceTexts.Add(DocumentQuestionsPlainText(choices[j]));
-    const std::string xml
-        = MakeRecreatedQuestionXml(record.m_Value.GetString(), DocumentQuestionsPlainText(question), choiceTexts);
+    const std::string xml = MakeRecreatedQuestionXml(
+        record.m_Value.GetString(), DocumentQuestionsPlainText(question), choiceTexts);
     // Checked before the old question goes, so a record the page controller
     // would refuse leaves the page as it was.
     if (!DocumentQuestionsCreatable(xml))

@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-HRESULT CScrivletDocument::ReGenAssessmentXml(const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress)
+HRESULT CScrivletDocument::ReGenAssessmentXml(
+    const COrvanDirectoryPath& folder, ILoadSaveProgressNotify* progress)
 {
     bool regenerated = false;
     CAtlArray<PAGE_ID> pages;

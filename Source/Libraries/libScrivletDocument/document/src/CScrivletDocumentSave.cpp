@@ -3,6 +3,7 @@
 #include "CAtomicFile.h"
 #include "CAutoExportData.h"
 #include "CCrashRecovery.h"
+#include "CDirectoryManipulator.h"
 #include "CGlobalFileSaveErrorInfo.h"
 #include "CLinuxFileLock.h"
 #include "CScrivletAssessmentXml.h"
@@ -12,9 +13,8 @@
 #include "CZipException.h"
 #include "CZipHelper.h"
 #include "CompressImageCommand.h"
-#include "CDirectoryManipulator.h"
-#include "IPublicAttachmentInfo.h"
 #include "ILoadSaveProgressNotify.h"
+#include "IPublicAttachmentInfo.h"
 #include "attachmentsmodel.h"
 #include "pagelistmodel.h"
 #include "tempfilemanager.h"
@@ -74,7 +74,8 @@ HRESULT saveFailureOfException(int line, const COrvanFilePath& target) noexcept
     } catch (...) {
     }
     try {
-        saveNote(line, code, code == E_OUTOFMEMORY ? L"Out of memory while saving: " : L"Save stopped: ", target);
+        saveNote(
+            line, code, code == E_OUTOFMEMORY ? L"Out of memory while saving: " : L"Save stopped: ", target);
     } catch (...) {
         // The note needs memory too; the failure is answered either way.
     }
@@ -292,7 +293,8 @@ HRESULT CScrivletDocument::Save95ZipFileWorker(
                 files.Add(COrvanFilePath(info->GetHREF()));
         }
     }
-    return Zip95FileCollectionSaver(zipPath, progress, files, progressTotal, flashFolders, modelFolders, pages);
+    return Zip95FileCollectionSaver(
+        zipPath, progress, files, progressTotal, flashFolders, modelFolders, pages);
 }
 
 HRESULT CScrivletDocument::Zip95FileCollectionSaver(const COrvanFilePath& zipPath,
@@ -331,7 +333,8 @@ HRESULT CScrivletDocument::Zip95FileCollectionSaver(const COrvanFilePath& zipPat
             return S_OK;
         sum += step;
         const int index = int(sum + 0.5f);
-        return index < pageCount ? progress->OnPageProgress(index) : progress->OnItemProgress(index - pageCount);
+        return index < pageCount ? progress->OnPageProgress(index)
+                                 : progress->OnItemProgress(index - pageCount);
     };
     // A failure of these files leaves a lesson that cannot be opened.
     auto essential = [&](const COrvanFilePath& file) {
@@ -354,7 +357,8 @@ HRESULT CScrivletDocument::Zip95FileCollectionSaver(const COrvanFilePath& zipPat
         const bool inside = m_workingDirectory.ContainsRealPath(file)
             || (image && !reductionFolderText.IsEmpty() && reductionFolder.ContainsRealPath(file));
         if (!inside) {
-            saveNote(__LINE__, E_FAIL, L"File outside the lesson left out: " + file.GetFilePathString(), zipPath);
+            saveNote(
+                __LINE__, E_FAIL, L"File outside the lesson left out: " + file.GetFilePathString(), zipPath);
             if (essential(file))
                 failed = E_FAIL;
         } else if (file.IsDirectory()) {
@@ -422,7 +426,8 @@ HRESULT CScrivletDocument::Zip95FileCollectionSaver(const COrvanFilePath& zipPat
 
     std::lock_guard<std::mutex> guard(fileAccess_mutex);
     if (!CZipHelper::AddFolderToZip(&zip, themes))
-        saveNote(__LINE__, E_FAIL, L"Failed to add theme folder: " + themes.GetDirectoryPathString(), zipPath);
+        saveNote(
+            __LINE__, E_FAIL, L"Failed to add theme folder: " + themes.GetDirectoryPathString(), zipPath);
     try {
         zip.Close();
     } catch (CZipException&) {
@@ -452,7 +457,8 @@ HRESULT CScrivletDocument::Zip95FileCollectionSaver(const COrvanFilePath& zipPat
                 continue;
             if (!check.TestFile(i, 65536)) {
                 saveNote(__LINE__, E_FAIL,
-                    L"Repository testFile returned false. File index: " + CAtlString(std::to_wstring(i).c_str()),
+                    L"Repository testFile returned false. File index: "
+                        + CAtlString(std::to_wstring(i).c_str()),
                     zipPath);
                 failed = E_FAIL;
             }

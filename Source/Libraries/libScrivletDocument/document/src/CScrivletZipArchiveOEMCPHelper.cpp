@@ -115,8 +115,8 @@ CScrivletZipArchiveOEMCPHelper::CScrivletZipArchiveOEMCPHelper(const COrvanFileP
     std::vector<CAtlString> names;
     void* block = nullptr;
     unsigned long size = 0;
-    if (CZipHelper::UnzipToMemory(archive, CAtlString(L"imsmanifest.xml"), &block, &size,
-            CGalleryItemFileHelper::MaxXmlEntrySize)
+    if (CZipHelper::UnzipToMemory(
+            archive, CAtlString(L"imsmanifest.xml"), &block, &size, CGalleryItemFileHelper::MaxXmlEntrySize)
         && block && size > 0) {
         const QByteArray bytes(static_cast<const char*>(block), int(size));
         for (const CAtlString& href : OEMCPHelperManifestHrefs(bytes))

@@ -5,8 +5,8 @@
 
 #include <cerrno>
 
-HRESULT UnpackLessonContainer(
-    const COrvanFilePath& container, const COrvanDirectoryPath& folder, const CZipHelper::UnpackLimits& limits)
+HRESULT UnpackLessonContainer(const COrvanFilePath& container, const COrvanDirectoryPath& folder,
+    const CZipHelper::UnpackLimits& limits)
 {
     int cause = CZipException::noError;
     int systemError = 0;

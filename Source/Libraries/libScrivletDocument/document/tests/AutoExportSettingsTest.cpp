@@ -81,7 +81,8 @@ TEST(AutoExportSettingsTest, ReadsElement)
     const Case cases[] = {
         { "<AutoExport time=\"Off\" type=\"JPEG\" path=\"/x/a.jpg\"/>", S_OK, 0, AEXP_NONE, 300 },
         { "<autoexport time=\"OnPageChange\" type=\"jpeg\" path=\"/x/a.jpg\"/>", S_OK, -1, AEXP_JPEG, 800 },
-        { "<AutoExport time=\"5\" type=\"PNG\" path=\"/x/a.png\" imagewidth=\"1024\"/>", S_OK, 5, AEXP_PNG, 1024 },
+        { "<AutoExport time=\"5\" type=\"PNG\" path=\"/x/a.png\" imagewidth=\"1024\"/>", S_OK, 5, AEXP_PNG,
+            1024 },
         // Case matters for the words: "off" is the number 0.
         { "<AutoExport time=\"off\" type=\"PDF\" path=\"/x/a.pdf\"/>", S_OK, 0, AEXP_PDF, 800 },
         { "<AutoExport time=\"12abc\" type=\"ZWK\" path=\"/x/a.zwk\"/>", S_OK, 12, AEXP_ZWK, 800 },
@@ -140,9 +141,14 @@ TEST(AutoExportSettingsTest, PathRule)
         CAutoExportData data;
         data.SetAutoExportPath(COrvanFilePath(CAtlString(L"/old/keep.pdf")));
         const CAtlStringA xml = CAtlStringA("<AutoExport time=\"OnPageChange\" type=\"")
-            + (c.type == AEXP_HTML ? "HTML" : c.type == AEXP_BMP ? "BMP" : c.type == AEXP_JPEG ? "JPEG"
-                        : c.type == AEXP_PDF ? "PDF" : c.type == AEXP_PNG ? "PNG" : c.type == AEXP_GIF ? "GIF"
-                        : c.type == AEXP_PPT ? "PPT" : "ZWK")
+            + (c.type == AEXP_HTML        ? "HTML"
+                    : c.type == AEXP_BMP  ? "BMP"
+                    : c.type == AEXP_JPEG ? "JPEG"
+                    : c.type == AEXP_PDF  ? "PDF"
+                    : c.type == AEXP_PNG  ? "PNG"
+                    : c.type == AEXP_GIF  ? "GIF"
+                    : c.type == AEXP_PPT  ? "PPT"
+                                          : "ZWK")
             + "\" path=\"" + c.path + "\"/>";
         EXPECT_EQ(AutoExportSettingsRead(data, xml.GetString()), S_OK);
         EXPECT_EQ(data.GetAutoExportTime(), c.counts ? -1 : 0) << c.path;
@@ -166,10 +172,12 @@ TEST(AutoExportSettingsTest, FileRoundTripAndDamagedFiles)
     EXPECT_EQ(read.GetAutoExportType(), AEXP_PNG);
     EXPECT_EQ(read.GetAutoExportTime(), -1);
     EXPECT_EQ(read.GetAutoExportImageWidth(), 1280);
-    EXPECT_TRUE(read.GetAutoExportPathAsStored().GetFilePathString() == CAtlString(L"/srv/Übung \U0001F600 (1).png"));
+    EXPECT_TRUE(
+        read.GetAutoExportPathAsStored().GetFilePathString() == CAtlString(L"/srv/Übung \U0001F600 (1).png"));
 
     // A folder that is not there: failure, nothing written.
-    EXPECT_TRUE(FAILED(written.SaveToFile(AutoExportSettingsPath(folder.filePath(QStringLiteral("no/settings.xml"))))));
+    EXPECT_TRUE(FAILED(
+        written.SaveToFile(AutoExportSettingsPath(folder.filePath(QStringLiteral("no/settings.xml"))))));
 
     QByteArray deep;
     for (int i = 0; i < 5000; ++i)
@@ -210,7 +218,8 @@ TEST(AutoExportSettingsTest, FileRoundTripAndDamagedFiles)
 TEST(AutoExportSettingsTest, WritableExportPathSkipsNamesLockedElsewhere)
 {
     QTemporaryDir folder;
-    const QString names[] = { QStringLiteral("out.pdf"), QStringLiteral("out(1).pdf"), QStringLiteral("out(2).pdf") };
+    const QString names[]
+        = { QStringLiteral("out.pdf"), QStringLiteral("out(1).pdf"), QStringLiteral("out(2).pdf") };
     for (const QString& name : names) {
         QFile file(folder.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -218,7 +227,8 @@ TEST(AutoExportSettingsTest, WritableExportPathSkipsNamesLockedElsewhere)
     CAutoExportData data;
     data.SetAutoExportPath(AutoExportSettingsPath(folder.filePath(names[0])));
     // Unlocked, the stored name itself.
-    EXPECT_TRUE(data.GetWritableAutoExportPath() == AutoExportSettingsPath(folder.filePath(names[0])).GetFilePathString());
+    EXPECT_TRUE(data.GetWritableAutoExportPath()
+        == AutoExportSettingsPath(folder.filePath(names[0])).GetFilePathString());
 
     int ready[2];
     int release[2];
@@ -240,7 +250,8 @@ TEST(AutoExportSettingsTest, WritableExportPathSkipsNamesLockedElsewhere)
     char byte = 0;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
     EXPECT_EQ(byte, 'y');
-    EXPECT_TRUE(data.GetWritableAutoExportPath() == AutoExportSettingsPath(folder.filePath(names[2])).GetFilePathString());
+    EXPECT_TRUE(data.GetWritableAutoExportPath()
+        == AutoExportSettingsPath(folder.filePath(names[2])).GetFilePathString());
     // The probe leaves no file and no lock behind.
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("out(3).pdf"))));
     CLinuxFileLock after;

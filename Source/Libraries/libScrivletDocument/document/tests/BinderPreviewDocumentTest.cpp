@@ -73,7 +73,8 @@ std::string PreviewLayout(CScrivletDocument& document)
     return layout;
 }
 
-void PreviewAddGroup(_PREVIEW_GENERATION_INFO& record, const wchar_t* title, std::initializer_list<const wchar_t*> pages)
+void PreviewAddGroup(
+    _PREVIEW_GENERATION_INFO& record, const wchar_t* title, std::initializer_list<const wchar_t*> pages)
 {
     record.groupTitles.Add(title);
     boost::shared_ptr<CAtlArray<CAtlString>> list(new CAtlArray<CAtlString>);
@@ -127,7 +128,8 @@ TEST(BinderPreviewDocumentTest, RecordsGiveTheirGroupsAndReadablePages)
             "A[page1.svg] B[] pages: page1.svg" },
         { "names leaving the folder and names twice",
             [](_PREVIEW_GENERATION_INFO& r) {
-                for (const wchar_t* name : { L"../page1.svg", L"/etc/page1.svg", L"page1.svg", L"./page1.svg" })
+                for (const wchar_t* name :
+                    { L"../page1.svg", L"/etc/page1.svg", L"page1.svg", L"./page1.svg" })
                     r.pageFiles.Add(name);
                 r.themeIds.Add(CAtlString());
             },
@@ -189,7 +191,8 @@ TEST(BinderPreviewDocumentTest, AShortThemeListInARecordThrows)
 
 TEST(BinderPreviewDocumentTest, ManifestsGiveGroupsAndPagesOrTheFolderDoes)
 {
-    const QByteArray head = "<?xml version=\"1.0\"?><manifest><organizations><organization id=\"pagegroups\">";
+    const QByteArray head
+        = "<?xml version=\"1.0\"?><manifest><organizations><organization id=\"pagegroups\">";
     const struct {
         const char* name;
         QByteArray manifest; // empty for none
@@ -197,12 +200,16 @@ TEST(BinderPreviewDocumentTest, ManifestsGiveGroupsAndPagesOrTheFolderDoes)
         HRESULT result;
         const char* layout;
     } cases[] = {
-        { "two groups", head + "<item identifierref=\"g0\"><title>One</title></item>"
-              "<item identifierref=\"g1\"><title></title></item></organization></organizations><resources>"
-              "<resource identifier=\"g0\"><file href=\"page2.svg\"/><file href=\"page1.svg\"/></resource>"
-              "<resource identifier=\"g1\"><file href=\"page3.svg\"/></resource>"
-              "<resource identifier=\"pages\"><file href=\"page2.svg\"/><file href=\"page1.svg\"/>"
-              "<file href=\"page3.svg\"/><file href=\"page4.svg\"/></resource></resources></manifest>",
+        { "two groups",
+            head
+                + "<item identifierref=\"g0\"><title>One</title></item>"
+                  "<item "
+                  "identifierref=\"g1\"><title></title></item></organization></organizations><resources>"
+                  "<resource identifier=\"g0\"><file href=\"page2.svg\"/><file "
+                  "href=\"page1.svg\"/></resource>"
+                  "<resource identifier=\"g1\"><file href=\"page3.svg\"/></resource>"
+                  "<resource identifier=\"pages\"><file href=\"page2.svg\"/><file href=\"page1.svg\"/>"
+                  "<file href=\"page3.svg\"/><file href=\"page4.svg\"/></resource></resources></manifest>",
             true, S_OK, "One[page2.svg page1.svg]  [page3.svg] pages: page2.svg page1.svg page3.svg" },
         { "not XML", "<<<", true, S_OK, nullptr },
         { "no manifest, no pages", "", false, S_OK, "[] pages:" },
@@ -227,13 +234,15 @@ TEST(BinderPreviewDocumentTest, ManifestsGiveGroupsAndPagesOrTheFolderDoes)
 // folder's four pages listed) and from a record.
 TEST(BinderPreviewDocumentTest, ListsOfMorePagesThanTheLimitAreRefused)
 {
-    const QByteArray manifest = "<?xml version=\"1.0\"?><manifest><resources><resource identifier=\"pages\">"
-                                "<file href=\"page1.svg\"/><file href=\"page2.svg\"/><file href=\"page3.svg\"/>"
-                                "<file href=\"page4.svg\"/></resource></resources></manifest>";
+    const QByteArray manifest
+        = "<?xml version=\"1.0\"?><manifest><resources><resource identifier=\"pages\">"
+          "<file href=\"page1.svg\"/><file href=\"page2.svg\"/><file href=\"page3.svg\"/>"
+          "<file href=\"page4.svg\"/></resource></resources></manifest>";
     const CScrivletDocument::OpenLimits defaults = CScrivletDocument::GetOpenLimits();
     for (const bool fromRecord : { false, true }) {
         for (const unsigned limit : { 3u, 4u }) {
-            SCOPED_TRACE(std::string(fromRecord ? "record" : "manifest") + ", limit " + std::to_string(limit));
+            SCOPED_TRACE(
+                std::string(fromRecord ? "record" : "manifest") + ", limit " + std::to_string(limit));
             const COrvanDirectoryPath folder = PreviewFolder();
             PreviewWrite(PreviewFolderText(folder) + "/imsmanifest.xml", manifest);
             _PREVIEW_GENERATION_INFO record;
@@ -244,7 +253,8 @@ TEST(BinderPreviewDocumentTest, ListsOfMorePagesThanTheLimitAreRefused)
             CScrivletDocument::OpenLimits limits = defaults;
             limits.maxPages = limit;
             CScrivletDocument::SetOpenLimits(limits);
-            const HRESULT result = document->ProcessUnzippedFolder(folder, nullptr, fromRecord ? &record : nullptr);
+            const HRESULT result
+                = document->ProcessUnzippedFolder(folder, nullptr, fromRecord ? &record : nullptr);
             CScrivletDocument::SetOpenLimits(defaults);
             EXPECT_EQ(limit < 4 ? E_INVALIDARG : S_OK, result);
             EXPECT_EQ(limit < 4 ? 0u : 3u, document->GetPageListModel()->GetNumberOfPages());
@@ -284,14 +294,14 @@ TEST(BinderPreviewDocumentTest, HostileManifestsReadNothingOutsideTheFolder)
     const COrvanDirectoryPath folder(CAtlString((top + "/lesson").toStdWString().c_str()));
     PreviewWrite(top + "/lesson/page1.svg", "<svg/>");
     QByteArray files;
-    for (const QByteArray& href :
-        { QByteArray("/") + top.toUtf8() + "/x.svg", QByteArray("../x.svg"), QByteArray("a/../../x.svg"),
-            QByteArray("pages/.."), QByteArray("a/..") })
+    for (const QByteArray& href : { QByteArray("/") + top.toUtf8() + "/x.svg", QByteArray("../x.svg"),
+             QByteArray("a/../../x.svg"), QByteArray("pages/.."), QByteArray("a/..") })
         files += "<file href=\"" + href + "\"/>";
     for (int i = 0; i < 10000; ++i)
         files += "<file href=\"page1.svg\"/>";
     PreviewWrite(top + "/lesson/imsmanifest.xml",
-        "<manifest><resources><resource identifier=\"pages\">" + files + "</resource></resources></manifest>");
+        "<manifest><resources><resource identifier=\"pages\">" + files
+            + "</resource></resources></manifest>");
     {
         auto document = OpenCrashRecoveryBinderPreviewDocument(COrvanFilePath(), folder, nullptr);
         EXPECT_EQ(S_OK, document->ProcessUnzippedFolder(folder, nullptr, nullptr));

@@ -426,7 +426,8 @@ TEST(ScrivletDocumentDirtyTest, DirtyAndAutoExportMarks)
         { "SetDirty", [](CScrivletDocument& d) { d.SetDirty(true); }, false },
         { "SetAutoExportImageWidth", [](CScrivletDocument& d) { d.SetAutoExportImageWidth(640); }, false },
         { "SetAutoExportPath",
-            [](CScrivletDocument& d) { d.SetAutoExportPath(COrvanFilePath(L"/elsewhere/export.pdf")); }, false },
+            [](CScrivletDocument& d) { d.SetAutoExportPath(COrvanFilePath(L"/elsewhere/export.pdf")); },
+            false },
         { "SetAutoExportType", [](CScrivletDocument& d) { d.SetAutoExportType(AEXP_NONE); }, true },
         { "SetAutoExportTime", [](CScrivletDocument& d) { d.SetAutoExportTime(5); }, true },
         { "ResetAutoExportToDirty", [](CScrivletDocument& d) { d.ResetAutoExportToDirty(); }, true },
@@ -438,7 +439,6 @@ TEST(ScrivletDocumentDirtyTest, DirtyAndAutoExportMarks)
         step.run(*document);
         EXPECT_EQ(document->IsAutoExportDirty(), step.autoExportDirty);
     }
-
 }
 
 TEST(ScrivletDocumentBinderIdTest, WrittenAndReadBack)
@@ -470,7 +470,10 @@ TEST(ScrivletDocumentBinderIdTest, OnlyARegularFileIsRead)
         std::function<void(const std::string&)> plant;
     };
     const Case cases[] = {
-        { "link", [&](const std::string& p) { ASSERT_EQ(::symlink(secret.GetFilePathStringA_UTF8().GetString(), p.c_str()), 0); } },
+        { "link",
+            [&](const std::string& p) {
+                ASSERT_EQ(::symlink(secret.GetFilePathStringA_UTF8().GetString(), p.c_str()), 0);
+            } },
         { "fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); } },
         { "folder", [](const std::string& p) { ASSERT_EQ(::mkdir(p.c_str(), 0700), 0); } },
     };
@@ -528,7 +531,9 @@ TEST(ScrivletDocumentFolderTest, DestroyingRemovesTheWorkingFolder)
         // A link inside goes as a link; its target stays.
         const COrvanDirectoryPath elsewhere = mosaiq::test::MakeTestLessonFolder();
         const COrvanFilePath kept = LifeWriteFile(elsewhere, L"kept.txt", 0644);
-        ASSERT_EQ(::symlink(kept.GetFilePathStringA_UTF8().GetString(), (folder + "/link").toUtf8().constData()), 0);
+        ASSERT_EQ(
+            ::symlink(kept.GetFilePathStringA_UTF8().GetString(), (folder + "/link").toUtf8().constData()),
+            0);
         ASSERT_TRUE(QFileInfo(folder).isDir());
         document.reset();
         EXPECT_FALSE(QFileInfo::exists(folder));

@@ -22,14 +22,14 @@
 #include <algorithm>
 #include <boost/make_shared.hpp>
 #include <csignal>
-#include <map>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sys/inotify.h>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <tinyxml.h>
+#include <unistd.h>
 
 using crashrecoverytest::Lesson;
 using crashrecoverytest::Page;
@@ -401,10 +401,12 @@ TEST_F(CrashRecoveryManifest, GroupNamesSurviveAReopenAfterGroupsWereDeleted)
     };
     const std::string first = manifestOf(*document, QStringLiteral("first.scrivlet"));
     EXPECT_NE(first.find("<dependency identifierref=\"theme0\"/></resource>"), std::string::npos) << first;
-    const boost::shared_ptr<CScrivletDocument> reopened = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(),
-        COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+    const boost::shared_ptr<CScrivletDocument> reopened
+        = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(),
+            CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
     ASSERT_EQ(S_OK,
-        reopened->OpenFile(COrvanFilePath(CAtlString(saves.filePath(QStringLiteral("first.scrivlet")).toUtf8().constData())),
+        reopened->OpenFile(
+            COrvanFilePath(CAtlString(saves.filePath(QStringLiteral("first.scrivlet")).toUtf8().constData())),
             nullptr, false));
     EXPECT_EQ(first, manifestOf(*reopened, QStringLiteral("again.scrivlet")));
 }

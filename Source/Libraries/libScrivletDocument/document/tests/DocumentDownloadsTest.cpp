@@ -12,8 +12,8 @@
 #include "IScrivPageModel.h"
 #include "IScrivPageSelection.h"
 #include "MakeTestLesson.h"
-#include "RegisterInkAnnotations.h"
 #include "RecordingDownloadHelper.h"
+#include "RegisterInkAnnotations.h"
 #include "TestBox.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,8 @@ struct DownloadsTestLesson {
         for (const auto* list : { &placeholders, &others }) {
             for (IAnnotation4Base* placeholder : *list) {
                 // A placeholder taken back to a plain object no longer names its download.
-                placeholder->PutProperty(CLongProp(PROPERTYID(89), list == &others ? kDownloadsOtherTag : kDownloadsTag));
+                placeholder->PutProperty(
+                    CLongProp(PROPERTYID(89), list == &others ? kDownloadsOtherTag : kDownloadsTag));
                 while (CAnnotationManipulator::GetDownloadRefCount(placeholder) > 0)
                     CAnnotationManipulator::DecrementDownloadRefCount(placeholder);
                 CAnnotationManipulator::ClearDownloadProperties(placeholder);
@@ -73,7 +74,8 @@ struct DownloadsTestLesson {
     }
     ANNOTATION_ID Place(unsigned page, IAnnotation4Base* object, std::vector<CComPtr<IAnnotation4Base>>* list)
     {
-        const boost::shared_ptr<IScrivPageModel> model = document->GetPageListModel()->GetPageModel(pages[page]);
+        const boost::shared_ptr<IScrivPageModel> model
+            = document->GetPageListModel()->GetPageModel(pages[page]);
         const ANNOTATION_ID id = model->AddToMasterList(object, false);
         EXPECT_EQ(S_OK, model->AddToForeground(id, 0xFFFFFFFFu));
         if (list)
@@ -140,7 +142,8 @@ TEST(DocumentDownloadsReplaceTest, PutsContentAndClonesUnderTheSameIdentifiers)
         std::vector<IAnnotation4Base*> seen;
         for (unsigned i = 0; i < 3; ++i) {
             EXPECT_EQ(lesson->ids[i], replaced[i]);
-            const CComPtr<IAnnotation4Base> now = lesson->Model(i == 0 ? 0 : 2)->FindInMasterList(replaced[i]);
+            const CComPtr<IAnnotation4Base> now
+                = lesson->Model(i == 0 ? 0 : 2)->FindInMasterList(replaced[i]);
             ASSERT_TRUE(now);
             EXPECT_NE(lesson->placeholders[i].p, now.p);
             EXPECT_EQ(keep, CAnnotationManipulator::IsDownloadAnnotation(now));
@@ -162,7 +165,8 @@ TEST(DocumentDownloadsReplaceTest, PutsContentAndClonesUnderTheSameIdentifiers)
 TEST_F(DocumentDownloadsTest, ReplacingWithNothingChangesNothing)
 {
     CAtlArray<ANNOTATION_ID> replaced;
-    EXPECT_EQ(0, document->ReplaceDownloadAnnotations(kDownloadsTag, false, CComPtr<IAnnotation4Base>(), replaced));
+    EXPECT_EQ(
+        0, document->ReplaceDownloadAnnotations(kDownloadsTag, false, CComPtr<IAnnotation4Base>(), replaced));
     EXPECT_EQ(0u, replaced.GetCount());
     EXPECT_EQ(placeholders[1].p, Model(2)->FindInMasterList(ids[1]).p);
     EXPECT_EQ(3, CAnnotationManipulator::GetDownloadRefCount(placeholders[0]));
@@ -192,7 +196,8 @@ TEST_F(DocumentDownloadsTest, ClearingLeavesNoActiveDownload)
     for (unsigned page = 0; page < 3; ++page) {
         const boost::shared_ptr<IScrivPageModel> model = Model(page);
         for (unsigned i = 0; i < model->GetForegroundAnnotationCount(); ++i)
-            EXPECT_FALSE(CAnnotationManipulator::IsDownloadAnnotation(model->GetForegroundAnnotationByIndex(i)));
+            EXPECT_FALSE(
+                CAnnotationManipulator::IsDownloadAnnotation(model->GetForegroundAnnotationByIndex(i)));
     }
     EXPECT_TRUE(Model(0)->FindInMasterList(plainId));
 }

@@ -152,7 +152,8 @@ TEST(DocumentInsertionTest, GroupsAndMoves)
             [](CScrivletDocument& d) {
                 PAGE_ID page = InsertionPageId(1);
                 tagGROUPID group = InsertionGroup(d, 0);
-                d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, false, true, false, false);
+                d.InsertNewGroupAndPageAfterCurrent(
+                    CAtlString(L"New"), page, group, false, true, false, false);
                 EXPECT_EQ(group, InsertionGroup(d, 0));
             },
             "Group1[0] New[1 2 3]" },
@@ -164,7 +165,9 @@ TEST(DocumentInsertionTest, GroupsAndMoves)
             },
             "Group1[0 1] New[2]" },
         { "move to a destination index keeps the order", { 3, 2 },
-            [](CScrivletDocument& d) { d.MovePageGroup(InsertionGroup(d, 0), 0, 2, InsertionGroup(d, 1), 1); },
+            [](CScrivletDocument& d) {
+                d.MovePageGroup(InsertionGroup(d, 0), 0, 2, InsertionGroup(d, 1), 1);
+            },
             "Group1[2] G2[3 0 1 4]" },
         { "move to the end", { 3, 1 },
             [](CScrivletDocument& d) {
@@ -172,10 +175,14 @@ TEST(DocumentInsertionTest, GroupsAndMoves)
             },
             "Group1[0] G2[3 1 2]" },
         { "empty move", { 2, 1 },
-            [](CScrivletDocument& d) { d.MovePageGroup(InsertionGroup(d, 0), 1, 1, InsertionGroup(d, 1), 0); },
+            [](CScrivletDocument& d) {
+                d.MovePageGroup(InsertionGroup(d, 0), 1, 1, InsertionGroup(d, 1), 0);
+            },
             "Group1[0 1] G2[2]" },
         { "first past end", { 2, 1 },
-            [](CScrivletDocument& d) { d.MovePageGroup(InsertionGroup(d, 0), 2, 0, InsertionGroup(d, 1), 0); },
+            [](CScrivletDocument& d) {
+                d.MovePageGroup(InsertionGroup(d, 0), 2, 0, InsertionGroup(d, 1), 0);
+            },
             "Group1[0 1] G2[2]" },
         { "range past the group's end", { 2, 1 },
             [](CScrivletDocument& d) {
@@ -189,7 +196,8 @@ TEST(DocumentInsertionTest, GroupsAndMoves)
             "Group1[0 1 2]" },
         { "index 0xFFFFFFFF", { 2 },
             [](CScrivletDocument& d) {
-                EXPECT_EQ(d.InsertNewPageBeforeCurrent(int(0xFFFFFFFFu), InsertionGroup(d, 0)), InsertionPageId(2));
+                EXPECT_EQ(
+                    d.InsertNewPageBeforeCurrent(int(0xFFFFFFFFu), InsertionGroup(d, 0)), InsertionPageId(2));
             },
             "Group1[0 1 2]" },
         { "index 0", { 2 },
@@ -202,7 +210,8 @@ TEST(DocumentInsertionTest, GroupsAndMoves)
         for (const InsertionCase& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (withHost ? ", host" : ", no host"));
             mosaiq::test::RecordingDocumentParent host;
-            boost::shared_ptr<CScrivletDocument> document = InsertionLesson(c.sizes, withHost ? &host : nullptr);
+            boost::shared_ptr<CScrivletDocument> document
+                = InsertionLesson(c.sizes, withHost ? &host : nullptr);
             c.run(*document);
             EXPECT_EQ(InsertionLayout(*document), c.layout);
         }
@@ -250,8 +259,8 @@ TEST(DocumentInsertionTest, MovePageGroupIsOneCallWithItsRecords)
                 calls.push_back(text);
             },
             ListenerPriority::PRIORITY_DEFAULT);
-        document->MovePageGroup(InsertionGroup(*document, 0), c.first, c.end, InsertionGroup(*document, 1),
-            c.destination);
+        document->MovePageGroup(
+            InsertionGroup(*document, 0), c.first, c.end, InsertionGroup(*document, 1), c.destination);
         document->GetNotifier()->MoveMultiplePages.removeEventListener(listener);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], c.records);
@@ -303,28 +312,32 @@ TEST(DocumentInsertionTest, NewPagesNextToTheCurrentPage)
             [](CScrivletDocument& d) {
                 PAGE_ID page = InsertionPageId(1);
                 tagGROUPID group = InsertionGroup(d, 0);
-                return d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, true, true, false, false);
+                return d.InsertNewGroupAndPageAfterCurrent(
+                    CAtlString(L"New"), page, group, true, true, false, false);
             },
             "Group1[0 1] New[3] G2[2]", 3 },
         { "new group and page in the middle", { 4 }, 1,
             [](CScrivletDocument& d) {
                 PAGE_ID page = InsertionPageId(1);
                 tagGROUPID group = InsertionGroup(d, 0);
-                return d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, true, true, false, false);
+                return d.InsertNewGroupAndPageAfterCurrent(
+                    CAtlString(L"New"), page, group, true, true, false, false);
             },
             "Group1[0 1] New[4 2 3]", 4 },
         { "page at the group's start, renamed", { 3 }, 1,
             [](CScrivletDocument& d) {
                 PAGE_ID page = InsertionPageId(1);
                 tagGROUPID group = InsertionGroup(d, 0);
-                return d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, true, false, true, true);
+                return d.InsertNewGroupAndPageAfterCurrent(
+                    CAtlString(L"New"), page, group, true, false, true, true);
             },
             "New[3 0 1 2]", 3 },
         { "page after the page", { 3 }, 1,
             [](CScrivletDocument& d) {
                 PAGE_ID page = InsertionPageId(1);
                 tagGROUPID group = InsertionGroup(d, 0);
-                return d.InsertNewGroupAndPageAfterCurrent(CAtlString(L"New"), page, group, true, false, false, false);
+                return d.InsertNewGroupAndPageAfterCurrent(
+                    CAtlString(L"New"), page, group, true, false, false, false);
             },
             "Group1[0 1 3 2]", 3 },
         { "new group and page at the end", { 2 }, 0,

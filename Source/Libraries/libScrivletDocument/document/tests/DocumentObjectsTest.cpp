@@ -105,11 +105,11 @@ TEST_F(DocumentObjectsTest, AGuidOnTwoPagesFindsTheEarlierPage)
 TEST_F(DocumentObjectsTest, AGuidChangeTellsFilePageAndBothGuids)
 {
     std::vector<std::string> events;
-    document->GetNotifier()->AnnotationGuidChanged += [&](CAtlString file, CAtlString page, CAtlString before,
-                                                          CAtlString after) {
-        events.push_back(ObjectsText(file) + "|" + ObjectsText(page) + "|" + ObjectsText(before) + "|"
-            + ObjectsText(after));
-    };
+    document->GetNotifier()->AnnotationGuidChanged +=
+        [&](CAtlString file, CAtlString page, CAtlString before, CAtlString after) {
+            events.push_back(ObjectsText(file) + "|" + ObjectsText(page) + "|" + ObjectsText(before) + "|"
+                + ObjectsText(after));
+        };
     document->SetNewFileName(COrvanFilePath(CAtlString(L"/tmp/Lesson one.scrivlet")));
     const std::string file = ObjectsText(document->GetFileName().GetFilePathString());
     document->GetDocUIState()->SetCurrentPage(pages[1], true, false);
@@ -124,7 +124,8 @@ TEST_F(DocumentObjectsTest, AGuidChangeTellsFilePageAndBothGuids)
     document->NotifyAnnotationGuidChange(silent, after);
     document->NotifyAnnotationGuidChange(none, after);
     document->NotifyAnnotationGuidChange(before, none);
-    EXPECT_EQ((std::vector<std::string> { file + "|" + page + "|{before}|{after}", file + "|" + page + "||{after}" }),
+    EXPECT_EQ((std::vector<std::string> {
+                  file + "|" + page + "|{before}|{after}", file + "|" + page + "||{after}" }),
         events);
 }
 
@@ -155,8 +156,10 @@ TEST_F(DocumentObjectsTest, DisconnectingLeavesNoConnectorConnected)
         CComPtr<IAnnotation4Base> second;
         second.Attach(static_cast<IAnnotation4Base*>(new TestEndPoint(ANNOTATION_2DGRAPH)));
         // Connections name their ends by GUID.
-        first->PutProperty(CStringProp(PROPERTYID(71), p ? CAtlString(L"{equation2}") : CAtlString(L"{equation0}")));
-        second->PutProperty(CStringProp(PROPERTYID(71), p ? CAtlString(L"{graph2}") : CAtlString(L"{graph0}")));
+        first->PutProperty(
+            CStringProp(PROPERTYID(71), p ? CAtlString(L"{equation2}") : CAtlString(L"{equation0}")));
+        second->PutProperty(
+            CStringProp(PROPERTYID(71), p ? CAtlString(L"{graph2}") : CAtlString(L"{graph0}")));
         Place(p, first);
         Place(p, second);
         CComPtr<IAnnotation4Base> connector = CAnnotationManipulator::Connect(first, second);

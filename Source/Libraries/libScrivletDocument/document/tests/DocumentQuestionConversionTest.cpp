@@ -53,7 +53,8 @@ ConversionParsed ConversionParse(const std::string& xml)
     out.parsed = std::string(root->Value()) == "question";
     for (TiXmlAttribute* attribute = root->FirstAttribute(); attribute; attribute = attribute->Next())
         out.attributes[attribute->Name()] = attribute->Value();
-    for (TiXmlElement* choice = root->FirstChildElement("choice"); choice; choice = choice->NextSiblingElement("choice"))
+    for (TiXmlElement* choice = root->FirstChildElement("choice"); choice;
+         choice = choice->NextSiblingElement("choice"))
         out.choices.push_back(choice->Attribute("plaintext") ? choice->Attribute("plaintext") : "<none>");
     return out;
 }
@@ -79,7 +80,8 @@ private:
 
 TEST(DocumentQuestionTextTest, EveryValueReadsBackAsItWas)
 {
-    const std::vector<std::string> values = { "it's", "a < b", "fish & chips", "say \"hi\"", "Ærø — 日本", "'><x a='" };
+    const std::vector<std::string> values
+        = { "it's", "a < b", "fish & chips", "say \"hi\"", "Ærø — 日本", "'><x a='" };
     for (const std::string& value : values) {
         SCOPED_TRACE(value);
         // The record as the lesson file holds it, escaped the way XML needs.
@@ -114,7 +116,8 @@ TEST(DocumentQuestionTextTest, LabelStyleNamesTheFormatAndRecordsMayBeMissing)
         std::vector<std::string> choices; // "<none>": no plaintext
     };
     const Case cases[] = {
-        { "<question format='choice' labelstyle='true/false'/>", "trueorfalse", "true/false", { "<none>", "<none>" } },
+        { "<question format='choice' labelstyle='true/false'/>", "trueorfalse", "true/false",
+            { "<none>", "<none>" } },
         { "<question format='choice' labelstyle='yes/no'/>", "yesorno", "yes/no", { "<none>", "<none>" } },
         { "<question format='choice' labelstyle='upper-alpha'/>", "choice", "upper-alpha", { "a", "b" } },
         // No record, or one that does not parse: every attribute empty.
@@ -126,8 +129,8 @@ TEST(DocumentQuestionTextTest, LabelStyleNamesTheFormatAndRecordsMayBeMissing)
         CAtlArray<CAtlString> choices;
         choices.Add(CAtlString(L"a"));
         choices.Add(CAtlString(L"b"));
-        const ConversionParsed built
-            = ConversionParse(CScrivletDocument::MakeRecreatedQuestionXml(c.record, CAtlString(L"Q"), choices));
+        const ConversionParsed built = ConversionParse(
+            CScrivletDocument::MakeRecreatedQuestionXml(c.record, CAtlString(L"Q"), choices));
         ASSERT_TRUE(built.parsed);
         EXPECT_EQ(c.format, built.attributes.at("format"));
         EXPECT_EQ(c.labelStyle, built.attributes.at("labelstyle"));
@@ -155,8 +158,9 @@ protected:
     void Ask(unsigned page, const std::string& xml)
     {
         ASSERT_EQ(S_OK,
-            document->GetPageListController()->GetPageController(pages[page])->CreateQuestion(
-                CAtlStringA(xml.c_str()), nullptr, false))
+            document->GetPageListController()
+                ->GetPageController(pages[page])
+                ->CreateQuestion(CAtlStringA(xml.c_str()), nullptr, false))
             << xml;
     }
     static std::string Choices(int count)
@@ -197,8 +201,9 @@ protected:
 
 TEST_F(DocumentQuestionConversionTest, FourChoicesKeepTheirPlacesTextsAndTheQuestionsParts)
 {
-    Ask(1, "<question plaintext='Which?' format='choice' labelstyle='upper-alpha' correct='2' points='3'>" + Choices(4)
-            + "</question>");
+    Ask(1,
+        "<question plaintext='Which?' format='choice' labelstyle='upper-alpha' correct='2' points='3'>"
+            + Choices(4) + "</question>");
     CAnnotationArray choices;
     const CComPtr<IAnnotation4Base> old = Question(1, &choices);
     ASSERT_TRUE(old);
@@ -239,8 +244,9 @@ TEST_F(DocumentQuestionConversionTest, FourChoicesKeepTheirPlacesTextsAndTheQues
 
 TEST_F(DocumentQuestionConversionTest, TrueOrFalseChoicesKeepTheirOwnTexts)
 {
-    Ask(1, "<question plaintext='Sky is blue' format='trueorfalse' labelstyle='true/false' correct='1'>" + Choices(2)
-            + "</question>");
+    Ask(1,
+        "<question plaintext='Sky is blue' format='trueorfalse' labelstyle='true/false' correct='1'>"
+            + Choices(2) + "</question>");
     CAnnotationArray choices;
     ASSERT_TRUE(Question(1, &choices));
     ASSERT_EQ(2u, choices.GetCount());
@@ -261,10 +267,11 @@ TEST_F(DocumentQuestionConversionTest, CraftedRecordsRebuildSafelyOrLeaveThePage
         const char* points;
     };
     const Case cases[] = {
-        { "apostrophe in points", "<question format='choice' labelstyle='upper-alpha' points=\"1'\" correct=\"2'\"/>", true,
-            "1'" },
-        { "markup in the explanation", "<question format='choice' labelstyle='upper-alpha' explanation='&lt;b&gt;&amp;&apos;'/>",
-            true, nullptr },
+        { "apostrophe in points",
+            "<question format='choice' labelstyle='upper-alpha' points=\"1'\" correct=\"2'\"/>", true, "1'" },
+        { "markup in the explanation",
+            "<question format='choice' labelstyle='upper-alpha' explanation='&lt;b&gt;&amp;&apos;'/>", true,
+            nullptr },
         { "no format", "<question labelstyle='upper-alpha' points='1'/>", false, nullptr },
         { "no label style", "<question format='choice' points='1'/>", false, nullptr },
     };
@@ -274,7 +281,9 @@ TEST_F(DocumentQuestionConversionTest, CraftedRecordsRebuildSafelyOrLeaveThePage
         document->GetPageListController()->AddPageWithGroup(
             document->GetGroupListModel()->GetGroupFromIndex(0), 1, false);
         document->GetPageListModel()->GetPageIDs(pages);
-        Ask(1, "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(3) + "</question>");
+        Ask(1,
+            "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(3)
+                + "</question>");
         CComPtr<IAnnotation4Base> old = Question(1);
         ASSERT_TRUE(old);
         ASSERT_EQ(S_OK, old->PutProperty(CStringAProp(PROPERTYID(76), CAtlStringA(c.record))));
@@ -311,7 +320,9 @@ TEST_F(DocumentQuestionConversionTest, AnAnswerBoxQuestionIsRebuiltWithOneBox)
 
 TEST_F(DocumentQuestionConversionTest, ElevenChoicesLeaveThePageAsItWas)
 {
-    Ask(1, "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(10) + "</question>");
+    Ask(1,
+        "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(10)
+            + "</question>");
     CComPtr<IAnnotation4Base> extra = CreateAnnotationObject(ANNOTATION_QUESTIONCHOICE, nullptr);
     ASSERT_TRUE(extra);
     extra->PutProperty(CStringAProp(PROPERTYID(76), CAtlStringA("<choicetext label='11'/>")));
@@ -335,7 +346,9 @@ public:
 
 TEST_F(DocumentQuestionConversionTest, AQuestionThatCannotBeMadeBringsTheOldOneBack)
 {
-    Ask(1, "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(3) + "</question>");
+    Ask(1,
+        "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(3)
+            + "</question>");
     // Something else on the page, below and above the question's parts.
     for (unsigned at : { 0u, 0xFFFFFFFFu }) {
         CComPtr<IAnnotation4Base> other = CreateAnnotationObject(ANNOTATION_TEXT, nullptr);
@@ -377,7 +390,9 @@ TEST_F(DocumentQuestionConversionTest, ConversionNeedsAnInstalledResponseSystem)
 {
     // Written for the base edition, opened where KQ2 is installed.
     std::unique_ptr<ConversionEdition> edition = std::make_unique<ConversionEdition>(1);
-    Ask(1, "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(4) + "</question>");
+    Ask(1,
+        "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='1'>" + Choices(4)
+            + "</question>");
     edition.reset();
     edition = std::make_unique<ConversionEdition>(4);
     const CComPtr<IAnnotation4Base> old = Question(1);

@@ -3,6 +3,7 @@
 // with a page, on a lesson of four real pages.
 
 #include "AnnotationFactory.h"
+#include "Assessment/IAssessmentManager.h"
 #include "CAnnotationArray.h"
 #include "CQuestionUtilities.h"
 #include "CScrivletRdf.h"
@@ -18,7 +19,6 @@
 #include "MakeTestLesson.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "Voxtal/RDFGraph.h"
-#include "Assessment/IAssessmentManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,13 +90,13 @@ protected:
     }
     // A choice question with two choices of the GUIDs and values given; its
     // metadata written to the lesson's master graph.
-    std::vector<CComPtr<IAnnotation4Base>> ChoicePage(unsigned page, const wchar_t* first, const wchar_t* second,
-        const wchar_t* loadedFirst = nullptr, const wchar_t* loadedSecond = nullptr)
+    std::vector<CComPtr<IAnnotation4Base>> ChoicePage(unsigned page, const wchar_t* first,
+        const wchar_t* second, const wchar_t* loadedFirst = nullptr, const wchar_t* loadedSecond = nullptr)
     {
         Page(page)->GetVoxtalPageAttr()->m_kind = 2;
         Put(page,
-            CQuestionUtilities::CreateQuestionAnnotation(
-                L"1", 60, L"Question", 600, "choice", "upper-alpha", "1", "2", "", "", L"", nullptr, nullptr));
+            CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Question", 600, "choice", "upper-alpha",
+                "1", "2", "", "", L"", nullptr, nullptr));
         std::vector<CComPtr<IAnnotation4Base>> choices;
         int label = 1;
         for (const wchar_t* guid : { first, second }) {

@@ -39,15 +39,16 @@ protected:
     }
     void Submit(const wchar_t* assessment, const char* text)
     {
-        document->GetXml()->GetSubmissionsMap()->SetAt(CAtlString(L"submissions.") + assessment,
-            Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(text)));
+        document->GetXml()->GetSubmissionsMap()->SetAt(
+            CAtlString(L"submissions.") + assessment, Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(text)));
     }
     // The students and the question formats kept for an assessment.
     std::pair<ResultsLines, ResultsLines> Kept(const char16_t* assessment)
     {
         CAtlArray<boost::shared_ptr<tagSTUDENT>> students;
         CAtlArray<boost::shared_ptr<CQuestionAttributes>> questions;
-        EXPECT_EQ(S_OK, document->GetPrepopulatedResults(Voxtal::StringBuffer(assessment), students, questions));
+        EXPECT_EQ(
+            S_OK, document->GetPrepopulatedResults(Voxtal::StringBuffer(assessment), students, questions));
         std::pair<ResultsLines, ResultsLines> kept;
         for (size_t i = 0; i < students.GetCount(); ++i)
             kept.first.push_back(ResultsText(students[i]->csStudentID));

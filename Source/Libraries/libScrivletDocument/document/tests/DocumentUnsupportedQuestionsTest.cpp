@@ -62,8 +62,8 @@ std::string UnsupportedChoices(int count)
 std::string UnsupportedQuestion(const std::string& format)
 {
     if (format == "choice" || format == "selection")
-        return "<question plaintext='Q' format='" + format + "' labelstyle='upper-alpha' correct='1' points='1'>"
-            + UnsupportedChoices(4) + "</question>";
+        return "<question plaintext='Q' format='" + format
+            + "' labelstyle='upper-alpha' correct='1' points='1'>" + UnsupportedChoices(4) + "</question>";
     if (format == "trueorfalse")
         return "<question plaintext='Q' format='trueorfalse' labelstyle='true/false' correct='1'>"
             + UnsupportedChoices(2) + "</question>";
@@ -89,8 +89,9 @@ protected:
     void Ask(unsigned page, const std::string& xml)
     {
         ASSERT_EQ(S_OK,
-            document->GetPageListController()->GetPageController(pages[page])->CreateQuestion(
-                CAtlStringA(xml.c_str()), nullptr, false))
+            document->GetPageListController()
+                ->GetPageController(pages[page])
+                ->CreateQuestion(CAtlStringA(xml.c_str()), nullptr, false))
             << xml;
         ASSERT_TRUE(Page(page)->GetQuestionAnnotation());
     }
@@ -131,7 +132,9 @@ TEST_F(DocumentUnsupportedQuestionsTest, EachEditionReportsTheEditionsItLacks)
         { "choice", 4, true, "", "false" },
         { "trueorfalse", 4, true, "", "false" },
         // KQ5 comes before KQ4.
-        { "selection", 4, true, "Orvan Response\nOrvan Response KQ1\nOrvan Response KQ3\nOrvan Response KQ5\nOrvan Response KQ4\n",
+        { "selection", 4, true,
+            "Orvan Response\nOrvan Response KQ1\nOrvan Response KQ3\nOrvan Response KQ5\nOrvan Response "
+            "KQ4\n",
             "false" },
         { "short-answer", 1, true, "Orvan Response KQ1\nOrvan Response KQ3\nOrvan Response KQ4\n", "false" },
         { "short-answer", 2, false, "", "true" },
@@ -154,7 +157,8 @@ TEST_F(DocumentUnsupportedQuestionsTest, EachEditionReportsTheEditionsItLacks)
         UnsupportedEdition edition(c.mode);
         EXPECT_EQ(c.unsupported, lesson->HasUnsupportedQuestions());
         EXPECT_EQ(c.editions, UnsupportedText(lesson->ScanUnsupportedQuestions()));
-        CComPtr<IAnnotation4Base> question = lesson->GetPageListModel()->GetPageModel(ids[0])->GetQuestionAnnotation();
+        CComPtr<IAnnotation4Base> question
+            = lesson->GetPageListModel()->GetPageModel(ids[0])->GetQuestionAnnotation();
         CBoolProp mark(PROPERTYID(150), !std::string(c.mark).compare("false"));
         ASSERT_TRUE(question);
         ASSERT_EQ(S_OK, question->GetProperty(&mark));
@@ -216,8 +220,8 @@ TEST_F(DocumentUnsupportedQuestionsTest, GradebookQuestionsAreMarkedWhateverPage
     std::vector<std::string> marks;
     for (int i = 0; i < 3; ++i) {
         xercesc::DOMElement* element = static_cast<xercesc::DOMElement*>(marked[i]);
-        marks.push_back(QString::fromUtf16(Voxtal::XmlSchema::GetAttribute(
-                            element, u"voxtal:supported", Voxtal::Namespaces::Defaults, u"missing"))
+        marks.push_back(QString::fromUtf16(Voxtal::XmlSchema::GetAttribute(element, u"voxtal:supported",
+                                               Voxtal::Namespaces::Defaults, u"missing"))
                             .toStdString());
     }
     // A question whose page is gone has no format: not supported.

@@ -46,8 +46,7 @@ struct LifetimeKept {
     bool keepsWorkingSet;
 };
 
-template <typename T>
-boost::shared_ptr<void> LifetimeAny(const boost::shared_ptr<T>& component)
+template <typename T> boost::shared_ptr<void> LifetimeAny(const boost::shared_ptr<T>& component)
 {
     return component;
 }
@@ -72,35 +71,47 @@ boost::shared_ptr<void> LifetimeConverter(CScrivletDocument& document)
 std::vector<LifetimeKept> LifetimeComponents()
 {
     return {
-        { "working set", [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetTempFileManager()); }, true },
+        { "working set",
+            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetTempFileManager()); }, true },
         { "converter", [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeConverter(d); }, true },
-        { "page list model", [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetPageListModel()); }, false },
+        { "page list model",
+            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetPageListModel()); }, false },
         { "page list controller",
-            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetPageListController()); }, false },
+            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetPageListController()); },
+            false },
         { "page controller",
             [](CScrivletDocument& d, const PAGE_ID& p) {
                 return LifetimeAny(d.GetPageListController()->GetPageController(p));
             },
             false },
         { "page model",
-            [](CScrivletDocument& d, const PAGE_ID& p) { return LifetimeAny(d.GetPageListModel()->GetPageModel(p)); },
+            [](CScrivletDocument& d, const PAGE_ID& p) {
+                return LifetimeAny(d.GetPageListModel()->GetPageModel(p));
+            },
             false },
         { "page selection",
             [](CScrivletDocument& d, const PAGE_ID& p) {
-                return LifetimeAny(d.GetPageListController()->GetPageController(p)->GetAllUsersPageSelection());
+                return LifetimeAny(
+                    d.GetPageListController()->GetPageController(p)->GetAllUsersPageSelection());
             },
             false },
-        { "group list model", [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetGroupListModel()); }, false },
+        { "group list model",
+            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetGroupListModel()); }, false },
         { "group list controller",
-            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetGroupListController()); }, false },
+            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetGroupListController()); },
+            false },
         { "theme controller",
             [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetThemeController()); }, false },
-        { "view state", [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetDocUIState()); }, false },
-        { "response metadata", [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetRdf()); }, false },
+        { "view state", [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetDocUIState()); },
+            false },
+        { "response metadata", [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetRdf()); },
+            false },
         { "attachments controller",
-            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetAttachmentsController()); }, false },
+            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetAttachmentsController()); },
+            false },
         { "attachments model",
-            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetAttachmentsModel()); }, false },
+            [](CScrivletDocument& d, const PAGE_ID&) { return LifetimeAny(d.GetAttachmentsModel()); },
+            false },
     };
 }
 
@@ -119,7 +130,8 @@ boost::shared_ptr<CScrivletDocument> LifetimeLesson(PAGE_ID& page)
         EXPECT_TRUE(object) << type;
         if (object) {
             EXPECT_EQ(S_OK,
-                controller->AddToForeground(controller->AddToMasterList(object, true), 0xFFFFFFFFu, nullptr, POINTER_ID()));
+                controller->AddToForeground(
+                    controller->AddToMasterList(object, true), 0xFFFFFFFFu, nullptr, POINTER_ID()));
         }
     }
     return document;
@@ -186,8 +198,8 @@ TEST(LessonComponentLifetimeTest, ALessonKeptInAStaticGoesCleanlyAtExit)
                        "<stop style=\"stop-color:rgb(0,0,255);stop-opacity:0.5\"/></linearGradient>");
             if (!fill.RootElement() || GXBrushHelper::ParseLinearGradient(fill.RootElement()) != S_OK)
                 std::exit(4);
-            std::exit(kept->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount() == 2 ? 0 : 3);
+            std::exit(
+                kept->GetPageListModel()->GetPageModel(page)->GetForegroundAnnotationCount() == 2 ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
 }
-

@@ -49,9 +49,11 @@ bool CodePageContainer(const QString& path, const QString& codePage, const QStri
                 "        return self.filename.encode(cp), self.flag_bits & ~0x800\n"
                 "z = zipfile.ZipFile(path, 'w')\n"
                 "files = ''.join('<file href=\"%s\"/>' % n for n in listed)\n"
-                "z.writestr('imsmanifest.xml', ('<manifest xmlns=\"http://www.imsglobal.org/xsd/imscp_v1p1\">'\n"
+                "z.writestr('imsmanifest.xml', ('<manifest "
+                "xmlns=\"http://www.imsglobal.org/xsd/imscp_v1p1\">'\n"
                 "    '<resources><resource identifier=\"pages\"><file href=\"page1.svg\"/></resource>'\n"
-                "    '<resource identifier=\"attachments\">' + files + '</resource></resources></manifest>').encode('utf-8'))\n"
+                "    '<resource identifier=\"attachments\">' + files + "
+                "'</resource></resources></manifest>').encode('utf-8'))\n"
                 "z.writestr('page1.svg', '<svg width=\"800\" height=\"600\"/>')\n"
                 "for n in names:\n"
                 "    z.writestr(Raw(n), 'x')\n"),
@@ -82,8 +84,9 @@ QByteArray CodePageBytes(const char* codec, const QString& text)
 {
     QProcess python;
     python.start(QStringLiteral("python3"),
-        { QStringLiteral("-c"), QStringLiteral("import sys; sys.stdout.buffer.write(sys.argv[1].encode(sys.argv[2]))"),
-            text, QString::fromLatin1(codec) });
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys; sys.stdout.buffer.write(sys.argv[1].encode(sys.argv[2]))"), text,
+            QString::fromLatin1(codec) });
     python.waitForFinished(60000);
     return python.readAllStandardOutput();
 }
@@ -120,8 +123,8 @@ TEST(LessonEntryCodePageTest, StoredNamesDecodeUnderTheCodePageTheManifestSugges
         const CScrivletZipArchiveOEMCPHelper helper(CodePagePath(c.container));
         EXPECT_EQ(c.expected, helper.GetExpectedNameCount());
         int codePage = 0;
-        CScrivletZipArchiveOEMCPHelper::LookupProc(const_cast<CScrivletZipArchiveOEMCPHelper*>(&helper),
-            cp866.constData(), cp866.size(), &codePage);
+        CScrivletZipArchiveOEMCPHelper::LookupProc(
+            const_cast<CScrivletZipArchiveOEMCPHelper*>(&helper), cp866.constData(), cp866.size(), &codePage);
         EXPECT_EQ(c.codePage, codePage);
         // The installed lookup is this helper's.
         EXPECT_EQ(c.codePage, CodePageAsked(cp866));
@@ -163,7 +166,9 @@ TEST(LessonEntryCodePageTest, DefaultsAreTriedBeforeTheRestOfTheTable)
     const QByteArray stored("\xa5\xa6\xa7.txt");
     QProcess python;
     python.start(QStringLiteral("python3"),
-        { QStringLiteral("-c"), QStringLiteral("import sys; b = bytes.fromhex(sys.argv[1]); print(b.decode('cp852') + '|' + b.decode('cp866'))"),
+        { QStringLiteral("-c"),
+            QStringLiteral("import sys; b = bytes.fromhex(sys.argv[1]); print(b.decode('cp852') + '|' + "
+                           "b.decode('cp866'))"),
             QString::fromLatin1(stored.toHex()) });
     python.waitForFinished(60000);
     const QStringList decoded = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split('|');

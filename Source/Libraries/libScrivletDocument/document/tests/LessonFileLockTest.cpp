@@ -48,7 +48,8 @@ bool LessonFileLockFreeForPython(const QString& path)
 {
     const int code = QProcess::execute(QStringLiteral("python3"),
         { QStringLiteral("-c"),
-            QStringLiteral("import fcntl,sys\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX|fcntl.LOCK_NB)"),
+            QStringLiteral(
+                "import fcntl,sys\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX|fcntl.LOCK_NB)"),
             path });
     return code == 0;
 }
@@ -93,8 +94,9 @@ TEST(LessonFileLockTest, PythonHolderKeepsLockOut)
     QProcess peer;
     peer.start(QStringLiteral("python3"),
         { QStringLiteral("-c"),
-            QStringLiteral("import fcntl,sys\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX|fcntl.LOCK_NB)\n"
-                           "print('held',flush=True)\nsys.stdin.read()"),
+            QStringLiteral(
+                "import fcntl,sys\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX|fcntl.LOCK_NB)\n"
+                "print('held',flush=True)\nsys.stdin.read()"),
             path });
     ASSERT_TRUE(peer.waitForReadyRead(10000));
     ASSERT_EQ(peer.readAll().trimmed(), QByteArray("held"));
@@ -114,7 +116,8 @@ TEST(LessonFileLockTest, NeverCreatesFiles)
     EXPECT_FALSE(lock->Open(LessonFileLockPath(missing), 32));
     EXPECT_EQ(IsFileWriteable(CAtlString(missing.toUtf8().constData())), S_OK);
     EXPECT_FALSE(QFileInfo::exists(missing));
-    EXPECT_EQ(IsFileWriteable(CAtlString(folder.filePath(QStringLiteral("gone/x.scrivlet")).toUtf8().constData())),
+    EXPECT_EQ(
+        IsFileWriteable(CAtlString(folder.filePath(QStringLiteral("gone/x.scrivlet")).toUtf8().constData())),
         E_FAIL);
     // Not a regular file.
     EXPECT_FALSE(lock->Open(LessonFileLockPath(folder.path()), 32));
@@ -142,7 +145,8 @@ TEST(LessonFileLockTest, DocumentLockSlots)
     const boost::shared_ptr<CScrivletDocument> first = mosaiq::test::MakeTestLesson();
     const boost::shared_ptr<CScrivletDocument> second = mosaiq::test::MakeTestLesson();
 
-    EXPECT_EQ(first->TestFileLock(LessonFileLockPath(folder.filePath(QStringLiteral("none.scrivlet")))), S_OK);
+    EXPECT_EQ(
+        first->TestFileLock(LessonFileLockPath(folder.filePath(QStringLiteral("none.scrivlet")))), S_OK);
     ASSERT_TRUE(first->CreateWriteLockOnFile(LessonFileLockPath(path)));
     EXPECT_TRUE(first->FileInUse());
     // Its own lock is no holder to the document itself, and testing keeps it.

@@ -94,11 +94,17 @@ TEST(LessonGroupMembersTest, CompressiblePicturesAreFoundInTablesAndNestedGroups
         { "picture on the page", picture, true },
         { "picture in a table cell", [&] { return LessonGroupMembersTable(picture()); }, true },
         { "picture in a group in a group",
-            [&] { return LessonGroupMembersGroup({ box(), LessonGroupMembersGroup({ box(), picture() }) }); }, true },
+            [&] {
+                return LessonGroupMembersGroup({ box(), LessonGroupMembersGroup({ box(), picture() }) });
+            },
+            true },
         { "empty table", [&] { return LessonGroupMembersTable(CComPtr<IAnnotation4Base>()); }, false },
         { "table of a plain object", [&] { return LessonGroupMembersTable(box()); }, false },
         { "groups without a picture",
-            [&] { return LessonGroupMembersGroup({ box(), LessonGroupMembersGroup({ box() }) }); }, false },
+            [&] {
+                return LessonGroupMembersGroup({ box(), LessonGroupMembersGroup({ box() }) });
+            },
+            false },
         { "nothing on the page", nullptr, false },
     };
     for (const auto& c : cases) {

@@ -37,7 +37,8 @@ TEST(LessonLegacyFileTest, WritesZwkRootPagesAndAttachments)
         EXPECT_STREQ(root->Attribute("xmlns:svg"), "http://www.w3.org/2000/svg");
         EXPECT_STREQ(root->Attribute("xmlns:xlink"), "http://www.w3.org/1999/xlink");
         ASSERT_TRUE(root->FirstChildElement("FileSource"));
-        EXPECT_STREQ(root->FirstChildElement("FileSource")->GetText(), "Orvan Scrivlet Linux Version 1.0.92.0");
+        EXPECT_STREQ(
+            root->FirstChildElement("FileSource")->GetText(), "Orvan Scrivlet Linux Version 1.0.92.0");
         const TiXmlElement* board = root->FirstChildElement("Whiteboard");
         ASSERT_TRUE(board);
         EXPECT_TRUE(board->FirstChildElement()) << "the lesson's page is missing";
@@ -52,11 +53,14 @@ TEST(LessonLegacyFileTest, FailedWriteKeepsTarget)
     QTemporaryDir folder;
     // A folder in the target's place, and a target in a missing folder.
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("taken.zwk")));
-    EXPECT_TRUE(FAILED(document->Save90File(LessonLegacyFilePath(folder.filePath(QStringLiteral("taken.zwk"))), nullptr)));
+    EXPECT_TRUE(FAILED(
+        document->Save90File(LessonLegacyFilePath(folder.filePath(QStringLiteral("taken.zwk"))), nullptr)));
     EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("taken.zwk"))).isDir());
-    EXPECT_TRUE(FAILED(document->Save8xFile(LessonLegacyFilePath(folder.filePath(QStringLiteral("no/a.zwk"))), nullptr)));
+    EXPECT_TRUE(FAILED(
+        document->Save8xFile(LessonLegacyFilePath(folder.filePath(QStringLiteral("no/a.zwk"))), nullptr)));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("no"))));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
 TEST(LessonLegacyFileTest, CopyStreamPassesStatFailure)

@@ -94,19 +94,24 @@ QByteArray PublishFaultRead(const QString& path)
 // The names in folder, hidden ones too, as one text.
 std::string PublishFaultEntries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString();
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+        .join(' ')
+        .toStdString();
 }
 
 bool PublishFaultIsContainer(const QString& path)
 {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), { QStringLiteral("-tq"), path });
-    return unzip.waitForFinished(60000) && unzip.exitStatus() == QProcess::NormalExit && unzip.exitCode() == 0;
+    return unzip.waitForFinished(60000) && unzip.exitStatus() == QProcess::NormalExit
+        && unzip.exitCode() == 0;
 }
 
 int PublishFaultOpenDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+    return int(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
 }
 
 struct PublishFaultLesson {
@@ -127,8 +132,9 @@ struct PublishFaultLesson {
     }
     HRESULT Save(bool exported)
     {
-        return exported ? document->SaveToScrivletFileExportFormat(PublishFaultPath(target), nullptr)
-                        : document->SaveToScrivletFile(PublishFaultPath(target), nullptr, false, false, false);
+        return exported
+            ? document->SaveToScrivletFileExportFormat(PublishFaultPath(target), nullptr)
+            : document->SaveToScrivletFile(PublishFaultPath(target), nullptr, false, false, false);
     }
 };
 
@@ -139,7 +145,8 @@ struct PublishFaultLesson {
 extern "C" size_t fwrite(const void* data, size_t size, size_t count, FILE* stream)
 {
     using Fwrite = size_t (*)(const void*, size_t, size_t, FILE*);
-    static const Fwrite real = reinterpret_cast<Fwrite>(reinterpret_cast<uintptr_t>(::dlsym(RTLD_NEXT, "fwrite")));
+    static const Fwrite real
+        = reinterpret_cast<Fwrite>(reinterpret_cast<uintptr_t>(::dlsym(RTLD_NEXT, "fwrite")));
     if (size != 0 && count != 0 && publishFaultRefuses(stream)) {
         errno = ENOSPC;
         return 0;
@@ -232,4 +239,3 @@ TEST(LessonPublishFaultTest, AllocationFailureAnywhereInASave)
         EXPECT_EQ(descriptors, PublishFaultOpenDescriptors());
     }
 }
-

@@ -96,7 +96,8 @@ bool LessonSavePeerCanLock(const QString& path)
         ::_exit(fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 0 : 1);
     }
     int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+        && WEXITSTATUS(status) == 0;
 }
 
 // The same asked by python's lockf.
@@ -122,9 +123,10 @@ int LessonSavePageEntries(const QStringList& entries)
 void LessonSaveAddPages(CScrivletDocument& document, int count)
 {
     for (int i = 0; i < count; ++i)
-        ASSERT_FALSE(document.GetPageListController()
-                         ->AddPageWithGroup(document.GetGroupListModel()->GetGroupFromIndex(0), 0xFFFFFFFFu, false)
-                         .IsEmpty());
+        ASSERT_FALSE(
+            document.GetPageListController()
+                ->AddPageWithGroup(document.GetGroupListModel()->GetGroupFromIndex(0), 0xFFFFFFFFu, false)
+                .IsEmpty());
 }
 
 // The stored name bytes of every entry, read by python's zipfile (a name
@@ -273,15 +275,19 @@ TEST(LessonSaveTest, EveryEntryIsPackedReadableByAll)
                            "    print('%s %o' % (i.filename, (i.external_attr >> 16) & 0o7777))"),
             target });
     ASSERT_TRUE(python.waitForFinished(60000));
-    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines
+        = QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QStringList names;
     for (const QString& line : lines) {
         const QString name = line.section(' ', 0, -2);
         names << name;
-        EXPECT_EQ(name.endsWith('/') ? "755" : "644", line.section(' ', -1).toStdString()) << line.toStdString();
+        EXPECT_EQ(name.endsWith('/') ? "755" : "644", line.section(' ', -1).toStdString())
+            << line.toStdString();
     }
-    for (const char* wanted : { "preview.png", "assessment.xml", "attachments/private.txt", "attachments/tool.sh" })
-        EXPECT_TRUE(names.contains(QString::fromLatin1(wanted))) << wanted << " not in " << lines.join(' ').toStdString();
+    for (const char* wanted :
+        { "preview.png", "assessment.xml", "attachments/private.txt", "attachments/tool.sh" })
+        EXPECT_TRUE(names.contains(QString::fromLatin1(wanted)))
+            << wanted << " not in " << lines.join(' ').toStdString();
 }
 
 // A page that could not be read when the lesson was opened is shown empty;
@@ -316,7 +322,8 @@ TEST(LessonSaveTest, UnreadPageKeepsItsFileUntilChanged)
         const QString target = folder.filePath(QStringLiteral("lesson.scrivlet"));
         const QString elsewhere = folder.filePath(QStringLiteral("copy.scrivlet"));
         ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
-        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
+        ASSERT_EQ(
+            document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
         for (const QString& container : { target, elsewhere }) {
             const QByteArray saved = LessonSaveEntry(container, name);
             if (c.fileThere)
@@ -326,9 +333,11 @@ TEST(LessonSaveTest, UnreadPageKeepsItsFileUntilChanged)
         }
 
         // Changed by the user: the page shown is the page saved.
-        ASSERT_EQ(document->GetPageListController()->GetPageController(page)->SetBackgroundColor(0x0000FF00u), S_OK);
+        ASSERT_EQ(document->GetPageListController()->GetPageController(page)->SetBackgroundColor(0x0000FF00u),
+            S_OK);
         ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
-        ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
+        ASSERT_EQ(
+            document->SaveToScrivletFile(LessonSavePath(elsewhere), nullptr, false, false, false), S_OK);
         for (const QString& container : { target, elsewhere }) {
             const QByteArray saved = LessonSaveEntry(container, name);
             EXPECT_NE(saved, unread);
@@ -437,8 +446,8 @@ TEST(LessonSaveTest, PageFilesAreRewrittenOnlyWhenTheyDiffer)
         bool rewritten;
     } cases[] = {
         { "as written", [](QByteArray&) {}, false },
-        { "one byte changed", [](QByteArray& bytes) { bytes[bytes.size() / 2] = bytes[bytes.size() / 2] ^ 1; },
-            true },
+        { "one byte changed",
+            [](QByteArray& bytes) { bytes[bytes.size() / 2] = bytes[bytes.size() / 2] ^ 1; }, true },
         { "cut short", [](QByteArray& bytes) { bytes.chop(1); }, true },
         { "grown", [](QByteArray& bytes) { bytes.append(' '); }, true },
         { "emptied", [](QByteArray& bytes) { bytes.clear(); }, true },
@@ -461,10 +470,10 @@ TEST(LessonSaveTest, PageFilesAreRewrittenOnlyWhenTheyDiffer)
             ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
             out.write(altered);
         }
-        struct stat before {};
+        struct stat before { };
         ASSERT_EQ(::stat(pageFile.toUtf8().constData(), &before), 0);
         ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false), S_OK);
-        struct stat after {};
+        struct stat after { };
         ASSERT_EQ(::stat(pageFile.toUtf8().constData(), &after), 0);
         EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten);
         EXPECT_EQ(LessonSaveRead(pageFile), page);
@@ -575,7 +584,8 @@ TEST(LessonSaveTest, UnwritableFolderIsRefused)
     EXPECT_EQ(saved, E_ACCESSDENIED);
     EXPECT_EQ(exported, E_ACCESSDENIED);
     EXPECT_EQ(LessonSaveRead(target), QByteArray("old lesson"));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 1);
 }
 
 TEST(LessonSaveTest, LockFollowsTheFileJustSaved)
@@ -607,8 +617,9 @@ TEST(LessonSaveTest, LockFollowsTheFileJustSaved)
     ASSERT_EQ(document->SaveToScrivletFile(LessonSavePath(other), nullptr, false, false, false), S_OK);
     EXPECT_FALSE(LessonSavePeerCanLock(other));
     EXPECT_TRUE(LessonSavePeerCanLock(target));
-    const boost::shared_ptr<CScrivletDocument> opener = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(),
-        COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+    const boost::shared_ptr<CScrivletDocument> opener
+        = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(),
+            CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
     ASSERT_EQ(opener->OpenFile(LessonSavePath(other), nullptr, false), S_OK);
     EXPECT_TRUE(opener->IsAccessReadOnly());
     document->SetNewFileName(LessonSavePath(other));
@@ -627,7 +638,8 @@ TEST(LessonSaveTest, LockFollowsTheFileJustSaved)
     // Another lesson of this process may not save over the locked file.
     const boost::shared_ptr<CScrivletDocument> second = mosaiq::test::MakeNewTestLesson();
     const QByteArray before = LessonSaveRead(other);
-    EXPECT_EQ(second->SaveToScrivletFile(LessonSavePath(other), nullptr, false, false, false), E_ACCESSDENIED);
+    EXPECT_EQ(
+        second->SaveToScrivletFile(LessonSavePath(other), nullptr, false, false, false), E_ACCESSDENIED);
     EXPECT_EQ(LessonSaveRead(other), before);
 }
 
@@ -650,7 +662,8 @@ TEST(LessonSaveTest, KilledSavesLeaveAWholeLesson)
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(versions[1]->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, true), S_OK);
     const long long perSave
-        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started).count();
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+              .count();
 
     std::mt19937 random(18122026);
     std::uniform_int_distribution<long long> moment(0, 4 * perSave);
@@ -686,15 +699,18 @@ TEST(LessonSaveTest, KilledSavesLeaveAWholeLesson)
         const int pages = LessonSavePageEntries(
             QString::fromUtf8(names.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts));
         ASSERT_TRUE(pages == 1 || pages == 3) << pages;
-        const QStringList left = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList left
+            = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : left)
-            ASSERT_TRUE(name == QLatin1String("lesson.scrivlet") || name.startsWith('.')) << name.toStdString();
+            ASSERT_TRUE(name == QLatin1String("lesson.scrivlet") || name.startsWith('.'))
+                << name.toStdString();
         EXPECT_EQ(CAtomicFile::RemoveStaleTemporaryFiles(target.toStdString(), std::chrono::seconds(0)),
-            left.size() - 1) << left.join(QLatin1Char(' ')).toStdString();
+            left.size() - 1)
+            << left.join(QLatin1Char(' ')).toStdString();
         // Every survivor opens as the version it holds.
-        const boost::shared_ptr<CScrivletDocument> reopened = CreateScrivletDocument(
-            mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr,
-            COrvanFilePath(), COrvanFilePath(), 100);
+        const boost::shared_ptr<CScrivletDocument> reopened
+            = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(),
+                CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
         ASSERT_EQ(S_OK, reopened->OpenFile(LessonSavePath(target), nullptr, false));
         EXPECT_EQ(unsigned(pages), reopened->GetPageListModel()->GetNumberOfPages());
     }
@@ -746,7 +762,8 @@ TEST(LessonSaveMemoryTest, LargeAttachmentSavesInBoundedMemory)
         ::close(report[0]);
         mosaiq::test::resetPeakResident();
         const long before = mosaiq::test::peakResidentKiB();
-        const HRESULT saved = document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false);
+        const HRESULT saved
+            = document->SaveToScrivletFile(LessonSavePath(target), nullptr, false, false, false);
         const long figures[2] = { long(saved), mosaiq::test::peakResidentKiB() - before };
         const bool sent = ::write(report[1], figures, sizeof figures) == ssize_t(sizeof figures);
         ::_exit(sent && before >= 0 ? 0 : 1);
@@ -763,7 +780,8 @@ TEST(LessonSaveMemoryTest, LargeAttachmentSavesInBoundedMemory)
 
     // The attachment is in the container whole.
     QProcess listing;
-    listing.start(QStringLiteral("unzip"), { QStringLiteral("-Zl"), target, QStringLiteral("attachments/film.bin") });
+    listing.start(
+        QStringLiteral("unzip"), { QStringLiteral("-Zl"), target, QStringLiteral("attachments/film.bin") });
     ASSERT_TRUE(listing.waitForFinished(60000));
     EXPECT_TRUE(listing.readAllStandardOutput().contains(QByteArray::number(kAttachmentBytes)));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -56,7 +56,8 @@ QString ShellSourceRoot()
 std::vector<ShellBody> ReadShells(const QString& library)
 {
     std::vector<ShellBody> shells;
-    static const QRegularExpression declarator(QStringLiteral("^(.*?)\\b((?:[A-Za-z_]\\w*::)*~?[A-Za-z_]\\w*)\\("));
+    static const QRegularExpression declarator(
+        QStringLiteral("^(.*?)\\b((?:[A-Za-z_]\\w*::)*~?[A-Za-z_]\\w*)\\("));
     static const QRegularExpression answer(QStringLiteral("\\breturn\\b\\s*(.*?)\\s*;"));
     QDirIterator files(library, { QStringLiteral("*.cpp") }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -75,7 +76,8 @@ std::vector<ShellBody> ReadShells(const QString& library)
             while (open > 0 && lines[open] != QStringLiteral("{"))
                 --open;
             int start = open;
-            while (start > 0 && !lines[start - 1].trimmed().isEmpty() && lines[start - 1] != QStringLiteral("}")
+            while (start > 0 && !lines[start - 1].trimmed().isEmpty()
+                && lines[start - 1] != QStringLiteral("}")
                 && !lines[start - 1].startsWith(QStringLiteral("//")))
                 --start;
             QString header;
@@ -114,7 +116,8 @@ QString ShellClaim(const ShellBody& shell)
         return QStringLiteral("it answers nothing");
     const bool number = kShellNumberResults.count(shell.name) != 0;
     for (const QString& given : shell.answers) {
-        if (type == QStringLiteral("HRESULT") || ((type == QStringLiteral("int") || type == QStringLiteral("long")) && !number)) {
+        if (type == QStringLiteral("HRESULT")
+            || ((type == QStringLiteral("int") || type == QStringLiteral("long")) && !number)) {
             if (given != QStringLiteral("E_NOTIMPL"))
                 return QStringLiteral("a status shell answers ") + given + QStringLiteral(", not E_NOTIMPL");
         } else if (type == QStringLiteral("bool")) {
@@ -145,8 +148,8 @@ TEST(ShellAnswersTest, NoShellAnswersSuccess)
     std::set<QString> numberShells;
     for (const ShellBody& shell : shells) {
         const QString claim = ShellClaim(shell);
-        EXPECT_TRUE(claim.isEmpty()) << shell.where.toStdString() << " " << shell.resultType.toStdString() << " "
-                                     << shell.name.toStdString() << ": " << claim.toStdString();
+        EXPECT_TRUE(claim.isEmpty()) << shell.where.toStdString() << " " << shell.resultType.toStdString()
+                                     << " " << shell.name.toStdString() << ": " << claim.toStdString();
         if (kShellNumberResults.count(shell.name))
             numberShells.insert(shell.name);
     }

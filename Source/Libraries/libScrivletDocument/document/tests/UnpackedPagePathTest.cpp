@@ -1,8 +1,8 @@
 // Page names from an unpacked lesson are data: only names of files inside
 // the folder pass, whatever the text or the links on disk make of them.
 
-#include "MakeTestLesson.h"
 #include "UnpackedPagePath.h"
+#include "MakeTestLesson.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,8 @@ TEST(UnpackedPagePathTest, OnlyPlainNamesInsideTheFolderPass)
     const QString away = UnpackedPathText(outside);
     ASSERT_TRUE(QDir().mkpath(root + "/pages"));
     QFile(away + "/x.svg").open(QIODevice::WriteOnly);
-    ASSERT_EQ(0, ::symlink((away + "/x.svg").toUtf8().constData(), (root + "/linked.svg").toUtf8().constData()));
+    ASSERT_EQ(
+        0, ::symlink((away + "/x.svg").toUtf8().constData(), (root + "/linked.svg").toUtf8().constData()));
     ASSERT_EQ(0, ::symlink(away.toUtf8().constData(), (root + "/elsewhere").toUtf8().constData()));
 
     const struct {
@@ -52,7 +53,8 @@ TEST(UnpackedPagePathTest, OnlyPlainNamesInsideTheFolderPass)
     };
     for (const auto& c : cases) {
         COrvanFilePath file(CAtlString(L"/untouched"));
-        EXPECT_EQ(c.passes, UnpackedPagePath(folder, CAtlString(c.name), file)) << QString::fromWCharArray(c.name).toStdString();
+        EXPECT_EQ(c.passes, UnpackedPagePath(folder, CAtlString(c.name), file))
+            << QString::fromWCharArray(c.name).toStdString();
         if (c.passes)
             EXPECT_TRUE(folder.ContainsRealPath(file)) << QString::fromWCharArray(c.name).toStdString();
         else

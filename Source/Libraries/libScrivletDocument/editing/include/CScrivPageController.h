@@ -230,7 +230,8 @@ public:
 
     // Property changes, geometry and replacement share these.
     long PutAnnotationPropertiesInternal(IAnnotation4Table* table, ANNOTATION_ID id,
-        CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, ANNOTATION_ID parent, const POINTER_ID& pointer);
+        CAtlArray<CAnnProp*>& properties, ANNOTATION_ID* newId, ANNOTATION_ID parent,
+        const POINTER_ID& pointer);
     void ChangePropertyIfNeeded(IAnnotation4Base* object, CAnnProp* property, const POINTER_ID& pointer);
     CComPtr<IAnnotation4Base> CloneAnnotationAndApplyNonReversableProperties(
         CComPtr<IAnnotation4Base> object, CAtlArray<CAnnProp*>& properties);
@@ -289,7 +290,8 @@ public:
     // pairs of ordering questions and the labels shown on parts.
     void addShortAnswer();
     void removeShortAnswerDecorator();
-    CComPtr<IAnnotation4Base> ConvertToQuestionChoice(ANNOTATION_ID id, boost::shared_ptr<CQuestionChoice> choice);
+    CComPtr<IAnnotation4Base> ConvertToQuestionChoice(
+        ANNOTATION_ID id, boost::shared_ptr<CQuestionChoice> choice);
     void MoveAndSetOrderingPair(CComPtr<IAnnotationOrdering> left, CComPtr<IAnnotationOrdering> right);
     ANNOTATION_ID AddCorrespondingLeftOrderingAnnotation(
         CComPtr<IAnnotation4Base> right, boost::shared_ptr<CQuestionAttributes> attributes, int label);
@@ -389,7 +391,8 @@ private:
 
     // Z-order, alignment, grouping and groupable writing.
     uint32_t WritingNow() const;
-    long JoinAutoGroup(int key, const CComPtr<IAnnotation4Base>& stroke, const POINTER_ID& pointer, uint32_t now);
+    long JoinAutoGroup(
+        int key, const CComPtr<IAnnotation4Base>& stroke, const POINTER_ID& pointer, uint32_t now);
     bool AutoGroupTakes(const AutoGroup& entry, const CComPtr<IAnnotation4Base>& stroke);
     void StepInForeground(ANNOTATION_ID id, int step);
     void MoveInForeground(ANNOTATION_ID id, unsigned index);
@@ -422,8 +425,8 @@ ANNOTATION_ID GetAnnotationIDForAnn(IAnnotation4Base* object);
 // The object's id, then those of everything inside it, depth first.
 void RecursiveAddAllIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids);
 // The same for each id the page's master list holds, in the given order.
-void RecursiveAddAllIds(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& given,
-    CAtlArray<ANNOTATION_ID>& ids);
+void RecursiveAddAllIds(const boost::shared_ptr<IScrivPageModel>& model,
+    const CAtlArray<ANNOTATION_ID>& given, CAtlArray<ANNOTATION_ID>& ids);
 // The ids, sub-objects included, that before holds and after does not.
 void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& before,
     const CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& removed);

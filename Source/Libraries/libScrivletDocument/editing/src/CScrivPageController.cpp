@@ -69,7 +69,8 @@ const char* const kQuestionChoiceLabelDescription
 const char* const kQuestionGuidDescription = "guid parameter, specifies the id for Question annotation.";
 const char* const kQuestionPlainTextDescription
     = "plainText parameter, used for the creation of the Question annotation.";
-const char* const kQuestionTagsDescription = "tags parameter, used for the creation of the Question annotation.";
+const char* const kQuestionTagsDescription
+    = "tags parameter, used for the creation of the Question annotation.";
 const char* const kQuestionCorrectDescription
     = "correct parameter, used for the creation of the Question annotation.";
 const char* const kQuestionPointsDescription
@@ -919,7 +920,8 @@ void CScrivPageController::RemoveFromPage(ANNOTATION_ID id, const POINTER_ID& po
     if (m_document && !self)
         return;
     m_dirty = true;
-    CComPtr<IAnnotation4Base> object = m_model->GetForegroundAnnotationByIndex(m_model->GetForegroundAnnotationIndex(id));
+    CComPtr<IAnnotation4Base> object
+        = m_model->GetForegroundAnnotationByIndex(m_model->GetForegroundAnnotationIndex(id));
     if (!object)
         return;
 
@@ -1188,7 +1190,8 @@ bool CScrivPageController::IsAllInk(CComPtr<IAnnotation4Base> object) const
     }
 }
 
-bool CScrivPageController::FindAnnotationsWithProperty(const CAnnProp& property, CAtlArray<ANNOTATION_ID>& ids)
+bool CScrivPageController::FindAnnotationsWithProperty(
+    const CAnnProp& property, CAtlArray<ANNOTATION_ID>& ids)
 {
     std::unique_ptr<CAnnProp> probe(property.Clone());
     CAtlArray<CComPtr<IAnnotation4Base>> objects;
@@ -1227,22 +1230,16 @@ void CScrivPageController::InsertAnnotationToParentIfOnGraph(
 {
 }
 
-void CScrivPageController::AddMathControllerIfRequired(IAnnotation4Base* object)
-{
-}
+void CScrivPageController::AddMathControllerIfRequired(IAnnotation4Base* object) { }
 
-void CScrivPageController::HookupInteractionComponents()
-{
-}
+void CScrivPageController::HookupInteractionComponents() { }
 
 long CScrivPageController::AddFeedbackPanelToPage()
 {
     return 0;
 }
 
-void CScrivPageController::PrintSelectionMaps()
-{
-}
+void CScrivPageController::PrintSelectionMaps() { }
 
 ANNOTATION_ID GetAnnotationIDForAnn(IUnknown* object)
 {
@@ -1273,8 +1270,8 @@ void RecursiveAddAllIds(IAnnotation4Base* object, CAtlArray<ANNOTATION_ID>& ids)
         RecursiveAddAllIds(list->GetSubAnnotationByIndex(i), ids);
 }
 
-void RecursiveAddAllIds(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& given,
-    CAtlArray<ANNOTATION_ID>& ids)
+void RecursiveAddAllIds(const boost::shared_ptr<IScrivPageModel>& model,
+    const CAtlArray<ANNOTATION_ID>& given, CAtlArray<ANNOTATION_ID>& ids)
 {
     if (!model)
         return;
@@ -1340,9 +1337,7 @@ bool CreatePartialCollection(IAnnotation4List* target, IAnnotation4List* source,
     return true;
 }
 
-void OutputSelectionMap(const char* text)
-{
-}
+void OutputSelectionMap(const char* text) { }
 
 // The lesson's metadata keeps an entry per page made from its objects: it is
 // dropped before an object goes on or off the page and made again after. A

@@ -230,8 +230,9 @@ long CScrivPageController::DoMoveToBack(CAtlArray<ANNOTATION_ID>& ids)
     return 0;
 }
 
-void CScrivPageController::ShuffleAnnotations(const CAtlArray<ANNOTATION_ID>& order, CAtlArray<ANNOTATION_ID>& before,
-    CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& added, CAtlArray<ANNOTATION_ID>& removed)
+void CScrivPageController::ShuffleAnnotations(const CAtlArray<ANNOTATION_ID>& order,
+    CAtlArray<ANNOTATION_ID>& before, CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& added,
+    CAtlArray<ANNOTATION_ID>& removed)
 {
     before.RemoveAll();
     after.RemoveAll();
@@ -326,7 +327,8 @@ long CScrivPageController::AlignTo(const RectF& reference, CAtlArray<ANNOTATION_
     return 0;
 }
 
-long CScrivPageController::DistributeIn(const RectF& reference, CAtlArray<ANNOTATION_ID>& ids, bool horizontal)
+long CScrivPageController::DistributeIn(
+    const RectF& reference, CAtlArray<ANNOTATION_ID>& ids, bool horizontal)
 {
     if (!CPageGeometry::Accepts(reference))
         return E_INVALIDARG;
@@ -352,7 +354,8 @@ long CScrivPageController::DistributeIn(const RectF& reference, CAtlArray<ANNOTA
         const ArrangeBox box = ArrangeBoxOf(object);
         const float width = box.right - box.left;
         const float height = box.bottom - box.top;
-        const RectF place = horizontal ? RectF(at, box.top, width, height) : RectF(box.left, at, width, height);
+        const RectF place
+            = horizontal ? RectF(at, box.top, width, height) : RectF(box.left, at, width, height);
         static_cast<IScrivPageController*>(this)->PutPosition(ids[i], place, POINTER_ID(0xFFFFFFFFu));
         at += (horizontal ? width : height) + spacing;
     }

@@ -58,7 +58,8 @@ long CScrivPageController::SetBackgroundBrush(const GXBrushConfigure& brush)
     } else if (!sameFill) {
         // Another fill under the same id would change what that id means.
         newId = true;
-    } else if (fresh.m_BrushType == GXBrushConfigure::Solid || fresh.m_BrushType == GXBrushConfigure::Transparent) {
+    } else if (fresh.m_BrushType == GXBrushConfigure::Solid
+        || fresh.m_BrushType == GXBrushConfigure::Transparent) {
         return S_OK;
     } else if (designMode) {
         if (fresh.m_ID == -1)

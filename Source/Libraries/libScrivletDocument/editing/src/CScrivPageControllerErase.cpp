@@ -196,7 +196,8 @@ int CScrivPageController::CleanupCompoundAnnotationEraserMess(
         }
         CAnnotationArray pieces;
         bool erased = false;
-        if (SUCCEEDED(CAnnotationManipulator::TurnErasedAnnotationIntoFragments(child, pieces, &erased)) && erased) {
+        if (SUCCEEDED(CAnnotationManipulator::TurnErasedAnnotationIntoFragments(child, pieces, &erased))
+            && erased) {
             firstChange(c);
             for (size_t i = 0; i < pieces.GetCount(); ++i) {
                 if (!pieces[i])

@@ -68,7 +68,8 @@ GroupingBox GroupingRawBox(IAnnotation4Base* object)
     float bottom = 0;
     object->get_RawPosition(&left, &top, &right, &bottom);
     // Truncated toward zero, as the nearness rule counts whole units.
-    return { long(std::trunc(left)), long(std::trunc(top)), long(std::trunc(right)), long(std::trunc(bottom)) };
+    return { long(std::trunc(left)), long(std::trunc(top)), long(std::trunc(right)),
+        long(std::trunc(bottom)) };
 }
 
 // The stroke is near the group when both, widened, overlap by more than one
@@ -143,7 +144,8 @@ bool CScrivPageController::AutoGroupTakes(const AutoGroup& entry, const CComPtr<
         return false;
     const unsigned count = entry.group->GetCount();
     CComPtr<IAnnotation4Base> asObject = CAnnotationManipulator::MakeBase(entry.group);
-    CComPtr<IAnnotation4Base> first = count ? entry.group->GetSubAnnotationByIndex(0) : CComPtr<IAnnotation4Base>();
+    CComPtr<IAnnotation4Base> first
+        = count ? entry.group->GetSubAnnotationByIndex(0) : CComPtr<IAnnotation4Base>();
     CComPtr<IAnnotation4Base> subject = count == 1 ? first : asObject;
     if (subject) {
         if (AnnotationIsBeingManipulated(subject))
@@ -289,7 +291,8 @@ long CScrivPageController::DoGroup(
     // would move it out from under the other.
     CAtlArray<ANNOTATION_ID> foreground;
     m_model->GetAnnotationIDArray(foreground);
-    const std::unordered_set<ANNOTATION_ID> shown(foreground.GetData(), foreground.GetData() + foreground.GetCount());
+    const std::unordered_set<ANNOTATION_ID> shown(
+        foreground.GetData(), foreground.GetData() + foreground.GetCount());
     bool anyGroupable = false;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
         CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);

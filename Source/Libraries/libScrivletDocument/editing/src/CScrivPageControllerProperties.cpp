@@ -208,8 +208,8 @@ long CScrivPageController::PutAnnotationPropertiesInternal(IAnnotation4Table* ta
         const ANNOTATION_ID own = GetAnnotationIDForAnn(object);
         // A member replaced by a clone keeps its index, so the walk goes on.
         for (unsigned i = 0; i < list->GetCount(); ++i) {
-            PutAnnotationPropertiesInternal(
-                table, GetAnnotationIDForAnn(list->GetSubAnnotationByIndex(i)), properties, nullptr, own, pointer);
+            PutAnnotationPropertiesInternal(table, GetAnnotationIDForAnn(list->GetSubAnnotationByIndex(i)),
+                properties, nullptr, own, pointer);
         }
         // An empty list has no members to measure: recomputing would move it
         // to the page origin and stretch its parent's bounds out to there.
@@ -341,7 +341,8 @@ void CScrivPageController::ChangePropertyIfNeeded(
     if (object->PutProperty(*property) >= 0) {
         notifier->PageAreaChanged(page, kPagePropertiesWholePage);
         if (object->GetProperty(after.get()) >= 0)
-            notifier->PropertyChanged(page, GetAnnotationIDForAnn(object), before.get(), after.get(), pointer);
+            notifier->PropertyChanged(
+                page, GetAnnotationIDForAnn(object), before.get(), after.get(), pointer);
     }
     notifier->PageAreaChanged(page, object->get_RedrawRect(false, 1.0f));
     notifier->PageRegionInvalidated(page, nullptr);

@@ -155,7 +155,8 @@ template <class Face> CComPtr<Face> QuestionsFace(IUnknown* object, const _GUID&
 // The page object behind a pairing face. The pieces hand out their
 // content for the page-object interface, so the page's objects are asked.
 template <class Face>
-CComPtr<IAnnotation4Base> QuestionsOwnerOf(const boost::shared_ptr<CScrivPageModel>& model, Face* face, const _GUID& iid)
+CComPtr<IAnnotation4Base> QuestionsOwnerOf(
+    const boost::shared_ptr<CScrivPageModel>& model, Face* face, const _GUID& iid)
 {
     if (!face)
         return {};
@@ -239,22 +240,25 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
         return E_INVALIDARG;
 
     CAtlString guid;
-    const bool hasGuid
-        = SUCCEEDED(CXMLElementReader::GetTextAttributeFromNodeW(root, "guid", guid, CAtlString(kQuestionGuidDescription)));
+    const bool hasGuid = SUCCEEDED(CXMLElementReader::GetTextAttributeFromNodeW(
+        root, "guid", guid, CAtlString(kQuestionGuidDescription)));
     CAtlString plainText;
-    CXMLElementReader::GetTextAttributeFromNodeW(root, "plaintext", plainText, CAtlString(kQuestionPlainTextDescription));
+    CXMLElementReader::GetTextAttributeFromNodeW(
+        root, "plaintext", plainText, CAtlString(kQuestionPlainTextDescription));
     CAtlStringA tags;
     CXMLElementReader::GetTextAttributeFromNode(root, "tags", tags, CAtlString(kQuestionTagsDescription));
     CAtlStringA correct;
-    CXMLElementReader::GetTextAttributeFromNode(root, "correct", correct, CAtlString(kQuestionCorrectDescription));
+    CXMLElementReader::GetTextAttributeFromNode(
+        root, "correct", correct, CAtlString(kQuestionCorrectDescription));
     CAtlStringA points;
-    CXMLElementReader::GetTextAttributeFromNode(root, "points", points, CAtlString(kQuestionPointsDescription));
+    CXMLElementReader::GetTextAttributeFromNode(
+        root, "points", points, CAtlString(kQuestionPointsDescription));
     CAtlStringA explanation;
     CXMLElementReader::GetTextAttributeFromNode(
         root, "explanation", explanation, CAtlString(kQuestionExplanationDescription));
     CAtlStringA format;
-    const HRESULT formatRead
-        = CXMLElementReader::GetTextAttributeFromNode(root, "format", format, CAtlString(kQuestionFormatDescription));
+    const HRESULT formatRead = CXMLElementReader::GetTextAttributeFromNode(
+        root, "format", format, CAtlString(kQuestionFormatDescription));
     if (FAILED(formatRead))
         return formatRead;
     CAtlStringA labelStyle;
@@ -292,8 +296,8 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
     const boost::shared_ptr<ITempFileManager> workingSet = m_document->GetTempFileManager();
     const float size = font->m_Size;
     CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(CAtlString(L"1"),
-        int(2 * size), plainText, int(CQuestionUtilities::QUESTION_WIDTH - 2 * size), format, labelStyle, correct,
-        points, tags, explanation, mathGrading, font, workingSet.get());
+        int(2 * size), plainText, int(CQuestionUtilities::QUESTION_WIDTH - 2 * size), format, labelStyle,
+        correct, points, tags, explanation, mathGrading, font, workingSet.get());
     if (!question)
         return E_FAIL;
 
@@ -312,7 +316,8 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
         xml.Replace("<annotation>", "");
         xml.Replace("</annotation>", "");
         CComPtr<IAnnotation4Base> object;
-        if (SUCCEEDED(CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &object.p, false))
+        if (SUCCEEDED(
+                CXMLAnnotationHelper::CreateAnnotationFromXMLText(xml.GetString(), nullptr, &object.p, false))
             && object) {
             float left = 0;
             float top = 0;
@@ -330,8 +335,8 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
 
     const RectF questionRect = QuestionsRaw(question);
     question->put_RawPosition(CQuestionUtilities::LEFT_MARGIN, CQuestionUtilities::TOP_MARGIN,
-        CQuestionUtilities::LEFT_MARGIN + questionRect.Width, CQuestionUtilities::TOP_MARGIN + questionRect.Height,
-        true);
+        CQuestionUtilities::LEFT_MARGIN + questionRect.Width,
+        CQuestionUtilities::TOP_MARGIN + questionRect.Height, true);
     QuestionsAlignForInterface(question, CQuestionUtilities::LEFT_MARGIN);
     AddToForeground(AddToMasterList(question, true), 0xFFFFFFFFu, nullptr, kQuestionsAllUsers);
     const float questionBottom = QuestionsBottom(question);
@@ -359,7 +364,8 @@ HRESULT CScrivPageController::CreateQuestion(const CAtlStringA& questionXml, CFo
     std::vector<float> widths;
     for (const QuestionsChoiceText& text : choices) {
         const CAtlString body = CQuestionUtilities::MapBodyToDisplay(text.label, labelStyle, text.text);
-        const CAtlString shown = CQuestionUtilities::MapLabelToDisplay(text.label, labelStyle, kQuestionsLabelType);
+        const CAtlString shown
+            = CQuestionUtilities::MapLabelToDisplay(text.label, labelStyle, kQuestionsLabelType);
         CComPtr<IAnnotation4Base> choice = CQuestionUtilities::CreateQuestionChoiceAnnotation(
             text.label, shown, body, format, font, workingSet.get(), junior);
         if (!choice)
@@ -419,11 +425,13 @@ long CScrivPageController::FixQuestion(bool remove)
         kind->m_kind = 1;
         if (questionPage || (rdf && rdf->isTitlePage(guid, false)))
             DeletePageRdf();
-        RemoveFromForeground(question ? GetAnnotationIDForAnn(question.p) : kQuestionsNoId, kQuestionsAllUsers);
+        RemoveFromForeground(
+            question ? GetAnnotationIDForAnn(question.p) : kQuestionsNoId, kQuestionsAllUsers);
         for (CAnnotationArray* list : { &parts, &others }) {
             for (size_t i = 0; i < list->GetCount(); ++i) {
                 IAnnotation4Base* object = (*list)[i];
-                RemoveFromForeground(object ? GetAnnotationIDForAnn(object) : kQuestionsNoId, kQuestionsAllUsers);
+                RemoveFromForeground(
+                    object ? GetAnnotationIDForAnn(object) : kQuestionsNoId, kQuestionsAllUsers);
             }
         }
     } else if (question) {
@@ -482,7 +490,8 @@ long CScrivPageController::SetPuzzleHeight(ANNOTATION_ID id, RectF bounds)
     RedrawAnnotation(id);
     const RectF before = QuestionsRaw(object);
     piece->SetPuzzleHeight(bounds);
-    m_document->GetNotifier()->AnnotationMoved(m_model->GetUniquePageID(), id, before, bounds, kQuestionsAllUsers);
+    m_document->GetNotifier()->AnnotationMoved(
+        m_model->GetUniquePageID(), id, before, bounds, kQuestionsAllUsers);
     RedrawAnnotation(id);
     return S_OK;
 }
@@ -498,7 +507,8 @@ long CScrivPageController::RestorePuzzleHeight(ANNOTATION_ID id)
     const RectF before = QuestionsRaw(object);
     RectF restored(0, 0, 0, 0);
     piece->RestorePuzzleHeight(restored);
-    m_document->GetNotifier()->AnnotationMoved(m_model->GetUniquePageID(), id, before, restored, kQuestionsAllUsers);
+    m_document->GetNotifier()->AnnotationMoved(
+        m_model->GetUniquePageID(), id, before, restored, kQuestionsAllUsers);
     RedrawAnnotation(id);
     return S_OK;
 }
@@ -514,8 +524,8 @@ void CScrivPageController::addShortAnswer()
     }
     if (!question)
         return;
-    CComPtr<IAnnotation4Base> box
-        = CQuestionUtilities::CreateQuestionShortQuestionAnnotation(nullptr, true, SHORTANSWERCREATE_EMPTY_BOX);
+    CComPtr<IAnnotation4Base> box = CQuestionUtilities::CreateQuestionShortQuestionAnnotation(
+        nullptr, true, SHORTANSWERCREATE_EMPTY_BOX);
     if (!box)
         return;
     const float top = QuestionsBottom(question);
@@ -523,7 +533,8 @@ void CScrivPageController::addShortAnswer()
     float ignored = 0;
     float right = 0;
     box->get_RawPosition(&left, &ignored, &right, &ignored);
-    box->put_RawPosition(CQuestionUtilities::LEFT_MARGIN, top, right, top + kQuestionsAddedAnswerBoxHeight, true);
+    box->put_RawPosition(
+        CQuestionUtilities::LEFT_MARGIN, top, right, top + kQuestionsAddedAnswerBoxHeight, true);
     AddToForeground(AddToMasterList(box, true), 0xFFFFFFFFu, nullptr, kQuestionsAllUsers);
 }
 
@@ -539,7 +550,8 @@ void CScrivPageController::removeShortAnswerDecorator()
     }
 }
 
-ANNOTATION_ID CScrivPageController::AddQuestionChoice(const CFontInfo* font, const CAtlString& text, bool junior)
+ANNOTATION_ID CScrivPageController::AddQuestionChoice(
+    const CFontInfo* font, const CAtlString& text, bool junior)
 {
     m_dirty = true;
     CFontInfo fallback(CAtlString(L"Arial"), 1, 28, true, false, false, 0);
@@ -564,7 +576,8 @@ ANNOTATION_ID CScrivPageController::AddQuestionChoice(const CFontInfo* font, con
         AddToForeground(id, 0xFFFFFFFFu, nullptr, kQuestionsAllUsers);
         if (!CQuestionUtilities::GetQuestionAnnotationLanguageDirection(question)) {
             CQuestionUtilities::AlignWholeQuestionAnnotation(choice, false,
-                CQuestionUtilities::GetQuestionAnnotationMargin(choice->GetAnnotationType()), kQuestionsPageWidth);
+                CQuestionUtilities::GetQuestionAnnotationMargin(choice->GetAnnotationType()),
+                kQuestionsPageWidth);
             choice->PutProperty(CBoolProp(PROPERTYID(122), false));
         }
         return id;
@@ -583,8 +596,8 @@ ANNOTATION_ID CScrivPageController::AddQuestionChoice(const CFontInfo* font, con
             if (body.IsEmpty())
                 body = CAtlString(GetTranslatedString("<<double-click to edit>>", "Voxtal"));
             CComPtr<IAnnotation4Base> first = CQuestionUtilities::CreateQuestionChoiceAnnotation(1,
-                CQuestionUtilities::MapLabelToDisplay(1, attributes->m_strLabelStyle, kQuestionsLabelType), body,
-                attributes->m_strFormat, font, workingSet.get(), junior);
+                CQuestionUtilities::MapLabelToDisplay(1, attributes->m_strLabelStyle, kQuestionsLabelType),
+                body, attributes->m_strFormat, font, workingSet.get(), junior);
             if (first) {
                 first->OffsetBoundingRect(questionRect.GetLeft() + 4 + CQuestionUtilities::LEFT_MARGIN,
                     questionRect.GetBottom() + 4 + CQuestionUtilities::QUESTION_TO_CHOICE_SPACING);
@@ -678,7 +691,8 @@ ANNOTATION_ID CScrivPageController::DoConvertToQuestionChoice(ANNOTATION_ID id)
 }
 
 ANNOTATION_ID CScrivPageController::DoConvertSavedAnnotationToQuestionChoice(const CAtlString& guid,
-    boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label, int index)
+    boost::shared_ptr<CQuestionChoice> choice, bool flag, E_CORRECTNESS correctness, CAtlString label,
+    int index)
 {
     CComPtr<IAnnotation4Base> saved = m_model->AnnotationForGUID(guid);
     if (!saved || !CAnnotationManipulator::MakeList(saved))
@@ -707,7 +721,8 @@ ANNOTATION_ID CScrivPageController::AddCorrespondingLeftOrderingAnnotation(
     if (!right || !attributes || attributes->m_strFormat.CompareNoCase("ordering") != 0)
         return kQuestionsNoId;
     CComPtr<IAnnotation4Base> left = CQuestionUtilities::CreateLeftOrderingQuestionChoiceAnnotation(
-        CQuestionUtilities::MapLabelToDisplay(label, attributes->m_strLabelStyle, kQuestionsLabelType), label);
+        CQuestionUtilities::MapLabelToDisplay(label, attributes->m_strLabelStyle, kQuestionsLabelType),
+        label);
     if (!left)
         return kQuestionsNoId;
     const RectF rightRect = QuestionsRaw(right);
@@ -716,7 +731,8 @@ ANNOTATION_ID CScrivPageController::AddCorrespondingLeftOrderingAnnotation(
     CAtlArray<ANNOTATION_ID> lefts;
     m_model->GetOrderingNumberArray(lefts);
     CComPtr<IAnnotation4Base> first = lefts.IsEmpty() ? nullptr : m_model->FindInMasterList(lefts[0]);
-    const float x = first ? QuestionsRaw(first).X : rightRect.X - CQuestionUtilities::DistanceBetweenLeftAndRight;
+    const float x
+        = first ? QuestionsRaw(first).X : rightRect.X - CQuestionUtilities::DistanceBetweenLeftAndRight;
     const float y = rightRect.Y + rightRect.Height * 0.5f - leftRect.Height * 0.5f;
     left->put_RawPosition(RectF(x, y, leftRect.Width, leftRect.Height));
     const ANNOTATION_ID id = AddToMasterList(left, true);
@@ -726,7 +742,8 @@ ANNOTATION_ID CScrivPageController::AddCorrespondingLeftOrderingAnnotation(
     return id;
 }
 
-void CScrivPageController::MoveAndSetOrderingPair(CComPtr<IAnnotationOrdering> left, CComPtr<IAnnotationOrdering> right)
+void CScrivPageController::MoveAndSetOrderingPair(
+    CComPtr<IAnnotationOrdering> left, CComPtr<IAnnotationOrdering> right)
 {
     CComPtr<IAnnotation4Base> leftObject = QuestionsOwnerOf(m_model, left.p, UUID_IAnnotationOrdering);
     CComPtr<IAnnotation4Base> rightObject = QuestionsOwnerOf(m_model, right.p, UUID_IAnnotationOrdering);
@@ -735,8 +752,8 @@ void CScrivPageController::MoveAndSetOrderingPair(CComPtr<IAnnotationOrdering> l
     const RectF l = QuestionsRaw(leftObject);
     const RectF r = QuestionsRaw(rightObject);
     PutPosition(GetAnnotationIDForAnn(rightObject.p),
-        RectF(l.X + l.Width + CQuestionUtilities::DistanceBetweenLeftAndRight, l.Y + l.Height * 0.5f - r.Height * 0.5f,
-            r.Width, r.Height),
+        RectF(l.X + l.Width + CQuestionUtilities::DistanceBetweenLeftAndRight,
+            l.Y + l.Height * 0.5f - r.Height * 0.5f, r.Width, r.Height),
         kQuestionsAllUsers);
     left->SetMatch(right);
     right->SetMatch(left);
@@ -766,7 +783,8 @@ long CScrivPageController::SetOrderingPair(ANNOTATION_ID leftId, ANNOTATION_ID r
             n = long(i);
     }
     auto leftAt = [&](long j) {
-        return QuestionsFace<IAnnotationOrdering>(m_model->FindInMasterList(lefts[size_t(j)]), UUID_IAnnotationOrdering);
+        return QuestionsFace<IAnnotationOrdering>(
+            m_model->FindInMasterList(lefts[size_t(j)]), UUID_IAnnotationOrdering);
     };
     auto partnerOf = [&](long j) {
         CComPtr<IAnnotationOrdering> item = leftAt(j);
@@ -791,8 +809,10 @@ long CScrivPageController::SetMatchingPair(ANNOTATION_ID a, ANNOTATION_ID b)
 {
     CComPtr<IAnnotation4Base> first = m_model->FindInMasterList(a);
     CComPtr<IAnnotation4Base> second = m_model->FindInMasterList(b);
-    CComPtr<IAnnotationMatching> firstPiece = QuestionsFace<IAnnotationMatching>(first, UUID_IAnnotationMatching);
-    CComPtr<IAnnotationMatching> secondPiece = QuestionsFace<IAnnotationMatching>(second, UUID_IAnnotationMatching);
+    CComPtr<IAnnotationMatching> firstPiece
+        = QuestionsFace<IAnnotationMatching>(first, UUID_IAnnotationMatching);
+    CComPtr<IAnnotationMatching> secondPiece
+        = QuestionsFace<IAnnotationMatching>(second, UUID_IAnnotationMatching);
     if (!firstPiece || !secondPiece)
         return E_INVALIDARG;
     CComPtr<IAnnotationMatching> displaced = secondPiece->GetMatch();
@@ -849,7 +869,8 @@ void CScrivPageController::SetDisplayLabel(IAnnotation4Base* part, const CAtlStr
     CFontInfoProp font;
     oldLabel->GetProperty(&font);
     CAtlString text = label;
-    CComPtr<IAnnotation4Base> newLabel = CTextHelper::CreateTextAnnotation(text, &font.m_Value, nullptr, 800, 600, false);
+    CComPtr<IAnnotation4Base> newLabel
+        = CTextHelper::CreateTextAnnotation(text, &font.m_Value, nullptr, 800, 600, false);
     if (!newLabel)
         return;
     const int width = int(newLabel->get_RedrawRectF(false).Width);
@@ -859,7 +880,8 @@ void CScrivPageController::SetDisplayLabel(IAnnotation4Base* part, const CAtlStr
     const float scale = made.Height > 0 ? was.Height / made.Height : 1.0f;
     newLabel->put_RawPosition(was.X, was.Y, was.X + made.Width * scale, was.GetBottom(), true);
     const ANNOTATION_ID newId = AddToMasterList(newLabel, true);
-    ReplaceAnnotation(GetAnnotationIDForAnn(oldLabel.p), newId, GetAnnotationIDForAnn(part), true, kQuestionsAllUsers);
+    ReplaceAnnotation(
+        GetAnnotationIDForAnn(oldLabel.p), newId, GetAnnotationIDForAnn(part), true, kQuestionsAllUsers);
     const RectF bodyRect = QuestionsRaw(body);
     if (CQuestionUtilities::GetQuestionAnnotationLanguageDirection(part)) {
         const float left = was.X + width * scale;
@@ -912,8 +934,9 @@ long CScrivPageController::RenumberQuestionLabels(bool& relabelled, bool& tooMan
     if (QuestionsIsAnswerBoxFormat(format) && n == 0) {
         // The response metadata may know an answer-box question the object does not.
         const boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf();
-        const QString known
-            = rdf ? QString::fromUtf16(rdf->getQuestionFormat(Voxtal::StringBuffer(m_model->GetPageUrn()))) : QString();
+        const QString known = rdf
+            ? QString::fromUtf16(rdf->getQuestionFormat(Voxtal::StringBuffer(m_model->GetPageUrn())))
+            : QString();
         if (known == QLatin1String("fraction") || known == QLatin1String("decimal")
             || known == QLatin1String("short-answer"))
             return true;
@@ -949,7 +972,8 @@ long CScrivPageController::RenumberQuestionLabels(bool& relabelled, bool& tooMan
             CStringAProp record(PROPERTYID(76));
             record.m_Value = CQuestionUtilities::MakeRawChoiceLabel(choice, position, format);
             PutAnnotationProperty(GetAnnotationIDForAnn(choice), record, nullptr, acting);
-            SetDisplayLabel(choice, CQuestionUtilities::MapLabelToDisplay(position, labelStyle, kQuestionsLabelType));
+            SetDisplayLabel(
+                choice, CQuestionUtilities::MapLabelToDisplay(position, labelStyle, kQuestionsLabelType));
             relabel = true;
         }
         work.Replace(L" " + CAtlString(std::to_wstring(raw).c_str()) + L" ", L" ");
@@ -989,6 +1013,7 @@ void CScrivPageController::RenumberQuestions(const CAtlString& label)
     CQuestionUtilities::GetQuestionAttributes(question, attributes);
     for (size_t i = 0; i < choices.GetCount(); ++i) {
         SetDisplayLabel(choices[i],
-            CQuestionUtilities::MapLabelToDisplay(int(i + 1), attributes->m_strLabelStyle, kQuestionsLabelType));
+            CQuestionUtilities::MapLabelToDisplay(
+                int(i + 1), attributes->m_strLabelStyle, kQuestionsLabelType));
     }
 }

@@ -56,8 +56,8 @@ bool PageTablesIsNoNumber(IAnnotation4Base* content)
 
 } // namespace
 
-void CScrivPageController::ChangeTableLayout(
-    IAnnotation4Table* table, const POINTER_ID& pointer, const std::function<void(IAnnotation4Table*)>& change)
+void CScrivPageController::ChangeTableLayout(IAnnotation4Table* table, const POINTER_ID& pointer,
+    const std::function<void(IAnnotation4Table*)>& change)
 {
     CComPtr<IUnknown> before = PageTablesSnapshot(table);
     // The table's own answer does not matter: a refused change is recorded
@@ -80,7 +80,8 @@ CComPtr<IAnnotation4Base> CScrivPageController::RefreshTableByCopy(ANNOTATION_ID
     if (!clone)
         return {};
     const ANNOTATION_ID newId = AddToMasterList(clone, true);
-    static_cast<IScrivPageController*>(this)->ReplaceAnnotation(id, newId, kPageTablesNoId, true, POINTER_ID());
+    static_cast<IScrivPageController*>(this)->ReplaceAnnotation(
+        id, newId, kPageTablesNoId, true, POINTER_ID());
     return clone;
 }
 
@@ -152,8 +153,8 @@ long CScrivPageController::SplitTableCell(IAnnotation4Table* table, int cell, in
 {
     if (!table)
         return E_POINTER;
-    ChangeTableLayout(
-        table, POINTER_ID(), [cell, rows, columns](IAnnotation4Table* t) { t->SplitCell(cell, rows, columns); });
+    ChangeTableLayout(table, POINTER_ID(),
+        [cell, rows, columns](IAnnotation4Table* t) { t->SplitCell(cell, rows, columns); });
     return S_OK;
 }
 
@@ -221,8 +222,8 @@ long CScrivPageController::DropOnTable(IAnnotation4Table* table, PointF point, C
             notifier->TableCellLayoutChanged(page, id, before, after, pointer);
             AddPageHeightByObjectHeightChange(object);
         } else {
-            notifier->TableAnnotationReplaced(page, record.m_Cell, false, ANNOTATION_ID(record.m_OldContentId),
-                ANNOTATION_ID(record.m_NewContentId), id, pointer);
+            notifier->TableAnnotationReplaced(page, record.m_Cell, false,
+                ANNOTATION_ID(record.m_OldContentId), ANNOTATION_ID(record.m_NewContentId), id, pointer);
         }
     }
     return S_OK;
@@ -299,7 +300,8 @@ long CScrivPageController::ReplaceTableContent(
     const ANNOTATION_ID id = GetAnnotationIDForAnn(object);
     CComPtr<IUnknown> before = PageTablesSnapshot(face);
     const bool graphTable = PageTablesType(object) == ANNOTATION_GRAPHTABLE;
-    const unsigned colour = checkNumbers && graphTable && PageTablesIsNoNumber(added) ? kPageTablesRed : kPageTablesWhite;
+    const unsigned colour
+        = checkNumbers && graphTable && PageTablesIsNoNumber(added) ? kPageTablesRed : kPageTablesWhite;
 
     const ANNOTATION_ID previous = ANNOTATION_ID(face->SetCellContent(cell, added));
     // Cells 0 and 1 head a graph table and keep their background.
@@ -325,7 +327,8 @@ long CScrivPageController::ReplaceTableContent(
     const bool textCame = PageTablesType(added) == ANNOTATION_TEXT;
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = GetUniquePageID();
-    if (rectAfter.Height != rectBefore.Height || rectAfter.Width != rectBefore.Width || textLeft || textCame) {
+    if (rectAfter.Height != rectBefore.Height || rectAfter.Width != rectBefore.Width || textLeft
+        || textCame) {
         CComPtr<IUnknown> after = PageTablesSnapshot(face);
         notifier->TableCellLayoutChanged(page, id, before, after, pointer);
         AddPageHeightByObjectHeightChange(object);

@@ -273,7 +273,8 @@ HRESULT CScrivPageSelection::GetSelectedItemsProperty(CAnnProp* property)
     if (count == 0) {
         if (!IsBackgroundSelected())
             return E_UNEXPECTED;
-        auto* brush = property->m_ID == PROPERTYID(81) ? dynamic_cast<CBrushConfigureProp*>(property) : nullptr;
+        auto* brush
+            = property->m_ID == PROPERTYID(81) ? dynamic_cast<CBrushConfigureProp*>(property) : nullptr;
         if (!brush || !m_controller)
             return E_NOTIMPL;
         CSelectionLock controllerLock(ControllerMutex());
@@ -413,7 +414,8 @@ bool CScrivPageSelection::PutPropertiesTo(
     return true;
 }
 
-long CScrivPageSelection::DoPutSelectedItemsProperties(CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
+long CScrivPageSelection::DoPutSelectedItemsProperties(
+    CAtlArray<CAnnProp*>& properties, const POINTER_ID& pointer)
 {
     if (!CPageGeometry::Accepts(properties))
         return E_INVALIDARG;
@@ -532,7 +534,8 @@ long CScrivPageSelection::DoAnn3DResetRotation()
         // A turn like any other, so that undo turns the model back.
         CAtlStringA after;
         if (known && CScrivPageController::Current3DOrientation(object, after) >= 0 && after != before)
-            notifier->Annotation3DRotate(page, GetAnnotationIDForAnn(object), before, after, POINTER_ID(0xFFFFFFFFu));
+            notifier->Annotation3DRotate(
+                page, GetAnnotationIDForAnn(object), before, after, POINTER_ID(0xFFFFFFFFu));
         tagRECT area;
         area.left = 0;
         area.top = 0;

@@ -150,7 +150,8 @@ long CScrivPageSelection::DoDisconnect()
     if (!object || !m_controller)
         return S_OK;
     // A copy has no connections: it takes the object's place.
-    const boost::shared_ptr<ITempFileManager> workingSet = m_document ? m_document->GetTempFileManager() : nullptr;
+    const boost::shared_ptr<ITempFileManager> workingSet
+        = m_document ? m_document->GetTempFileManager() : nullptr;
     CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CloneAnnotation(object, workingSet.get());
     if (!copy)
         return E_FAIL;
@@ -216,7 +217,8 @@ bool CScrivPageSelection::WholeConnectionsInSelection()
     return true;
 }
 
-long CScrivPageSelection::DisconnectGraphFrom(CComPtr<IAnnotation4Base>& graph, CComPtr<IAnnotation4Base>& object)
+long CScrivPageSelection::DisconnectGraphFrom(
+    CComPtr<IAnnotation4Base>& graph, CComPtr<IAnnotation4Base>& object)
 {
     if (!CAnnotationManipulator::Is2DGraphAnnotation(graph))
         return S_OK;
@@ -224,7 +226,8 @@ long CScrivPageSelection::DisconnectGraphFrom(CComPtr<IAnnotation4Base>& graph, 
     const bool selected = IsSelected(graphId);
     if (selected)
         RemoveSelection(graph.p);
-    const long split = DisconnectGraphFrom(graphId, std::list<ANNOTATION_ID> { GetAnnotationIDForAnn(object) });
+    const long split
+        = DisconnectGraphFrom(graphId, std::list<ANNOTATION_ID> { GetAnnotationIDForAnn(object) });
     if (selected && split != -1)
         AddSelection(ANNOTATION_ID(split), SELECTION_ID());
     return S_OK;
@@ -389,8 +392,10 @@ long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& wor
         if (notifier) {
             const PAGE_ID page = m_model->GetUniquePageID();
             notifier->AnnotationInserted(page, copyId);
-            const boost::shared_ptr<IDocumentUIState> state = m_document ? m_document->GetDocUIState() : nullptr;
-            notifier->AnnotationCloned(m_document ? m_document->GetFileName().GetFilePathString() : CAtlString(),
+            const boost::shared_ptr<IDocumentUIState> state
+                = m_document ? m_document->GetDocUIState() : nullptr;
+            notifier->AnnotationCloned(
+                m_document ? m_document->GetFileName().GetFilePathString() : CAtlString(),
                 state ? state->GetCurrentPage().GetText() : CAtlString(), SelectionConnectionsGuid(source),
                 SelectionConnectionsGuid(copy));
         }
@@ -407,7 +412,8 @@ void CScrivPageSelection::CloneConnected(CComPtr<IAnnotation4Base> object)
 {
     if (!CAnnotationManipulator::IsGraphTableAnnotation(object) || !m_model || !m_controller)
         return;
-    const boost::shared_ptr<ITempFileManager> workingSet = m_document ? m_document->GetTempFileManager() : nullptr;
+    const boost::shared_ptr<ITempFileManager> workingSet
+        = m_document ? m_document->GetTempFileManager() : nullptr;
     CAnnotationArray ends;
     CAnnotationManipulator::GetEndPoints(object, ends, false);
     for (size_t i = 0; i < ends.GetCount(); ++i) {

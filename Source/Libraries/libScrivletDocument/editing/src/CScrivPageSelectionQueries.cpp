@@ -96,7 +96,8 @@ bool PageQueryLockMatches(IAnnotation4Base* object, int mask, bool exact)
 
 bool CScrivPageSelection::HasRasterImageAnnotations()
 {
-    return PageQueryAny(this, [](IAnnotation4Base* o) { return CAnnotationManipulator::IsRasterImageAnnotation(o); });
+    return PageQueryAny(
+        this, [](IAnnotation4Base* o) { return CAnnotationManipulator::IsRasterImageAnnotation(o); });
 }
 
 bool CScrivPageSelection::HasLearningObjectAnns()
@@ -107,7 +108,8 @@ bool CScrivPageSelection::HasLearningObjectAnns()
 
 bool CScrivPageSelection::HasDownloadAnns()
 {
-    return PageQueryAny(this, [](IAnnotation4Base* o) { return CAnnotationManipulator::IsDownloadAnnotation(o); });
+    return PageQueryAny(
+        this, [](IAnnotation4Base* o) { return CAnnotationManipulator::IsDownloadAnnotation(o); });
 }
 
 bool CScrivPageSelection::HasConnectionEndPoint()
@@ -117,12 +119,14 @@ bool CScrivPageSelection::HasConnectionEndPoint()
 
 bool CScrivPageSelection::HasConnection()
 {
-    return PageQueryAny(this, [](IAnnotation4Base* o) { return CAnnotationManipulator::IsConnectionAnnotation(o); });
+    return PageQueryAny(
+        this, [](IAnnotation4Base* o) { return CAnnotationManipulator::IsConnectionAnnotation(o); });
 }
 
 bool CScrivPageSelection::HasMathToolAnnotation()
 {
-    return PageQueryAny(this, [](IAnnotation4Base* o) { return CAnnotationManipulator::HasMathToolAnnotation(o); });
+    return PageQueryAny(
+        this, [](IAnnotation4Base* o) { return CAnnotationManipulator::HasMathToolAnnotation(o); });
 }
 
 bool CScrivPageSelection::HasFlashOrVideoAnnotations()
@@ -157,7 +161,8 @@ bool CScrivPageSelection::HasTableAnnotation()
 bool CScrivPageSelection::HasGroupedItems()
 {
     return PageQueryAny(this, [](IAnnotation4Base* o) {
-        return !CAnnotationManipulator::IsLockedAnnotation(o, 16) && PageQueryIsType(o, ANNOTATION_COLLECTION);
+        return !CAnnotationManipulator::IsLockedAnnotation(o, 16)
+            && PageQueryIsType(o, ANNOTATION_COLLECTION);
     });
 }
 
@@ -230,7 +235,8 @@ bool CScrivPageSelection::IsOnlyNoPropertyAnns()
 {
     return PageQueryAll(this, [](IAnnotation4Base* o) {
         return CAnnotationManipulator::IsFlashOrVideoAnnotation(o) || PageQueryIsAnimatedPicture(o)
-            || CAnnotationManipulator::IsDownloadAnnotation(o) || CAnnotationManipulator::IsLearningObjectAnnotation(o);
+            || CAnnotationManipulator::IsDownloadAnnotation(o)
+            || CAnnotationManipulator::IsLearningObjectAnnotation(o);
     });
 }
 
@@ -279,7 +285,8 @@ bool CScrivPageSelection::IsLockedSelection(int mask, bool exact)
     }
     if (table)
         return PageQueryLockMatches(table, mask, exact);
-    return PageQueryAny(this, [mask, exact](IAnnotation4Base* o) { return PageQueryLockMatches(o, mask, exact); });
+    return PageQueryAny(
+        this, [mask, exact](IAnnotation4Base* o) { return PageQueryLockMatches(o, mask, exact); });
 }
 
 bool CScrivPageSelection::IsClonerSelection()
@@ -392,7 +399,8 @@ CComPtr<IAnnotation4Base> CScrivPageSelection::GetFirstSelectedTextAnnotations()
 
 bool CScrivPageSelection::HasUnsupportedQuestionPartAnns()
 {
-    if (GetCount() == 0 || !m_model || !m_document || !m_model->HasQuestion() || m_model->IsQuestionSupported())
+    if (GetCount() == 0 || !m_model || !m_document || !m_model->HasQuestion()
+        || m_model->IsQuestionSupported())
         return false;
     CAtlArray<ANNOTATION_ID> ids;
     GetSelection(ids);

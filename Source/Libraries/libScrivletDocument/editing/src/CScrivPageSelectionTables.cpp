@@ -26,7 +26,8 @@ namespace {
 bool PageSelectionTablesIsTable(IAnnotation4Base* object)
 {
     const int type = object ? int(object->GetAnnotationType()) : 0;
-    return (type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE) && CAnnotationManipulator::MakeTable(object);
+    return (type == ANNOTATION_TABLE || type == ANNOTATION_GRAPHTABLE)
+        && CAnnotationManipulator::MakeTable(object);
 }
 
 uint32_t PageSelectionTablesMenuState(tagTABLE_SHOW_STATE state)
@@ -288,59 +289,57 @@ long CScrivPageSelection::ForwardTableCommand(
 
 long CScrivPageSelection::MergeTableCells()
 {
-    return ForwardTableCommand(
-        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>& cells) { c->MergeTableCells(t, cells); },
+    return ForwardTableCommand([](IScrivPageController* c, IAnnotation4Table* t,
+                                   CAtlArray<int>& cells) { c->MergeTableCells(t, cells); },
         true);
 }
 
 long CScrivPageSelection::DeleteTableColumn()
 {
-    return ForwardTableCommand(
-        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>& cells) { c->DeleteTableColumn(t, cells); },
+    return ForwardTableCommand([](IScrivPageController* c, IAnnotation4Table* t,
+                                   CAtlArray<int>& cells) { c->DeleteTableColumn(t, cells); },
         false);
 }
 
 long CScrivPageSelection::InsertTableRow()
 {
-    return ForwardTableCommand(
-        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>& cells) {
-            c->InsertTableRow(t, cells, false);
-        },
+    return ForwardTableCommand([](IScrivPageController* c, IAnnotation4Table* t,
+                                   CAtlArray<int>& cells) { c->InsertTableRow(t, cells, false); },
         false);
 }
 
 long CScrivPageSelection::InsertTableColumn()
 {
-    return ForwardTableCommand(
-        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>& cells) { c->InsertTableColumn(t, cells); },
+    return ForwardTableCommand([](IScrivPageController* c, IAnnotation4Table* t,
+                                   CAtlArray<int>& cells) { c->InsertTableColumn(t, cells); },
         false);
 }
 
 long CScrivPageSelection::RemoveTableCells()
 {
-    return ForwardTableCommand(
-        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>& cells) { c->RemoveTableCells(t, cells); },
+    return ForwardTableCommand([](IScrivPageController* c, IAnnotation4Table* t,
+                                   CAtlArray<int>& cells) { c->RemoveTableCells(t, cells); },
         false);
 }
 
 long CScrivPageSelection::MakeAllCellsSameSize()
 {
     return ForwardTableCommand(
-        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>&) { c->MakeAllCellsSameSize(t); }, false);
+        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>&) { c->MakeAllCellsSameSize(t); },
+        false);
 }
 
 long CScrivPageSelection::MakeAllCellsSameWidth()
 {
     return ForwardTableCommand(
-        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>&) { c->MakeAllCellsSameWidth(t); }, false);
+        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>&) { c->MakeAllCellsSameWidth(t); },
+        false);
 }
 
 long CScrivPageSelection::MakeAllCellsSameHeight()
 {
-    return ForwardTableCommand(
-        [](IScrivPageController* c, IAnnotation4Table* t, CAtlArray<int>&) {
-            c->MakeAllCellsSameHeight(t, POINTER_ID());
-        },
+    return ForwardTableCommand([](IScrivPageController* c, IAnnotation4Table* t,
+                                   CAtlArray<int>&) { c->MakeAllCellsSameHeight(t, POINTER_ID()); },
         false);
 }
 

@@ -85,7 +85,8 @@ void SelectionLockFlush(std::vector<SelectionLockPending>& pending)
         size_t end = start + 1;
         while (end < pending.size() && pending[end].notifier == pending[start].notifier)
             ++end;
-        std::vector<SelectionLockPending> run(std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
+        std::vector<SelectionLockPending> run(
+            std::make_move_iterator(pending.begin() + std::ptrdiff_t(start)),
             std::make_move_iterator(pending.begin() + std::ptrdiff_t(end)));
         SelectionLockHandOut(pending[start].notifier, run);
         start = end;

@@ -97,7 +97,10 @@ public:
         auto found = names.find(id);
         return found != names.end() ? found->second : std::to_string(int(id));
     }
-    void Name(IAnnotation4Base* object, const std::string& name) { names[GetAnnotationIDForAnn(object)] = name; }
+    void Name(IAnnotation4Base* object, const std::string& name)
+    {
+        names[GetAnnotationIDForAnn(object)] = name;
+    }
     std::string Names(const CAtlArray<ANNOTATION_ID>& list, const char* separator = " ") const
     {
         std::string text;
@@ -161,7 +164,8 @@ public:
     {
         std::vector<std::string> changes;
         for (const std::string& event : events) {
-            if (event.rfind("area", 0) != 0 && event.rfind("region", 0) != 0 && event.rfind("content", 0) != 0)
+            if (event.rfind("area", 0) != 0 && event.rfind("region", 0) != 0
+                && event.rfind("content", 0) != 0)
                 changes.push_back(event);
         }
         return changes;
@@ -169,16 +173,16 @@ public:
     // Each new order of the page as a "shuffled" line.
     void RecordShuffles()
     {
-        document->GetNotifier()->AnnotationsShuffled += [this](PAGE_ID page, const CAtlArray<ANNOTATION_ID>& before,
-                                                            const CAtlArray<ANNOTATION_ID>& after,
-                                                            const CAtlArray<ANNOTATION_ID>& removed,
-                                                            const CAtlArray<ANNOTATION_ID>& added,
-                                                            const CAtlArray<ANNOTATION_ID>& given,
-                                                            const POINTER_ID& pointer) {
-            EXPECT_EQ(model->GetUniquePageID(), page);
-            events.push_back("shuffled [" + Names(before) + "] [" + Names(after) + "] [" + Names(removed) + "] ["
-                + Names(added) + "] [" + Names(given) + "] " + std::to_string(int(pointer.GetValue())));
-        };
+        document->GetNotifier()->AnnotationsShuffled +=
+            [this](PAGE_ID page, const CAtlArray<ANNOTATION_ID>& before,
+                const CAtlArray<ANNOTATION_ID>& after, const CAtlArray<ANNOTATION_ID>& removed,
+                const CAtlArray<ANNOTATION_ID>& added, const CAtlArray<ANNOTATION_ID>& given,
+                const POINTER_ID& pointer) {
+                EXPECT_EQ(model->GetUniquePageID(), page);
+                events.push_back("shuffled [" + Names(before) + "] [" + Names(after) + "] [" + Names(removed)
+                    + "] [" + Names(added) + "] [" + Names(given) + "] "
+                    + std::to_string(int(pointer.GetValue())));
+            };
     }
 
     boost::shared_ptr<CScrivletDocument> document;

@@ -27,10 +27,12 @@ namespace {
 class ArrangeRecordingController : public CScrivPageController {
 public:
     using CScrivPageController::CScrivPageController;
-    long OffsetAnnotation(ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer) override
+    long OffsetAnnotation(
+        ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer) override
     {
         calls.push_back("offset " + std::to_string(int(id)) + " " + editingtest::Number(dx) + " "
-            + editingtest::Number(dy) + " " + editingtest::Number(zoom) + " " + std::to_string(int(pointer.GetValue())));
+            + editingtest::Number(dy) + " " + editingtest::Number(zoom) + " "
+            + std::to_string(int(pointer.GetValue())));
         return S_OK;
     }
     long PutPosition(ANNOTATION_ID id, RectF position, const POINTER_ID& pointer) override
@@ -55,7 +57,8 @@ public:
         tools->SetCurrentPointer(POINTER_ID(7));
         RecordShuffles();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
+        notifier->PageAreaChanged +=
+            [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect*) { ++redraws; };
     }
 
@@ -66,7 +69,8 @@ public:
     }
     // Objects named "D..." are 3-D models, all others pen strokes; each is
     // put on the page on top.
-    ANNOTATION_ID Place(const std::string& name, float left = 0, float top = 0, float right = 10, float bottom = 10)
+    ANNOTATION_ID Place(
+        const std::string& name, float left = 0, float top = 0, float right = 10, float bottom = 10)
     {
         CComPtr<IAnnotation4Base> object = name[0] == 'D'
             ? CreateAnnotationObject(ANNOTATION_3D, document->GetTempFileManager().get())
@@ -233,7 +237,8 @@ TEST_F(PageArrangeTest, AWholeNewOrderReportsWhatLeftAndCameWithSubObjects)
     // Unknown and repeated ids stay out of the z-order.
     controller->PutAnnotationOrder(Ids("A 4242 B A G"));
     EXPECT_EQ("A B G", Order());
-    EXPECT_EQ((ArrangeLines { "shuffled [C G A] [A B G] [C] [B] [A 4242 B A G] 7", "area 0 0 800 6000" }), events);
+    EXPECT_EQ(
+        (ArrangeLines { "shuffled [C G A] [A B G] [C] [B] [A 4242 B A G] 7", "area 0 0 800 6000" }), events);
     EXPECT_TRUE(controller->IsDirty());
 }
 
@@ -242,9 +247,11 @@ TEST_F(PageArrangeTest, SelectionBoundsJoinTheBoxesOfKnownIds)
     Place("A", 10, 20, 30, 40);
     Place("B", 50, 5, 60, 25);
     const RectF both = controller->GetSelectionBounds(Ids("A 4242 B"));
-    EXPECT_EQ((std::vector<float> { 10, 5, 50, 35 }), (std::vector<float> { both.X, both.Y, both.Width, both.Height }));
+    EXPECT_EQ((std::vector<float> { 10, 5, 50, 35 }),
+        (std::vector<float> { both.X, both.Y, both.Width, both.Height }));
     const RectF none = controller->GetSelectionBounds(Ids("4242"));
-    EXPECT_EQ((std::vector<float> { 0, 0, 0, 0 }), (std::vector<float> { none.X, none.Y, none.Width, none.Height }));
+    EXPECT_EQ((std::vector<float> { 0, 0, 0, 0 }),
+        (std::vector<float> { none.X, none.Y, none.Width, none.Height }));
 }
 
 TEST_F(PageArrangeTest, AlignmentAgainstAReferenceMovesEachObjectByItsOffset)
@@ -269,7 +276,8 @@ TEST_F(PageArrangeTest, AlignmentAgainstAReferenceMovesEachObjectByItsOffset)
         controller->calls.clear();
         CAtlArray<ANNOTATION_ID>& given = Ids("4242 A");
         EXPECT_EQ(0, ((*controller).*c.align)(RectF(0, 0, 100, 100), given));
-        EXPECT_EQ((ArrangeLines { "offset " + std::to_string(int(a)) + " " + c.offset + " 1 -1" }), controller->calls);
+        EXPECT_EQ((ArrangeLines { "offset " + std::to_string(int(a)) + " " + c.offset + " 1 -1" }),
+            controller->calls);
     }
     EXPECT_TRUE(events.empty());
 }
@@ -301,7 +309,8 @@ TEST_F(PageArrangeTest, DistributionLeavesTheFreeRoomAfterEachObjectInIdsOrder)
         std::string list;
         for (size_t i = 0; i < c.boxes.size(); ++i) {
             const std::string name = std::to_string(i + 1);
-            const ANNOTATION_ID id = Place("S" + name, c.boxes[i].X, c.boxes[i].Y, c.boxes[i].Width, c.boxes[i].Height);
+            const ANNOTATION_ID id
+                = Place("S" + name, c.boxes[i].X, c.boxes[i].Y, c.boxes[i].Width, c.boxes[i].Height);
             // Ids on the page are told by their place in the case.
             names[id] = name;
             list += std::to_string(int(id)) + " ";

@@ -37,35 +37,44 @@ protected:
     {
         RegisterInkAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
+        notifier->PageAreaChanged +=
+            [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
             events.push_back(area ? "region " + editingtest::RectText(*area) : "region page");
         };
         notifier->PageBackgroundChanged += [this](PAGE_ID, unsigned old, unsigned now) {
             events.push_back("background " + std::to_string(old) + " " + std::to_string(now));
         };
-        notifier->BackgroundBrushChanged
-            += [this](PAGE_ID, const GXBrushConfigure& old, const GXBrushConfigure& now, const POINTER_ID& pointer) {
-                  events.push_back("brush " + std::to_string(old.m_ID) + " " + std::to_string(now.m_ID) + " "
-                      + std::to_string(int(pointer.GetValue())));
-              };
-        notifier->BackgroundAdded
-            += [this](PAGE_ID, CComPtr<IAnnotation4Base> old, CComPtr<IAnnotation4Base> now) {
-                  events.push_back(std::string("pattern ") + (old == first ? "first" : old ? "?" : "none") + " "
-                      + (now == first ? "first" : now == second ? "second" : "none"));
-              };
+        notifier->BackgroundBrushChanged += [this](PAGE_ID, const GXBrushConfigure& old,
+                                                const GXBrushConfigure& now, const POINTER_ID& pointer) {
+            events.push_back("brush " + std::to_string(old.m_ID) + " " + std::to_string(now.m_ID) + " "
+                + std::to_string(int(pointer.GetValue())));
+        };
+        notifier->BackgroundAdded +=
+            [this](PAGE_ID, CComPtr<IAnnotation4Base> old, CComPtr<IAnnotation4Base> now) {
+                events.push_back(std::string("pattern ")
+                    + (old == first ? "first"
+                            : old   ? "?"
+                                    : "none")
+                    + " "
+                    + (now == first         ? "first"
+                            : now == second ? "second"
+                                            : "none"));
+            };
         notifier->PageRenamed += [this](PAGE_ID, const CAtlString& old, const CAtlString& now) {
             events.push_back("renamed " + AttributesTestText(old) + " " + AttributesTestText(now));
         };
         notifier->PageRecordingChanged += [this](PAGE_ID, CAtlString old, CAtlString now) {
             events.push_back("script '" + AttributesTestText(old) + "' '" + AttributesTestText(now) + "'");
         };
-        notifier->PageRecordingAction
-            += [this](PAGE_RECORDING_ACTION action) { events.push_back("action " + std::to_string(int(action))); };
-        notifier->ScreenShadeChanged += [this](PAGE_ID, tagRECT old, unsigned oldState, tagRECT now, unsigned state) {
-            events.push_back("shade " + editingtest::RectText(old) + " " + std::to_string(oldState) + " / "
-                + editingtest::RectText(now) + " " + std::to_string(state));
+        notifier->PageRecordingAction += [this](PAGE_RECORDING_ACTION action) {
+            events.push_back("action " + std::to_string(int(action)));
         };
+        notifier->ScreenShadeChanged +=
+            [this](PAGE_ID, tagRECT old, unsigned oldState, tagRECT now, unsigned state) {
+                events.push_back("shade " + editingtest::RectText(old) + " " + std::to_string(oldState)
+                    + " / " + editingtest::RectText(now) + " " + std::to_string(state));
+            };
         first = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
         second = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
         controller->ClearDirty();
@@ -99,7 +108,8 @@ TEST_F(PageAttributesTest, EachSetterStoresAndAnnouncesItsChange)
     controller->SetProtectedRepeatingPattern(first);
     controller->SetProtectedRepeatingPattern(second);
     EXPECT_EQ(second, model->GetProtectedRepeatingPattern());
-    EXPECT_EQ((AttributesLines { "pattern none first", kWholePage, "pattern first second", kWholePage }), events);
+    EXPECT_EQ(
+        (AttributesLines { "pattern none first", kWholePage, "pattern first second", kWholePage }), events);
 
     // Not announced, so not undone.
     events.clear();
@@ -118,7 +128,8 @@ TEST_F(PageAttributesTest, EachSetterStoresAndAnnouncesItsChange)
     controller->SetPageScript(L"play");
     controller->SetPageScript(L"stop");
     EXPECT_EQ("stop", AttributesTestText(model->GetPageScript()));
-    EXPECT_EQ((AttributesLines { "script '' 'play'", "action 2", "script 'play' 'stop'", "action 2" }), events);
+    EXPECT_EQ(
+        (AttributesLines { "script '' 'play'", "action 2", "script 'play' 'stop'", "action 2" }), events);
 }
 
 TEST_F(PageAttributesTest, AnUnchangedHeightFiresNothingAndANewOneRedrawsTwice)
@@ -209,8 +220,8 @@ TEST_F(PageAttributesTest, TheBackgroundFillKeepsItsIdTakesANewOneOrChangesNothi
             EXPECT_NE(c.current.m_ID, stored.m_ID);
             EXPECT_NE(c.given.m_ID, stored.m_ID);
         }
-        EXPECT_EQ((AttributesLines { "brush " + std::to_string(c.current.m_ID) + " " + std::to_string(stored.m_ID)
-                          + " -1",
+        EXPECT_EQ((AttributesLines {
+                      "brush " + std::to_string(c.current.m_ID) + " " + std::to_string(stored.m_ID) + " -1",
                       kWholePage }),
             events);
     }

@@ -4,8 +4,8 @@
 
 #include "CScrivPageController.h"
 
-#include "Assessment/IAssessmentManager.h"
 #include "AnnotationFactory.h"
+#include "Assessment/IAssessmentManager.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
 #include "CQuestionUtilities.h"
@@ -102,21 +102,22 @@ protected:
         };
         notifier->AnnotationAdded += [this](PAGE_ID, ANNOTATION_ID id, unsigned index, bool record,
                                          const POINTER_ID& pointer, bool last) {
-            events.push_back("added " + Name(id) + " " + std::to_string(int(index)) + " " + (record ? "1" : "0")
-                + " " + std::to_string(int(pointer.GetValue())) + (last ? " 1" : " 0"));
+            events.push_back("added " + Name(id) + " " + std::to_string(int(index)) + " "
+                + (record ? "1" : "0") + " " + std::to_string(int(pointer.GetValue()))
+                + (last ? " 1" : " 0"));
         };
         notifier->AnnotationDeleted += [this](PAGE_ID, ANNOTATION_ID id, unsigned index, bool record,
                                            const POINTER_ID& pointer, bool last) {
             events.push_back("deleted " + Name(id) + " " + std::to_string(int(index)) + " "
-                + (record ? "1" : "0") + " " + std::to_string(int(pointer.GetValue())) + (last ? " 1" : " 0"));
+                + (record ? "1" : "0") + " " + std::to_string(int(pointer.GetValue()))
+                + (last ? " 1" : " 0"));
         };
         notifier->PageAreaChanged += [this](PAGE_ID page, tagRECT area) {
             EXPECT_EQ(model->GetUniquePageID(), page);
             events.push_back(editingtest::AreaText(area));
         };
-        notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
-            events.push_back(area ? "region" : "region null");
-        };
+        notifier->PageRegionInvalidated +=
+            [this](PAGE_ID, CRect* area) { events.push_back(area ? "region" : "region null"); };
     }
 
     // Registers and shows an object; the events of that are dropped.
@@ -163,8 +164,9 @@ TEST_F(PageControllerTest, GroupEventsComeGroupFirstThenMembersDepthFirst)
     controller->ClearDirty();
 
     EXPECT_EQ(S_OK, controller->AddToForeground(id, 0, nullptr, POINTER_ID(7)));
-    EXPECT_EQ((ControllerLines { "adding group", "adding first", "adding inner", "adding second", "added group 0 1 7 0",
-                  "added first 0 0 7 0", "added inner 0 0 7 0", "added second 0 0 7 0" }),
+    EXPECT_EQ(
+        (ControllerLines { "adding group", "adding first", "adding inner", "adding second",
+            "added group 0 1 7 0", "added first 0 0 7 0", "added inner 0 0 7 0", "added second 0 0 7 0" }),
         Changes());
     EXPECT_EQ("area", events.at(events.size() - 2).substr(0, 4));
     EXPECT_EQ("region", events.back());
@@ -191,7 +193,8 @@ TEST_F(PageControllerTest, TableCellContentsFollowTheTable)
     Name(stroke, "stroke");
 
     EXPECT_EQ(S_OK, controller->AddToForeground(id, 4, nullptr, POINTER_ID(2)));
-    EXPECT_EQ((ControllerLines { "adding table", "adding stroke", "added table 4 1 2 0", "added stroke 4 0 2 0" }),
+    EXPECT_EQ(
+        (ControllerLines { "adding table", "adding stroke", "added table 4 1 2 0", "added stroke 4 0 2 0" }),
         Changes());
 
     CAtlArray<ANNOTATION_ID> ids;
@@ -228,7 +231,8 @@ TEST_F(PageControllerTest, AControllerNoSharedPointerOwnsRefusesAndChangesNothin
     CComPtr<IAnnotation4Base> stroke = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
     const ANNOTATION_ID id = unowned.AddToMasterList(stroke, true);
     unowned.ClearDirty();
-    EXPECT_NO_THROW(EXPECT_EQ(E_UNEXPECTED, unowned.AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(2))));
+    EXPECT_NO_THROW(
+        EXPECT_EQ(E_UNEXPECTED, unowned.AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(2))));
     EXPECT_FALSE(Shown(id));
 
     const ANNOTATION_ID shown = Place(ControllerTestBox(ANNOTATION_QUESTION), "question");
@@ -284,8 +288,8 @@ TEST_F(PageControllerTest, AQuestionObjectPutOnThePageWritesItsPageMetadata)
     const Voxtal::StringBuffer urn(model->GetPageUrn());
     auto text = [](const Voxtal::StringBuffer& value) { return QString::fromUtf16(value).toStdString(); };
     EXPECT_EQ("", text(rdf->getQuestionFormat(urn)));
-    Place(CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Which?", 600, "selection", "upper-alpha", "1 2",
-              "3", "", "", L"", nullptr, nullptr),
+    Place(CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Which?", 600, "selection", "upper-alpha",
+              "1 2", "3", "", "", L"", nullptr, nullptr),
         "question");
     EXPECT_EQ("selection", text(rdf->getQuestionFormat(urn)));
     EXPECT_EQ("3", text(rdf->getPointsFromMasterGraph(urn, u"none")));
@@ -297,9 +301,10 @@ TEST_F(PageControllerTest, AQuestionObjectPutOnThePageWritesItsPageMetadata)
 TEST_F(PageControllerTest, AQuestionTextTakesItsPagesStatementsAlongAndBack)
 {
     ASSERT_EQ(S_OK,
-        controller->CreateQuestion(CAtlStringA("<question plaintext='Q' format='choice' labelstyle='upper-alpha' "
-                                               "correct='1'><choice label='1' plaintext='Ja'/><choice label='2' "
-                                               "plaintext='Nein'/></question>"),
+        controller->CreateQuestion(
+            CAtlStringA("<question plaintext='Q' format='choice' labelstyle='upper-alpha' "
+                        "correct='1'><choice label='1' plaintext='Ja'/><choice label='2' "
+                        "plaintext='Nein'/></question>"),
             nullptr, false));
     CComPtr<IAnnotation4Base> question;
     CAnnotationArray choices;
@@ -353,13 +358,15 @@ TEST_F(PageControllerTest, RemovingAGraphTakesItsConnectionsFirst)
     // The connections go while the graph still stands at 1, each event with
     // the place its object had when it went: undo, newest first, puts the
     // graph back and then each connection where it stood.
-    EXPECT_EQ((ControllerLines { "deleted toLeft 3 1 4 1", "deleted toRight 3 1 4 1", "deleted graph 1 1 4 1" }),
+    EXPECT_EQ(
+        (ControllerLines { "deleted toLeft 3 1 4 1", "deleted toRight 3 1 4 1", "deleted graph 1 1 4 1" }),
         Changes());
     // Each equation's data leaves the graph, and both ends are redrawn.
     EXPECT_EQ(2u, graphEnd->m_received.size());
     const CRect leftArea(left->get_RedrawRect(false, 1.0f));
-    const std::string leftRedraw = "area " + std::to_string(leftArea.left) + " " + std::to_string(leftArea.top)
-        + " " + std::to_string(leftArea.right) + " " + std::to_string(leftArea.bottom);
+    const std::string leftRedraw = "area " + std::to_string(leftArea.left) + " "
+        + std::to_string(leftArea.top) + " " + std::to_string(leftArea.right) + " "
+        + std::to_string(leftArea.bottom);
     EXPECT_NE(events.end(), std::find(events.begin(), events.end(), leftRedraw));
     EXPECT_FALSE(Shown(GetAnnotationIDForAnn(toLeft)));
     EXPECT_FALSE(Shown(GetAnnotationIDForAnn(toRight)));
@@ -419,8 +426,9 @@ TEST_F(PageControllerTest, AGroupTakesTheConnectionsOfItsMembersAlong)
         CComPtr<IAnnotation4Base> graph = editingtest::Own(new TestEndPoint(ANNOTATION_2DGRAPH));
         CComPtr<IAnnotation4Base> equation = editingtest::Own(new TestEndPoint(ANNOTATION_EQUATION));
         CComPtr<IAnnotation4Base> shape = ControllerTestBox(ANNOTATION_SHAPE);
-        CComPtr<IAnnotation4Base> group = c.nested ? editingtest::Group({ editingtest::Group({ equation }), shape })
-                                                   : editingtest::Group({ equation, shape });
+        CComPtr<IAnnotation4Base> group = c.nested
+            ? editingtest::Group({ editingtest::Group({ equation }), shape })
+            : editingtest::Group({ equation, shape });
         Place(graph, "graph");
         const ANNOTATION_ID groupId = Place(group, "group");
         CComPtr<IAnnotation4Base> connection = CAnnotationManipulator::Connect(equation, graph);
@@ -485,11 +493,12 @@ TEST_F(PageControllerTest, RemovingAGraphTableConnectionLeavesTheGraphAlone)
 TEST_F(PageControllerTest, TwoLessonsKeepTheirEventsApart)
 {
     boost::shared_ptr<CScrivletDocument> other = mosaiq::test::MakeTestLesson();
-    auto otherModel = boost::make_shared<CScrivPageModel>(other.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Other"));
+    auto otherModel
+        = boost::make_shared<CScrivPageModel>(other.get(), PAGE_ID(L"page1.svg"), CAtlString(L"Other"));
     auto otherController = boost::make_shared<CScrivPageController>(other.get(), otherModel);
     std::vector<ANNOTATION_ID> otherAdded;
-    other->GetNotifier()->AnnotationAdded
-        += [&](PAGE_ID, ANNOTATION_ID id, unsigned, bool, const POINTER_ID&, bool) { otherAdded.push_back(id); };
+    other->GetNotifier()->AnnotationAdded +=
+        [&](PAGE_ID, ANNOTATION_ID id, unsigned, bool, const POINTER_ID&, bool) { otherAdded.push_back(id); };
     controller->ClearDirty();
 
     CComPtr<IAnnotation4Base> box = ControllerTestBox(ANNOTATION_RASTERIMAGE);
@@ -511,7 +520,9 @@ TEST(PageControllerHostTest, APageThatGrowsTellsTheHost)
     auto editing = boost::make_shared<CScrivPageController>(lesson.get(), page);
     auto sizeChanges = [&host] {
         return std::count_if(host.Calls().begin(), host.Calls().end(),
-            [](const mosaiq::test::RecordingDocumentParent::Call& call) { return call.operation == "OnPageSizeChanged"; });
+            [](const mosaiq::test::RecordingDocumentParent::Call& call) {
+                return call.operation == "OnPageSizeChanged";
+            });
     };
     host.ClearCalls();
 
@@ -559,7 +570,8 @@ TEST_F(PageControllerTest, ThePageGrowsToFitWhatIsAddedAndNeverShrinks)
     // A point: a square at the graph's side, far below it.
     CComPtr<IAnnotation4Base> point = CreateAnnotationObject(ANNOTATION_SHAPE, nullptr);
     CAtlArray<PointF> corners;
-    for (const PointF& corner : { PointF(100, 1190), PointF(110, 1190), PointF(110, 1200), PointF(100, 1200) })
+    for (const PointF& corner :
+        { PointF(100, 1190), PointF(110, 1190), PointF(110, 1200), PointF(100, 1200) })
         corners.Add(corner);
     point->InitializeAnnotationFromVectorList(corners);
     ASSERT_EQ(S_OK, points->InsertAnnotation(point, -1));
@@ -582,8 +594,8 @@ TEST_F(PageControllerTest, RedrawsEveryObjectOfThePageInZOrder)
     Register(ControllerTestBox(ANNOTATION_TEXT), "hidden");
     auto area = [](IAnnotation4Base* object) {
         const CRect r(object->get_RedrawRect(false, 1.0f));
-        return "area " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " "
-            + std::to_string(r.bottom);
+        return "area " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right)
+            + " " + std::to_string(r.bottom);
     };
     controller->redrawAnnotations();
     EXPECT_EQ((ControllerLines { area(low), "region", area(high), "region" }), events);
@@ -604,7 +616,9 @@ TEST_F(PageControllerTest, ReadersRedrawTheWholePage)
     EXPECT_FALSE(controller->IsDirty());
 
     events.clear();
-    EXPECT_EQ(S_OK, controller->LoadPageFromTemplateInfo(boost::make_shared<CTemplateInfo>(document->GetTempFileManager().get())));
+    EXPECT_EQ(S_OK,
+        controller->LoadPageFromTemplateInfo(
+            boost::make_shared<CTemplateInfo>(document->GetTempFileManager().get())));
     EXPECT_EQ((ControllerLines { wholePage, wholePage }), events);
     EXPECT_TRUE(controller->IsDirty());
 
@@ -669,7 +683,8 @@ TEST_F(PageControllerTest, FindsObjectsByPropertyAndCountsWhatTheArrayHeld)
         CAtlArray<ANNOTATION_ID> ids;
         for (ANNOTATION_ID id : c.before)
             ids.Add(id);
-        EXPECT_EQ(c.found, controller->FindAnnotationsWithProperty(CStringAProp(PROPERTYID(106), c.wanted), ids))
+        EXPECT_EQ(
+            c.found, controller->FindAnnotationsWithProperty(CStringAProp(PROPERTYID(106), c.wanted), ids))
             << c.wanted;
         std::vector<ANNOTATION_ID> after(ids.GetData(), ids.GetData() + ids.GetCount());
         EXPECT_EQ(c.after, after) << c.wanted;
@@ -705,7 +720,8 @@ TEST_F(PageControllerTest, RemovedIdsIncludeSubObjects)
         for (ANNOTATION_ID id : c.after)
             after.Add(id);
         ListRemovedIDs(page, before, after, removed);
-        EXPECT_EQ(c.removed, std::vector<ANNOTATION_ID>(removed.GetData(), removed.GetData() + removed.GetCount()));
+        EXPECT_EQ(
+            c.removed, std::vector<ANNOTATION_ID>(removed.GetData(), removed.GetData() + removed.GetCount()));
     }
 
     CAtlArray<ANNOTATION_ID> ids;

@@ -96,7 +96,8 @@ protected:
         RegisterMediaAnnotations();
         RegisterTextTableQuestionAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
+        notifier->PageAreaChanged +=
+            [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
             events.push_back(area ? "content " + editingtest::RectText(*area) : "content null");
         };
@@ -122,8 +123,8 @@ protected:
             events.push_back("turned " + Name(id) + " " + before.GetString() + " " + after.GetString());
         };
         notifier->AnnotationRotationPointMoved += [this](PAGE_ID, ANNOTATION_ID id, PointF, PointF after) {
-            events.push_back(
-                "pivot " + Name(id) + " " + editingtest::Number(after.X) + " " + editingtest::Number(after.Y));
+            events.push_back("pivot " + Name(id) + " " + editingtest::Number(after.X) + " "
+                + editingtest::Number(after.Y));
         };
         notifier->AnnotationSnapped +=
             [this](PAGE_ID, ANNOTATION_ID id, ANNOTATION_ID target, ANNOTATION_ID) {
@@ -614,7 +615,8 @@ TEST_F(PageEditPropertiesTest, SnappingMovesByTheTargetAndSkipsWhatHasNoSnapInfo
     model->DebugSaveSnapToPoints(nullptr);
 
     // A group none of whose members knows where it belongs snaps by (0, 0).
-    CComPtr<IAnnotation4Base> group = editingtest::Group({ EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10)) });
+    CComPtr<IAnnotation4Base> group
+        = editingtest::Group({ EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10)) });
     group->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"dock")));
     CComPtr<IAnnotation4Base> other = EditTestBox(ANNOTATION_PEN, RectF(5, 5, 10, 10));
     other->PutProperty(CStringProp(PROPERTYID(23), CAtlString(L"elsewhere")));
@@ -732,7 +734,8 @@ TEST_F(PageEditPropertiesTest, ReplacementKeepsThePlaceOfTheOldObject)
     CComPtr<IAnnotation4Base> inserted = EditTestBox(ANNOTATION_PEN);
     const ANNOTATION_ID insertedId = controller->AddToMasterList(inserted, true);
     names[insertedId] = "inserted";
-    EXPECT_EQ(S_OK, controller->ReplaceAnnotation(GetAnnotationIDForAnn(b), insertedId, groupId, false, POINTER_ID(1)));
+    EXPECT_EQ(S_OK,
+        controller->ReplaceAnnotation(GetAnnotationIDForAnn(b), insertedId, groupId, false, POINTER_ID(1)));
     CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(group);
     ASSERT_EQ(3u, list->GetCount());
     EXPECT_EQ(a.p, list->GetSubAnnotationByIndex(0).p);

@@ -53,25 +53,27 @@ protected:
             document->GetPageListController()->GetPageController(page));
         model = dynamic_cast<CScrivPageModel*>(document->GetPageListModel()->GetPageModel(page).get());
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->AnnotationInserted += [this](PAGE_ID, ANNOTATION_ID id) { heard.push_back({ "inserted", { id } }); };
-        notifier->AnnotationRemoved += [this](PAGE_ID, ANNOTATION_ID id) { heard.push_back({ "removed", { id } }); };
+        notifier->AnnotationInserted += [this](PAGE_ID, ANNOTATION_ID id) {
+            heard.push_back({ "inserted", { id } });
+        };
+        notifier->AnnotationRemoved += [this](PAGE_ID, ANNOTATION_ID id) {
+            heard.push_back({ "removed", { id } });
+        };
         notifier->AnnotationsRemoved += [this](PAGE_ID, CAtlArray<ANNOTATION_ID>& ids) {
             heard.push_back({ "removed", Ids(ids), true });
         };
-        notifier->AnnotationsErased += [this](PAGE_ID, const CAtlArray<ANNOTATION_ID>& before,
-                                           const CAtlArray<ANNOTATION_ID>& after,
-                                           const CAtlArray<tagErasedAnnotationInfo>& recordsBefore,
-                                           const CAtlArray<tagErasedAnnotationInfo>& recordsAfter) {
-            heard.push_back({ "erased", Ids(before), true });
-            heard.push_back({ "into", Ids(after), true });
-            erasedRecords = { recordsBefore.GetCount(), recordsAfter.GetCount() };
-        };
-        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) {
-            areas.push_back(editingtest::AreaText(area));
-        };
-        notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
-            areas.push_back(area ? "region" : "region null");
-        };
+        notifier->AnnotationsErased +=
+            [this](PAGE_ID, const CAtlArray<ANNOTATION_ID>& before, const CAtlArray<ANNOTATION_ID>& after,
+                const CAtlArray<tagErasedAnnotationInfo>& recordsBefore,
+                const CAtlArray<tagErasedAnnotationInfo>& recordsAfter) {
+                heard.push_back({ "erased", Ids(before), true });
+                heard.push_back({ "into", Ids(after), true });
+                erasedRecords = { recordsBefore.GetCount(), recordsAfter.GetCount() };
+            };
+        notifier->PageAreaChanged +=
+            [this](PAGE_ID, tagRECT area) { areas.push_back(editingtest::AreaText(area)); };
+        notifier->PageRegionInvalidated +=
+            [this](PAGE_ID, CRect* area) { areas.push_back(area ? "region" : "region null"); };
         notifier->PageCleared += [this](PAGE_ID) { heard.push_back({ "cleared", {} }); };
         notifier->CommandStarted += [this](tagUNDOREDOTYPE type) {
             heard.push_back({ "command " + std::to_string(int(type)), {} });
@@ -129,7 +131,10 @@ protected:
             CAtlArray<ANNOTATION_ID> ids;
             for (ANNOTATION_ID id : event.ids)
                 ids.Add(id);
-            lines.push_back(event.kind + (event.list ? " [" + Names(ids) + "]" : ids.IsEmpty() ? "" : " " + Names(ids)));
+            lines.push_back(event.kind
+                + (event.list           ? " [" + Names(ids) + "]"
+                        : ids.IsEmpty() ? ""
+                                        : " " + Names(ids)));
         }
         return lines;
     }
@@ -174,8 +179,8 @@ TEST_F(PageErasingTest, EraserShapesRepaintWhatTheyTouch)
         const ANNOTATION_ID id = Show(stroke, "s");
         Forget();
         controller->ClearDirty();
-        const PointF corners[4] = { PointF(c.x - 5, 90), PointF(c.x + 5, 90), PointF(c.x + 5, 110),
-            PointF(c.x - 5, 110) };
+        const PointF corners[4]
+            = { PointF(c.x - 5, 90), PointF(c.x + 5, 90), PointF(c.x + 5, 110), PointF(c.x - 5, 110) };
         GXRegion region(RectF(c.x - 5, 90, 10, 20));
         switch (c.shape) {
         case Circle:
@@ -224,8 +229,8 @@ TEST_F(PageErasingTest, AStrokeCutInThreeLeavesItsPiecesInItsPlace)
     controller->CleanupEraserMess(1.0f);
     NameNew("p");
     EXPECT_EQ("a p1 p2 p3 b", Shown());
-    EXPECT_EQ((EraseLines { "inserted p1", "inserted p2", "inserted p3", "removed s", "removed [s]", "erased [s]",
-                  "into [p1 p2 p3]" }),
+    EXPECT_EQ((EraseLines { "inserted p1", "inserted p2", "inserted p3", "removed s", "removed [s]",
+                  "erased [s]", "into [p1 p2 p3]" }),
         Heard());
     // The stroke stays in the master list for undo.
     EXPECT_TRUE(Find(s));
@@ -239,7 +244,8 @@ TEST_F(PageErasingTest, AStrokeErasedAwayIsTakenOutWithNoReplacement)
     Forget();
     controller->CleanupEraserMess(1.0f);
     EXPECT_EQ("", Shown());
-    EXPECT_EQ((EraseLines { "removed a", "removed [a]", "removed s", "removed [s]", "erased [a s]", "into []" }),
+    EXPECT_EQ(
+        (EraseLines { "removed a", "removed [a]", "removed s", "removed [s]", "erased [a s]", "into []" }),
         Heard());
 }
 
@@ -255,8 +261,10 @@ TEST_F(PageErasingTest, AGroupLosingOneStrokeIsRebuiltOnceAroundTheOther)
     controller->CleanupEraserMess(1.0f);
     NameNew("rebuilt");
     EXPECT_EQ("rebuilt1 after", Shown());
-    EXPECT_EQ((EraseLines { "inserted rebuilt1", "removed group", "erased [group]", "into [rebuilt1]" }), Heard());
-    CComPtr<IAnnotation4List> rebuilt = CAnnotationManipulator::MakeList(model->GetForegroundAnnotationByIndex(0));
+    EXPECT_EQ(
+        (EraseLines { "inserted rebuilt1", "removed group", "erased [group]", "into [rebuilt1]" }), Heard());
+    CComPtr<IAnnotation4List> rebuilt
+        = CAnnotationManipulator::MakeList(model->GetForegroundAnnotationByIndex(0));
     ASSERT_TRUE(rebuilt);
     ASSERT_EQ(1u, rebuilt->GetCount());
     EXPECT_EQ(kept.p, rebuilt->GetSubAnnotationByIndex(0).p);
@@ -276,7 +284,8 @@ TEST_F(PageErasingTest, AGroupIsRebuiltOnceWhileItsOldSelfWaitsToBeTakenOut)
     controller->CleanupEraserMess(1.0f);
     NameNew("rebuilt");
     EXPECT_EQ("rebuilt1", Shown());
-    EXPECT_EQ((EraseLines { "inserted rebuilt1", "removed group", "erased [group]", "into [rebuilt1]" }), Heard());
+    EXPECT_EQ(
+        (EraseLines { "inserted rebuilt1", "removed group", "erased [group]", "into [rebuilt1]" }), Heard());
 }
 
 TEST_F(PageErasingTest, LockedObjectsAreNotErased)

@@ -64,31 +64,28 @@ protected:
         notifier->AnnotationMoved += [this](PAGE_ID, ANNOTATION_ID id, RectF, RectF, const POINTER_ID&) {
             events.push_back("moved " + Name(id));
         };
-        notifier->AnnotationRotated
-            += [this](PAGE_ID, ANNOTATION_ID id, float, float, const POINTER_ID&, PointF*) {
-                   events.push_back("rotated " + Name(id));
-               };
-        notifier->AnnotationRotationPointMoved
-            += [this](PAGE_ID, ANNOTATION_ID id, PointF, PointF) { events.push_back("pivot " + Name(id)); };
-        notifier->PropertyChanged
-            += [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp*, const CAnnProp*, const POINTER_ID&) {
-                   events.push_back("property " + Name(id));
-               };
-        notifier->TableCellLayoutChanged
-            += [this](PAGE_ID, ANNOTATION_ID id, IUnknown*, IUnknown*, const POINTER_ID&) {
-                   events.push_back("layout " + Name(id));
-               };
-        notifier->AnnotationsErased += [this](PAGE_ID, const CAtlArray<ANNOTATION_ID>&,
-                                           const CAtlArray<ANNOTATION_ID>&,
-                                           const CAtlArray<tagErasedAnnotationInfo>&,
-                                           const CAtlArray<tagErasedAnnotationInfo>&) { events.push_back("erased"); };
+        notifier->AnnotationRotated += [this](PAGE_ID, ANNOTATION_ID id, float, float, const POINTER_ID&,
+                                           PointF*) { events.push_back("rotated " + Name(id)); };
+        notifier->AnnotationRotationPointMoved +=
+            [this](PAGE_ID, ANNOTATION_ID id, PointF, PointF) { events.push_back("pivot " + Name(id)); };
+        notifier->PropertyChanged += [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp*, const CAnnProp*,
+                                         const POINTER_ID&) { events.push_back("property " + Name(id)); };
+        notifier->TableCellLayoutChanged +=
+            [this](PAGE_ID, ANNOTATION_ID id, IUnknown*, IUnknown*, const POINTER_ID&) {
+                events.push_back("layout " + Name(id));
+            };
+        notifier->AnnotationsErased +=
+            [this](PAGE_ID, const CAtlArray<ANNOTATION_ID>&, const CAtlArray<ANNOTATION_ID>&,
+                const CAtlArray<tagErasedAnnotationInfo>&,
+                const CAtlArray<tagErasedAnnotationInfo>&) { events.push_back("erased"); };
 
         a = Place(GeometryBox(RectF(10, 20, 40, 20)), "a");
         b = Place(GeometryBox(RectF(100, 50, 30, 30)), "b");
         CComPtr<IAnnotation4Base> content = editingtest::Own(new TestBox(ANNOTATION_TEXT));
         content->put_RawPosition(RectF(200, 100, 80, 40));
         piece = Place(
-            editingtest::Own(static_cast<IAnnotation4Base*>(new CMatchingDecorator(content, POSITION_LEFT))), "piece");
+            editingtest::Own(static_cast<IAnnotation4Base*>(new CMatchingDecorator(content, POSITION_LEFT))),
+            "piece");
         tableObject = CreateTableAnnotation(document->GetTempFileManager(), 2, 2);
         tableObject->put_RawPosition(RectF(10, 300, 200, 100));
         table = CAnnotationManipulator::MakeTable(tableObject);
@@ -147,13 +144,20 @@ TEST_F(PageGeometryTest, EveryGeometryEntryRefusesWhatIsNotFiniteAndChangesNothi
         const char* name;
         Entry call;
     } entries[] = {
-        { "position x", [&](float v) { return controller->PutPosition(a, RectF(v, 20, 40, 20), kGeometryPointer); } },
-        { "position y", [&](float v) { return controller->PutPosition(a, RectF(10, v, 40, 20), kGeometryPointer); } },
-        { "width", [&](float v) { return controller->PutPosition(a, RectF(10, 20, v, 20), kGeometryPointer); } },
-        { "height", [&](float v) { return controller->PutPosition(a, RectF(10, 20, 40, v), kGeometryPointer); } },
-        { "offset across", [&](float v) { return controller->OffsetAnnotation(a, v, 0, 1, kGeometryPointer); } },
-        { "offset down", [&](float v) { return controller->OffsetAnnotation(a, 0, v, 1, kGeometryPointer); } },
-        { "offset zoom", [&](float v) { return controller->OffsetAnnotation(a, 5, 5, v, kGeometryPointer); } },
+        { "position x",
+            [&](float v) { return controller->PutPosition(a, RectF(v, 20, 40, 20), kGeometryPointer); } },
+        { "position y",
+            [&](float v) { return controller->PutPosition(a, RectF(10, v, 40, 20), kGeometryPointer); } },
+        { "width",
+            [&](float v) { return controller->PutPosition(a, RectF(10, 20, v, 20), kGeometryPointer); } },
+        { "height",
+            [&](float v) { return controller->PutPosition(a, RectF(10, 20, 40, v), kGeometryPointer); } },
+        { "offset across",
+            [&](float v) { return controller->OffsetAnnotation(a, v, 0, 1, kGeometryPointer); } },
+        { "offset down",
+            [&](float v) { return controller->OffsetAnnotation(a, 0, v, 1, kGeometryPointer); } },
+        { "offset zoom",
+            [&](float v) { return controller->OffsetAnnotation(a, 5, 5, v, kGeometryPointer); } },
         { "angle", [&](float v) { return controller->PutRotation(a, v, kGeometryPointer, nullptr); } },
         { "turn centre x",
             [&](float v) {
@@ -171,7 +175,8 @@ TEST_F(PageGeometryTest, EveryGeometryEntryRefusesWhatIsNotFiniteAndChangesNothi
                 controller->MoveRotationPoint(a, PointF(v, 0), kGeometryPointer);
                 return kNoAnswer;
             } },
-        { "end of a move", [&](float v) { return controller->PositionObjectsAtEndOfMove(PointF(0, v), Ids({ a })); } },
+        { "end of a move",
+            [&](float v) { return controller->PositionObjectsAtEndOfMove(PointF(0, v), Ids({ a })); } },
         { "erased place",
             [&](float v) {
                 CAtlArray<tagErasedAnnotationInfo> records;
@@ -190,7 +195,10 @@ TEST_F(PageGeometryTest, EveryGeometryEntryRefusesWhatIsNotFiniteAndChangesNothi
                 return controller->PutAnnotationsErased(order, records);
             } },
         { "number record",
-            [&](float v) { return controller->PutAnnotationProperty(a, CFloatProp(PROPERTYID(22), v), nullptr, kGeometryPointer); } },
+            [&](float v) {
+                return controller->PutAnnotationProperty(
+                    a, CFloatProp(PROPERTYID(22), v), nullptr, kGeometryPointer);
+            } },
         { "point record",
             [&](float v) {
                 return controller->PutAnnotationProperty(
@@ -199,7 +207,8 @@ TEST_F(PageGeometryTest, EveryGeometryEntryRefusesWhatIsNotFiniteAndChangesNothi
         { "named record",
             [&](float v) {
                 return controller->PutAnnotationProperty(a,
-                    CMetaProp(CAtlString(L"scale"), new CFloatProp(PROPERTYID(171), v)), nullptr, kGeometryPointer);
+                    CMetaProp(CAtlString(L"scale"), new CFloatProp(PROPERTYID(171), v)), nullptr,
+                    kGeometryPointer);
             } },
         { "records with one bad",
             [&](float v) {
@@ -224,19 +233,38 @@ TEST_F(PageGeometryTest, EveryGeometryEntryRefusesWhatIsNotFiniteAndChangesNothi
                 const PointF corners[4] = { PointF(0, 0), PointF(100, 0), PointF(100, v), PointF(0, 100) };
                 return controller->DoErasePolygonInForegroundList(corners);
             } },
-        { "left to", [&](float v) { return controller->DoVerticalAlignLeft(RectF(v, 0, 50, 50), Ids({ a, b })); } },
-        { "right to", [&](float v) { return controller->DoVerticalAlignRight(RectF(0, 0, v, 50), Ids({ a, b })); } },
+        { "left to",
+            [&](float v) {
+                return controller->DoVerticalAlignLeft(RectF(v, 0, 50, 50), Ids({ a, b }));
+            } },
+        { "right to",
+            [&](float v) {
+                return controller->DoVerticalAlignRight(RectF(0, 0, v, 50), Ids({ a, b }));
+            } },
         { "centre across to",
-            [&](float v) { return controller->DoVerticalAlignCenter(RectF(v, 0, 50, 50), Ids({ a, b })); } },
-        { "top to", [&](float v) { return controller->DoHorizontalAlignTop(RectF(0, v, 50, 50), Ids({ a, b })); } },
+            [&](float v) {
+                return controller->DoVerticalAlignCenter(RectF(v, 0, 50, 50), Ids({ a, b }));
+            } },
+        { "top to",
+            [&](float v) {
+                return controller->DoHorizontalAlignTop(RectF(0, v, 50, 50), Ids({ a, b }));
+            } },
         { "centre down to",
-            [&](float v) { return controller->DoHorizontalAlignCenter(RectF(0, 0, 50, v), Ids({ a, b })); } },
+            [&](float v) {
+                return controller->DoHorizontalAlignCenter(RectF(0, 0, 50, v), Ids({ a, b }));
+            } },
         { "bottom to",
-            [&](float v) { return controller->DoHorizontalAlignBottom(RectF(0, v, 50, 50), Ids({ a, b })); } },
+            [&](float v) {
+                return controller->DoHorizontalAlignBottom(RectF(0, v, 50, 50), Ids({ a, b }));
+            } },
         { "spread across in",
-            [&](float v) { return controller->DoHorizontalDistribution(RectF(v, 0, 500, 50), Ids({ a, b })); } },
+            [&](float v) {
+                return controller->DoHorizontalDistribution(RectF(v, 0, 500, 50), Ids({ a, b }));
+            } },
         { "spread down in",
-            [&](float v) { return controller->DoVerticalDistribution(RectF(0, 0, 50, v), Ids({ a, b })); } },
+            [&](float v) {
+                return controller->DoVerticalDistribution(RectF(0, 0, 50, v), Ids({ a, b }));
+            } },
         { "puzzle height",
             [&](float v) { return controller->SetPuzzleHeight(piece, RectF(200, 100, 80, v)); } },
         { "table drop",
@@ -246,9 +274,13 @@ TEST_F(PageGeometryTest, EveryGeometryEntryRefusesWhatIsNotFiniteAndChangesNothi
                 return controller->DropOnTable(table, PointF(20, v), dropped, nullptr, kGeometryPointer);
             } },
         { "table separator from",
-            [&](float v) { return controller->MoveTableSeperator(table, PointF(v, 350), PointF(120, 350)); } },
+            [&](float v) {
+                return controller->MoveTableSeperator(table, PointF(v, 350), PointF(120, 350));
+            } },
         { "table separator to",
-            [&](float v) { return controller->MoveTableSeperator(table, PointF(110, 350), PointF(110, v)); } },
+            [&](float v) {
+                return controller->MoveTableSeperator(table, PointF(110, 350), PointF(110, v));
+            } },
         { "3-D label",
             [&](float v) {
                 CAnnotationArray labels;
@@ -366,7 +398,8 @@ TEST_F(PageGeometryTest, LiningUpPassesOverAnObjectWithoutFiniteBounds)
         for (int broken : { -1, 0, 3 }) {
             NewPage();
             std::vector<ANNOTATION_ID> healthy { Place(GeometryBox(RectF(10, 20, 40, 20)), "a"),
-                Place(GeometryBox(RectF(100, 50, 30, 30)), "b"), Place(GeometryBox(RectF(70, 200, 10, 60)), "c") };
+                Place(GeometryBox(RectF(100, 50, 30, 30)), "b"),
+                Place(GeometryBox(RectF(70, 200, 10, 60)), "c") };
             CAtlArray<ANNOTATION_ID> list;
             for (ANNOTATION_ID id : healthy)
                 list.Add(id);

@@ -85,29 +85,29 @@ public:
             boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
         controller->SetWritingClock([this] { return now; });
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->CommandStarted
-            += [this](tagUNDOREDOTYPE type) { events.push_back("command " + std::to_string(int(type))); };
+        notifier->CommandStarted +=
+            [this](tagUNDOREDOTYPE type) { events.push_back("command " + std::to_string(int(type))); };
         notifier->CommandFinishing += [this]() { events.push_back("command done"); };
-        notifier->AnnotationInserted += [this](PAGE_ID, ANNOTATION_ID id) {
-            events.push_back("inserted " + Name(id));
-        };
-        notifier->AnnotationAdded
-            += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
-                  events.push_back("added " + Name(id) + (record ? "" : " member") + " "
-                      + std::to_string(int(pointer.GetValue())));
-              };
-        notifier->AnnotationDeleted
-            += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
-                  events.push_back("deleted " + Name(id) + (record ? "" : " member") + " "
-                      + std::to_string(int(pointer.GetValue())));
-              };
+        notifier->AnnotationInserted +=
+            [this](PAGE_ID, ANNOTATION_ID id) { events.push_back("inserted " + Name(id)); };
+        notifier->AnnotationAdded +=
+            [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
+                events.push_back("added " + Name(id) + (record ? "" : " member") + " "
+                    + std::to_string(int(pointer.GetValue())));
+            };
+        notifier->AnnotationDeleted +=
+            [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
+                events.push_back("deleted " + Name(id) + (record ? "" : " member") + " "
+                    + std::to_string(int(pointer.GetValue())));
+            };
     }
 
     ~PageGroupingTest() override { CAnnotationManipulator::ReleaseGraphFactory(); }
 
     // Hands a registered stroke to groupable writing, as the host does when
     // a stroke is finished.
-    long Write(const CComPtr<IAnnotation4Base>& stroke, const char* name, POINTER_ID pointer = POINTER_ID(0x105))
+    long Write(
+        const CComPtr<IAnnotation4Base>& stroke, const char* name, POINTER_ID pointer = POINTER_ID(0x105))
     {
         const ANNOTATION_ID id = controller->AddToMasterList(stroke, true);
         names[id] = name;
@@ -126,7 +126,8 @@ public:
         auto found = names.find(id);
         if (found != names.end())
             return found->second;
-        return object && object->GetAnnotationType() == ANNOTATION_COLLECTION ? "group" : std::to_string(int(id));
+        return object && object->GetAnnotationType() == ANNOTATION_COLLECTION ? "group"
+                                                                              : std::to_string(int(id));
     }
     // The foreground, bottom first, with the members of each group.
     std::string Page() const
@@ -158,8 +159,8 @@ public:
         }
         return "?";
     }
-    CComPtr<IAnnotation4Base> Stroke(const std::string& name, float left, float top, float right, float bottom,
-        ANNOTATION_TYPE type = ANNOTATION_PEN)
+    CComPtr<IAnnotation4Base> Stroke(const std::string& name, float left, float top, float right,
+        float bottom, ANNOTATION_TYPE type = ANNOTATION_PEN)
     {
         CComPtr<IAnnotation4Base> stroke = GroupingTestStroke(left, top, right, bottom, type, pattern);
         strokes.emplace_back(name, stroke);
@@ -215,7 +216,8 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
     };
     const POINTER_ID first(0x105);
     const std::vector<Case> cases = {
-        { "3000 ms later", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 3000, first, true },
+        { "3000 ms later", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 3000, first,
+            true },
         { "3001 ms later", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 3001, first,
             false },
         { "same low pointer bits", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 10,
@@ -223,15 +225,19 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
         { "another pointer", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 10,
             POINTER_ID(0x106), false },
         // A narrow stroke reaches 40 units, plus 20 of its own.
-        { "30 units away", [](PageGroupingTest& t) { return t.Stroke("b", 140, 100, 150, 140); }, 10, first, true },
-        { "59 units away", [](PageGroupingTest& t) { return t.Stroke("b", 169, 100, 179, 140); }, 10, first, true },
-        { "80 units away", [](PageGroupingTest& t) { return t.Stroke("b", 190, 100, 200, 140); }, 10, first, false },
-        // 20 wide and 200 high: half the height, 100, is the reach.
-        { "tall stroke 115 away", [](PageGroupingTest& t) { return t.Stroke("b", 225, 0, 245, 200); }, 10, first,
+        { "30 units away", [](PageGroupingTest& t) { return t.Stroke("b", 140, 100, 150, 140); }, 10, first,
             true },
-        { "tall stroke 125 away", [](PageGroupingTest& t) { return t.Stroke("b", 235, 0, 255, 200); }, 10, first,
+        { "59 units away", [](PageGroupingTest& t) { return t.Stroke("b", 169, 100, 179, 140); }, 10, first,
+            true },
+        { "80 units away", [](PageGroupingTest& t) { return t.Stroke("b", 190, 100, 200, 140); }, 10, first,
             false },
-        { "far below", [](PageGroupingTest& t) { return t.Stroke("b", 100, 170, 110, 210); }, 10, first, false },
+        // 20 wide and 200 high: half the height, 100, is the reach.
+        { "tall stroke 115 away", [](PageGroupingTest& t) { return t.Stroke("b", 225, 0, 245, 200); }, 10,
+            first, true },
+        { "tall stroke 125 away", [](PageGroupingTest& t) { return t.Stroke("b", 235, 0, 255, 200); }, 10,
+            first, false },
+        { "far below", [](PageGroupingTest& t) { return t.Stroke("b", 100, 170, 110, 210); }, 10, first,
+            false },
         { "another colour",
             [](PageGroupingTest& t) {
                 CComPtr<IAnnotation4Base> b = t.Stroke("b", 120, 100, 130, 140);
@@ -254,8 +260,8 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
             },
             10, first, false },
         { "another type",
-            [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140, ANNOTATION_HILIGHTER); }, 10, first,
-            false },
+            [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140, ANNOTATION_HILIGHTER); }, 10,
+            first, false },
         { "input changed",
             [](PageGroupingTest& t) {
                 t.tools->SetInputForPointer(POINTER_ID(0x105), INPUT_ID(2));
@@ -275,8 +281,8 @@ TEST_F(PageGroupingTest, ASecondStrokeJoinsOnlyWhenCloseInTimeLookAndPlace)
                 return t.Stroke("b", 120, 100, 130, 140);
             },
             10, first, false },
-        { "same pen pattern", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 10, first, true,
-            "dots" },
+        { "same pen pattern", [](PageGroupingTest& t) { return t.Stroke("b", 120, 100, 130, 140); }, 10,
+            first, true, "dots" },
         { "another pen pattern",
             [](PageGroupingTest& t) {
                 t.pattern = "Dots";
@@ -334,8 +340,8 @@ TEST_F(PageGroupingTest, TheSecondStrokeTurnsTheHolderIntoAGroupOnThePage)
 
     now += 500;
     ASSERT_EQ(S_OK, Write(Stroke("b", 120, 100, 130, 140), "b"));
-    EXPECT_EQ((GroupingLines { "deleted a 261", "added group 261", "added a member 261", "inserted none",
-                  "inserted b" }),
+    EXPECT_EQ((GroupingLines {
+                  "deleted a 261", "added group 261", "added a member 261", "inserted none", "inserted b" }),
         events);
     EXPECT_EQ("(a b)", Page());
     EXPECT_EQ(now, controller->GetAutoGroups().begin()->second.time);
@@ -369,7 +375,9 @@ TEST_F(PageGroupingTest, EveryTenthMemberRenewsTheGroupObjectKeepingTheOrder)
                 if (event->find(" member ") == std::string::npos)
                     step.push_back(*event);
             }
-            EXPECT_EQ((GroupingLines { "command 19", "deleted group 261", "added group 261", "command done" }), step);
+            EXPECT_EQ(
+                (GroupingLines { "command 19", "deleted group 261", "added group 261", "command done" }),
+                step);
         } else if (members > 2) {
             EXPECT_EQ(current, group) << members;
             EXPECT_EQ(events.end(), command) << members;
@@ -387,8 +395,8 @@ TEST_F(PageGroupingTest, AListenerThatEndsTheGroupsWhileAStrokeJoinsLeavesThePag
         ASSERT_EQ(S_OK, Write(Stroke("s" + std::to_string(i), 100 + 15 * i, 100, 110 + 15 * i, 140), "s"));
     }
     // The tenth stroke would renew the group; the listener ends the entry first.
-    document->GetNotifier()->AnnotationInserted
-        += [this](PAGE_ID, ANNOTATION_ID) { controller->ForceGroupableWritingFinish(POINTER_ID(0)); };
+    document->GetNotifier()->AnnotationInserted +=
+        [this](PAGE_ID, ANNOTATION_ID) { controller->ForceGroupableWritingFinish(POINTER_ID(0)); };
     now += 100;
     ASSERT_EQ(S_OK, Write(Stroke("s9", 235, 100, 245, 140), "s9"));
     EXPECT_EQ("(s0 s1 s2 s3 s4 s5 s6 s7 s8 s9)", Page());
@@ -412,7 +420,8 @@ TEST(PageGroupingLessonsTest, TwoLessonsKeepTheirOwnOpenGroups)
         EXPECT_EQ(1u, controller->GetAutoGroups().size());
     }
     // The eraser of one lesson ends only that lesson's handwriting.
-    first.Manager().FinishCommand(first.Manager().StartCommand(UNDOREDO_ERASING, POINTER_ID(0), 0, L""), POINTER_ID(0));
+    first.Manager().FinishCommand(
+        first.Manager().StartCommand(UNDOREDO_ERASING, POINTER_ID(0), 0, L""), POINTER_ID(0));
     EXPECT_TRUE(controllers[0]->GetAutoGroups().empty());
     EXPECT_EQ(1u, controllers[1]->GetAutoGroups().size());
 }
@@ -429,7 +438,8 @@ TEST(PageGroupingUndoTest, ErasingAndUndoEndTheOpenGroups)
     uint32_t now = 1000;
     controller->SetWritingClock([&now] { return now; });
     auto write = [&](float left) {
-        const ANNOTATION_ID id = controller->AddToMasterList(GroupingTestStroke(left, 100, left + 10, 140), true);
+        const ANNOTATION_ID id
+            = controller->AddToMasterList(GroupingTestStroke(left, 100, left + 10, 140), true);
         now += 100;
         return controller->AddGroupableWritingToPage(id, POINTER_ID(0));
     };
@@ -440,8 +450,18 @@ TEST(PageGroupingUndoTest, ErasingAndUndoEndTheOpenGroups)
         size_t entries;
     };
     const Case cases[] = {
-        { "another step", [&] { manager.FinishCommand(manager.StartCommand(UNDOREDO_MOVE, POINTER_ID(0), 0, L""), POINTER_ID(0)); }, 1 },
-        { "erasing", [&] { manager.FinishCommand(manager.StartCommand(UNDOREDO_ERASING, POINTER_ID(0), 0, L""), POINTER_ID(0)); }, 0 },
+        { "another step",
+            [&] {
+                manager.FinishCommand(
+                    manager.StartCommand(UNDOREDO_MOVE, POINTER_ID(0), 0, L""), POINTER_ID(0));
+            },
+            1 },
+        { "erasing",
+            [&] {
+                manager.FinishCommand(
+                    manager.StartCommand(UNDOREDO_ERASING, POINTER_ID(0), 0, L""), POINTER_ID(0));
+            },
+            0 },
         { "undo", [&] { manager.Undo(); }, 0 },
     };
     for (const Case& c : cases) {
@@ -463,10 +483,11 @@ TEST(PageGroupingUndoTest, AQuestionAndItsChoicesAreRefusedWithoutATrace)
     boost::shared_ptr<IScrivPageController> controller = lesson.Controller(0);
     CScrivPageModel* model = lesson.Model(0);
     ASSERT_EQ(S_OK,
-        controller->CreateQuestion(CAtlStringA("<question plaintext='Which?' format='choice' labelstyle='upper-alpha' "
-                                               "correct='1'>"
-                                               "<choice label='1' plaintext='Yes'/><choice label='2' "
-                                               "plaintext='No'/></question>"),
+        controller->CreateQuestion(
+            CAtlStringA("<question plaintext='Which?' format='choice' labelstyle='upper-alpha' "
+                        "correct='1'>"
+                        "<choice label='1' plaintext='Yes'/><choice label='2' "
+                        "plaintext='No'/></question>"),
             nullptr, false));
     CAtlArray<ANNOTATION_ID> ids;
     model->GetAnnotationIDArray(ids);
@@ -607,8 +628,8 @@ TEST_F(PageGroupingTest, GroupingEdgeCases)
         return all.GetCount();
     };
     const size_t objects = masterCount();
-    for (const std::vector<ANNOTATION_ID>& asked :
-        { std::vector<ANNOTATION_ID> { compass }, std::vector<ANNOTATION_ID> { ANNOTATION_ID(4242), compass } }) {
+    for (const std::vector<ANNOTATION_ID>& asked : { std::vector<ANNOTATION_ID> { compass },
+             std::vector<ANNOTATION_ID> { ANNOTATION_ID(4242), compass } }) {
         SCOPED_TRACE(asked.size());
         events.clear();
         controller->ClearDirty();
@@ -681,7 +702,8 @@ TEST_F(PageGroupingTest, OnlyObjectsOnThePageAreGrouped)
     strokes.emplace_back("(a b)", model->FindInMasterList(first));
     ASSERT_GE(controller->DoGroup(ids, notGrouped, POINTER_ID(3)), 0);
     EXPECT_EQ("((a b) x y)", Page());
-    CComPtr<IAnnotation4List> outer = CAnnotationManipulator::MakeList(model->GetForegroundAnnotationByIndex(0));
+    CComPtr<IAnnotation4List> outer
+        = CAnnotationManipulator::MakeList(model->GetForegroundAnnotationByIndex(0));
     ASSERT_TRUE(outer);
     EXPECT_EQ(3u, outer->GetCount());
 }
@@ -746,8 +768,8 @@ TEST_F(PageGroupingTest, UngroupingPutsTheMembersInThePlaceOfTheGroup)
     EXPECT_EQ(S_OK, controller->UngroupForegroundAnnotation(group, members, POINTER_ID(4)));
     EXPECT_EQ("a b", Names(members));
     EXPECT_EQ("x a b y", Page());
-    EXPECT_EQ((GroupingLines { "whole page", "shuffled [x group y] [x a b y] [group] [] [a b] 4", "removed [group]",
-                  "whole page", "whole page" }),
+    EXPECT_EQ((GroupingLines { "whole page", "shuffled [x group y] [x a b y] [group] [] [a b] 4",
+                  "removed [group]", "whole page", "whole page" }),
         events);
 
     // Off the page: refused, nothing fired.
@@ -759,8 +781,8 @@ TEST_F(PageGroupingTest, UngroupingPutsTheMembersInThePlaceOfTheGroup)
 
     // Unknown: the model changes nothing, and the events come all the same.
     EXPECT_EQ(S_OK, controller->UngroupForegroundAnnotation(ANNOTATION_ID(4242), members, POINTER_ID(4)));
-    EXPECT_EQ((GroupingLines { "whole page", "shuffled [x a b y] [x a b y] [] [] [] 4", "removed []", "whole page",
-                  "whole page" }),
+    EXPECT_EQ((GroupingLines { "whole page", "shuffled [x a b y] [x a b y] [] [] [] 4", "removed []",
+                  "whole page", "whole page" }),
         events);
 }
 

@@ -42,8 +42,8 @@ std::string QuestionBuildText(const CAtlString& text)
 }
 
 // A choice element; empty fields are left out.
-std::string QuestionBuildChoice(int label, const std::string& text, const std::string& guid = "",
-    const std::string& value = "")
+std::string QuestionBuildChoice(
+    int label, const std::string& text, const std::string& guid = "", const std::string& value = "")
 {
     std::string xml = "<choice label='" + std::to_string(label) + "' plaintext='" + text + "'";
     if (!guid.empty())
@@ -79,16 +79,16 @@ protected:
         RegisterInkAnnotations();
         RegisterTextTableQuestionAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->AnnotationAdded
-            += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool, const POINTER_ID&, bool) { events.push_back("added " + Name(id)); };
-        notifier->AnnotationDeleted += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool, const POINTER_ID&, bool) {
-            events.push_back("deleted " + Name(id));
-        };
-        notifier->AnnotationMoved += [this](PAGE_ID, ANNOTATION_ID id, RectF before, RectF after, const POINTER_ID& pointer) {
-            events.push_back("moved " + Name(id) + " " + editingtest::Number(before.Height) + " -> "
-                + editingtest::Number(after.Y) + " " + editingtest::Number(after.Height) + " "
-                + std::to_string(int(pointer.GetValue())));
-        };
+        notifier->AnnotationAdded += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool, const POINTER_ID&,
+                                         bool) { events.push_back("added " + Name(id)); };
+        notifier->AnnotationDeleted += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool, const POINTER_ID&,
+                                           bool) { events.push_back("deleted " + Name(id)); };
+        notifier->AnnotationMoved +=
+            [this](PAGE_ID, ANNOTATION_ID id, RectF before, RectF after, const POINTER_ID& pointer) {
+                events.push_back("moved " + Name(id) + " " + editingtest::Number(before.Height) + " -> "
+                    + editingtest::Number(after.Y) + " " + editingtest::Number(after.Height) + " "
+                    + std::to_string(int(pointer.GetValue())));
+            };
     }
     ~PageQuestionBuildTest() override { document->SetSVVoxtalManager(nullptr); }
 
@@ -123,7 +123,8 @@ protected:
     }
     std::string RdfFormat()
     {
-        return QString::fromUtf16(document->GetRdf()->getQuestionFormat(Voxtal::StringBuffer(model->GetPageUrn())))
+        return QString::fromUtf16(
+            document->GetRdf()->getQuestionFormat(Voxtal::StringBuffer(model->GetPageUrn())))
             .toStdString();
     }
     int Kind() const { return model->GetVoxtalPageAttr()->m_kind; }
@@ -143,7 +144,7 @@ std::string QuestionBuildGuid(IAnnotation4Base* object)
 
 std::string QuestionBuildValue(IAnnotation4Base* object)
 {
-    CStringAProp value{ PROPERTYID(106) };
+    CStringAProp value { PROPERTYID(106) };
     object->GetProperty(&value);
     return value.m_Value.GetString();
 }
@@ -157,7 +158,8 @@ bool QuestionBuildOwnGuid(IAnnotation4Base* object)
 TEST_F(PageQuestionBuildTest, AChoiceQuestionStandsOnThePageWithItsAttributes)
 {
     ASSERT_EQ(S_OK,
-        Create("<question plaintext='Which planet?' format='choice' labelstyle='upper-alpha' correct='2' points='3' "
+        Create("<question plaintext='Which planet?' format='choice' labelstyle='upper-alpha' correct='2' "
+               "points='3' "
                "tags='space' explanation='Red' mathgradingoption='exact'>"
             + QuestionBuildChoice(1, "Venus", "urn:orvan.example:c.1", "v1") + QuestionBuildChoice(2, "Mars")
             + "</question>"));
@@ -252,9 +254,11 @@ TEST_F(PageQuestionBuildTest, RefusedDescriptionsLeaveThePageAsItWas)
         { "empty", "", S_OK },
         { "other root", "<quiz plaintext='Q' format='numeric'/>", E_INVALIDARG },
         { "no format", "<question plaintext='Q' labelstyle='upper-alpha'/>", S_OK },
-        { "no labelstyle", "<question plaintext='Q' format='choice'>" + QuestionBuildChoices(2) + "</question>", S_OK },
+        { "no labelstyle",
+            "<question plaintext='Q' format='choice'>" + QuestionBuildChoices(2) + "</question>", S_OK },
         { "eleven choices",
-            "<question plaintext='Q' format='choice' labelstyle='upper-alpha'>" + QuestionBuildChoices(11) + "</question>",
+            "<question plaintext='Q' format='choice' labelstyle='upper-alpha'>" + QuestionBuildChoices(11)
+                + "</question>",
             E_INVALIDARG },
         { "not UTF-8", "<question plaintext='caf\xe9' format='numeric'/>", E_INVALIDARG },
     };
@@ -272,7 +276,7 @@ TEST_F(PageQuestionBuildTest, RefusedDescriptionsLeaveThePageAsItWas)
             EXPECT_EQ(c.expected, answer) << c.name;
         EXPECT_EQ(1, Kind()) << c.name;
         EXPECT_FALSE(controller->IsDirty()) << c.name;
-        EXPECT_EQ(std::vector<ANNOTATION_ID>{ boxId }, Foreground()) << c.name;
+        EXPECT_EQ(std::vector<ANNOTATION_ID> { boxId }, Foreground()) << c.name;
         EXPECT_EQ("", RdfFormat()) << c.name;
         EXPECT_EQ(guid, QuestionBuildText(model->getPageGuid())) << c.name;
         EXPECT_TRUE(events.empty()) << c.name;
@@ -291,8 +295,8 @@ TEST_F(PageQuestionBuildTest, RefusedDescriptionsLeaveThePageAsItWas)
 // one, takes no second; cleared, it takes one again.
 TEST_F(PageQuestionBuildTest, APageWithAQuestionTakesNoSecond)
 {
-    const std::string first
-        = "<question plaintext='First?' format='choice' labelstyle='upper-alpha'>" + QuestionBuildChoices(3) + "</question>";
+    const std::string first = "<question plaintext='First?' format='choice' labelstyle='upper-alpha'>"
+        + QuestionBuildChoices(3) + "</question>";
     const std::string second = "<question plaintext='Second?' guid='second.page' format='choice' "
                                "labelstyle='upper-alpha'>"
         + QuestionBuildChoices(2) + "</question>";
@@ -339,8 +343,8 @@ TEST_F(PageQuestionBuildTest, APageWithAQuestionTakesNoSecond)
 TEST_F(PageQuestionBuildTest, TakingACopyOfTheQuestionOffLeavesAQuestionPage)
 {
     ASSERT_EQ(S_OK,
-        Create("<question plaintext='Which?' format='choice' labelstyle='upper-alpha'>" + QuestionBuildChoices(2)
-            + "</question>"));
+        Create("<question plaintext='Which?' format='choice' labelstyle='upper-alpha'>"
+            + QuestionBuildChoices(2) + "</question>"));
     const ANNOTATION_ID original = GetAnnotationIDForAnn(Question());
     CComPtr<IAnnotation4Base> copy
         = CAnnotationManipulator::CloneAnnotation(Question(), document->GetTempFileManager().get());
@@ -362,7 +366,8 @@ TEST_F(PageQuestionBuildTest, AnAnswerBoxQuestionIgnoresItsChoices)
         const char* format;
         bool numeric;
     };
-    for (const Case& c : { Case{ "short-answer", false }, Case{ "numeric", true }, Case{ "fraction", true } }) {
+    for (const Case& c :
+        { Case { "short-answer", false }, Case { "numeric", true }, Case { "fraction", true } }) {
         NewPage();
         ASSERT_EQ(S_OK,
             Create(std::string("<question plaintext='How many?' correct='42' format='") + c.format + "'>"
@@ -450,18 +455,21 @@ TEST_F(PageQuestionBuildTest, AnObjectInTheDescriptionBecomesTheQuestionTextUnle
     };
     auto object = [&](float left, float top, float right, float bottom) {
         CAtlString words(L"Extra");
-        CComPtr<IAnnotation4Base> text = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 400, 0, false);
+        CComPtr<IAnnotation4Base> text
+            = CTextHelper::CreateTextAnnotation(words, &font, nullptr, 400, 0, false);
         text->put_RawPosition(left, top, right, bottom, true);
         CAtlStringA xml;
         EXPECT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(text, xml, XSAVE_DEFAULT));
-        return Made{ "<annotation>" + std::string(xml.GetString()) + "</annotation>", QuestionBuildGuid(text) };
+        return Made { "<annotation>" + std::string(xml.GetString()) + "</annotation>",
+            QuestionBuildGuid(text) };
     };
     // The GUID of the question's text part.
     auto textPart = [&](const std::string& inner) {
         NewPage();
         EXPECT_EQ(S_OK, Create("<question plaintext='Q' format='numeric'>" + inner + "</question>"));
         CComPtr<IAnnotation4List> list = CAnnotationManipulator::MakeList(Question());
-        return list && list->GetCount() > 1 ? QuestionBuildGuid(list->GetSubAnnotationByIndex(1)) : std::string();
+        return list && list->GetCount() > 1 ? QuestionBuildGuid(list->GetSubAnnotationByIndex(1))
+                                            : std::string();
     };
     const Made placed = object(10, 10, 110, 40);
     // A line along the top edge reads back at left 0, top 0, bottom 0.
@@ -473,7 +481,8 @@ TEST_F(PageQuestionBuildTest, AnObjectInTheDescriptionBecomesTheQuestionTextUnle
         line->put_RawPosition(0, 0, 300, 0, true);
         CAtlStringA xml;
         ASSERT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(line, xml, XSAVE_DEFAULT));
-        unplaced = Made{ "<annotation>" + std::string(xml.GetString()) + "</annotation>", QuestionBuildGuid(line) };
+        unplaced = Made { "<annotation>" + std::string(xml.GetString()) + "</annotation>",
+            QuestionBuildGuid(line) };
     }
     const std::string kept = textPart(unplaced.xml);
     EXPECT_NE(unplaced.guid, kept);
@@ -487,8 +496,8 @@ TEST_F(PageQuestionBuildTest, ARightToLeftInterfaceMirrorsEveryPart)
     QuestionBuildRightToLeft language;
     IGUILang* saved = CBasicLayoutManager::m_pGUILang;
     CBasicLayoutManager::m_pGUILang = &language;
-    const HRESULT made = Create(
-        "<question plaintext='Q' format='choice' labelstyle='upper-alpha'>" + QuestionBuildChoices(2) + "</question>");
+    const HRESULT made = Create("<question plaintext='Q' format='choice' labelstyle='upper-alpha'>"
+        + QuestionBuildChoices(2) + "</question>");
     CBasicLayoutManager::m_pGUILang = saved;
     ASSERT_EQ(S_OK, made);
     for (IAnnotation4Base* object : Objects()) {
@@ -521,7 +530,7 @@ TEST_F(PageQuestionBuildTest, RepairBringsObjectsAndMetadataIntoStep)
     // Removing takes every question part off and leaves the rest.
     controller->FixQuestion(true);
     EXPECT_EQ(1, Kind());
-    EXPECT_EQ(std::vector<ANNOTATION_ID>{ boxId }, Foreground());
+    EXPECT_EQ(std::vector<ANNOTATION_ID> { boxId }, Foreground());
     EXPECT_EQ(3u, events.size());
 }
 
@@ -602,8 +611,8 @@ TEST_F(PageQuestionBuildTest, ResultClearingGoesToTheSessionManager)
             line += " " + QuestionBuildText(argument);
         calls.push_back(line);
     }
-    EXPECT_EQ(Lines({ "IsResponseInstalled", "IsResponseInstalled", "InvokeClearResultsDialog 0 1", "ClearResults quiz 0",
-                  "ClearPageResults page7.svg" }),
+    EXPECT_EQ(Lines({ "IsResponseInstalled", "IsResponseInstalled", "InvokeClearResultsDialog 0 1",
+                  "ClearResults quiz 0", "ClearPageResults page7.svg" }),
         calls);
 }
 

@@ -32,8 +32,8 @@
 
 #include <QString>
 #include <clocale>
-#include <locale>
 #include <gtest/gtest.h>
+#include <locale>
 #include <string>
 #include <vector>
 
@@ -46,15 +46,16 @@ std::string ChoicesText(const CAtlString& text)
     return QString::fromWCharArray(text.GetString(), text.GetLength()).trimmed().toStdString();
 }
 
-std::string ChoicesDescription(const std::string& format, const std::string& labelStyle, const std::string& correct,
-    const std::vector<int>& labels)
+std::string ChoicesDescription(const std::string& format, const std::string& labelStyle,
+    const std::string& correct, const std::vector<int>& labels)
 {
     std::string xml = "<question plaintext='Q' format='" + format + "'";
     if (!labelStyle.empty())
         xml += " labelstyle='" + labelStyle + "'";
     xml += " correct='" + correct + "'>";
     for (size_t i = 0; i < labels.size(); ++i)
-        xml += "<choice label='" + std::to_string(labels[i]) + "' plaintext='Answer " + std::to_string(i + 1) + "'/>";
+        xml += "<choice label='" + std::to_string(labels[i]) + "' plaintext='Answer " + std::to_string(i + 1)
+            + "'/>";
     return xml + "</question>";
 }
 
@@ -92,7 +93,9 @@ private:
 };
 
 // A question page of a fresh lesson with a session manager.
-class PageQuestionChoicesTest : public ::testing::Test, public editingtest::Tools, public editingtest::Page<> {
+class PageQuestionChoicesTest : public ::testing::Test,
+                                public editingtest::Tools,
+                                public editingtest::Page<> {
 protected:
     PageQuestionChoicesTest()
         : Page(L"Choices")
@@ -101,25 +104,26 @@ protected:
         RegisterTextTableQuestionAnnotations();
         document->SetSVVoxtalManager(&manager);
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->ResponseQuestionPropertyChanged
-            += [this](PAGE_ID, ANNOTATION_ID, const boost::shared_ptr<const CQuestionAttributes>& before,
-                   const boost::shared_ptr<const CQuestionAttributes>& after) {
-                   events.push_back("question " + std::string(before->m_strFormat.GetString()) + " -> "
-                       + after->m_strFormat.GetString());
-               };
+        notifier->ResponseQuestionPropertyChanged +=
+            [this](PAGE_ID, ANNOTATION_ID, const boost::shared_ptr<const CQuestionAttributes>& before,
+                const boost::shared_ptr<const CQuestionAttributes>& after) {
+                events.push_back("question " + std::string(before->m_strFormat.GetString()) + " -> "
+                    + after->m_strFormat.GetString());
+            };
         notifier->AnnotationMoved += [this](PAGE_ID, ANNOTATION_ID id, RectF, RectF, const POINTER_ID&) {
             events.push_back("moved " + Name(id));
         };
-        notifier->PropertyChanged
-            += [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp*, const CAnnProp* after, const POINTER_ID&) {
-                   events.push_back("property " + Name(id) + " " + std::to_string(int(after->m_ID)));
-               };
+        notifier->PropertyChanged +=
+            [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp*, const CAnnProp* after, const POINTER_ID&) {
+                events.push_back("property " + Name(id) + " " + std::to_string(int(after->m_ID)));
+            };
     }
     ~PageQuestionChoicesTest() override { document->SetSVVoxtalManager(nullptr); }
 
     void Create(const std::string& description)
     {
-        ASSERT_EQ(S_OK, controller->CreateQuestion(CAtlStringA(description.c_str()), nullptr, false)) << description;
+        ASSERT_EQ(S_OK, controller->CreateQuestion(CAtlStringA(description.c_str()), nullptr, false))
+            << description;
         events.clear();
     }
     CComPtr<IAnnotation4Base> Question() const
@@ -206,14 +210,14 @@ TEST_F(PageQuestionChoicesTest, RenumberingClosesGapsAndFollowsTheCorrectChoices
     }
 }
 
-
 TEST_F(PageQuestionChoicesTest, NumbersAndPlacesHoldUnderADecimalComma)
 {
     GermanProcessLocale german(GermanProcessLocale::CppGlobal);
     ASSERT_TRUE(german.available());
-    Create("<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='2 4' points='2.5'>"
-           "<choice label='1' plaintext='a'/><choice label='2' plaintext='b'/><choice label='4' plaintext='c'/>"
-           "</question>");
+    Create(
+        "<question plaintext='Q' format='choice' labelstyle='upper-alpha' correct='2 4' points='2.5'>"
+        "<choice label='1' plaintext='a'/><choice label='2' plaintext='b'/><choice label='4' plaintext='c'/>"
+        "</question>");
     bool relabelled = false;
     bool tooMany = false;
     EXPECT_TRUE(controller->RenumberQuestionLabels(relabelled, tooMany));
@@ -232,7 +236,7 @@ TEST_F(PageQuestionChoicesTest, RenumberingOutsideTheEditionsRangeChangesNothing
         std::vector<int> labels;
         bool tooMany;
     };
-    for (const Case& c : { Case{ { 1, 2, 4, 5, 6, 9 }, true }, Case{ { 3 }, false } }) {
+    for (const Case& c : { Case { { 1, 2, 4, 5, 6, 9 }, true }, Case { { 3 }, false } }) {
         NewPage();
         Create(ChoicesDescription("choice", "upper-alpha", "3", c.labels));
         const std::string record = QuestionRecord();
@@ -346,8 +350,9 @@ TEST_F(PageQuestionChoicesTest, UndoAndRedoRenumberTheShownPage)
     lesson.document->SetSVVoxtalManager(&manager);
     const boost::shared_ptr<IScrivPageController> page = lesson.Controller(0);
     ASSERT_EQ(S_OK,
-        page->CreateQuestion(CAtlStringA(ChoicesDescription("choice", "upper-alpha", "2 4", { 1, 2, 4 }).c_str()),
-            nullptr, false));
+        page->CreateQuestion(
+            CAtlStringA(ChoicesDescription("choice", "upper-alpha", "2 4", { 1, 2, 4 }).c_str()), nullptr,
+            false));
     lesson.Command({ lesson.Bit("a", 0, "old", "new") });
     lesson.Manager().Undo();
     CComPtr<IAnnotation4Base> question;
@@ -386,7 +391,8 @@ TEST_F(PageQuestionChoicesTest, LessonNumberingRestartsAfterACoverAndSkipsUnsupp
     for (size_t page : { 0, 2, 3, 4 }) {
         ASSERT_EQ(S_OK,
             lesson.Controller(page)->CreateQuestion(
-                CAtlStringA(ChoicesDescription("choice", "upper-alpha", "1", { 1, 2 }).c_str()), nullptr, false));
+                CAtlStringA(ChoicesDescription("choice", "upper-alpha", "1", { 1, 2 }).c_str()), nullptr,
+                false));
     }
     lesson.Model(1)->GetVoxtalPageAttr()->m_kind = 0;
     CComPtr<IAnnotation4Base> unsupported;
@@ -426,8 +432,8 @@ TEST_F(PageQuestionChoicesTest, ASavedGroupBecomesAChoiceUnderANewIdInItsPlace)
         controller->DoConvertSavedAnnotationToQuestionChoice(
             editingtest::Guid(lone), nullptr, true, CORRECTNESS_CORRECT, L"x", 1));
     EXPECT_EQ(0xFFFFFFFFu,
-        controller->DoConvertSavedAnnotationToQuestionChoice(L"annotation.none", nullptr, true, CORRECTNESS_CORRECT,
-            L"x", 1));
+        controller->DoConvertSavedAnnotationToQuestionChoice(
+            L"annotation.none", nullptr, true, CORRECTNESS_CORRECT, L"x", 1));
 
     const ANNOTATION_ID converted = controller->DoConvertSavedAnnotationToQuestionChoice(
         guid, nullptr, true, CORRECTNESS_INCORRECT, L"almost", 5);
@@ -449,8 +455,8 @@ protected:
         for (int i = 0; i < 3; ++i) {
             CComPtr<IAnnotation4Base> content = editingtest::Own(new TestBox(ANNOTATION_TEXT));
             content->put_RawPosition(RectF(300, 200 + 100 * i, 200, 40 + 10 * i));
-            const ANNOTATION_ID id = Place(
-                editingtest::Own(static_cast<IAnnotation4Base*>(new COrderingDecorator(content, POSITION_RIGHT))),
+            const ANNOTATION_ID id = Place(editingtest::Own(static_cast<IAnnotation4Base*>(
+                                               new COrderingDecorator(content, POSITION_RIGHT))),
                 "R" + std::to_string(i + 1));
             const ANNOTATION_ID converted = controller->DoConvertToQuestionChoice(id);
             ASSERT_NE(0xFFFFFFFFu, converted);
@@ -567,7 +573,8 @@ TEST_F(PageQuestionOrderingTest, AnItemConvertedThroughItsSelectionStaysSelected
     CComPtr<IAnnotation4Base> content = editingtest::Own(new TestBox(ANNOTATION_TEXT));
     content->put_RawPosition(RectF(300, 500, 200, 40));
     const ANNOTATION_ID id = Place(
-        editingtest::Own(static_cast<IAnnotation4Base*>(new COrderingDecorator(content, POSITION_RIGHT))), "R4");
+        editingtest::Own(static_cast<IAnnotation4Base*>(new COrderingDecorator(content, POSITION_RIGHT))),
+        "R4");
     const unsigned index = model->GetForegroundAnnotationIndex(id);
     const POINTER_ID pen(3);
     CAtlArray<ANNOTATION_ID> ids;

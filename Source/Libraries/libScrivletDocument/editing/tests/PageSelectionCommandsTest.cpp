@@ -24,8 +24,8 @@
 #include "RegisterInkAnnotations.h"
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
-#include "TestBox.h"
 #include "SavedEnvironmentVariable.h"
+#include "TestBox.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,7 +65,8 @@ public:
         lines.push_back("backward " + std::to_string(ids.GetCount()) + " from " + std::to_string(first));
         return CScrivPageController::DoMoveBackward(ids, first);
     }
-    long OffsetAnnotation(ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer) override
+    long OffsetAnnotation(
+        ANNOTATION_ID id, float dx, float dy, float zoom, const POINTER_ID& pointer) override
     {
         lines.push_back("offset " + editingtest::Number(dx) + " " + editingtest::Number(dy) + " at "
             + editingtest::Number(zoom) + " by " + std::to_string(int(pointer.GetValue())));
@@ -132,8 +133,8 @@ public:
     {
         CAtlString text(words);
         CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
-        CComPtr<IAnnotation4Base> object
-            = CTextHelper::CreateTextAnnotation(text, &font, document->GetTempFileManager().get(), 400, 0, false);
+        CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotation(
+            text, &font, document->GetTempFileManager().get(), 400, 0, false);
         EXPECT_TRUE(object);
         return object;
     }
@@ -175,10 +176,11 @@ public:
 TEST_F(PageSelectionCommandsTest, ArrangingOneObjectIsRefusedAndMovesNothing)
 {
     using Command = long (IScrivPageSelection::*)();
-    const Command commands[] = { &IScrivPageSelection::DoVerticalAlignLeft, &IScrivPageSelection::DoVerticalAlignRight,
-        &IScrivPageSelection::DoVerticalAlignCenter, &IScrivPageSelection::DoHorizontalAlignTop,
-        &IScrivPageSelection::DoHorizontalAlignCenter, &IScrivPageSelection::DoHorizontalAlignBottom,
-        &IScrivPageSelection::DoHorizontalDistribution, &IScrivPageSelection::DoVerticalDistribution };
+    const Command commands[]
+        = { &IScrivPageSelection::DoVerticalAlignLeft, &IScrivPageSelection::DoVerticalAlignRight,
+              &IScrivPageSelection::DoVerticalAlignCenter, &IScrivPageSelection::DoHorizontalAlignTop,
+              &IScrivPageSelection::DoHorizontalAlignCenter, &IScrivPageSelection::DoHorizontalAlignBottom,
+              &IScrivPageSelection::DoHorizontalDistribution, &IScrivPageSelection::DoVerticalDistribution };
     CComPtr<IAnnotation4Base> lone = Box(100);
     Place(Box(300), "unselected");
     const boost::shared_ptr<IScrivPageSelection> selection = Select({ lone });
@@ -192,8 +194,8 @@ TEST_F(PageSelectionCommandsTest, ArrangingOneObjectIsRefusedAndMovesNothing)
     // Two objects reach the controller.
     CComPtr<IAnnotation4Base> second = Box(220);
     const boost::shared_ptr<IScrivPageSelection> both = Select({ second });
-    controller->CScrivPageController::AddSelection(
-        GetAnnotationIDForAnn(lone), kCommandsPen, controller->FindSelectionSetID(GetAnnotationIDForAnn(second)), false);
+    controller->CScrivPageController::AddSelection(GetAnnotationIDForAnn(lone), kCommandsPen,
+        controller->FindSelectionSetID(GetAnnotationIDForAnn(second)), false);
     EXPECT_EQ(S_OK, both->DoVerticalAlignLeft());
     RectF left;
     RectF right;
@@ -292,7 +294,8 @@ TEST_F(PageSelectionCommandsTest, TheSelectedBackgroundTakesColourAndFillOnly)
     EXPECT_EQ(S_OK, selection->GetSelectedItemsProperty(&brush));
     EXPECT_TRUE(brush.m_Value.IsSame(controller->GetBackgroundBrush()));
 
-    EXPECT_EQ(S_OK, selection->DoPutSelectedItemsProperty(CColorProp(PROPERTYID(2), 0x00336699u), POINTER_ID()));
+    EXPECT_EQ(
+        S_OK, selection->DoPutSelectedItemsProperty(CColorProp(PROPERTYID(2), 0x00336699u), POINTER_ID()));
     // The model answers 0xAARRGGBB for the 0x00BBGGRR it was given.
     EXPECT_EQ(0x996633u, model->GetBackgroundColor() & 0xFFFFFFu);
     EXPECT_EQ(0u, selection->GetCount());
@@ -305,8 +308,8 @@ TEST_F(PageSelectionCommandsTest, TextRecordsGoOnePerTextObjectOrNotAtAll)
     CComPtr<IAnnotation4Base> second = Text(L"two");
     CComPtr<IAnnotation4Base> third = Text(L"three");
     const boost::shared_ptr<IScrivPageSelection> selection = Select({ first, Box(10), second, third });
-    std::vector<CLongProp> opacities = { CLongProp(PROPERTYID(4), 10), CLongProp(PROPERTYID(4), 20),
-        CLongProp(PROPERTYID(4), 30) };
+    std::vector<CLongProp> opacities
+        = { CLongProp(PROPERTYID(4), 10), CLongProp(PROPERTYID(4), 20), CLongProp(PROPERTYID(4), 30) };
     CAtlArray<CAnnProp*> records;
     records.Add(&opacities[0]);
     records.Add(&opacities[1]);
@@ -363,7 +366,8 @@ TEST_F(PageSelectionCommandsTest, LinkPropertiesMakeTheWholeObjectLaunch)
 {
     const boost::shared_ptr<IScrivPageSelection> selection = Select({ Box(10), Box(60) });
     EXPECT_FALSE(selection->HasLinkAndObjectLaunchAnns());
-    EXPECT_EQ(S_OK, selection->DoPutSelectedItemsLinkProperties(CAtlString(L"https://orvan.example/"), 1, POINTER_ID()));
+    EXPECT_EQ(S_OK,
+        selection->DoPutSelectedItemsLinkProperties(CAtlString(L"https://orvan.example/"), 1, POINTER_ID()));
     EXPECT_TRUE(selection->HasLinkAndObjectLaunchAnns());
     EXPECT_EQ(1, Long(selection->GetAt(1), 11));
 }
@@ -548,8 +552,8 @@ TEST_F(PageSelectionCommandsWebTest, ChromeTwiceIsAsBeforeAndFiresNothing)
     EXPECT_TRUE(Changes().empty());
 
     // Beside another object the web object takes no developer action.
-    controller->CScrivPageController::AddSelection(
-        Place(Box(10), "box"), kCommandsPen, controller->FindSelectionSetID(GetAnnotationIDForAnn(web)), false);
+    controller->CScrivPageController::AddSelection(Place(Box(10), "box"), kCommandsPen,
+        controller->FindSelectionSetID(GetAnnotationIDForAnn(web)), false);
     EXPECT_FALSE(selection->CanDoDeveloperAction(CAtlString(L"chrome")));
     selection->DoDeveloperAction(CAtlString(L"chrome"));
     EXPECT_EQ(before, Chrome());

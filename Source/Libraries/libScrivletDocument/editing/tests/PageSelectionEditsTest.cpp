@@ -13,10 +13,10 @@
 #include "CScrivletNotifier.h"
 #include "EditingTestPage.h"
 #include "GraphAnnotations.h"
-#include "IDocumentUIState.h"
-#include "MakeTestLesson.h"
 #include "IAnnotation4Parent.h"
 #include "IAnnotationConnection.h"
+#include "IDocumentUIState.h"
+#include "MakeTestLesson.h"
 #include "RecordingBrowserDelegate.h"
 #include "RecordingDownloadHelper.h"
 #include "RecordingGraphFactory.h"
@@ -58,12 +58,13 @@ protected:
         };
         notifier->AnnotationsRemoved += [this](PAGE_ID page, CAtlArray<ANNOTATION_ID>& ids) {
             EXPECT_EQ(model->GetUniquePageID(), page);
-            heard.push_back({ "removed", std::vector<ANNOTATION_ID>(ids.GetData(), ids.GetData() + ids.GetCount()),
-                true });
+            heard.push_back({ "removed",
+                std::vector<ANNOTATION_ID>(ids.GetData(), ids.GetData() + ids.GetCount()), true });
         };
-        notifier->AnnotationCloned += [this](CAtlString path, CAtlString page, CAtlString source, CAtlString copy) {
-            cloned.push_back({ path, page, source, copy });
-        };
+        notifier->AnnotationCloned +=
+            [this](CAtlString path, CAtlString page, CAtlString source, CAtlString copy) {
+                cloned.push_back({ path, page, source, copy });
+            };
     }
     ~PageSelectionEditsTest() override
     {
@@ -136,7 +137,10 @@ protected:
         box->put_RawPosition(left, 10, left + 20, 30, true);
         return box;
     }
-    CComPtr<IAnnotation4Base> EndPoint(ANNOTATION_TYPE type) { return editingtest::Own(new TestEndPoint(type)); }
+    CComPtr<IAnnotation4Base> EndPoint(ANNOTATION_TYPE type)
+    {
+        return editingtest::Own(new TestEndPoint(type));
+    }
     CComPtr<IAnnotation4Base> Graph()
     {
         CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
@@ -401,7 +405,11 @@ TEST_F(PageSelectionEditsTest, DeleteTable)
                 return std::vector<ANNOTATION_ID> {};
             },
             "", "gone", { "removed []" } },
-        { "nothing selected", [&] { Show(Box(ANNOTATION_SHAPE, 0), "shape"); return std::vector<ANNOTATION_ID> {}; },
+        { "nothing selected",
+            [&] {
+                Show(Box(ANNOTATION_SHAPE, 0), "shape");
+                return std::vector<ANNOTATION_ID> {};
+            },
             "shape", "", { "removed []" } },
     };
     for (const Case& c : cases) {
@@ -503,7 +511,8 @@ TEST_F(PageSelectionEditsTest, AGraphClonedWithItsSelectedChildGivesOneCopy)
     ASSERT_EQ(1u, selected.GetCount());
     EXPECT_TRUE(CAnnotationManipulator::Is2DGraphAnnotation(model->FindInMasterList(selected[0])));
     EXPECT_NE(g, selected[0]);
-    CComPtr<IAnnotation4Parent> copy = CAnnotationManipulator::MakeParent(model->FindInMasterList(selected[0]));
+    CComPtr<IAnnotation4Parent> copy
+        = CAnnotationManipulator::MakeParent(model->FindInMasterList(selected[0]));
     ASSERT_TRUE(copy);
     EXPECT_EQ(1u, copy->GetCount());
     parent->RemoveAll();

@@ -47,7 +47,9 @@ private:
 
 using Objects = std::vector<CComPtr<IAnnotation4Base>>;
 
-class PageSelectionQueriesTest : public ::testing::Test, public editingtest::Tools, public editingtest::Page<> {
+class PageSelectionQueriesTest : public ::testing::Test,
+                                 public editingtest::Tools,
+                                 public editingtest::Page<> {
 public:
     PageSelectionQueriesTest()
         : Page(L"Asking")
@@ -167,9 +169,9 @@ const std::map<std::string, Query>& QueriesByName()
 TEST_F(PageSelectionQueriesTest, AnEmptySelectionAnswersEveryQuery)
 {
     // The all-queries hold for no object, the any-queries find none.
-    const std::set<std::string> trueOnes = { "IsOnlyFlashAnns", "IsOnlyVideoAnns", "IsOnly3DAnns", "IsNo3DAnn",
-        "IsOnlyNoPropertyAnns", "CanRecognize", "CanDeleteQuestionParts", "CanDuplicateQuestionParts",
-        "IsSafeToCopy" };
+    const std::set<std::string> trueOnes
+        = { "IsOnlyFlashAnns", "IsOnlyVideoAnns", "IsOnly3DAnns", "IsNo3DAnn", "IsOnlyNoPropertyAnns",
+              "CanRecognize", "CanDeleteQuestionParts", "CanDuplicateQuestionParts", "IsSafeToCopy" };
     const boost::shared_ptr<IScrivPageSelection> selection = Select({});
     for (const auto& query : QueriesByName())
         EXPECT_EQ(trueOnes.count(query.first) == 1, query.second(*selection)) << query.first;
@@ -197,10 +199,13 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
         { "a Flash panel is no Flash object", [](T&) { return Objects { T::Box(ANNOTATION_FLASHPANEL) }; },
             { { "HasFlashAnnotationsOrPanel", false }, { "IsOnlyFlashAnns", false },
                 { "HasFlashOrVideoAnnotations", false }, { "IsOnlyNoPropertyAnns", false } } },
-        { "Flash and video", [](T&) { return Objects { T::Box(ANNOTATION_FLASH), T::Box(ANNOTATION_VIDEO) }; },
+        { "Flash and video",
+            [](T&) {
+                return Objects { T::Box(ANNOTATION_FLASH), T::Box(ANNOTATION_VIDEO) };
+            },
             { { "HasFlashAnnotationsOrPanel", true }, { "HasVideoAnnotations", true },
-                { "HasFlashOrVideoAnnotations", true }, { "IsOnlyFlashAnns", false }, { "IsOnlyVideoAnns", false },
-                { "IsOnlyNoPropertyAnns", true }, { "CanRecognize", false } } },
+                { "HasFlashOrVideoAnnotations", true }, { "IsOnlyFlashAnns", false },
+                { "IsOnlyVideoAnns", false }, { "IsOnlyNoPropertyAnns", true }, { "CanRecognize", false } } },
         { "a group locked against grouping",
             [](T&) { return Objects { T::Locked(editingtest::Group({ T::Box(ANNOTATION_PEN) }), 16) }; },
             { { "HasGroupedItems", false }, { "CanUngroup", false } } },
@@ -210,7 +215,8 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
         { "fully locked", [](T&) { return Objects { T::Box(ANNOTATION_PEN, 30) }; },
             { { "IsLockedSelection(2)", true }, { "IsLockedSelection(2,exact)", false },
                 { "IsLockedSelection(30,exact)", true }, { "CanRecognize", false } } },
-        { "unlocked pen strokes", [](T&) { return Objects { CreateAnnotationObject(ANNOTATION_PEN, nullptr) }; },
+        { "unlocked pen strokes",
+            [](T&) { return Objects { CreateAnnotationObject(ANNOTATION_PEN, nullptr) }; },
             { { "IsLockedSelection(2)", false }, { "CanRecognize", true }, { "IsNo3DAnn", true } } },
         { "a table without text",
             [](T&) { return Objects { CreateAnnotationObject(ANNOTATION_TABLE, nullptr) }; },
@@ -221,10 +227,15 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
                     new mosaiq::test::TestGraphTable(t.document->GetTempFileManager().get(), 2, 2)) };
             },
             { { "HasTextAnnotations", true }, { "HasTableAnnotation", true } } },
-        { "two groupable objects", [](T&) { return Objects { T::Box(ANNOTATION_PEN), T::Box(ANNOTATION_PEN) }; },
+        { "two groupable objects",
+            [](T&) {
+                return Objects { T::Box(ANNOTATION_PEN), T::Box(ANNOTATION_PEN) };
+            },
             { { "CanGroup", true } } },
         { "one of two locked against grouping",
-            [](T&) { return Objects { T::Box(ANNOTATION_PEN, 16), T::Box(ANNOTATION_PEN) }; },
+            [](T&) {
+                return Objects { T::Box(ANNOTATION_PEN, 16), T::Box(ANNOTATION_PEN) };
+            },
             { { "CanGroup", false } } },
         { "an equation connected to a graph left out",
             [](T& t) {
@@ -239,21 +250,30 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
             },
             { { "CanGroup", false }, { "HasConnectionEndPoint", true }, { "HasConnection", false },
                 { "HasMathToolAnnotation", false } } },
-        { "polygon kinds 1 and 9", [](T&) { return Objects { T::Shape(1), T::Shape(9) }; },
+        { "polygon kinds 1 and 9",
+            [](T&) {
+                return Objects { T::Shape(1), T::Shape(9) };
+            },
             { { "IsPolygonShapeSelected(-1)", true }, { "IsPolygonShapeSelected(0)", false },
                 { "IsPolygonShapeSelected(1)", true }, { "IsPolygonShapeSelected(2)", false } } },
-        { "no polygon", [](T&) { return Objects { T::Shape(1) }; }, { { "IsPolygonShapeSelected(-1)", false } } },
+        { "no polygon", [](T&) { return Objects { T::Shape(1) }; },
+            { { "IsPolygonShapeSelected(-1)", false } } },
         { "two animatable 3-D objects",
-            [](T&) { return Objects { editingtest::Own(new QueriesTestModel(true)),
-                         editingtest::Own(new QueriesTestModel(true)) }; },
+            [](T&) {
+                return Objects { editingtest::Own(new QueriesTestModel(true)),
+                    editingtest::Own(new QueriesTestModel(true)) };
+            },
             { { "IsOnlyAnimatable3DAnn", false }, { "Has3DAnnotation", true }, { "IsOnly3DAnns", true },
                 { "IsNo3DAnn", false } } },
-        { "one animatable 3-D object", [](T&) { return Objects { editingtest::Own(new QueriesTestModel(true)) }; },
+        { "one animatable 3-D object",
+            [](T&) { return Objects { editingtest::Own(new QueriesTestModel(true)) }; },
             { { "IsOnlyAnimatable3DAnn", true } } },
         { "a still 3-D object", [](T&) { return Objects { editingtest::Own(new QueriesTestModel(false)) }; },
             { { "IsOnlyAnimatable3DAnn", false } } },
         { "objects at the top have no room upwards",
-            [](T&) { return Objects { T::Box(ANNOTATION_PEN), T::Box(ANNOTATION_PEN) }; },
+            [](T&) {
+                return Objects { T::Box(ANNOTATION_PEN), T::Box(ANNOTATION_PEN) };
+            },
             { { "CanMoveForward", false }, { "CanMoveToFront", false }, { "CanMoveBackward", true },
                 { "CanMoveToBack", true } } },
         { "links launched by the whole object",
@@ -272,8 +292,7 @@ TEST_F(PageSelectionQueriesTest, SelectionsAnswerByWhatTheyHold)
                 return Objects { linked };
             },
             { { "HasLinkAndObjectLaunchAnns", false } } },
-        { "question parts",
-            [](T&) { return Objects { T::Box(ANNOTATION_SHORTANSWER) }; },
+        { "question parts", [](T&) { return Objects { T::Box(ANNOTATION_SHORTANSWER) }; },
             { { "HasQuestionPartAnns", true }, { "CanDuplicateQuestionParts", false },
                 { "CanDeleteQuestionParts", true }, { "CanRecognize", false } } },
         { "a choice may be duplicated", [](T&) { return Objects { T::Box(ANNOTATION_MULTIPLECHOICE) }; },
@@ -312,7 +331,8 @@ TEST_F(PageSelectionQueriesTest, RoomToMoveIsCountedInForegroundOrder)
     EXPECT_TRUE(selection->CanMoveBackward());
     // With the floor the bottom two places are held: "high" is the first
     // that can sink, "low" still the first that can rise.
-    controller->AddSelection(GetAnnotationIDForAnn(model->GetForegroundAnnotationByIndex(0)), kQueriesPen, set, false);
+    controller->AddSelection(
+        GetAnnotationIDForAnn(model->GetForegroundAnnotationByIndex(0)), kQueriesPen, set, false);
     EXPECT_EQ(1, own->IndexOfFirstSelectionNotTopMost());
     EXPECT_EQ(2, own->IndexOfFirstSelectionNotBottomMost());
 }
@@ -377,7 +397,8 @@ TEST_F(PageSelectionQueriesTest, AnimatedPicturesAreAskedByVisibleIndex)
 
 TEST_F(PageSelectionQueriesTest, ClonersAreAskedThroughTheCommonValue)
 {
-    const boost::shared_ptr<IScrivPageSelection> selection = Select({ Box(ANNOTATION_PEN), Box(ANNOTATION_PEN) });
+    const boost::shared_ptr<IScrivPageSelection> selection
+        = Select({ Box(ANNOTATION_PEN), Box(ANNOTATION_PEN) });
     // The page clears the flag of what it shows, so it is set afterwards.
     const struct {
         bool first;

@@ -59,16 +59,16 @@ protected:
         controller = boost::dynamic_pointer_cast<CScrivPageController>(lesson.Controller(0));
         model = lesson.Model(0);
         CScrivletNotifier* notifier = lesson.document->GetNotifier();
-        notifier->AnnotationAdded
-            += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
-                  if (record)
-                      changes.push_back("added " + Name(id) + " " + std::to_string(int(pointer.GetValue())));
-              };
-        notifier->AnnotationDeleted
-            += [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
-                  if (record)
-                      changes.push_back("deleted " + Name(id) + " " + std::to_string(int(pointer.GetValue())));
-              };
+        notifier->AnnotationAdded +=
+            [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
+                if (record)
+                    changes.push_back("added " + Name(id) + " " + std::to_string(int(pointer.GetValue())));
+            };
+        notifier->AnnotationDeleted +=
+            [this](PAGE_ID, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID& pointer, bool) {
+                if (record)
+                    changes.push_back("deleted " + Name(id) + " " + std::to_string(int(pointer.GetValue())));
+            };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect*) { ++redraws; };
     }
 
@@ -129,7 +129,8 @@ TEST_F(PageShapesTest, ACircleIsReplacedByItsPiecesInOneStepOfTheUnownedPointer)
 TEST_F(PageShapesTest, OnlyShapesThatGivePiecesAreTakenOff)
 {
     ASSERT_TRUE(controller);
-    const ANNOTATION_ID ellipse = Place("ellipse", ShapesTestEllipse(new CoAnnotationShape(nullptr), 100, 60));
+    const ANNOTATION_ID ellipse
+        = Place("ellipse", ShapesTestEllipse(new CoAnnotationShape(nullptr), 100, 60));
     const ANNOTATION_ID circle = Place("circle", ShapesTestEllipse(new CoAnnotationShape(nullptr), 80, 80));
     const ANNOTATION_ID shortCircle = Place("short", ShapesTestEllipse(new ShapesTestShortCircle, 80, 80));
     struct Case {
@@ -144,7 +145,8 @@ TEST_F(PageShapesTest, OnlyShapesThatGivePiecesAreTakenOff)
         { "refusing beside a circle", { ellipse, circle }, 2, "ellipse short piece piece", true },
         // No piece to stand in for the shape: it stays, nothing is recorded.
         { "no pieces", { shortCircle }, 0, "ellipse short piece piece", false },
-        { "too many pieces", { shortCircle }, CoAnnotationShape::MaxDivisionParts + 1, "ellipse short piece piece", false },
+        { "too many pieces", { shortCircle }, CoAnnotationShape::MaxDivisionParts + 1,
+            "ellipse short piece piece", false },
         // The pieces given are placed.
         { "fewer pieces", { shortCircle }, 3, "ellipse piece piece piece piece", true },
     };
@@ -176,7 +178,8 @@ TEST_F(PageShapesTest, ADisplayToggledTwiceIsBackWithoutAnyTrace)
     const Case cases[] = {
         { &CScrivPageController::ToggleVertexDisplay, &IAnnotation4Base::IsVertexDisplayEnabled },
         { &CScrivPageController::ToggleSideLengthsDisplay, &IAnnotation4Base::IsSideLengthsDisplayEnabled },
-        { &CScrivPageController::ToggleInteriorAngleDisplay, &IAnnotation4Base::IsInterialAngleDisplayEnabled },
+        { &CScrivPageController::ToggleInteriorAngleDisplay,
+            &IAnnotation4Base::IsInterialAngleDisplayEnabled },
         { &CScrivPageController::ToggleVertexPointDisplay, &IAnnotation4Base::IsVertexPointDisplayEnabled },
     };
     for (const Case& c : cases) {

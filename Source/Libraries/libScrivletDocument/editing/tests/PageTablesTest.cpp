@@ -6,6 +6,7 @@
 #include "CAnnotationManipulator.h"
 #include "CBasicCellProperty.h"
 #include "CFontInfoProp.h"
+#include "CLongProp.h"
 #include "CScrivPageController.h"
 #include "CScrivPageSelection.h"
 #include "CScrivletNotifier.h"
@@ -21,30 +22,28 @@
 #include "IAnnotationConnectionEndPoint.h"
 #include "IORVANXMLWriter.h"
 #include "IUndoRedoManager.h"
+#include "RecordingDownloadHelper.h"
+#include "RecordingGraphFactory.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "TestBox.h"
 #include "TestEndPoint.h"
 #include "TestGraphTable.h"
-#include "CLongProp.h"
-#include "RecordingDownloadHelper.h"
-#include "RecordingGraphFactory.h"
-#include "AnnotationFactory.h"
 #include "tagCONTEXT_MENU_TABLESHOW_SETTINGS.h"
 
 #include <algorithm>
 #include <chrono>
-#include <locale>
-#include <stdexcept>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#include <tinyxml.h>
+#include <locale>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <tinyxml.h>
 #include <vector>
 
 namespace {
@@ -97,7 +96,8 @@ protected:
         RegisterTextTableQuestionAnnotations();
         RegisterGraphAnnotations();
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->PageAreaChanged += [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
+        notifier->PageAreaChanged +=
+            [this](PAGE_ID, tagRECT area) { events.push_back(editingtest::AreaText(area)); };
         notifier->PageRegionInvalidated += [this](PAGE_ID, CRect* area) {
             events.push_back(area ? "content " + editingtest::RectText(*area) : "content null");
         };
@@ -114,28 +114,27 @@ protected:
             heights.push_back(raw.Height);
             events.push_back("layout " + Name(id) + " " + std::to_string(int(pointer.GetValue())));
         };
-        notifier->TableCellColorChanged
-            += [this](PAGE_ID, ANNOTATION_ID id, int cell, unsigned before, unsigned after) {
-                  events.push_back("colour " + Name(id) + " " + std::to_string(cell) + " " + TablesHex(before) + " "
-                      + TablesHex(after));
-              };
+        notifier->TableCellColorChanged +=
+            [this](PAGE_ID, ANNOTATION_ID id, int cell, unsigned before, unsigned after) {
+                events.push_back("colour " + Name(id) + " " + std::to_string(cell) + " " + TablesHex(before)
+                    + " " + TablesHex(after));
+            };
         notifier->TableAnnotationReplaced += [this](PAGE_ID, int cell, bool inPlace, ANNOTATION_ID before,
                                                  ANNOTATION_ID after, ANNOTATION_ID table,
                                                  const POINTER_ID& pointer) {
             events.push_back("cell " + Name(table) + " " + std::to_string(cell) + (inPlace ? " in " : " out ")
                 + Name(before) + " " + Name(after) + " " + std::to_string(int(pointer.GetValue())));
         };
-        notifier->AnnotationInserted
-            += [this](PAGE_ID, ANNOTATION_ID id) { events.push_back("created " + Name(id)); };
-        notifier->AnnotationRemoved
-            += [this](PAGE_ID, ANNOTATION_ID id) { events.push_back("removed " + Name(id)); };
-        notifier->AnnotationReplaced
-            += [this](PAGE_ID, ANNOTATION_ID before, ANNOTATION_ID after, ANNOTATION_ID, const POINTER_ID&) {
-                   events.push_back("replaced " + Name(before) + " " + Name(after));
-               };
-        notifier->TableSelectionChanged += [this](PAGE_ID, const CAtlArray<int>& cells) {
-            events.push_back("cells " + TablesCells(cells));
-        };
+        notifier->AnnotationInserted +=
+            [this](PAGE_ID, ANNOTATION_ID id) { events.push_back("created " + Name(id)); };
+        notifier->AnnotationRemoved +=
+            [this](PAGE_ID, ANNOTATION_ID id) { events.push_back("removed " + Name(id)); };
+        notifier->AnnotationReplaced +=
+            [this](PAGE_ID, ANNOTATION_ID before, ANNOTATION_ID after, ANNOTATION_ID, const POINTER_ID&) {
+                events.push_back("replaced " + Name(before) + " " + Name(after));
+            };
+        notifier->TableSelectionChanged +=
+            [this](PAGE_ID, const CAtlArray<int>& cells) { events.push_back("cells " + TablesCells(cells)); };
         notifier->SelectionChanged += [this](PAGE_ID) { events.push_back("selection"); };
         notifier->PropertyChanged += [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp* before,
                                          const CAnnProp* after, const POINTER_ID& pointer) {
@@ -146,9 +145,8 @@ protected:
                 shadeAfter = static_cast<const CTableShadeProp*>(after)->m_Show;
             }
         };
-        notifier->CommandStarted += [this](tagUNDOREDOTYPE type) {
-            events.push_back("start " + std::to_string(int(type)));
-        };
+        notifier->CommandStarted +=
+            [this](tagUNDOREDOTYPE type) { events.push_back("start " + std::to_string(int(type))); };
         notifier->CommandFinishing += [this] { events.push_back("finish"); };
     }
 
@@ -165,7 +163,8 @@ protected:
     std::string Name(ANNOTATION_ID id) const override
     {
         auto found = names.find(id);
-        return found != names.end() ? found->second : (id == kTablesNoId ? "-1" : "#" + std::to_string(int(id)));
+        return found != names.end() ? found->second
+                                    : (id == kTablesNoId ? "-1" : "#" + std::to_string(int(id)));
     }
     ANNOTATION_ID Show(IAnnotation4Base* object, const std::string& name)
     {
@@ -173,22 +172,28 @@ protected:
         events.clear();
         return id;
     }
-    ANNOTATION_ID PlaceTable(const std::string& name, unsigned rows = 2, unsigned columns = 2, bool graph = false)
+    ANNOTATION_ID PlaceTable(
+        const std::string& name, unsigned rows = 2, unsigned columns = 2, bool graph = false)
     {
         CComPtr<IAnnotation4Base> table = graph
-            ? editingtest::Own(new mosaiq::test::TestGraphTable(document->GetTempFileManager().get(), rows, columns))
+            ? editingtest::Own(
+                new mosaiq::test::TestGraphTable(document->GetTempFileManager().get(), rows, columns))
             : CreateTableAnnotation(document->GetTempFileManager(), rows, columns);
         EXPECT_TRUE(table);
         tables[name] = table;
         return Show(table, name);
     }
-    CComPtr<IAnnotation4Table> Table(const std::string& name) { return CAnnotationManipulator::MakeTable(tables[name]); }
+    CComPtr<IAnnotation4Table> Table(const std::string& name)
+    {
+        return CAnnotationManipulator::MakeTable(tables[name]);
+    }
     ANNOTATION_ID Id(const std::string& name) { return GetAnnotationIDForAnn(tables[name]); }
     CComPtr<IAnnotation4Base> Text(const wchar_t* words)
     {
         CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);
         CAtlString text(words);
-        return CTextHelper::CreateTextAnnotation(text, &font, document->GetTempFileManager().get(), 200, 0, false);
+        return CTextHelper::CreateTextAnnotation(
+            text, &font, document->GetTempFileManager().get(), 200, 0, false);
     }
     CComPtr<IAnnotation4Base> Box(ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
     {
@@ -257,8 +262,8 @@ TEST_F(PageTablesTest, ControllerOperationsReportWhatUndoNeeds)
     };
     CAtlArray<int> cells;
     const Case cases[] = {
-        { "a cell's own colour again",
-            [&] { controller->SetCellFillColor(Id("t"), 1, kTablesWhite); }, {}, false },
+        { "a cell's own colour again", [&] { controller->SetCellFillColor(Id("t"), 1, kTablesWhite); }, {},
+            false },
         { "a new colour", [&] { controller->SetCellFillColor(Id("t"), 1, kTablesGreen); },
             { "colour t 1 ffffff ff00" }, true },
         { "a colour for an id that is no table",
@@ -267,18 +272,26 @@ TEST_F(PageTablesTest, ControllerOperationsReportWhatUndoNeeds)
             [&] { controller->SetCellFillColor(Id("t"), 9, kTablesGreen); }, {}, false },
         { "the same height for all, with the caller's pointer",
             [&] { controller->MakeAllCellsSameHeight(Table("t"), POINTER_ID(7)); }, { "layout t 7" }, true },
-        { "the same size for all", [&] { controller->MakeAllCellsSameSize(Table("t")); }, { "layout t -1" }, true },
+        { "the same size for all", [&] { controller->MakeAllCellsSameSize(Table("t")); }, { "layout t -1" },
+            true },
         { "the same width for all", [&] { controller->MakeAllCellsSameWidth(Table("t")); }, { "layout t -1" },
             true },
         { "a column", [&] { controller->InsertTableColumn(Table("t"), TablesFill(cells, { 0 })); },
             { "layout t -1" }, true },
         { "a refused merge still records the layout",
-            [&] { controller->MergeTableCells(Table("t"), TablesFill(cells, { 0, 3 })); }, { "layout t -1" },
-            true },
+            [&] {
+                controller->MergeTableCells(Table("t"), TablesFill(cells, { 0, 3 }));
+            },
+            { "layout t -1" }, true },
         { "a row in place", [&] { controller->InsertTableRow(Table("t"), TablesFill(cells, { 0 }), true); },
             { "layout t -1" }, true },
-        { "a null table", [&] { controller->MergeTableCells(nullptr, TablesFill(cells, { 0, 1 })); }, {}, false },
-        { "restoring an absent id", [&] { controller->RestoreTableLayout(Id("t") + 50, nullptr); }, {}, false },
+        { "a null table",
+            [&] {
+                controller->MergeTableCells(nullptr, TablesFill(cells, { 0, 1 }));
+            },
+            {}, false },
+        { "restoring an absent id", [&] { controller->RestoreTableLayout(Id("t") + 50, nullptr); }, {},
+            false },
         { "putting back the content a cell holds",
             [&] {
                 const ANNOTATION_ID picture = Put("t", 1, Box(), "picture");
@@ -304,7 +317,8 @@ TEST_F(PageTablesTest, ControllerOperationsReportWhatUndoNeeds)
             },
             { "cell t 2 in -1 picture 5", "created picture" }, true },
         { "content that is not on the page",
-            [&] { controller->ReplaceTableContent(Id("t"), Id("t") + 50, 2, true, POINTER_ID(5)); }, {}, false },
+            [&] { controller->ReplaceTableContent(Id("t"), Id("t") + 50, 2, true, POINTER_ID(5)); }, {},
+            false },
         { "content into a cell outside the table",
             [&] {
                 const ANNOTATION_ID picture = Register(Box(), "picture");
@@ -448,37 +462,37 @@ TEST_F(PageTablesTest, GraphTableCellsShowWhetherTheirTextIsANumber)
     // Also with a decimal comma as the program's locale.
     const std::locale saved = std::locale::global(std::locale::classic());
     for (int run = 0; run < 2; ++run) {
-    if (run == 1) {
-        try {
-            std::locale::global(std::locale("de_DE.UTF-8"));
-        } catch (const std::runtime_error&) {
-            break;
+        if (run == 1) {
+            try {
+                std::locale::global(std::locale("de_DE.UTF-8"));
+            } catch (const std::runtime_error&) {
+                break;
+            }
         }
-    }
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(run) + " " + std::to_string(c.graph) + " " + std::to_string(c.cell) + " "
-            + (c.words ? QString::fromWCharArray(c.words).toStdString() : "none"));
-        Reset();
-        PlaceTable("t", 2, 2, c.graph);
-        for (int cell = 0; cell < 4; ++cell)
-            Table("t")->SetCellFillColor(cell, kTablesGreen);
-        const ANNOTATION_ID content = c.words ? Register(Text(c.words), "text") : kTablesNoId;
-        controller->ReplaceTableContent(Id("t"), content, c.cell, c.check, POINTER_ID(0));
-        EXPECT_EQ(TablesHex(c.colour), TablesHex(CellColour("t", c.cell)));
-        // A text coming in re-lays the cell out.
-        if (c.words) {
-            EXPECT_EQ(TableLines({ "layout t 0", "created text" }), Changes());
-        }
-        // Putting the same text back paints the cell again and reports nothing.
-        if (c.words && c.graph && c.cell > 1) {
-            Table("t")->SetCellFillColor(c.cell, kTablesGreen);
-            events.clear();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(run) + " " + std::to_string(c.graph) + " " + std::to_string(c.cell)
+                + " " + (c.words ? QString::fromWCharArray(c.words).toStdString() : "none"));
+            Reset();
+            PlaceTable("t", 2, 2, c.graph);
+            for (int cell = 0; cell < 4; ++cell)
+                Table("t")->SetCellFillColor(cell, kTablesGreen);
+            const ANNOTATION_ID content = c.words ? Register(Text(c.words), "text") : kTablesNoId;
             controller->ReplaceTableContent(Id("t"), content, c.cell, c.check, POINTER_ID(0));
             EXPECT_EQ(TablesHex(c.colour), TablesHex(CellColour("t", c.cell)));
-            EXPECT_TRUE(events.empty());
+            // A text coming in re-lays the cell out.
+            if (c.words) {
+                EXPECT_EQ(TableLines({ "layout t 0", "created text" }), Changes());
+            }
+            // Putting the same text back paints the cell again and reports nothing.
+            if (c.words && c.graph && c.cell > 1) {
+                Table("t")->SetCellFillColor(c.cell, kTablesGreen);
+                events.clear();
+                controller->ReplaceTableContent(Id("t"), content, c.cell, c.check, POINTER_ID(0));
+                EXPECT_EQ(TablesHex(c.colour), TablesHex(CellColour("t", c.cell)));
+                EXPECT_TRUE(events.empty());
+            }
+            EXPECT_TRUE(SnapshotsReleased());
         }
-        EXPECT_TRUE(SnapshotsReleased());
-    }
     }
     std::locale::global(saved);
 }
@@ -514,7 +528,8 @@ TEST_F(PageTablesTest, RowInsertionRefreshesTheTableByACopy)
 // and nothing else changes.
 TEST_F(PageTablesTest, ATableWithoutACopyStaysWhereItIs)
 {
-    CComPtr<IAnnotation4Base> table = editingtest::Own(new TablesUncopyable(document->GetTempFileManager().get()));
+    CComPtr<IAnnotation4Base> table
+        = editingtest::Own(new TablesUncopyable(document->GetTempFileManager().get()));
     tables["t"] = table;
     const ANNOTATION_ID id = Show(table, "t");
     Everyone()->AddSelection(id, SELECTION_ID());
@@ -547,7 +562,8 @@ TEST_F(PageTablesTest, FontChangeOfACellTextGoesThroughTheTable)
     ANNOTATION_ID newId = kTablesNoId;
     EXPECT_EQ(S_OK,
         controller->PutAnnotationPropertyInTable(Table("t"), text,
-            CFontInfoProp(CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0)), &newId, POINTER_ID(3)));
+            CFontInfoProp(CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0)), &newId,
+            POINTER_ID(3)));
     CComPtr<IAnnotation4Base> after = CellContent("t", 2);
     ASSERT_TRUE(after);
     EXPECT_NE(before.p, after.p);
@@ -569,7 +585,10 @@ TEST_F(PageTablesTest, CellSelectionOfASet)
     };
     CAtlArray<int> cells;
     const Case cases[] = {
-        { "two cells", [&](IScrivPageSelection& s) { s.SetTableSelection(Table("t"), TablesFill(cells, { 1, 2 })); },
+        { "two cells",
+            [&](IScrivPageSelection& s) {
+                s.SetTableSelection(Table("t"), TablesFill(cells, { 1, 2 }));
+            },
             { "cells 1 2", "selection" }, "t", "1 2" },
         { "the same cells again",
             [&](IScrivPageSelection& s) {
@@ -585,10 +604,10 @@ TEST_F(PageTablesTest, CellSelectionOfASet)
                 s.SetTableSelection(Table("t"), TablesFill(cells, { 2, 1 }));
             },
             { "cells 2 1", "selection" }, "t", "2 1" },
-        { "no cell", [&](IScrivPageSelection& s) { s.SetTableSelection(Table("t"), -1); }, { "cells ", "selection" },
-            "t", "" },
-        { "one cell", [&](IScrivPageSelection& s) { s.SetTableSelection(Table("t"), 3); }, { "cells 3", "selection" },
-            "t", "3" },
+        { "no cell", [&](IScrivPageSelection& s) { s.SetTableSelection(Table("t"), -1); },
+            { "cells ", "selection" }, "t", "" },
+        { "one cell", [&](IScrivPageSelection& s) { s.SetTableSelection(Table("t"), 3); },
+            { "cells 3", "selection" }, "t", "3" },
         { "a table among the set's objects leaves the set",
             [&](IScrivPageSelection& s) {
                 s.AddSelection(Id("t"), SELECTION_ID());
@@ -597,7 +616,8 @@ TEST_F(PageTablesTest, CellSelectionOfASet)
                 EXPECT_EQ(0u, s.GetCount());
             },
             { "selection", "selection", "cells 0", "selection" }, "t", "0" },
-        { "no table", [&](IScrivPageSelection& s) { s.SetTableSelection(nullptr, 1); }, { "cells 1" }, "", "1" },
+        { "no table", [&](IScrivPageSelection& s) { s.SetTableSelection(nullptr, 1); }, { "cells 1" }, "",
+            "1" },
         { "reset to the table's own marks",
             [&](IScrivPageSelection& s) {
                 s.SetTableSelection(Table("t"), 0);
@@ -750,8 +770,8 @@ TEST_F(PageTablesTest, QueriesOfTheHeldTable)
     PlaceTable("t");
     CAtlArray<int> cells;
     // Copyable: some cells of the four, not none and not all.
-    const std::vector<std::pair<std::vector<int>, bool>> copyable
-        = { { {}, false }, { { 0 }, true }, { { 0, 1 }, true }, { { 0, 1, 2 }, true }, { { 0, 1, 2, 3 }, false } };
+    const std::vector<std::pair<std::vector<int>, bool>> copyable = { { {}, false }, { { 0 }, true },
+        { { 0, 1 }, true }, { { 0, 1, 2 }, true }, { { 0, 1, 2, 3 }, false } };
     for (const auto& row : copyable) {
         set.SetTableSelection(Table("t"), TablesFill(cells, row.first));
         EXPECT_EQ(row.second, set.IsTableSelectionCopyable()) << cells.GetCount();
@@ -991,12 +1011,12 @@ TEST_F(PageTablesTest, TwoLessonsKeepTheirTableEventsApart)
     ASSERT_TRUE(other);
     int heard = 0;
     CScrivletNotifier* notifier = other->GetNotifier();
-    notifier->TableCellLayoutChanged
-        += [&](PAGE_ID, ANNOTATION_ID, IUnknown*, IUnknown*, const POINTER_ID&) { ++heard; };
+    notifier->TableCellLayoutChanged +=
+        [&](PAGE_ID, ANNOTATION_ID, IUnknown*, IUnknown*, const POINTER_ID&) { ++heard; };
     notifier->TableCellColorChanged += [&](PAGE_ID, ANNOTATION_ID, int, unsigned, unsigned) { ++heard; };
     notifier->TableSelectionChanged += [&](PAGE_ID, const CAtlArray<int>&) { ++heard; };
-    notifier->PropertyChanged
-        += [&](PAGE_ID, ANNOTATION_ID, const CAnnProp*, const CAnnProp*, const POINTER_ID&) { ++heard; };
+    notifier->PropertyChanged +=
+        [&](PAGE_ID, ANNOTATION_ID, const CAnnProp*, const CAnnProp*, const POINTER_ID&) { ++heard; };
 
     PlaceTable("t");
     CAtlArray<int> cells;
@@ -1005,8 +1025,8 @@ TEST_F(PageTablesTest, TwoLessonsKeepTheirTableEventsApart)
     Everyone()->SetTableShow(false);
     Everyone()->MergeTableCells();
     EXPECT_EQ(0, heard);
-    EXPECT_EQ(TableLines({ "cells 0 1", "selection", "colour t 0 ffffff ff", "colour t 1 ffffff ff", "start 87",
-                  "property t 88 -1", "finish", "layout t -1" }),
+    EXPECT_EQ(TableLines({ "cells 0 1", "selection", "colour t 0 ffffff ff", "colour t 1 ffffff ff",
+                  "start 87", "property t 88 -1", "finish", "layout t -1" }),
         Changes());
 }
 
@@ -1046,8 +1066,8 @@ TEST_F(PageTablesTest, HeldTableAnswersForTheSelection)
         std::string with; // cells 1 and 2 of a table locked with flag 4 held
     };
     const Case cases[] = {
-        { "locked", [](IScrivPageSelection& s) { return std::to_string(s.IsLockedSelection(30, false)); }, "0",
-            "1" },
+        { "locked", [](IScrivPageSelection& s) { return std::to_string(s.IsLockedSelection(30, false)); },
+            "0", "1" },
         { "locked exactly by another flag",
             [](IScrivPageSelection& s) { return std::to_string(s.IsLockedSelection(2, true)); }, "0", "0" },
         { "the lock read through the selection",

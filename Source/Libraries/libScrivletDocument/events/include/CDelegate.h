@@ -44,23 +44,28 @@ private:
 
 class CDelegate0 : public CDelegateOf<IDelegate0> { };
 
-template <class A1>
-class CDelegate1 : public CDelegateOf<IDelegate1<A1>, A1> { };
+template <class A1> class CDelegate1 : public CDelegateOf<IDelegate1<A1>, A1> {
+};
 
-template <class A1, class A2>
-class CDelegate2 : public CDelegateOf<IDelegate2<A1, A2>, A1, A2> { };
+template <class A1, class A2> class CDelegate2 : public CDelegateOf<IDelegate2<A1, A2>, A1, A2> {
+};
 
 template <class A1, class A2, class A3>
-class CDelegate3 : public CDelegateOf<IDelegate3<A1, A2, A3>, A1, A2, A3> { };
+class CDelegate3 : public CDelegateOf<IDelegate3<A1, A2, A3>, A1, A2, A3> {
+};
 
 template <class A1, class A2, class A3, class A4>
-class CDelegate4 : public CDelegateOf<IDelegate4<A1, A2, A3, A4>, A1, A2, A3, A4> { };
+class CDelegate4 : public CDelegateOf<IDelegate4<A1, A2, A3, A4>, A1, A2, A3, A4> {
+};
 
 template <class A1, class A2, class A3, class A4, class A5>
-class CDelegate5 : public CDelegateOf<IDelegate5<A1, A2, A3, A4, A5>, A1, A2, A3, A4, A5> { };
+class CDelegate5 : public CDelegateOf<IDelegate5<A1, A2, A3, A4, A5>, A1, A2, A3, A4, A5> {
+};
 
 template <class A1, class A2, class A3, class A4, class A5, class A6>
-class CDelegate6 : public CDelegateOf<IDelegate6<A1, A2, A3, A4, A5, A6>, A1, A2, A3, A4, A5, A6> { };
+class CDelegate6 : public CDelegateOf<IDelegate6<A1, A2, A3, A4, A5, A6>, A1, A2, A3, A4, A5, A6> {
+};
 
 template <class A1, class A2, class A3, class A4, class A5, class A6, class A7>
-class CDelegate7 : public CDelegateOf<IDelegate7<A1, A2, A3, A4, A5, A6, A7>, A1, A2, A3, A4, A5, A6, A7> { };
+class CDelegate7 : public CDelegateOf<IDelegate7<A1, A2, A3, A4, A5, A6, A7>, A1, A2, A3, A4, A5, A6, A7> {
+};

@@ -3,9 +3,9 @@
 // Reading and writing theme gallery items, and the pages a theme is
 // designed on.
 
+#include "CAtlArray.h"
 #include "CGalleryTheme.h"
 #include "COrvanFilePath.h"
-#include "CAtlArray.h"
 #include "LessonDeclarations.h"
 
 #include <boost/shared_ptr.hpp>

@@ -4,9 +4,9 @@
 // fixed id. It only keeps data; the group-list controller makes the edits
 // that record undo and notify.
 
-#include "IGroupModel.h"
 #include "CAtlArray.h"
 #include "CPageSequence.h"
+#include "IGroupModel.h"
 #include "LessonDeclarations.h"
 
 #include <vector>

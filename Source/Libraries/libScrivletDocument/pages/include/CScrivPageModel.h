@@ -92,8 +92,9 @@ public:
         float width, float dpi) override;
     float DrawPageAsStudyGuideText(const boost::shared_ptr<GXGraphicsContext>& context, float x, float y,
         float width, float dpi, const CAtlString& studentFilter) override;
-    float DrawQuestionMetadata(const CAtlString& studentFilter, const boost::shared_ptr<GXGraphicsContext>& context,
-        float x, float y, float width, float dpi, bool showHistogram) override;
+    float DrawQuestionMetadata(const CAtlString& studentFilter,
+        const boost::shared_ptr<GXGraphicsContext>& context, float x, float y, float width, float dpi,
+        bool showHistogram) override;
     // The metadata block of question index of a results table handed in; 0
     // and nothing drawn when the table has no such question.
     float DrawQuestionMetadata(const CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
@@ -167,15 +168,16 @@ public:
         unsigned count) override;
     // The gradebook's results of the run that holds the page's question, and
     // the question's place in it (-1 when not found).
-    void AddPageToResultsTable(const CAtlString& studentFilter, CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
+    void AddPageToResultsTable(const CAtlString& studentFilter,
+        CAtlArray<boost::shared_ptr<tagSTUDENT>>& students,
         CAtlArray<boost::shared_ptr<CQuestionAttributes>>& questions, int& questionIndex);
     // By label; by count (descending, ties by label) when asked.
     void sortResults(CAtlArray<ResponseStats>& stats, SortMethod method);
     // Of the gradebook's assessments that hold the page's question, the run
     // started last (the later one on equal starts, the last one when none has
     // a start): its id, and the question's place in it (-1 when not found).
-    static CAtlString FindLatestAssessment(
-        const boost::shared_ptr<Voxtal::XmlDocument>& gradebook, const CAtlString& pageUrn, int& questionIndex);
+    static CAtlString FindLatestAssessment(const boost::shared_ptr<Voxtal::XmlDocument>& gradebook,
+        const CAtlString& pageUrn, int& questionIndex);
     // Appends the ids of the objects the gradebook lists under the page's
     // question.
     static void FindQuestionObjectGuids(const boost::shared_ptr<Voxtal::XmlDocument>& gradebook,
@@ -292,23 +294,24 @@ private:
     CComPtr<IAnnotation4Base> ResolveReference(const CAtlString& guid, const CAnnotationArray& objects);
     // The page drawn fitted into maxWidth x maxHeight and saved; E_FAIL
     // unless a complete file was written.
-    HRESULT SavePageImage(const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag, bool transparent,
-        CAnnotationArray& objects);
+    HRESULT SavePageImage(const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag,
+        bool transparent, CAnnotationArray& objects);
     // The multi-size thumbnail drawn at the size asked for.
     void DrawMultiSizeThumbnailBitmap(int width, int height, bool keepAspect, bool withShade);
     // Where the multi-size thumbnail goes, centred in the cell.
     CRect GetMultiSizeThumbnailRect(CRect target);
     // The protected layer and the objects; the context is already scaled.
     void DrawAnnotationsOnThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, bool withShade);
-    void DrawQuestionStatusIcon(
-        const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const boost::shared_ptr<GXBitmap>& icon);
+    void DrawQuestionStatusIcon(const boost::shared_ptr<GXGraphicsContext>& context, CRect r,
+        const boost::shared_ptr<GXBitmap>& icon);
     // A page number in the top band or a question number in the bottom one.
-    void DrawThumbnailNumber(
-        const boost::shared_ptr<GXGraphicsContext>& context, CRect r, const CAtlString& text, bool bottomBand);
+    void DrawThumbnailNumber(const boost::shared_ptr<GXGraphicsContext>& context, CRect r,
+        const CAtlString& text, bool bottomBand);
     // A new description bound to the document's working set.
     boost::shared_ptr<CTemplateInfo> NewTemplateInfo();
     // A question read without its short-answer box gets a new one below it.
-    void AddMissingAnswerBox(const CAnnotationArray& objects, const CQuestionAttributes& question, float answerTop);
+    void AddMissingAnswerBox(
+        const CAnnotationArray& objects, const CQuestionAttributes& question, float answerTop);
     void BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous);
 
     // The 80 x 60 thumbnail, drawn of what the page holds when it is first
@@ -374,9 +377,9 @@ extern CAtlString g_csTheStudentsAnswerString; // "The student's answer:"
 // The label of a histogram bar that has none.
 extern const CAtlString XMLDescriptionLabel; // "TBD"
 
-void CScrivPageModel__SetQuestionMetadataStrings(const CAtlString& correctAnswer, const CAtlString& yourAnswer,
-    const CAtlString& correct, const CAtlString& anonymousAnswers, const CAtlString& skipped,
-    const CAtlString& theStudentsAnswer);
+void CScrivPageModel__SetQuestionMetadataStrings(const CAtlString& correctAnswer,
+    const CAtlString& yourAnswer, const CAtlString& correct, const CAtlString& anonymousAnswers,
+    const CAtlString& skipped, const CAtlString& theStudentsAnswer);
 
 // Whether every label of the correct answer names a choice label (labels
 // separated by spaces, compared case-sensitively); numeric and fraction

@@ -46,7 +46,8 @@ void CGalleryThemeHelper::AddThemeTextAnnotation(
     const boost::shared_ptr<IScrivPageModel> model = GalleryThemePage(document.get(), page);
     if (!model)
         return;
-    CAtlString text = CResourceManagerFactory::GetResourceManager()->GetTranslatedString("Theme text style", nullptr);
+    CAtlString text
+        = CResourceManagerFactory::GetResourceManager()->GetTranslatedString("Theme text style", nullptr);
     // The host's text tool gives the font; face and size of the caller are
     // not used.
     CFontInfoProp font;
@@ -78,15 +79,18 @@ long CGalleryThemeHelper::CopyPageInThemePage(PAGE_ID source, CGalleryTheme& the
     for (size_t i = 0; i < objects.GetCount(); ++i) {
         if (!objects[i] || !IsAnnotationValidForThemeBackground(objects[i]))
             continue;
-        CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CloneAnnotation(objects[i], workingSet.get());
+        CComPtr<IAnnotation4Base> copy
+            = CAnnotationManipulator::CloneAnnotation(objects[i], workingSet.get());
         if (!copy)
             continue;
         target->AddToForeground(target->AddToMasterList(copy, true), 0xFFFFFFFFu);
     }
     if (CComPtr<IAnnotation4Base> pattern = from->GetProtectedNonRepeatingPattern())
-        target->SetProtectedNonRepeatingPattern(CAnnotationManipulator::CloneAnnotation(pattern, workingSet.get()));
+        target->SetProtectedNonRepeatingPattern(
+            CAnnotationManipulator::CloneAnnotation(pattern, workingSet.get()));
     if (CComPtr<IAnnotation4Base> pattern = from->GetProtectedRepeatingPattern())
-        target->SetProtectedRepeatingPattern(CAnnotationManipulator::CloneAnnotation(pattern, workingSet.get()));
+        target->SetProtectedRepeatingPattern(
+            CAnnotationManipulator::CloneAnnotation(pattern, workingSet.get()));
     return 0;
 }
 

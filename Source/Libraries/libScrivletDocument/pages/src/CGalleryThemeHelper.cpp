@@ -89,9 +89,9 @@ COrvanFilePath GalleryThemeNewItemFile(const CAtlString& base)
     return {};
 }
 
-void GalleryThemeCollect(IAnnotation4Base* object, const COrvanDirectoryPath& folder, COrvanFilePathArray& images,
-    COrvanFilePathArray& sounds, COrvanFilePathArray& flash, COrvanFilePathArray& threeD,
-    COrvanFilePathArray& attachments)
+void GalleryThemeCollect(IAnnotation4Base* object, const COrvanDirectoryPath& folder,
+    COrvanFilePathArray& images, COrvanFilePathArray& sounds, COrvanFilePathArray& flash,
+    COrvanFilePathArray& threeD, COrvanFilePathArray& attachments)
 {
     if (!object)
         return;
@@ -120,7 +120,8 @@ bool IsAnnotationValidForThemeBackground(IAnnotation4Base* object)
     const eGalleryItemType type = CGalleryItemFileHelper::GetGalleryItemType(format.GetString());
     if (type == eGalleryItemTypeFlash || type == eGalleryItemTypeFlashVideo || type == eGalleryItemTypeSound)
         return false;
-    return !CGalleryItemFileHelper::HasSoundInAnnotation(format) && !CGalleryItemFileHelper::HasLinkInAnnotation(format);
+    return !CGalleryItemFileHelper::HasSoundInAnnotation(format)
+        && !CGalleryItemFileHelper::HasLinkInAnnotation(format);
 }
 
 long GetPagesFromGalleryItem(const boost::shared_ptr<ITempFileManager>& workingSet, COrvanFilePath item,
@@ -131,7 +132,8 @@ long GetPagesFromGalleryItem(const boost::shared_ptr<ITempFileManager>& workingS
     const COrvanDirectoryPath staging = workingSet->GetStagingAreaPath();
     if (staging.IsEmptyPath() || !CDirectoryManipulator::CreateDirectory(staging))
         return 0;
-    const COrvanFilePath copy = staging.CreateTempFileNameInDirectory(item.GetBaseFileName(), item.GetFileExtension());
+    const COrvanFilePath copy
+        = staging.CreateTempFileNameInDirectory(item.GetBaseFileName(), item.GetFileExtension());
     if (copy.IsEmptyPath() || !CFileManipulator::CopyFileTo(item, copy, true))
         return 0;
     workingSet->CreateThemePagesOnFilesInStagingArea(copy, pages);
@@ -221,15 +223,18 @@ bool SaveThemePageSVG(CGalleryTheme& theme, COrvanFilePath svgFile, const COrvan
     if (page->WritePageToXML(writer, XSAVE(5), 0) < 0)
         return false;
     const CAtlStringA text = writer->get_output();
-    if (FAILED(CFileManipulator::WriteAsciiStringToFile(svgFile, text.GetString(), unsigned(text.GetLength()))))
+    if (FAILED(
+            CFileManipulator::WriteAsciiStringToFile(svgFile, text.GetString(), unsigned(text.GetLength()))))
         return false;
 
     objects.RemoveAll();
     page->GetAnnotationArray(objects);
     for (size_t i = 0; i < objects.GetCount(); ++i)
         GalleryThemeCollect(objects[i], itemFolder, images, sounds, flash, threeD, attachments);
-    GalleryThemeCollect(page->GetProtectedNonRepeatingPattern(), itemFolder, images, sounds, flash, threeD, attachments);
-    GalleryThemeCollect(page->GetProtectedRepeatingPattern(), itemFolder, images, sounds, flash, threeD, attachments);
+    GalleryThemeCollect(
+        page->GetProtectedNonRepeatingPattern(), itemFolder, images, sounds, flash, threeD, attachments);
+    GalleryThemeCollect(
+        page->GetProtectedRepeatingPattern(), itemFolder, images, sounds, flash, threeD, attachments);
     return true;
 }
 
@@ -287,7 +292,8 @@ COrvanFilePath CGalleryThemeHelper::CreateNewGalleryThemeObject(CGalleryTheme& t
             noThemes, groupIds, groupTitles, noGroups))
         return {};
     const COrvanFilePath metadata = folder.CreateFilePath(L"metadata.xml");
-    CGalleryItemFileHelper::WriteMetadataXml(metadata, CAtlString(kGalleryThemeFormat), CAtlString(L"\uFEFF"));
+    CGalleryItemFileHelper::WriteMetadataXml(
+        metadata, CAtlString(kGalleryThemeFormat), CAtlString(L"\uFEFF"));
     if (!metadata.FileExists())
         return {};
     CreatePreviewImage(folder.CreateFilePath(L"preview.png"), theme);

@@ -69,7 +69,8 @@ void CGroupListModel::RefreshAllGroups()
     std::vector<size_t> ends;
     size_t total = 0;
     for (size_t i = 0; i < m_order.GetCount(); ++i) {
-        const CAtlMap<CAtlString, boost::shared_ptr<CGroupModel>>::CPair* entry = m_groups.Lookup(m_order[i].GetText());
+        const CAtlMap<CAtlString, boost::shared_ptr<CGroupModel>>::CPair* entry
+            = m_groups.Lookup(m_order[i].GetText());
         if (!entry || !entry->m_value || entry->m_value->Pages().IsEmpty())
             continue;
         lists.push_back(&entry->m_value->Pages());

@@ -148,7 +148,8 @@ bool CGroupModel::IsGroupQuestion(const IScrivletDocument* document, const PAGE_
     return true;
 }
 
-bool CGroupModel::IsGroupQuestion(const IScrivletDocument* document, const PAGE_ID& page, CAtlArray<PAGE_ID>& pages)
+bool CGroupModel::IsGroupQuestion(
+    const IScrivletDocument* document, const PAGE_ID& page, CAtlArray<PAGE_ID>& pages)
 {
     if (m_pages.IsEmpty())
         return false;

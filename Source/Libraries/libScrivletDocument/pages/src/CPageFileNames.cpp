@@ -25,7 +25,8 @@ bool CPageFileNames::IsLessonOwnFile(const CAtlString& name)
 bool CPageFileNames::IsPageFileName(const CAtlString& name)
 {
     return IsPlainFileName(name) && name.GetLength() > 4 && name.Right(4).CompareNoCase(L".svg") == 0
-        && !IsLessonOwnFile(name) && MakeUTF8StringFromUnicodeString(name).GetLength() <= kPageFileNamesMaxBytes;
+        && !IsLessonOwnFile(name)
+        && MakeUTF8StringFromUnicodeString(name).GetLength() <= kPageFileNamesMaxBytes;
 }
 
 std::wstring CPageFileNames::Key(const CAtlString& name)

@@ -111,9 +111,11 @@ void CPageSequence::Move(size_t from, size_t to)
     m_pages.InsertAt(to, page);
     const auto hashes = m_hashes.begin();
     if (from < to)
-        std::rotate(hashes + std::ptrdiff_t(from), hashes + std::ptrdiff_t(from + 1), hashes + std::ptrdiff_t(to + 1));
+        std::rotate(hashes + std::ptrdiff_t(from), hashes + std::ptrdiff_t(from + 1),
+            hashes + std::ptrdiff_t(to + 1));
     else
-        std::rotate(hashes + std::ptrdiff_t(to), hashes + std::ptrdiff_t(from), hashes + std::ptrdiff_t(from + 1));
+        std::rotate(
+            hashes + std::ptrdiff_t(to), hashes + std::ptrdiff_t(from), hashes + std::ptrdiff_t(from + 1));
 }
 
 void CPageSequence::Reorder(const std::vector<PAGE_ID>& order)

@@ -3,49 +3,39 @@
 #include "Assessment/AssessmentVocabulary.h"
 #include "CAnnotationManipulator.h"
 #include "CBasicLayoutManager.h"
+#include "CBoolProp.h"
+#include "CLayoutManager.h"
+#include "CLongProp.h"
+#include "CMathUtilities.h"
+#include "CPositionProp.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CResourceManagerFactory.h"
 #include "CScrivPageController.h"
 #include "CScrivletAssessmentXml.h"
-#include "CScrivletRdf.h"
-#include "IPageListModel.h"
-#include "Voxtal/Namespaces.h"
-#include "Voxtal/TextUtilities.h"
-#include "Voxtal/XPathExpression.h"
-#include "Voxtal/XPathVariables.h"
-#include "Voxtal/XmlSchema.h"
-#include "CBoolProp.h"
-#include "CLongProp.h"
-#include "CPositionProp.h"
 #include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
+#include "CScrivletRdf.h"
 #include "CScrivletTheme.h"
-#include "CTiXmlParseGuard.h"
-#include "CVoxtalUtils.h"
-#include "RESPONSE.h"
-#include "SplitAttachmentLink.h"
-#include "GXMatrix.h"
-#include "GXStringFormat.h"
-#include "CXMLElementReader.h"
-#include "tagSTUDENT.h"
-#include "IORVANXMLWriter.h"
 #include "CSnapPoint.h"
 #include "CSnapRect.h"
 #include "CSnapRectPtrProp.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
-#include "CMathUtilities.h"
+#include "CTiXmlParseGuard.h"
+#include "CVoxtalUtils.h"
+#include "CXMLElementReader.h"
 #include "Color.h"
-#include "GXBackingStore.h"
-#include "CLayoutManager.h"
 #include "DrawTextHelper.h"
+#include "GXBackingStore.h"
 #include "GXBitmap.h"
 #include "GXBrush.h"
 #include "GXFont.h"
 #include "GXGraphicsContext.h"
+#include "GXMatrix.h"
 #include "GXPen.h"
 #include "GXSolidBrush.h"
+#include "GXStringFormat.h"
 #include "GalleryScratchFolder.h"
 #include "GenUUID.h"
 #include "IAnnotation4Base.h"
@@ -54,26 +44,36 @@
 #include "IAnnotation4Parent.h"
 #include "IFlashAnnotation.h"
 #include "IFlashPanel.h"
+#include "IORVANXMLWriter.h"
 #include "IPageListController.h"
+#include "IPageListModel.h"
 #include "IScrivPageController.h"
 #include "IScrivPageSelection.h"
 #include "IScrivletThemeController.h"
 #include "IThumbnailRedrawAdvisor.h"
 #include "MixedRealityHotspot.h"
 #include "PathNameFunctions.h"
+#include "RESPONSE.h"
+#include "SplitAttachmentLink.h"
 #include "TruncateSaturated.h"
+#include "Voxtal/Namespaces.h"
 #include "Voxtal/StringBuffer.h"
+#include "Voxtal/TextUtilities.h"
+#include "Voxtal/XPathExpression.h"
+#include "Voxtal/XPathVariables.h"
+#include "Voxtal/XmlSchema.h"
 #include "drawpagehelper.h"
+#include "tagSTUDENT.h"
 #include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
-#include <xercesc/dom/DOM.hpp>
 #include <tinyxml.h>
+#include <xercesc/dom/DOM.hpp>
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cwchar>
 #include <memory>
@@ -88,9 +88,9 @@ CAtlString g_csSkippedString(L"You skipped this question");
 CAtlString g_csTheStudentsAnswerString(L"The student's answer:");
 const CAtlString XMLDescriptionLabel(L"TBD");
 
-void CScrivPageModel__SetQuestionMetadataStrings(const CAtlString& correctAnswer, const CAtlString& yourAnswer,
-    const CAtlString& correct, const CAtlString& anonymousAnswers, const CAtlString& skipped,
-    const CAtlString& theStudentsAnswer)
+void CScrivPageModel__SetQuestionMetadataStrings(const CAtlString& correctAnswer,
+    const CAtlString& yourAnswer, const CAtlString& correct, const CAtlString& anonymousAnswers,
+    const CAtlString& skipped, const CAtlString& theStudentsAnswer)
 {
     g_csCorrectAnswerString = correctAnswer;
     g_csYourAnswerString = yourAnswer;
@@ -138,7 +138,8 @@ bool PageModelIsLeftOrderingPiece(IAnnotation4Base* object)
 CAtlString PageModelSubObjectText(IAnnotation4Base* object, long index)
 {
     CComPtr<IAnnotation4List> list;
-    if (!object || FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p))) || !list)
+    if (!object || FAILED(object->QueryInterface(UUID_IAnnotation4List, reinterpret_cast<void**>(&list.p)))
+        || !list)
         return {};
     CComPtr<IAnnotation4Base> sub = list->GetSubAnnotationByIndex(unsigned(index));
     if (!sub)
@@ -150,13 +151,15 @@ CAtlString PageModelSubObjectText(IAnnotation4Base* object, long index)
 
 xercesc::DOMElement* PageModelElement(xercesc::DOMNode* node)
 {
-    return node && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE ? static_cast<xercesc::DOMElement*>(node)
-                                                                          : nullptr;
+    return node && node->getNodeType() == xercesc::DOMNode::ELEMENT_NODE
+        ? static_cast<xercesc::DOMElement*>(node)
+        : nullptr;
 }
 
 const char16_t* PageModelResourceId(xercesc::DOMElement* element)
 {
-    return element ? Voxtal::XmlSchema::GetAttribute(element, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, nullptr)
+    return element ? Voxtal::XmlSchema::GetAttribute(
+               element, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, nullptr)
                    : u"";
 }
 
@@ -164,7 +167,8 @@ xercesc::DOMElement* PageModelNamedChild(xercesc::DOMElement* element, const cha
 {
     if (!element)
         return nullptr;
-    const Voxtal::XPathExpression found(element, name, Voxtal::XPathVariables::Empty, Voxtal::Namespaces::Defaults);
+    const Voxtal::XPathExpression found(
+        element, name, Voxtal::XPathVariables::Empty, Voxtal::Namespaces::Defaults);
     return found;
 }
 
@@ -174,8 +178,8 @@ Voxtal::StringBuffer PageModelStarted(xercesc::DOMElement* assessment)
     xercesc::DOMElement* submissions = PageModelNamedChild(assessment, u"voxtal:submissions");
     if (!submissions)
         return {};
-    return Voxtal::StringBuffer(
-        Voxtal::XmlSchema::GetAttribute(submissions, u"voxtal:started", Voxtal::Namespaces::Defaults, nullptr));
+    return Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(
+        submissions, u"voxtal:started", Voxtal::Namespaces::Defaults, nullptr));
 }
 
 // Questions are laid out 144 units to the inch; choices sit this far in.
@@ -388,8 +392,8 @@ public:
             m_first.push_back(Entry { pair->m_value, pair });
         }
         // Stable: of several GUIDs of one id the first in map order leads.
-        std::stable_sort(m_first.begin(), m_first.end(),
-            [](const Entry& a, const Entry& b) { return a.id < b.id; });
+        std::stable_sort(
+            m_first.begin(), m_first.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
     }
 
     const CAtlString* Find(ANNOTATION_ID id) const
@@ -555,7 +559,8 @@ CComPtr<IAnnotation4Base> CScrivPageModel::GetForegroundAnnotationByPoint(PointF
             continue;
         // The child's hit code stays here.
         HITTEST own = 1;
-        if (CComPtr<IAnnotation4Base> child = children->GetSubAnnotationByPoint(point, zoom, flags, &own, type))
+        if (CComPtr<IAnnotation4Base> child
+            = children->GetSubAnnotationByPoint(point, zoom, flags, &own, type))
             return child;
     }
     return {};
@@ -878,8 +883,8 @@ HRESULT CScrivPageModel::SaveToImage(const COrvanFilePath& file, int width, int 
     return SavePageImage(file, width, height, flag, true, objects);
 }
 
-HRESULT CScrivPageModel::SavePageImage(
-    const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag, bool transparent, CAnnotationArray& objects)
+HRESULT CScrivPageModel::SavePageImage(const COrvanFilePath& file, int maxWidth, int maxHeight, bool flag,
+    bool transparent, CAnnotationArray& objects)
 {
     const float pageHeight = float(std::max(m_pageHeight, 1L));
     // Bounds are upper limits: a picture larger than any side of 16384
@@ -935,7 +940,8 @@ HRESULT CScrivPageModel::SaveToGalleryItemFile(const COrvanFilePath& file)
             controller = controllers->GetPageController(m_pageId);
         // Missing files simply do not reach the package.
         if (const boost::shared_ptr<CScrivletRdf> rdf = m_document->GetRdf())
-            rdf->serializePageRdfToFile(model, controller, folder.CreateFilePath(CAtlString(L"metadata.rdf")).GetFilePathString());
+            rdf->serializePageRdfToFile(
+                model, controller, folder.CreateFilePath(CAtlString(L"metadata.rdf")).GetFilePathString());
         if (const boost::shared_ptr<CScrivletAssessmentXml> xml = m_document->GetXml())
             xml->serializeXmlToFile(folder.CreateFilePath(CAtlString(L"assessment.xml")).GetFilePathString());
     }
@@ -990,8 +996,8 @@ void CScrivPageModel::DrawPage(
 {
     CAnnotationArray objects;
     GetAnnotationArray(objects);
-    DrawPageHelper2(context, target, false, true, objects, m_backgroundBrush, m_pageHeight, m_nonRepeatingPattern,
-        m_repeatingPattern, render);
+    DrawPageHelper2(context, target, false, true, objects, m_backgroundBrush, m_pageHeight,
+        m_nonRepeatingPattern, m_repeatingPattern, render);
 }
 
 void CScrivPageModel::DrawPageWithoutResultsPanel(
@@ -1058,12 +1064,15 @@ float CScrivPageModel::DrawQuestionTextInternal(const boost::shared_ptr<GXGraphi
         const int number = int(std::min<size_t>(i + 1, size_t(INT_MAX)));
         if (context)
             context->TranslateTransform(kPageModelChoiceIndent, cursor);
-        const float height = CQuestionUtilities::DrawToNewWidth(context, choices[i], questionWidth - kPageModelChoiceIndent);
-        if (context && !pickedChoices.IsEmpty() && CQuestionUtilities::IsChoiceCorrect(number, pickedChoices)) {
+        const float height
+            = CQuestionUtilities::DrawToNewWidth(context, choices[i], questionWidth - kPageModelChoiceIndent);
+        if (context && !pickedChoices.IsEmpty()
+            && CQuestionUtilities::IsChoiceCorrect(number, pickedChoices)) {
             const RectF label = CQuestionUtilities::GetLabelRect(choices[i]);
             context->DrawEllipse(&ringPen, RectF(-5, -5, label.Width + 10, label.Height + 10));
         }
-        if (context && !correctChoices.IsEmpty() && CQuestionUtilities::IsChoiceCorrect(number, correctChoices)) {
+        if (context && !correctChoices.IsEmpty()
+            && CQuestionUtilities::IsChoiceCorrect(number, correctChoices)) {
             const float middle = height * 0.5f - 4;
             const PointF head[3] = { PointF(-18, middle - 10), PointF(-8, middle), PointF(-18, middle + 10) };
             context->DrawLines(&arrowPen, head, 3);
@@ -1099,7 +1108,8 @@ float CScrivPageModel::DrawQuestionMetadata(const CAtlArray<boost::shared_ptr<ta
     CAtlArray<CAtlString> answerLines;
     CAtlArray<CAtlString> responseLines;
     CAtlString explanation;
-    if (!MakeQuestionMetadataLines(students, questions, index, showHistogram, answerLines, responseLines, explanation))
+    if (!MakeQuestionMetadataLines(
+            students, questions, index, showHistogram, answerLines, responseLines, explanation))
         return 0;
     return DrawQuestionMetadataInternal(context, x, y, width, dpi, answerLines, responseLines, explanation);
 }
@@ -1115,7 +1125,8 @@ bool CScrivPageModel::MakeQuestionMetadataLines(const CAtlArray<boost::shared_pt
     const bool numberFormat = PageModelIsDisplayedAsNumber(attributes.m_strFormat);
 
     if (!attributes.m_strCorrect.IsEmpty()) {
-        const CAtlString text = PageModelFillTemplate(g_csCorrectAnswerString, attributes.MakeDisplayableAnswer());
+        const CAtlString text
+            = PageModelFillTemplate(g_csCorrectAnswerString, attributes.MakeDisplayableAnswer());
         if (text.Find(L'\n') < 0) {
             answerLines.Add(text);
         } else {
@@ -1150,8 +1161,8 @@ bool CScrivPageModel::MakeQuestionMetadataLines(const CAtlArray<boost::shared_pt
         }
         const CQuestionAttributes copy = attributes;
         CAtlArray<ResponseStats> bars;
-        ReadHistogramBars(CVoxtalUtils::MakeResponseHistogram(
-                              page, unsigned(std::min<size_t>(choices.GetCount(), UINT_MAX)), copy, responses),
+        ReadHistogramBars(CVoxtalUtils::MakeResponseHistogram(page,
+                              unsigned(std::min<size_t>(choices.GetCount(), UINT_MAX)), copy, responses),
             bars);
         const size_t shown = std::min(bars.GetCount(), kPageModelHistogramBars);
         // Cut before sorting, as the report always did: a long label sorted
@@ -1163,8 +1174,9 @@ bool CScrivPageModel::MakeQuestionMetadataLines(const CAtlArray<boost::shared_pt
         if (attributes.m_strFormat == "short-answer")
             sortResults(bars, SORT_BY_COUNT);
         for (size_t i = 0; i < shown; ++i) {
-            const CAtlString label
-                = numberFormat ? CQuestionUtilities::GetFormattedNumberDisplay(bars[i].csLabel) : bars[i].csLabel;
+            const CAtlString label = numberFormat
+                ? CQuestionUtilities::GetFormattedNumberDisplay(bars[i].csLabel)
+                : bars[i].csLabel;
             responseLines.Add(label + L" = " + CAtlString(std::to_wstring(bars[i].nCount).c_str()) + L"\n");
         }
     } else if (students.GetCount() == 1 && students[0]) {
@@ -1178,7 +1190,8 @@ bool CScrivPageModel::MakeQuestionMetadataLines(const CAtlArray<boost::shared_pt
         else if (attributes.m_strCorrect.IsEmpty())
             line = shownAnswer;
         else if (numberFormat)
-            line = PageModelFillTemplate(g_csYourAnswerString, CQuestionUtilities::GetFormattedNumberDisplay(shownAnswer));
+            line = PageModelFillTemplate(
+                g_csYourAnswerString, CQuestionUtilities::GetFormattedNumberDisplay(shownAnswer));
         else
             line = PageModelFillTemplate(g_csYourAnswerString, shownAnswer);
 
@@ -1224,8 +1237,8 @@ void CScrivPageModel::ReadHistogramBars(const CAtlString& histogram, CAtlArray<R
     }
 }
 
-float CScrivPageModel::DrawQuestionMetadataInternal(const boost::shared_ptr<GXGraphicsContext>& context, float x,
-    float y, float width, float dpi, const CAtlArray<CAtlString>& answerLines,
+float CScrivPageModel::DrawQuestionMetadataInternal(const boost::shared_ptr<GXGraphicsContext>& context,
+    float x, float y, float width, float dpi, const CAtlArray<CAtlString>& answerLines,
     const CAtlArray<CAtlString>& responseLines, const CAtlString& explanation)
 {
     // Without a target the block is laid out on a scratch bitmap, so the
@@ -1281,15 +1294,16 @@ float CScrivPageModel::DrawQuestionMetadataInternal(const boost::shared_ptr<GXGr
     }
     if (!explanation.IsEmpty()) {
         RectF measured;
-        gc->MeasureString(explanation, -1, &italic, RectF(x, y + total, width, kPageModelMeasureBox), &format, &measured);
-        gc->DrawString(explanation, -1, &italic, RectF(x, y + total, width, measured.Height), &format, &brush);
+        gc->MeasureString(
+            explanation, -1, &italic, RectF(x, y + total, width, kPageModelMeasureBox), &format, &measured);
+        gc->DrawString(
+            explanation, -1, &italic, RectF(x, y + total, width, measured.Height), &format, &brush);
         total += measured.Height + 0.12f * dpi;
     }
     return total;
 }
 
-void CScrivPageModel::Draw80x60Thumbnail(
-    const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
     unsigned frameColour, unsigned backColour, bool selected, CRect inner, unsigned number, bool flag,
     boost::shared_ptr<GXBitmap> bitmap)
 {
@@ -1297,8 +1311,7 @@ void CScrivPageModel::Draw80x60Thumbnail(
         Color(PageModelColorFromBgr(backColour)), selected, inner, number, flag, bitmap);
 }
 
-void CScrivPageModel::Draw80x60Thumbnail(
-    const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
+void CScrivPageModel::Draw80x60Thumbnail(const boost::shared_ptr<GXGraphicsContext>& context, CRect target,
     Color frameColour, Color backColour, bool selected, CRect inner, unsigned number, bool flag,
     boost::shared_ptr<GXBitmap> bitmap)
 {
@@ -1354,7 +1367,8 @@ CRect CScrivPageModel::Get80x60ThumbnailRect(CRect target)
 }
 
 void CScrivPageModel::Draw80x60ThumbnailQuestion(const boost::shared_ptr<GXGraphicsContext>& context,
-    CRect target, Color colour, bool flag, unsigned first, unsigned second, boost::shared_ptr<GXBitmap> bitmap)
+    CRect target, Color colour, bool flag, unsigned first, unsigned second,
+    boost::shared_ptr<GXBitmap> bitmap)
 {
     if (!context)
         return;
@@ -1421,7 +1435,8 @@ void CScrivPageModel::DrawMultiSizeThumbnailBitmap(int width, int height, bool k
     const boost::shared_ptr<GXGraphicsContext> context
         = boost::make_shared<GXGraphicsContext>(boost::shared_ptr<GXImage>(m_multiSizeThumbnail));
     m_backgroundBrush.SetBoundingBox(RectF(0, 0, float(width), float(height)));
-    if (std::unique_ptr<GXBrush> fill { m_backgroundBrush.GetBrushForThumbnail(255, true, 800, int(m_pageHeight), nullptr) })
+    if (std::unique_ptr<GXBrush> fill {
+            m_backgroundBrush.GetBrushForThumbnail(255, true, 800, int(m_pageHeight), nullptr) })
         context->FillRectangle(fill.get(), RectF(0, 0, float(width), float(height)));
     context->ScaleTransform(scale, scale);
     context->SetSmoothingMode(GXSmoothingModeHighQuality);
@@ -1475,7 +1490,8 @@ CRect CScrivPageModel::GetMultiSizeThumbnailRect(CRect target)
     return CRect(left, top, left + m_multiSizeThumbnailWidth, top + m_multiSizeThumbnailHeight);
 }
 
-void CScrivPageModel::DrawAnnotationsOnThumbnail(const boost::shared_ptr<GXGraphicsContext>& context, bool withShade)
+void CScrivPageModel::DrawAnnotationsOnThumbnail(
+    const boost::shared_ptr<GXGraphicsContext>& context, bool withShade)
 {
     CRect page(0, 0, 800, int(m_pageHeight));
     const CRect clip = page;
@@ -1490,8 +1506,9 @@ void CScrivPageModel::DrawAnnotationsOnThumbnail(const boost::shared_ptr<GXGraph
     }
     if (withShade && m_shadeEdges != 0) {
         const GXSolidBrush shade(Color(0x40808080u));
-        context->FillRectangle(&shade, RectF(float(m_screenShade.left), float(m_screenShade.top),
-                                           float(m_screenShade.Width()), float(m_screenShade.Height())));
+        context->FillRectangle(&shade,
+            RectF(float(m_screenShade.left), float(m_screenShade.top), float(m_screenShade.Width()),
+                float(m_screenShade.Height())));
     }
 }
 
@@ -1542,7 +1559,8 @@ void CScrivPageModel::DrawThumbnailBitmapIfStale()
     const GXSolidBrush white(Color(0xFFFFFFFFu));
     context->FillRectangle(&white, RectF(0, 0, float(width), 60));
     m_backgroundBrush.SetBoundingBox(RectF(0, 0, float(width), 60));
-    if (std::unique_ptr<GXBrush> fill { m_backgroundBrush.GetBrushForThumbnail(255, true, 800, int(pageHeight), nullptr) })
+    if (std::unique_ptr<GXBrush> fill {
+            m_backgroundBrush.GetBrushForThumbnail(255, true, 800, int(pageHeight), nullptr) })
         context->FillRectangle(fill.get(), RectF(0, 0, 80, 60));
     const float k = 1.0f / s;
     const float f = (600.0f - 2 * k) * s / 600.0f;
@@ -1625,7 +1643,8 @@ void CScrivPageModel::GetQuestionParts(
         CComPtr<IAnnotation4Base> object = FindInMasterList(m_foregroundList[i]);
         if (!object)
             continue;
-        if (CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object) || PageModelIsLeftOrderingPiece(object))
+        if (CAnnotationManipulator::IsChoiceOrSelectionAnnotation(object)
+            || PageModelIsLeftOrderingPiece(object))
             PageModelInsertChoice(parts, object);
         if (CAnnotationManipulator::IsQuestionTextAnnotation(object))
             question = object;
@@ -1737,7 +1756,8 @@ HRESULT CScrivPageModel::GetQuestionXML(CAtlStringA& xml)
         writer->WriteLongAttribute("choices", long(TruncateSaturated<int>(choices.GetCount())));
     }
     writer->WriteTextAttribute("plaintext", text.GetString());
-    writer->WriteTextAttribute("correct", MakeUTF8StringWithReplacement(attributes->m_strCorrect).GetString());
+    writer->WriteTextAttribute(
+        "correct", MakeUTF8StringWithReplacement(attributes->m_strCorrect).GetString());
     writer->WriteTextAttribute(
         "mathgradingoption", MakeUTF8StringWithReplacement(attributes->m_strMathGradingOption).GetString());
     for (const CAtlStringA& element : choiceElements)
@@ -1897,8 +1917,8 @@ CAtlString CScrivPageModel::FindLatestAssessment(
     // Counting every question put the answers of a later question under
     // another question's entry once an unsupported one came before it.
     int position = 0;
-    for (xercesc::DOMElement* question = Voxtal::XmlSchema::FirstChildElement(
-             PageModelNamedChild(chosen, u"voxtal:questions"));
+    for (xercesc::DOMElement* question
+         = Voxtal::XmlSchema::FirstChildElement(PageModelNamedChild(chosen, u"voxtal:questions"));
          question; question = Voxtal::XmlSchema::NextElement(question)) {
         if (!Voxtal::XmlSchema::HasAttribute(question, u"voxtal:supported", Voxtal::Namespaces::Defaults)
             || !Voxtal::IsEmptyString(Voxtal::XmlSchema::GetAttribute(
@@ -1921,7 +1941,8 @@ void CScrivPageModel::FindQuestionObjectGuids(const boost::shared_ptr<Voxtal::Xm
     const Voxtal::StringBuffer urn(pageUrn);
     const Voxtal::XPathVariables variables(u"resourceid", static_cast<const char16_t*>(urn));
     const Voxtal::XPathExpression found(gradebook,
-        u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:resourceid = $resourceid]",
+        u"/voxtal:gradebook/voxtal:assessment/voxtal:questions/voxtal:question[@voxtal:resourceid = "
+        u"$resourceid]",
         variables, Voxtal::Namespaces::Defaults);
     xercesc::DOMElement* question = found;
     if (!question)
@@ -2019,7 +2040,8 @@ void CScrivPageModel::DebugSaveSnapToPoints(const boost::shared_ptr<GXGraphicsCo
         if (comment.IsEmpty())
             continue;
         const PointF centre = CAnnotationManipulator::GetAnnotationCenter(object);
-        CSnapPoint* point = new CSnapPoint(MakeUTF8StringFromUnicodeString(comment).GetString(), centre, 50.0f);
+        CSnapPoint* point
+            = new CSnapPoint(MakeUTF8StringFromUnicodeString(comment).GetString(), centre, 50.0f);
         const size_t before = m_pageSnap.GetCount();
         m_pageSnap.AddSnap(point);
         if (m_pageSnap.GetCount() == before)
@@ -2062,7 +2084,8 @@ void CScrivPageModel::EmptyModel()
         if (!object || !PageModelIsPlayer(object->GetAnnotationType()))
             continue;
         CComPtr<IFlashAnnotation> player;
-        if (SUCCEEDED(object->QueryInterface(UUID_IFlashAnnotation, reinterpret_cast<void**>(&player.p))) && player)
+        if (SUCCEEDED(object->QueryInterface(UUID_IFlashAnnotation, reinterpret_cast<void**>(&player.p)))
+            && player)
             player->UnhookControls();
     }
     EmptyMasterList();
@@ -2187,7 +2210,8 @@ void CScrivPageModel::RestoreDelta()
         if (id != kPageModelNoId && PageModelListHas(m_backupForegroundList, id)) {
             AddToForeground(id, 0xFFFFFFFFu);
             if (m_document)
-                m_document->GetNotifier()->AnnotationAdded(m_pageId, id, 0, false, POINTER_ID(0xFFFFFFFFu), true);
+                m_document->GetNotifier()->AnnotationAdded(
+                    m_pageId, id, 0, false, POINTER_ID(0xFFFFFFFFu), true);
         }
     }
 }
@@ -2319,7 +2343,8 @@ HRESULT CScrivPageModel::AddToBackupForeground(ANNOTATION_ID id)
         return E_FAIL;
     if (PageModelListHas(m_backupForegroundList, id))
         return E_FAIL;
-    const unsigned boundary = unsigned(std::min<size_t>(m_backupToolBoundary, m_backupForegroundList.GetCount()));
+    const unsigned boundary
+        = unsigned(std::min<size_t>(m_backupToolBoundary, m_backupForegroundList.GetCount()));
     m_backupForegroundList.InsertAt(boundary, id);
     m_backupToolBoundary = boundary + 1;
     PageModelClearCloner(object);
@@ -2425,12 +2450,14 @@ int CScrivPageModel::ReadPageFromTemplateInfo(const boost::shared_ptr<CTemplateI
         if (type == ANNOTATION_FLASHPANEL) {
             panelMet = true;
             CComPtr<IFlashPanel> panel;
-            if (SUCCEEDED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p))) && panel) {
+            if (SUCCEEDED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p)))
+                && panel) {
                 if (panel->GetPanelType().CompareNoCase(CAtlString(L"votetitleblock")) == 0) {
                     m_voxtalPageAttr.m_kind = 0;
                     CAtlString title = panel->GetPanelVariable(CAtlString(L"QuizName"));
                     if (title.IsEmpty())
-                        title = CResourceManagerFactory::GetResourceManager()->GetTranslatedString("Untitled", nullptr);
+                        title = CResourceManagerFactory::GetResourceManager()->GetTranslatedString(
+                            "Untitled", nullptr);
                     PageModelFillTitle(m_voxtalPageAttr, title);
                 }
                 if (panel->GetPanelState().CompareNoCase(CAtlString(L"results")) == 0)
@@ -2539,8 +2566,9 @@ void CScrivPageModel::FillTemplateInfo(const boost::shared_ptr<CTemplateInfo>& p
     info.m_pRepeatingLayer = m_repeatingPattern;
     info.m_Brush = m_backgroundBrush;
     info.m_bMixedRealityMode = m_mixedRealityMode;
-    info.m_pHotspots = m_mixedRealityHotspots ? boost::make_shared<CMixedRealityHotspot>(*m_mixedRealityHotspots)
-                                              : boost::shared_ptr<CMixedRealityHotspot>();
+    info.m_pHotspots = m_mixedRealityHotspots
+        ? boost::make_shared<CMixedRealityHotspot>(*m_mixedRealityHotspots)
+        : boost::shared_ptr<CMixedRealityHotspot>();
     info.m_strPageID = m_pageGuid;
     info.m_strScript = m_pageScript;
     GetAnnotationArray(info.m_arrAnnotations);
@@ -2817,7 +2845,8 @@ void CScrivPageModel::EmptyMasterList()
         if (!object)
             continue;
         CComPtr<IThumbnailRedrawAdvisor> advisor;
-        if (SUCCEEDED(object->QueryInterface(UUID_IThumbnailRedrawAdvisor, reinterpret_cast<void**>(&advisor.p)))
+        if (SUCCEEDED(
+                object->QueryInterface(UUID_IThumbnailRedrawAdvisor, reinterpret_cast<void**>(&advisor.p)))
             && advisor)
             advisor->UnsetThumbnailRedrawAdvise();
         released.Add(object);
@@ -2835,7 +2864,8 @@ bool CScrivPageModel::IsItemLocked(ANNOTATION_ID id)
     return lock.m_Value > 0;
 }
 
-CComPtr<IAnnotation4Base> CScrivPageModel::ResolveReference(const CAtlString& guid, const CAnnotationArray& objects)
+CComPtr<IAnnotation4Base> CScrivPageModel::ResolveReference(
+    const CAtlString& guid, const CAnnotationArray& objects)
 {
     // References name the GUID an object was read with; one that took a
     // new GUID on reading is still found by it.
@@ -2995,7 +3025,8 @@ void CScrivPageModel::ReparentAnnotations()
         CAnnotationArray objects;
         GetAnnotationArray(objects);
         CComPtr<IAnnotation4Graph2D> graph;
-        if (SUCCEEDED(object->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&graph.p))) && graph) {
+        if (SUCCEEDED(object->QueryInterface(UUID_IAnnotation4Graph2D, reinterpret_cast<void**>(&graph.p)))
+            && graph) {
             for (int kind = 0; kind < 3; ++kind) {
                 IAnnotation4Graph2D::LabelType_t label;
                 label.value = kind;
@@ -3186,7 +3217,8 @@ boost::shared_ptr<IScrivPageSelection> CScrivPageModel::AllUsersSelection()
     return controller->GetAllUsersPageSelection();
 }
 
-void CScrivPageModel::BackupTakeOverPlayer(ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous)
+void CScrivPageModel::BackupTakeOverPlayer(
+    ANNOTATION_ID id, IAnnotation4Base* live, IAnnotation4Base* previous)
 {
     RectF position;
     const bool placed = SUCCEEDED(live->get_RawPosition(&position));

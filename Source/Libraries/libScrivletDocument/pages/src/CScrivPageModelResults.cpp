@@ -65,7 +65,8 @@ bool CScrivPageModel::HasResults()
         if (coverModel)
             guid = coverModel->getPageGuid();
     }
-    const std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> assessments = m_document->GetAssessmentToPageMap();
+    const std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> assessments
+        = m_document->GetAssessmentToPageMap();
     const auto found = assessments.find(Voxtal::StringBuffer(guid));
     const CAtlString assessment = found != assessments.end() ? CAtlString(found->second) : CAtlString();
 

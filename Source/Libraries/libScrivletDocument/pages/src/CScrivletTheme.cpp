@@ -99,7 +99,8 @@ CFontInfo CScrivletTheme::GetThemeFont() const
 
 long CScrivletTheme::SaveTheme(COrvanDirectoryPath folder)
 {
-    const COrvanDirectoryPath target = COrvanDirectoryPath::CreateUniqueSubDirectoryPath(folder, GetThemeSaveName());
+    const COrvanDirectoryPath target
+        = COrvanDirectoryPath::CreateUniqueSubDirectoryPath(folder, GetThemeSaveName());
     if (target.IsEmptyPath() || !CDirectoryManipulator::CreateDirectory(target))
         return 0;
     if (!m_content.m_workingFolder.IsEmptyPath())

@@ -48,7 +48,8 @@ boost::shared_ptr<IGroupModel> ThemeControllerLessonGroup(IScrivletDocument* doc
 
 void ThemeControllerGroupIDs(IScrivletDocument* document, CAtlArray<tagGROUPID>& ids)
 {
-    const boost::shared_ptr<IGroupListController> groups = document ? document->GetGroupListController() : nullptr;
+    const boost::shared_ptr<IGroupListController> groups
+        = document ? document->GetGroupListController() : nullptr;
     if (groups)
         groups->GetGroupIDs(ids);
 }
@@ -109,7 +110,8 @@ void SetThemeForAllGroups(IScrivletDocument* document, tagTHEMEID theme)
 
 tagGROUPID GetGroupForAPage(PAGE_ID page, IScrivletDocument* document)
 {
-    const boost::shared_ptr<IPageListController> pages = document ? document->GetPageListController() : nullptr;
+    const boost::shared_ptr<IPageListController> pages
+        = document ? document->GetPageListController() : nullptr;
     if (!pages)
         return tagGROUPID();
     CAtlArray<tagGROUPID> ids;
@@ -228,7 +230,8 @@ long CScrivletThemeController::UndoTheme(CUndoRedoThemeInfo* info)
         InsertUniqueThemeIDInArray(states[i]->m_previousTheme, previous);
     }
     for (size_t i = 0; i < previous.GetCount(); ++i) {
-        const boost::shared_ptr<CAppliedThemeInfo> record = previous[i].IsEmpty() ? nullptr : Record(previous[i]);
+        const boost::shared_ptr<CAppliedThemeInfo> record
+            = previous[i].IsEmpty() ? nullptr : Record(previous[i]);
         if (!record)
             continue;
         if (record->m_scope == eThemeScopeLesson)
@@ -278,7 +281,8 @@ long CScrivletThemeController::RedoDeletedTheme(CUndoRedoThemeInfo* info)
         // theme was removed; starting a removal from it would take that
         // other theme off.
         CAtlString shown;
-        if (entry->m_value && (!m_pageThemes.Lookup(entry->m_key, shown) || shown.CompareNoCase(info->m_theme) == 0))
+        if (entry->m_value
+            && (!m_pageThemes.Lookup(entry->m_key, shown) || shown.CompareNoCase(info->m_theme) == 0))
             pages.Add(PAGE_ID(entry->m_key));
     }
     for (size_t i = 0; i < pages.GetCount(); ++i)
@@ -579,7 +583,8 @@ long CScrivletThemeController::UseThemeOnPage(PAGE_ID page, tagTHEMEID theme, bo
         if (record->m_theme)
             record->m_theme->UseThemeOnAPage(page);
         const boost::shared_ptr<IPageListController> pages = m_document->GetPageListController();
-        if (const boost::shared_ptr<IScrivPageController> controller = pages ? pages->GetPageController(page) : nullptr)
+        if (const boost::shared_ptr<IScrivPageController> controller
+            = pages ? pages->GetPageController(page) : nullptr)
             controller->SetDirty(true);
         m_document->WriteOutPage(page, false);
     }

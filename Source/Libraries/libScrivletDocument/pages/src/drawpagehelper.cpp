@@ -264,7 +264,9 @@ void RectangleDropShadow(
     RectF ring(rect.X - size, rect.Y - size, rect.Width + 2 * size, rect.Height + 2 * size);
     for (int i = 0; i < rings; ++i) {
         const long opacity = std::min<long>(long(i) * step / rings, 255);
-        const GXPen pen(Color(uint8_t(std::max<long>(opacity, 0)), colour.GetR(), colour.GetG(), colour.GetB()), 1.0f, false);
+        const GXPen pen(
+            Color(uint8_t(std::max<long>(opacity, 0)), colour.GetR(), colour.GetG(), colour.GetB()), 1.0f,
+            false);
         context->DrawRectangle(&pen, ring);
         ring = RectF(ring.X + 1, ring.Y + 1, ring.Width - 2, ring.Height - 2);
     }

@@ -1,6 +1,7 @@
 #include "pagelistcontroller.h"
 
 #include "CFontInfoProp.h"
+#include "CGroupModel.h"
 #include "CLongProp.h"
 #include "CQuestionUtilities.h"
 #include "CScrivletDocument.h"
@@ -10,7 +11,6 @@
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
 #include "CVoxtalPageAttr.h"
-#include "CGroupModel.h"
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IDocumentUIState.h"
@@ -789,12 +789,12 @@ CAtlString CPageListController::QuizCoverSummary(const std::vector<QuizSummaryEn
         return CAtlString(L"<summary />");
     // Labels are text the teacher edits: a quote or "<" must stay inside
     // the attribute.
-    CAtlString summary = CAtlString(L"<summary startnumber='") + XmlEscape(entries[0].label)
-        + CAtlString(L"'>");
+    CAtlString summary
+        = CAtlString(L"<summary startnumber='") + XmlEscape(entries[0].label) + CAtlString(L"'>");
     for (const QuizSummaryEntry& entry : entries) {
         if (entry.responses.IsEmpty()) {
-            summary += CAtlString(L"<responses questionid='")
-                + XmlEscape(CAtlString(entry.page.GetText())) + CAtlString(L"' />");
+            summary += CAtlString(L"<responses questionid='") + XmlEscape(CAtlString(entry.page.GetText()))
+                + CAtlString(L"' />");
         } else {
             summary += entry.responses;
         }

@@ -12,15 +12,15 @@
 #include "CScrivletDocument.h"
 #include "CScrivletRdf.h"
 #include "CStringProp.h"
+#include "CVoxtalPageAttr.h"
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
-#include "IScrivletThemeController.h"
-#include "PathNameFunctions.h"
-#include "xmlpage.h"
-#include "CVoxtalPageAttr.h"
 #include "IGroupListModel.h"
 #include "ILoadSaveProgressNotify.h"
+#include "IScrivletThemeController.h"
+#include "PathNameFunctions.h"
 #include "Win32TimeFormat.h"
+#include "xmlpage.h"
 
 #include <boost/make_shared.hpp>
 #include <set>
@@ -219,7 +219,8 @@ void CPageListModel::MakeResultsTable(CAtlArray<PAGE_ID>& pages, const CAtlStrin
     for (size_t i = 0; i < count; ++i) {
         boost::shared_ptr<IScrivPageModel> model = GetPageModel(pages[i]);
         if (model)
-            model->AddPageToResultsTable(text, students, questions, static_cast<int>(i), static_cast<int>(count));
+            model->AddPageToResultsTable(
+                text, students, questions, static_cast<int>(i), static_cast<int>(count));
     }
 }
 

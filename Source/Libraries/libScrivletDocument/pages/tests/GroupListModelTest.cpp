@@ -174,7 +174,8 @@ TEST_F(GroupListModelTest, RefreshedSequenceIsTheGroupsAfterEveryEdit)
 {
     AddThree();
     const auto group = [&](int i) { return list.GetGroup(tagGROUPID(ids[size_t(i)].c_str())); };
-    const auto page = [](int i) { return PAGE_ID(CAtlString((L"p" + std::to_wstring(i) + L".svg").c_str())); };
+    const auto page
+        = [](int i) { return PAGE_ID(CAtlString((L"p" + std::to_wstring(i) + L".svg").c_str())); };
     for (int i = 0; i < 6; ++i)
         group(i % 2)->AddPage(page(i), 0xFFFFFFFFu);
     CAtlArray<PAGE_ID> twice;
@@ -205,7 +206,8 @@ TEST_F(GroupListModelTest, RefreshedSequenceIsTheGroupsAfterEveryEdit)
         for (int i = 0; i < 10; ++i) {
             const std::wstring name = static_cast<const wchar_t*>(page(i).GetText());
             const auto first = std::find(expected.begin(), expected.end(), name);
-            EXPECT_EQ(all->GetDisplayIndex(page(i)), first == expected.end() ? -1 : int(first - expected.begin()))
+            EXPECT_EQ(
+                all->GetDisplayIndex(page(i)), first == expected.end() ? -1 : int(first - expected.begin()))
                 << "edit " << e << " page " << i;
         }
     }
@@ -237,7 +239,8 @@ TEST(GroupModelTest, AddRemoveAndMovePages)
     more.Add(PAGE_ID(L"a.svg"));
     more.Add(PAGE_ID(L"d.svg"));
     group.AddPageList(more);
-    EXPECT_EQ(GroupPageIds(group), (std::vector<std::wstring> { L"z.svg", L"b.svg", L"a.svg", L"a.svg", L"d.svg" }));
+    EXPECT_EQ(GroupPageIds(group),
+        (std::vector<std::wstring> { L"z.svg", L"b.svg", L"a.svg", L"a.svg", L"d.svg" }));
     group.Clear();
     EXPECT_EQ(group.GetNumberOfPages(), 0u);
 }

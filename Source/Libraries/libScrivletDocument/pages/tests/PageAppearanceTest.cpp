@@ -67,7 +67,10 @@ protected:
     }
     ~PageAppearanceTest() override { document->themes->model = nullptr; }
 
-    void Theme() { model->SetPageTheme(boost::make_shared<CScrivletTheme>(CAtlString(L"theme1"), document.get())); }
+    void Theme()
+    {
+        model->SetPageTheme(boost::make_shared<CScrivletTheme>(CAtlString(L"theme1"), document.get()));
+    }
     ANNOTATION_ID Place(IAnnotation4Base* object)
     {
         const ANNOTATION_ID id = model->AddToMasterList(object, false);
@@ -169,9 +172,11 @@ TEST_F(PageAppearanceTest, ShadeEdgesSnapToTheBorder)
     for (const Case& c : cases) {
         model->SetScreenShade(c.rect, c.edges);
         CRect shade;
-        EXPECT_EQ(c.expectedEdges, model->GetScreenShade(shade)) << c.rect.left << "," << c.rect.top << " " << c.edges;
-        EXPECT_TRUE(shade == c.expected) << c.rect.left << "," << c.rect.top << " " << c.edges << ": " << shade.left
-                                         << "," << shade.top << "," << shade.right << "," << shade.bottom;
+        EXPECT_EQ(c.expectedEdges, model->GetScreenShade(shade))
+            << c.rect.left << "," << c.rect.top << " " << c.edges;
+        EXPECT_TRUE(shade == c.expected)
+            << c.rect.left << "," << c.rect.top << " " << c.edges << ": " << shade.left << "," << shade.top
+            << "," << shade.right << "," << shade.bottom;
     }
 }
 

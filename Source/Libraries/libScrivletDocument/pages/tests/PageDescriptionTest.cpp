@@ -5,11 +5,11 @@
 #include "CScrivPageModel.h"
 
 #include "CQuestionUtilities.h"
-#include "CoAnnotationFlashPanel.h"
 #include "CScrivletDocument.h"
 #include "CScrivletRdf.h"
 #include "CStringAProp.h"
 #include "CTiXmlParseGuard.h"
+#include "CoAnnotationFlashPanel.h"
 #include "FreshProcess.h"
 #include "GermanProcessLocale.h"
 #include "IORVANXMLWriter.h"
@@ -243,7 +243,8 @@ TEST_F(PageDescriptionTest, SvgRoundTrip)
         CRect shade;
         EXPECT_EQ(15u, again->GetScreenShade(shade)) << how;
         EXPECT_TRUE(shade == CRect(0, 120, 800, 1500)) << how;
-        EXPECT_EQ(PageDescriptionText(model->getPageGuid()), PageDescriptionText(again->getPageGuid())) << how;
+        EXPECT_EQ(PageDescriptionText(model->getPageGuid()), PageDescriptionText(again->getPageGuid()))
+            << how;
         EXPECT_EQ(0, again->ReadPageFrom_ZWK_or_SVK_File(parsed.RootElement())) << how;
     };
     roundTrip("C locale");
@@ -321,8 +322,8 @@ void PageDescriptionTest::QuestionPages()
         }
     }
     {
-        CComPtr<IAnnotation4Base> choice
-            = CQuestionUtilities::CreateQuestionChoiceAnnotation(1, L"A", L"Yes", "choice", nullptr, nullptr, false);
+        CComPtr<IAnnotation4Base> choice = CQuestionUtilities::CreateQuestionChoiceAnnotation(
+            1, L"A", L"Yes", "choice", nullptr, nullptr, false);
         ASSERT_TRUE(choice);
         const auto value = [&]() {
             CStringAProp read(PROPERTYID(106));

@@ -169,8 +169,9 @@ TEST_F(PageDownloadsTest, ClearedPlaceholdersBecomePlainObjects)
 {
     for (bool remove : { true, false }) {
         CScrivPageModel page(document.get(), PAGE_ID(L"page9.svg"), CAtlString(L"Cleared"));
-        std::vector<CComPtr<IAnnotation4Base>> objects = { DownloadsBox(), Placeholder(remove ? 7401 : 7403, 1),
-            DownloadsBox(), Placeholder(remove ? 7402 : 7404, 1), DownloadsBox() };
+        std::vector<CComPtr<IAnnotation4Base>> objects
+            = { DownloadsBox(), Placeholder(remove ? 7401 : 7403, 1), DownloadsBox(),
+                  Placeholder(remove ? 7402 : 7404, 1), DownloadsBox() };
         std::vector<ANNOTATION_ID> ids;
         for (IAnnotation4Base* object : objects) {
             ids.push_back(page.AddToMasterList(object, false));
@@ -179,7 +180,8 @@ TEST_F(PageDownloadsTest, ClearedPlaceholdersBecomePlainObjects)
         page.ClearDownloadAnnotations(remove);
         EXPECT_EQ(remove ? 3u : 5u, page.GetForegroundAnnotationCount()) << remove;
         for (unsigned i = 0; i < page.GetForegroundAnnotationCount(); ++i)
-            EXPECT_FALSE(CAnnotationManipulator::IsDownloadAnnotation(page.GetForegroundAnnotationByIndex(i)));
+            EXPECT_FALSE(
+                CAnnotationManipulator::IsDownloadAnnotation(page.GetForegroundAnnotationByIndex(i)));
         // The objects stay registered.
         for (size_t i = 0; i < ids.size(); ++i)
             EXPECT_TRUE(page.FindInMasterList(ids[i]) == objects[i]) << i;

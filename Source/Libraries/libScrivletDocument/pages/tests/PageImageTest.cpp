@@ -3,8 +3,8 @@
 
 #include "CScrivPageModel.h"
 
-#include "CScrivletDocument.h"
 #include "COrvanFilePath.h"
+#include "CScrivletDocument.h"
 #include "MakeTestLesson.h"
 #include "TestBox.h"
 #include "xmlpage.h"

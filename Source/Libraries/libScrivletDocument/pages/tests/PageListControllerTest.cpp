@@ -745,7 +745,8 @@ TEST(PageListControllerTest, ImportedPageNamedLikeALessonFileLeavesTheFileAlone)
         lesson.Pages().AddPageFromTemplateInfo(kNone, description, false, false, false);
         const std::string added = lesson.DisplayOrder().back();
         EXPECT_NE(added, name.toStdString());
-        EXPECT_TRUE(CPageFileNames::IsPageFileName(CAtlString(QString::fromStdString(added).toStdWString().c_str())))
+        EXPECT_TRUE(
+            CPageFileNames::IsPageFileName(CAtlString(QString::fromStdString(added).toStdWString().c_str())))
             << added;
         // The page was written where its name says.
         EXPECT_TRUE(ListWorkingFile(lesson, QString::fromStdString(added)).contains("<svg")) << added;

@@ -20,8 +20,8 @@
 
 #include <QRegularExpression>
 #include <QString>
-#include <gtest/gtest.h>
 #include <boost/make_shared.hpp>
+#include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -121,7 +121,8 @@ TEST_F(PageListModelTest, MovedPageLeavesTheGuidIndex)
 // page's place do not.
 TEST_F(PageListModelTest, PageFromDescriptionTakesAPlainFreeName)
 {
-    const QDir working(QString::fromWCharArray(lesson->GetWorkingDirectory().GetDirectoryPathString().GetString()));
+    const QDir working(
+        QString::fromWCharArray(lesson->GetWorkingDirectory().GetDirectoryPathString().GetString()));
     struct Case {
         const wchar_t* name;
         const wchar_t* expected; // null: the document's next unique id
@@ -266,7 +267,8 @@ TEST_F(PageListModelTest, FirstFlagGivesTheDescriptionTheNewGuid)
     PAGE_ID other(L"other.svg");
     list.AddPageFromTemplateInfo(0xFFFFFFFFu, kept, other, false, false);
     EXPECT_EQ(kept->m_strPageID, CAtlString(L"page.kept"));
-    EXPECT_EQ(PageListIds(list), (std::vector<std::wstring> { static_cast<const wchar_t*>(id.GetText()), L"other.svg" }));
+    EXPECT_EQ(PageListIds(list),
+        (std::vector<std::wstring> { static_cast<const wchar_t*>(id.GetText()), L"other.svg" }));
 }
 
 TEST_F(PageListModelTest, BothGuidsLeadToARenamedPage)
@@ -358,7 +360,8 @@ TEST_F(PageListModelTest, DefaultPageNameIsMonthDayAndShortTime)
 {
     const CAtlString name = list.GenerateDefaultPageName();
     const QString text = QString::fromWCharArray(name.GetString(), name.GetLength());
-    static const QRegularExpression form(QStringLiteral("^[A-Z][a-z]{2} [1-9][0-9]?-(1[0-2]|[1-9]):[0-5][0-9] (AM|PM)$"));
+    static const QRegularExpression form(
+        QStringLiteral("^[A-Z][a-z]{2} [1-9][0-9]?-(1[0-2]|[1-9]):[0-5][0-9] (AM|PM)$"));
     EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
 }
 
@@ -374,7 +377,8 @@ struct PageListCoverTest : PageListModelTest {
         // First group: cover, question, question, cover; second: question,
         // ordinary, question, cover, question.
         AddGroup(groups, { { L"c1.svg", 0 }, { L"q1.svg", 2 }, { L"q2.svg", 2 }, { L"c2.svg", 0 } });
-        AddGroup(groups, { { L"q3.svg", 2 }, { L"o1.svg", 1 }, { L"q4.svg", 2 }, { L"c3.svg", 0 }, { L"q5.svg", 2 } });
+        AddGroup(groups,
+            { { L"q3.svg", 2 }, { L"o1.svg", 1 }, { L"q4.svg", 2 }, { L"c3.svg", 0 }, { L"q5.svg", 2 } });
         groups->RefreshAllGroups();
     }
     void AddGroup(const boost::shared_ptr<IGroupListModel>& groups,
@@ -395,8 +399,9 @@ TEST_F(PageListCoverTest, CoverPageNeverComesFromTheGroupBefore)
         const wchar_t* question;
         const wchar_t* cover;
     };
-    for (const Case& c : { Case { L"q2.svg", L"c1.svg" }, Case { L"c2.svg", L"c2.svg" }, Case { L"q3.svg", L"" },
-             Case { L"q4.svg", L"" }, Case { L"q5.svg", L"c3.svg" }, Case { L"nothere.svg", L"" } })
+    for (const Case& c :
+        { Case { L"q2.svg", L"c1.svg" }, Case { L"c2.svg", L"c2.svg" }, Case { L"q3.svg", L"" },
+            Case { L"q4.svg", L"" }, Case { L"q5.svg", L"c3.svg" }, Case { L"nothere.svg", L"" } })
         EXPECT_EQ(list.GetCoverPageForQuestion(PAGE_ID(c.question)), PAGE_ID(c.cover)) << c.question;
 }
 
@@ -437,8 +442,8 @@ TEST_F(PageListCoverTest, QuestionsWithoutCoverAndCoverPages)
 TEST_F(PageListCoverTest, GroupQuestionSetOfAPage)
 {
     CGroupModel group(tagGROUPID(L"groupq"));
-    const std::vector<std::pair<const wchar_t*, int>> pages
-        = { { L"g1.svg", 1 }, { L"g2.svg", 0 }, { L"g3.svg", 2 }, { L"g4.svg", 2 }, { L"g5.svg", 0 }, { L"g6.svg", 2 } };
+    const std::vector<std::pair<const wchar_t*, int>> pages = { { L"g1.svg", 1 }, { L"g2.svg", 0 },
+        { L"g3.svg", 2 }, { L"g4.svg", 2 }, { L"g5.svg", 0 }, { L"g6.svg", 2 } };
     for (const auto& page : pages) {
         list.ReplacePage(PAGE_ID(page.first));
         list.GetPageModel(PAGE_ID(page.first))->GetVoxtalPageAttr()->m_kind = page.second;

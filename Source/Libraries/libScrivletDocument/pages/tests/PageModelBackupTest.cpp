@@ -293,14 +293,14 @@ TEST_F(PageModelBackupTest, ListenerAddingToTheBackupDuringADeltaRestore)
     CComPtr<IAnnotation4Base> late = Box();
     late->PutProperty(CLongProp(PROPERTYID(7), 900));
     bool once = false;
-    document->GetNotifier()->AnnotationAdded += [&](PAGE_ID, ANNOTATION_ID, unsigned int, bool,
-                                                     const POINTER_ID&, bool) {
-        if (once)
-            return;
-        once = true;
-        EXPECT_EQ(900u, model->AddToBackupMasterList(late));
-        EXPECT_EQ(S_OK, model->AddToBackupForeground(900));
-    };
+    document->GetNotifier()->AnnotationAdded +=
+        [&](PAGE_ID, ANNOTATION_ID, unsigned int, bool, const POINTER_ID&, bool) {
+            if (once)
+                return;
+            once = true;
+            EXPECT_EQ(900u, model->AddToBackupMasterList(late));
+            EXPECT_EQ(S_OK, model->AddToBackupForeground(900));
+        };
     model->RestoreDelta();
     EXPECT_EQ((std::vector<ANNOTATION_ID> { idA, idB, 900 }), Order());
     EXPECT_EQ(late, model->AnnotationForGUID(GuidOf(late)));
@@ -315,8 +315,8 @@ TEST_F(PageModelBackupTest, ListenerTakingABackupDuringADeltaRestore)
     Place(Box());
     model->BackupModel();
     model->EmptyModel();
-    document->GetNotifier()->AnnotationAdded
-        += [&](PAGE_ID, ANNOTATION_ID, unsigned int, bool, const POINTER_ID&, bool) { model->BackupModel(); };
+    document->GetNotifier()->AnnotationAdded +=
+        [&](PAGE_ID, ANNOTATION_ID, unsigned int, bool, const POINTER_ID&, bool) { model->BackupModel(); };
     model->RestoreDelta();
     EXPECT_EQ((std::vector<ANNOTATION_ID> { idA }), Order());
     EXPECT_EQ(1u, added.size());

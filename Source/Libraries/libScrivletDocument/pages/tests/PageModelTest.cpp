@@ -640,7 +640,8 @@ TEST_F(PageModelTest, ResponseObjectsAreKeptApartAsTheObjectsChange)
     for (const auto& kind : kinds) {
         // Shown or only registered: both count.
         shown = !shown;
-        const ANNOTATION_ID id = shown ? Place(Box(kind.type)) : model->AddToMasterList(Box(kind.type), false);
+        const ANNOTATION_ID id
+            = shown ? Place(Box(kind.type)) : model->AddToMasterList(Box(kind.type), false);
         ids.push_back(id);
         if (kind.listed)
             expected.insert(id);
@@ -683,7 +684,8 @@ TEST_F(PageModelTest, ShownObjectsAreFoundAfterEveryChangeOfTheOrder)
             const auto first = std::find(order.begin(), order.end(), id);
             const bool listed = first != order.end();
             EXPECT_EQ(listed, model->IsInForegroundList(id)) << id;
-            EXPECT_EQ(listed ? unsigned(first - order.begin()) : kNoId, model->GetForegroundAnnotationIndex(id))
+            EXPECT_EQ(
+                listed ? unsigned(first - order.begin()) : kNoId, model->GetForegroundAnnotationIndex(id))
                 << id;
         }
     };

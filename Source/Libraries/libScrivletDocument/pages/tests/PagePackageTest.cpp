@@ -5,8 +5,8 @@
 #include "CScrivPageModel.h"
 
 #include "AnnotationFactory.h"
-#include "CScrivletDocument.h"
 #include "COrvanDirectoryPath.h"
+#include "CScrivletDocument.h"
 #include "CZipHelper.h"
 #include "IAnnotation4List.h"
 #include "MakeTestLesson.h"
@@ -35,14 +35,16 @@ public:
 class PagePackageTest : public ::testing::Test {
 protected:
     PagePackageTest()
-        : temporary(QString::fromUtf8(COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathStringA_UTF8().GetString()))
+        : temporary(QString::fromUtf8(
+            COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathStringA_UTF8().GetString()))
     {
     }
 
-    std::unique_ptr<CScrivPageModel> Page(const boost::shared_ptr<CScrivletDocument>& document, const wchar_t* title,
-        CComPtr<IAnnotation4Base> extra = {})
+    std::unique_ptr<CScrivPageModel> Page(const boost::shared_ptr<CScrivletDocument>& document,
+        const wchar_t* title, CComPtr<IAnnotation4Base> extra = {})
     {
-        auto model = std::make_unique<CScrivPageModel>(document.get(), PAGE_ID(L"page1.svg"), CAtlString(title));
+        auto model
+            = std::make_unique<CScrivPageModel>(document.get(), PAGE_ID(L"page1.svg"), CAtlString(title));
         auto page = boost::make_shared<CTemplateInfo>(document->GetTempFileManager().get());
         page->m_strTitle = title;
         page->m_arrAnnotations.Add(pagestest::Tile::Make(10, 10, 110, 60));
@@ -101,8 +103,9 @@ TEST_F(PagePackageTest, NoWorkFolderLeftWhateverTheOutcome)
     auto throwing = Page(document, L"Throws", thrower);
     for (int form = 0; form < 2; ++form) {
         try {
-            const HRESULT saved = form ? throwing->SavePresentationPageToGalleryItemFile(Target("throw.galleryitem"))
-                                       : throwing->SaveToGalleryItemFile(Target("throw.galleryitem"));
+            const HRESULT saved = form
+                ? throwing->SavePresentationPageToGalleryItemFile(Target("throw.galleryitem"))
+                : throwing->SaveToGalleryItemFile(Target("throw.galleryitem"));
             EXPECT_NE(S_OK, saved);
         } catch (const std::exception&) {
         }

@@ -5,12 +5,12 @@
 
 #include "AnnotationFactory.h"
 #include "CLongProp.h"
-#include "Color.h"
 #include "CPositionProp.h"
 #include "CScrivletDocument.h"
 #include "CSnapRect.h"
 #include "CSnapRectPtrProp.h"
 #include "CStringProp.h"
+#include "Color.h"
 #include "IAnnotation4List.h"
 #include "MakeTestLesson.h"
 #include "TestBox.h"
@@ -23,8 +23,8 @@
 
 namespace {
 
-CComPtr<IAnnotation4Base> QueriesBox(float left, float top, float right, float bottom,
-    ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
+CComPtr<IAnnotation4Base> QueriesBox(
+    float left, float top, float right, float bottom, ANNOTATION_TYPE type = ANNOTATION_RASTERIMAGE)
 {
     CComPtr<IAnnotation4Base> box;
     box.Attach(new TestBox(type));
@@ -151,15 +151,18 @@ TEST_F(PageQueriesTest, TypedHitFindsATypeInsideAGroup)
     PlaceUnknownId();
 
     HITTEST hit = 77;
-    EXPECT_TRUE(model->GetForegroundAnnotationByPoint(PointF(20, 20), 1, ~0ull, &hit, ANNOTATION_TEXT, nullptr)
+    EXPECT_TRUE(
+        model->GetForegroundAnnotationByPoint(PointF(20, 20), 1, ~0ull, &hit, ANNOTATION_TEXT, nullptr)
         == text);
     EXPECT_EQ(77u, hit);
-    EXPECT_FALSE(model->GetForegroundAnnotationByPoint(PointF(20, 70), 1, ~0ull, &hit, ANNOTATION_TEXT, nullptr));
+    EXPECT_FALSE(
+        model->GetForegroundAnnotationByPoint(PointF(20, 70), 1, ~0ull, &hit, ANNOTATION_TEXT, nullptr));
 
     // A top-level object of the type gives its code to the caller.
     CComPtr<IAnnotation4Base> note = QueriesBox(200, 200, 300, 300, ANNOTATION_TEXT);
     Place(note);
-    EXPECT_TRUE(model->GetForegroundAnnotationByPoint(PointF(250, 250), 1, ~0ull, &hit, ANNOTATION_TEXT, nullptr)
+    EXPECT_TRUE(
+        model->GetForegroundAnnotationByPoint(PointF(250, 250), 1, ~0ull, &hit, ANNOTATION_TEXT, nullptr)
         == note);
     EXPECT_NE(77u, hit);
     EXPECT_NE(1u, hit);
@@ -198,7 +201,8 @@ TEST_F(PageQueriesTest, PageLinks)
     for (const Case& c : cases) {
         QueriesLink(box, c.link);
         EXPECT_EQ(c.linked, model->IsPageLinkOnPage(PAGE_ID(c.page)))
-            << QString::fromWCharArray(c.link).toStdString() << " " << QString::fromWCharArray(c.page).toStdString();
+            << QString::fromWCharArray(c.link).toStdString() << " "
+            << QString::fromWCharArray(c.page).toStdString();
     }
 }
 

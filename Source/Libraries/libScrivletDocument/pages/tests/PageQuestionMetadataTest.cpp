@@ -38,7 +38,9 @@ std::string MetadataShow(const MetadataLines& lines)
 {
     std::string out;
     for (const std::wstring& line : lines)
-        out += "[" + std::string(CAtlStringA(MakeUTF8StringFromUnicodeString(CAtlString(line.c_str()))).GetString()) + "]";
+        out += "["
+            + std::string(CAtlStringA(MakeUTF8StringFromUnicodeString(CAtlString(line.c_str()))).GetString())
+            + "]";
     return out;
 }
 
@@ -101,7 +103,8 @@ protected:
         CAtlArray<CAtlString> answer;
         CAtlArray<CAtlString> response;
         CAtlString explanation;
-        made = model->MakeQuestionMetadataLines(students, questions, index, histogram, answer, response, explanation);
+        made = model->MakeQuestionMetadataLines(
+            students, questions, index, histogram, answer, response, explanation);
         answerLines = MetadataToLines(answer);
         responseLines = MetadataToLines(response);
         explanationText = explanation.GetString();
@@ -142,12 +145,13 @@ TEST_F(PageQuestionMetadataTest, ShortAnswerBarsByCountThenLabel)
         CAtlString label;
         label.Format(L"k%02d", answer + 1);
         for (int i = 0; i < counts[answer]; ++i)
-            students.Add(MetadataStudent((label + L"-" + CAtlString(std::to_wstring(i).c_str())).GetString(), label.GetString()));
+            students.Add(MetadataStudent(
+                (label + L"-" + CAtlString(std::to_wstring(i).c_str())).GetString(), label.GetString()));
     }
     Lines(true);
     EXPECT_TRUE(answerLines.empty());
-    EXPECT_EQ(MetadataLines({ L"k11 = 6\n", L"k12 = 6\n", L"k09 = 5\n", L"k10 = 5\n", L"k07 = 4\n", L"k08 = 4\n",
-                  L"k05 = 3\n", L"k06 = 3\n", L"k03 = 2\n", L"k04 = 2\n" }),
+    EXPECT_EQ(MetadataLines({ L"k11 = 6\n", L"k12 = 6\n", L"k09 = 5\n", L"k10 = 5\n", L"k07 = 4\n",
+                  L"k08 = 4\n", L"k05 = 3\n", L"k06 = 3\n", L"k03 = 2\n", L"k04 = 2\n" }),
         responseLines)
         << MetadataShow(responseLines);
 }
@@ -161,7 +165,8 @@ TEST_F(PageQuestionMetadataTest, BarLabelsAsWritten)
     for (const Case& c : { Case { L"abcdefghijklmnopqrstuvwxy", L"abcdefghijklmnopqrst... = 1\n" },
              Case { L"abcdefghijklmnopqrst", L"abcdefghijklmnopqrst = 1\n" },
              // Read as UTF-8, not cut to low bytes.
-             Case { L"Zo\x00eb", L"Zo\x00eb = 1\n" }, Case { L"caf\x00e9 \x4e2d\U0001F600", L"caf\x00e9 \x4e2d\U0001F600 = 1\n" },
+             Case { L"Zo\x00eb", L"Zo\x00eb = 1\n" },
+             Case { L"caf\x00e9 \x4e2d\U0001F600", L"caf\x00e9 \x4e2d\U0001F600 = 1\n" },
              // Markup in an answer is an answer.
              Case { L"<b>&amp;</b>", L"<b>&amp;</b> = 1\n" } }) {
         questions.RemoveAll();
@@ -186,7 +191,8 @@ TEST_F(PageQuestionMetadataTest, HistogramTextsReadAsBars)
         { L"<bin><response/></bin><bin label='a&#10;b'/><bin label=\"c\nd\"/>",
             { { L"TBD", 1 }, { L"ab", 0 }, { L"cd", 0 } } },
         // Only bins of the top level count, only responses directly in them.
-        { L"<other><bin label='x'/></other><bin label='y'><group><response/></group></bin>", { { L"y", 0 } } },
+        { L"<other><bin label='x'/></other><bin label='y'><group><response/></group></bin>",
+            { { L"y", 0 } } },
         { L"", {} },
         { L"not a histogram", {} },
         { L"<bin label='open'>", {} },
@@ -213,10 +219,13 @@ TEST_F(PageQuestionMetadataTest, OneStudent)
     };
     const std::vector<Case> cases = {
         { "choice", L"1", MetadataStudent(L"k1", L"1", L"A"), { L"Correct!" }, { L"Your answer: A" } },
-        { "choice", L"1", MetadataStudent(L"k1", L"2", L"B"), { L"Correct answer: A" }, { L"Your answer: B" } },
-        { "choice", L"1", MetadataStudent(L"k1", L"", L""), { L"Correct answer: A" }, { L"You skipped this question" } },
+        { "choice", L"1", MetadataStudent(L"k1", L"2", L"B"), { L"Correct answer: A" },
+            { L"Your answer: B" } },
+        { "choice", L"1", MetadataStudent(L"k1", L"", L""), { L"Correct answer: A" },
+            { L"You skipped this question" } },
         // The gradebook's mark wins over the comparison.
-        { "choice", L"1", MetadataStudent(L"k1", L"2", L"B", L"correct"), { L"Correct!" }, { L"Your answer: B" } },
+        { "choice", L"1", MetadataStudent(L"k1", L"2", L"B", L"correct"), { L"Correct!" },
+            { L"Your answer: B" } },
         { "choice", L"1", MetadataStudent(L"k1", L"1", L"A", L"incorrect"), { L"Correct answer: A" },
             { L"Your answer: A" } },
         { "choice", L"1", MetadataStudent(L"k1", L"1", L"A", L""), { L"Correct!" }, { L"Your answer: A" } },
@@ -224,8 +233,8 @@ TEST_F(PageQuestionMetadataTest, OneStudent)
         { "choice", L"", MetadataStudent(L"k1", L"2", L"B", L"correct"), {}, { L"B" } },
         { "numeric", L"12", MetadataStudent(L"k1", L"12"), { L"Correct!" }, { L"Your answer: 12" } },
         // Two accepted answers: the heading, then each answer, sorted.
-        { "short-answer", L"yes\nsure", MetadataStudent(L"k1", L"no"), { L"Correct answer:", L"sure", L"yes" },
-            { L"Your answer: no" } },
+        { "short-answer", L"yes\nsure", MetadataStudent(L"k1", L"no"),
+            { L"Correct answer:", L"sure", L"yes" }, { L"Your answer: no" } },
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         questions.RemoveAll();
@@ -247,7 +256,8 @@ TEST_F(PageQuestionMetadataTest, TablesWithoutTheQuestion)
         EXPECT_FALSE(made) << index;
         mosaiq::test::RecordingPaintDevice device(QSize(400, 300));
         boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(&device));
-        EXPECT_EQ(0.0f, model->DrawQuestionMetadata(students, questions, index, gc, 0, 0, 400, 96, true)) << index;
+        EXPECT_EQ(0.0f, model->DrawQuestionMetadata(students, questions, index, gc, 0, 0, 400, 96, true))
+            << index;
         gc.reset();
         EXPECT_TRUE(device.engine().draws().isEmpty()) << index;
     }
@@ -300,26 +310,28 @@ TEST_F(PageQuestionMetadataTest, LayoutOfTheThreeParts)
         QString text;
         QPointF at;
     };
-    const auto draw = [&](float dpi, const CAtlArray<CAtlString>& answer, const CAtlArray<CAtlString>& response,
-                          const CAtlString& explanation, std::vector<Drawn>& drawn) {
-        mosaiq::test::RecordingPaintDevice device(QSize(800, 1200));
-        boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(&device));
-        const float height
-            = CScrivPageModel::DrawQuestionMetadataInternal(gc, 20, 50, 700, dpi, answer, response, explanation);
-        gc.reset();
-        for (const auto& record : device.engine().draws()) {
-            EXPECT_EQ(mosaiq::test::PaintRecord::Text, record.kind);
-            drawn.push_back({ record.text, record.transform.map(record.textPosition) });
-        }
-        // On a picture of the same resolution, and without a context, the
-        // height is the same.
-        mosaiq::test::GXTestCanvas canvas(800, 1200);
-        const float onPicture
-            = CScrivPageModel::DrawQuestionMetadataInternal(canvas.gc, 20, 50, 700, dpi, answer, response, explanation);
-        EXPECT_FLOAT_EQ(onPicture,
-            CScrivPageModel::DrawQuestionMetadataInternal(nullptr, 20, 50, 700, dpi, answer, response, explanation));
-        return height;
-    };
+    const auto draw
+        = [&](float dpi, const CAtlArray<CAtlString>& answer, const CAtlArray<CAtlString>& response,
+              const CAtlString& explanation, std::vector<Drawn>& drawn) {
+              mosaiq::test::RecordingPaintDevice device(QSize(800, 1200));
+              boost::shared_ptr<GXGraphicsContext> gc(new GXGraphicsContext(&device));
+              const float height = CScrivPageModel::DrawQuestionMetadataInternal(
+                  gc, 20, 50, 700, dpi, answer, response, explanation);
+              gc.reset();
+              for (const auto& record : device.engine().draws()) {
+                  EXPECT_EQ(mosaiq::test::PaintRecord::Text, record.kind);
+                  drawn.push_back({ record.text, record.transform.map(record.textPosition) });
+              }
+              // On a picture of the same resolution, and without a context, the
+              // height is the same.
+              mosaiq::test::GXTestCanvas canvas(800, 1200);
+              const float onPicture = CScrivPageModel::DrawQuestionMetadataInternal(
+                  canvas.gc, 20, 50, 700, dpi, answer, response, explanation);
+              EXPECT_FLOAT_EQ(onPicture,
+                  CScrivPageModel::DrawQuestionMetadataInternal(
+                      nullptr, 20, 50, 700, dpi, answer, response, explanation));
+              return height;
+          };
     for (float dpi : { 96.0f, 192.0f }) {
         const QFont font(QStringLiteral("Verdana"));
         CAtlArray<CAtlString> answer;
@@ -378,8 +390,10 @@ TEST_F(PageQuestionMetadataTest, BlockFitsItsBox)
     PlaceChoiceQuestion();
     const wchar_t* explanations[] = {
         L"Red light has the longest wavelength of the colours we see; the explanation wraps over lines.",
-        L"\x05d0\x05d5\x05e8 \x05d0\x05d3\x05d5\x05dd \x05d4\x05d5\x05d0 \x05d1\x05e2\x05dc \x05d0\x05d5\x05e8\x05da "
-        L"\x05d4\x05d2\x05dc \x05d4\x05d0\x05e8\x05d5\x05da \x05d1\x05d9\x05d5\x05ea\x05e8 \x05de\x05d1\x05d9\x05df "
+        L"\x05d0\x05d5\x05e8 \x05d0\x05d3\x05d5\x05dd \x05d4\x05d5\x05d0 \x05d1\x05e2\x05dc "
+        L"\x05d0\x05d5\x05e8\x05da "
+        L"\x05d4\x05d2\x05dc \x05d4\x05d0\x05e8\x05d5\x05da \x05d1\x05d9\x05d5\x05ea\x05e8 "
+        L"\x05de\x05d1\x05d9\x05df "
         L"\x05d4\x05e6\x05d1\x05e2\x05d9\x05dd \x05e9\x05d0\x05e0\x05d5 \x05e8\x05d5\x05d0\x05d9\x05dd.",
     };
     for (const wchar_t* explanation : explanations) {
@@ -390,7 +404,8 @@ TEST_F(PageQuestionMetadataTest, BlockFitsItsBox)
         students.Add(MetadataStudent(L"k2", L"2"));
         students.Add(MetadataStudent(L"k3", L"1"));
         mosaiq::test::GXTestCanvas canvas(420, 400);
-        const float first = model->DrawQuestionMetadata(students, questions, 0, canvas.gc, 10, 10, 400, 96, true);
+        const float first
+            = model->DrawQuestionMetadata(students, questions, 0, canvas.gc, 10, 10, 400, 96, true);
         ASSERT_GT(first, 0.0f);
         const QImage image = canvas.finish();
         const QRect ink = mosaiq::test::inkBounds(image, qRgb(255, 255, 255));
@@ -398,7 +413,8 @@ TEST_F(PageQuestionMetadataTest, BlockFitsItsBox)
         EXPECT_GE(ink.left(), 10);
         EXPECT_LE(ink.right(), 410);
         EXPECT_GE(ink.top(), 10);
-        EXPECT_LE(ink.bottom(), 10 + first) << mosaiq::test::pixelMap(image, qRgb(255, 255, 255)).toStdString();
+        EXPECT_LE(ink.bottom(), 10 + first)
+            << mosaiq::test::pixelMap(image, qRgb(255, 255, 255)).toStdString();
         // Only the gap after the explanation is left empty.
         EXPECT_GT(ink.bottom(), 10 + first - 0.12 * 96 - 8);
     }
@@ -421,8 +437,8 @@ TEST_F(PageQuestionMetadataTest, SameUnderADecimalCommaLocale)
         CAtlArray<CAtlString> response;
         answer.Add(L"Correct answer: 1.5");
         response.Add(L"1.5 = 2\n");
-        const float height
-            = CScrivPageModel::DrawQuestionMetadataInternal(nullptr, 0, 0, 300, 96, answer, response, L"Why.");
+        const float height = CScrivPageModel::DrawQuestionMetadataInternal(
+            nullptr, 0, 0, 300, 96, answer, response, L"Why.");
         return std::make_pair(lines, height);
     };
     const auto plain = everything();

@@ -263,8 +263,8 @@ protected:
     CComPtr<IAnnotation4Base> PlaceQuestion(const char* format, const char* correct,
         const wchar_t* text = L"Which & <b>?", const CAtlString& grading = CAtlString(L"m\x00e9"))
     {
-        CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(L"3.", 60, text, 600,
-            format, "upper-alpha", correct, "1", "", "", grading, nullptr, nullptr);
+        CComPtr<IAnnotation4Base> question = CQuestionUtilities::CreateQuestionAnnotation(
+            L"3.", 60, text, 600, format, "upper-alpha", correct, "1", "", "", grading, nullptr, nullptr);
         EXPECT_TRUE(question);
         Place(question);
         return question;
@@ -289,10 +289,11 @@ TEST_F(PageQuestionXmlTest, ChoiceQuestionElement)
     PlaceChoice("<choicetext label='C'/>", L"c");
     CAtlStringA xml;
     ASSERT_EQ(S_OK, model->GetQuestionXML(xml));
-    EXPECT_STREQ("<question id=\"page9.svg\" format=\"choice\" label=\"3.\" labelstyle=\"upper-alpha\" "
-                 "choices=\"3\" plaintext=\"Which &amp; &lt;b&gt;?\" correct=\"A C\" "
-                 "mathgradingoption=\"m\xc3\xa9\"><choice label=\"A\" plaintext=\"red &amp; &quot;blue&quot;\"/>"
-                 "<choice label=\"B\" plaintext=\"gr\xc3\xbcn\"/><choice label=\"C\" plaintext=\"c\"/></question>",
+    EXPECT_STREQ(
+        "<question id=\"page9.svg\" format=\"choice\" label=\"3.\" labelstyle=\"upper-alpha\" "
+        "choices=\"3\" plaintext=\"Which &amp; &lt;b&gt;?\" correct=\"A C\" "
+        "mathgradingoption=\"m\xc3\xa9\"><choice label=\"A\" plaintext=\"red &amp; &quot;blue&quot;\"/>"
+        "<choice label=\"B\" plaintext=\"gr\xc3\xbcn\"/><choice label=\"C\" plaintext=\"c\"/></question>",
         xml.GetString());
 }
 
@@ -366,7 +367,9 @@ TEST_F(PageQuestionXmlTest, TextsReadBackWholeThroughXercesAndXmllint)
         { L"two\nlines", "two\nlines", "" },
         { L"tab\tbed", "tab\tbed", "" },
         { L"car\rriage\r\n", "car\rriage\r\n", "car\nriage" },
-        { L"a\x01" L"b", "a" + r + "b", "" },
+        { L"a\x01"
+          L"b",
+            "a" + r + "b", "" },
         { { L'a', wchar_t(0xFFFE), L'b', wchar_t(0xFFFF) }, "a" + r + "b" + r, "" },
         { { L'a', wchar_t(0xD800), L'b' }, "a" + r + "b", "" },
         { L"smile \U0001F600", "smile \xF0\x9F\x98\x80", "" },
@@ -489,8 +492,8 @@ TEST(PageQuestionResults, MadeUpIdsAndFilters)
 
 TEST(PageQuestionResults, BadResultsTexts)
 {
-    for (const wchar_t* text : { L"", L"not xml at all", L"<r><bin><response id='a'", L"<r/>",
-             L"<r><response id='a'/></r>" }) {
+    for (const wchar_t* text :
+        { L"", L"not xml at all", L"<r><bin><response id='a'", L"<r/>", L"<r><response id='a'/></r>" }) {
         PageQuestionStudents students;
         AddQuestion(CAtlString(), students, text, 0, 1);
         EXPECT_EQ(0u, students.GetCount()) << CAtlStringA(text).GetString();
@@ -525,9 +528,11 @@ TEST_F(PageQuestionTest, SortedBars)
         CScrivPageModel::SortMethod method;
         const wchar_t* order;
     };
-    for (const Case& c : { Case { CScrivPageModel::SORT_BY_COUNT, L"CAB" }, Case { CScrivPageModel::SORT_BY_LABEL, L"ABC" } }) {
+    for (const Case& c : { Case { CScrivPageModel::SORT_BY_COUNT, L"CAB" },
+             Case { CScrivPageModel::SORT_BY_LABEL, L"ABC" } }) {
         CAtlArray<CScrivPageModel::ResponseStats> bars;
-        for (const auto& bar : { std::make_pair(L"B", 3u), std::make_pair(L"A", 3u), std::make_pair(L"C", 5u) }) {
+        for (const auto& bar :
+            { std::make_pair(L"B", 3u), std::make_pair(L"A", 3u), std::make_pair(L"C", 5u) }) {
             CScrivPageModel::ResponseStats stats;
             stats.csLabel = bar.first;
             stats.nCount = bar.second;
@@ -583,9 +588,11 @@ TEST(PageQuestionGradebook, LatestRunHoldingThePage)
         { { { "may", "2026-05-02T10:00:00", { "urn:scrivlet:p0", page } },
               { "june", "2026-06-02T10:00:00", { page } } },
             L"june", 0 },
-        { { { "june", "2026-06-02T10:00:00", { page } }, { "may", "2026-05-02T10:00:00", { page } } }, L"june", 0 },
+        { { { "june", "2026-06-02T10:00:00", { page } }, { "may", "2026-05-02T10:00:00", { page } } },
+            L"june", 0 },
         { { { "first", "2026-05-02", { page } }, { "second", "2026-05-02", { page } } }, L"second", 0 },
-        { { { "first", "2026-05-02", { "urn:scrivlet:p0", page } }, { "second", nullptr, { page } } }, L"first", 1 },
+        { { { "first", "2026-05-02", { "urn:scrivlet:p0", page } }, { "second", nullptr, { page } } },
+            L"first", 1 },
         { { { "first", nullptr, { page } }, { "second", nullptr, { page } } }, L"second", 0 },
         // Not in the gradebook.
         { { { "other", "2026-05-02", { "urn:scrivlet:p0" } } }, L"", -1 },
@@ -593,12 +600,14 @@ TEST(PageQuestionGradebook, LatestRunHoldingThePage)
     for (size_t i = 0; i < cases.size(); ++i) {
         int index = 99;
         EXPECT_EQ(CAtlString(cases[i].chosen),
-            CScrivPageModel::FindLatestAssessment(PageQuestionGradebook(cases[i].runs), CAtlString(page.c_str()), index))
+            CScrivPageModel::FindLatestAssessment(
+                PageQuestionGradebook(cases[i].runs), CAtlString(page.c_str()), index))
             << i;
         EXPECT_EQ(cases[i].index, index) << i;
     }
     int index = 99;
-    EXPECT_TRUE(CScrivPageModel::FindLatestAssessment(nullptr, CAtlString(L"urn:scrivlet:p1"), index).IsEmpty());
+    EXPECT_TRUE(
+        CScrivPageModel::FindLatestAssessment(nullptr, CAtlString(L"urn:scrivlet:p1"), index).IsEmpty());
     EXPECT_EQ(-1, index);
 }
 
@@ -616,14 +625,17 @@ TEST(PageQuestionGradebook, UrnsAreValuesNotQueryText)
         const auto gradebook = PageQuestionGradebook(
             { { "other", "2026-07-01", { "urn:scrivlet:zz" } }, { "own", "2026-01-01", { escaped } } });
         int index = 99;
-        EXPECT_EQ(CAtlString(L"own"), CScrivPageModel::FindLatestAssessment(gradebook, CAtlString(urn), index)) << urn;
+        EXPECT_EQ(
+            CAtlString(L"own"), CScrivPageModel::FindLatestAssessment(gradebook, CAtlString(urn), index))
+            << urn;
         EXPECT_EQ(0, index);
     }
 }
 
 TEST(PageQuestionGradebook, QuestionObjectGuids)
 {
-    const auto gradebook = PageQuestionGradebook({ { "run", "2026-05-02", { "urn:scrivlet:p0", "urn:scrivlet:p1" } } });
+    const auto gradebook
+        = PageQuestionGradebook({ { "run", "2026-05-02", { "urn:scrivlet:p0", "urn:scrivlet:p1" } } });
     CAtlArray<CAtlString> guids;
     guids.Add(CAtlString(L"kept"));
     CScrivPageModel::FindQuestionObjectGuids(gradebook, CAtlString(L"urn:scrivlet:p1"), guids);

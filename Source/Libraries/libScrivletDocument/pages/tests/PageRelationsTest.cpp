@@ -133,35 +133,35 @@ protected:
         CAnnotationManipulator::RegisterGraphFactory(
             boost::shared_ptr<IAnnotationGraphFactory>(new mosaiq::test::RecordingGraphFactory));
         CScrivletNotifier* notifier = document->GetNotifier();
-        notifier->AnnotationMoved += [this](PAGE_ID, ANNOTATION_ID id, RectF before, RectF after,
-                                         const POINTER_ID&) {
-            RelationsEvent event;
-            event.kind = "moved";
-            event.id = id;
-            event.before = before;
-            event.after = after;
-            events.push_back(event);
-        };
-        notifier->PropertyChanged += [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp* old, const CAnnProp* now,
-                                         const POINTER_ID&) {
-            RelationsEvent event;
-            event.kind = "property";
-            event.id = id;
-            event.property = int(now->m_ID);
-            event.value = static_cast<const CBoolProp*>(now)->m_Value;
-            EXPECT_FALSE(static_cast<const CBoolProp*>(old)->m_Value);
-            events.push_back(event);
-        };
-        notifier->AnnotationRotated += [this](PAGE_ID, ANNOTATION_ID id, float first, float second,
-                                           const POINTER_ID&, PointF* centre) {
-            RelationsEvent event;
-            event.kind = "rotated";
-            event.id = id;
-            event.first = first;
-            event.second = second;
-            event.centre = centre ? *centre : PointF(-1, -1);
-            events.push_back(event);
-        };
+        notifier->AnnotationMoved +=
+            [this](PAGE_ID, ANNOTATION_ID id, RectF before, RectF after, const POINTER_ID&) {
+                RelationsEvent event;
+                event.kind = "moved";
+                event.id = id;
+                event.before = before;
+                event.after = after;
+                events.push_back(event);
+            };
+        notifier->PropertyChanged +=
+            [this](PAGE_ID, ANNOTATION_ID id, const CAnnProp* old, const CAnnProp* now, const POINTER_ID&) {
+                RelationsEvent event;
+                event.kind = "property";
+                event.id = id;
+                event.property = int(now->m_ID);
+                event.value = static_cast<const CBoolProp*>(now)->m_Value;
+                EXPECT_FALSE(static_cast<const CBoolProp*>(old)->m_Value);
+                events.push_back(event);
+            };
+        notifier->AnnotationRotated +=
+            [this](PAGE_ID, ANNOTATION_ID id, float first, float second, const POINTER_ID&, PointF* centre) {
+                RelationsEvent event;
+                event.kind = "rotated";
+                event.id = id;
+                event.first = first;
+                event.second = second;
+                event.centre = centre ? *centre : PointF(-1, -1);
+                events.push_back(event);
+            };
     }
     ~PageRelationsTest() override
     {
@@ -313,7 +313,8 @@ TEST_F(PageRelationsTest, RotatedGroupTellsEachTurnAboutItsCentre)
 
 TEST_F(PageRelationsTest, LooseConnectorsLeaveTheZOrder)
 {
-    CComPtr<IAnnotation4Base> table = RelationsOwn(new RelationsEndPoint(ANNOTATION_GRAPHTABLE, L"table.old"));
+    CComPtr<IAnnotation4Base> table
+        = RelationsOwn(new RelationsEndPoint(ANNOTATION_GRAPHTABLE, L"table.old"));
     CComPtr<IAnnotation4Base> graph = CreateAnnotationObject(ANNOTATION_2DGRAPH, nullptr);
     ASSERT_TRUE(graph);
     const ANNOTATION_ID tableId = Place(table);

@@ -9,10 +9,10 @@
 #include "CScrivletAssessmentXml.h"
 #include "CScrivletDocument.h"
 #include "CVoxtalPageAttr.h"
+#include "CVoxtalUtilsResultsFixture.h"
 #include "IGroupListModel.h"
 #include "IPageListController.h"
 #include "IPageListModel.h"
-#include "CVoxtalUtilsResultsFixture.h"
 #include "MakeTestLesson.h"
 #include "tagSTUDENT.h"
 
@@ -46,9 +46,10 @@ protected:
     }
     void Submit(const std::string& assessment, const std::string& text)
     {
-        document->GetXml()->GetSubmissionsMap()->SetAt(
-            CAtlString(L"submissions.") + CAtlString(QString::fromStdString(assessment).toStdWString().c_str()),
-            Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(QString::fromStdString(text).toStdU16String().c_str())));
+        document->GetXml()->GetSubmissionsMap()->SetAt(CAtlString(L"submissions.")
+                + CAtlString(QString::fromStdString(assessment).toStdWString().c_str()),
+            Voxtal::XmlSchema::NewDoc(
+                Voxtal::StringBuffer(QString::fromStdString(text).toStdU16String().c_str())));
     }
     // A page whose URN the gradebook names by its GUID.
     std::unique_ptr<CScrivPageModel> Page(const wchar_t* guid)
@@ -72,8 +73,9 @@ protected:
     boost::shared_ptr<CScrivletDocument> document;
 };
 
-const char* const PageResultsOneStudent = R"(<voxtal:submissions xmlns:voxtal="http://orvan.example/2008/voxtal/">)"
-                                          R"(<voxtal:submission voxtal:studentid="%1"/></voxtal:submissions>)";
+const char* const PageResultsOneStudent
+    = R"(<voxtal:submissions xmlns:voxtal="http://orvan.example/2008/voxtal/">)"
+      R"(<voxtal:submission voxtal:studentid="%1"/></voxtal:submissions>)";
 
 TEST_F(PageResultsTest, StudentsOfTheAssessmentHoldingThePage)
 {
@@ -117,7 +119,8 @@ TEST_F(PageResultsTest, StudentsOfTheAssessmentHoldingThePage)
     for (const Case& c : cases) {
         std::unique_ptr<CScrivPageModel> page = Page(c.guid);
         int index = 99;
-        EXPECT_EQ(c.students, Students(*page, c.filter, index)) << PageResultsText(c.guid) << " " << PageResultsText(c.filter);
+        EXPECT_EQ(c.students, Students(*page, c.filter, index))
+            << PageResultsText(c.guid) << " " << PageResultsText(c.filter);
         EXPECT_EQ(c.index, index) << PageResultsText(c.guid);
     }
 }
@@ -174,7 +177,8 @@ TEST_F(PageResultsTest, TakesTheRunStartedLast)
         gradebook += "</voxtal:gradebook>";
         LoadGradebook(gradebook);
         for (const Run& run : c.runs)
-            Submit(run.id, QString::fromUtf8(PageResultsOneStudent).arg(QString(run.id) + "-student").toStdString());
+            Submit(run.id,
+                QString::fromUtf8(PageResultsOneStudent).arg(QString(run.id) + "-student").toStdString());
         ASSERT_EQ(S_OK, document->PopulateResults());
         int index = 99;
         EXPECT_EQ(c.chosen, Students(*Page(L"q1"), L"", index)) << c.runs[0].id;
@@ -188,7 +192,8 @@ TEST_F(PageResultsTest, NameReadsBackAsWritten)
     Submit("a1",
         "<voxtal:submissions xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" "
         "xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\">"
-        "<voxtal:submission voxtal:studentid=\"zo\xc3\xab\" vCard:Given=\"Zo\xc3\xab\"/></voxtal:submissions>");
+        "<voxtal:submission voxtal:studentid=\"zo\xc3\xab\" "
+        "vCard:Given=\"Zo\xc3\xab\"/></voxtal:submissions>");
     ASSERT_EQ(S_OK, document->PopulateResults());
     CAtlArray<boost::shared_ptr<tagSTUDENT>> students;
     CAtlArray<boost::shared_ptr<CQuestionAttributes>> questions;

@@ -77,8 +77,8 @@ TEST(PageSequenceTest, EveryEditKeepsEachPageFoundWhereAWalkFindsIt)
         std::vector<std::wstring> after;
     };
     const std::vector<Step> steps = {
-        { "insert past the end appends",
-            [](CPageSequence& s) { s.Insert(99, SequencePage(L"e")); }, { L"a", L"b", L"c", L"d", L"e" } },
+        { "insert past the end appends", [](CPageSequence& s) { s.Insert(99, SequencePage(L"e")); },
+            { L"a", L"b", L"c", L"d", L"e" } },
         { "insert at the front", [](CPageSequence& s) { s.Insert(0, SequencePage(L"B!")); },
             { L"B!", L"a", L"b", L"c", L"d", L"e" } },
         { "move towards the end", [](CPageSequence& s) { s.Move(0, 4); },
@@ -88,7 +88,9 @@ TEST(PageSequenceTest, EveryEditKeepsEachPageFoundWhereAWalkFindsIt)
         { "move out of range changes nothing", [](CPageSequence& s) { s.Move(2, 6); },
             { L"a", L"e", L"b", L"c", L"d", L"B!" } },
         { "replace a run by a longer one",
-            [](CPageSequence& s) { s.Replace(1, 2, { SequencePage(L"AB"), SequencePage(L"a"), SequencePage(L"f") }); },
+            [](CPageSequence& s) {
+                s.Replace(1, 2, { SequencePage(L"AB"), SequencePage(L"a"), SequencePage(L"f") });
+            },
             { L"a", L"AB", L"a", L"f", L"c", L"d", L"B!" } },
         { "replace beyond the end changes nothing",
             [](CPageSequence& s) { s.Replace(6, 2, { SequencePage(L"x") }); },
@@ -101,14 +103,16 @@ TEST(PageSequenceTest, EveryEditKeepsEachPageFoundWhereAWalkFindsIt)
                     SequencePage(L"a"), SequencePage(L"g"), SequencePage(L"a") });
             },
             { L"B!", L"d", L"c", L"f", L"a", L"g", L"a" } },
-        { "reorder of another length changes nothing", [](CPageSequence& s) { s.Reorder({ SequencePage(L"a") }); },
+        { "reorder of another length changes nothing",
+            [](CPageSequence& s) { s.Reorder({ SequencePage(L"a") }); },
             { L"B!", L"d", L"c", L"f", L"a", L"g", L"a" } },
-        { "append", [](CPageSequence& s) {
-             CAtlArray<PAGE_ID> own;
-             own.Copy(s.Pages());
-             own.SetCount(2);
-             s.Append(own);
-         },
+        { "append",
+            [](CPageSequence& s) {
+                CAtlArray<PAGE_ID> own;
+                own.Copy(s.Pages());
+                own.SetCount(2);
+                s.Append(own);
+            },
             { L"B!", L"d", L"c", L"f", L"a", L"g", L"a", L"B!", L"d" } },
     };
     CPageSequence sequence;

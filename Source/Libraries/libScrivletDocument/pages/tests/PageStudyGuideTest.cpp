@@ -49,14 +49,14 @@ protected:
     void PlaceQuestion()
     {
         question = CQuestionUtilities::CreateQuestionAnnotation(L"1.", 60,
-            L"Which of these colours are warm colours, the kind a painter would use for a sunset?", 600, "choice",
-            "upper-alpha", "1 3", "1", "", "", L"", nullptr, nullptr);
+            L"Which of these colours are warm colours, the kind a painter would use for a sunset?", 600,
+            "choice", "upper-alpha", "1 3", "1", "", "", L"", nullptr, nullptr);
         Place(question);
         // Placed out of order: choices go by their labels.
         for (int label : { 2, 1, 3 }) {
             CComPtr<IAnnotation4Base> choice = CQuestionUtilities::CreateQuestionChoiceAnnotation(label,
-                CAtlString(wchar_t(L'A' + label - 1), 1), label == 2 ? L"Blue as the deep sea" : L"Red or orange",
-                "choice", nullptr, nullptr, false);
+                CAtlString(wchar_t(L'A' + label - 1), 1),
+                label == 2 ? L"Blue as the deep sea" : L"Red or orange", "choice", nullptr, nullptr, false);
             Place(choice);
             choices[label - 1] = choice;
         }
@@ -97,7 +97,8 @@ protected:
             int found = -1;
             float top = heights[0];
             for (int i = 0; i < 3; ++i) {
-                if (std::abs(origin.y() - (kTop + scale * top)) < 0.01 && std::abs(origin.x() - (kLeft + scale * 36)) < 0.01)
+                if (std::abs(origin.y() - (kTop + scale * top)) < 0.01
+                    && std::abs(origin.x() - (kLeft + scale * 36)) < 0.01)
                     found = i;
                 top += heights[size_t(i) + 1];
             }
@@ -106,9 +107,11 @@ protected:
                 // The arrow points at the middle of the choice, ending 8 left of it.
                 const float middle = heights[size_t(found) + 1] * 0.5f - 4;
                 if (record.points.size() == 2) {
-                    EXPECT_EQ(QPolygonF(QVector<QPointF>({ QPointF(-36, middle), QPointF(-8, middle) })), record.points);
+                    EXPECT_EQ(QPolygonF(QVector<QPointF>({ QPointF(-36, middle), QPointF(-8, middle) })),
+                        record.points);
                 } else {
-                    EXPECT_EQ(QPolygonF(QVector<QPointF>({ QPointF(-18, middle - 10), QPointF(-8, middle), QPointF(-18, middle + 10) })),
+                    EXPECT_EQ(QPolygonF(QVector<QPointF>({ QPointF(-18, middle - 10), QPointF(-8, middle),
+                                  QPointF(-18, middle + 10) })),
                         record.points);
                 }
                 marks.arrows.insert(found);
@@ -151,7 +154,8 @@ TEST_F(PageStudyGuideTest, HeightInTheTargetsUnits)
         const float expected = sum * dpi / 144;
         EXPECT_NEAR(expected, model->DrawPageAsQuestionText(nullptr, kLeft, kTop, kWidth, dpi), 0.01) << dpi;
         mosaiq::test::GXTestCanvas canvas(800, 1600);
-        EXPECT_NEAR(expected, model->DrawPageAsQuestionText(canvas.gc, kLeft, kTop, kWidth, dpi), 0.01) << dpi;
+        EXPECT_NEAR(expected, model->DrawPageAsQuestionText(canvas.gc, kLeft, kTop, kWidth, dpi), 0.01)
+            << dpi;
     }
     // The narrower the target in inches, the more the question wraps.
     EXPECT_GT(Heights(300)[0], Heights(144)[0]);
@@ -167,8 +171,8 @@ TEST_F(PageStudyGuideTest, ArrowsAndRingsByChoiceNumber)
         std::set<int> rings;
     };
     for (const Case& c : { Case { "1 3", "3", { 0, 2 }, { 2 } }, Case { "13", "13", {}, {} },
-             Case { "2", "1 2 3", { 1 }, { 0, 1, 2 } }, Case { "", "", {}, {} }, Case { " 3 ", "", { 2 }, {} },
-             Case { "4 0 -1", "C", {}, {} } }) {
+             Case { "2", "1 2 3", { 1 }, { 0, 1, 2 } }, Case { "", "", {}, {} },
+             Case { " 3 ", "", { 2 }, {} }, Case { "4 0 -1", "C", {}, {} } }) {
         for (float dpi : { 144.0f, 96.0f }) {
             const StudyGuideMarks marks = Internal(c.correct, c.picked, dpi);
             EXPECT_EQ(c.arrows, marks.arrows) << "'" << c.correct << "' " << dpi;
@@ -246,7 +250,8 @@ TEST_F(PageStudyGuideTest, MarksFromAResultsTable)
         StudyGuideQuestions questions;
         questions.Add(attributes);
         const StudyGuideMarks marks = Marks(144, [&](const boost::shared_ptr<GXGraphicsContext>& gc) {
-            return model->DrawPageAsStudyGuideText(students, questions, cases[i].index, gc, kLeft, kTop, kWidth, 144);
+            return model->DrawPageAsStudyGuideText(
+                students, questions, cases[i].index, gc, kLeft, kTop, kWidth, 144);
         });
         EXPECT_EQ(cases[i].arrows, marks.arrows) << i;
         EXPECT_EQ(cases[i].rings, marks.rings) << i;

@@ -145,7 +145,8 @@ TEST_F(PageSvgReaderTest, EdgeValues)
           "shadebottom=\"2000000000\"/>",
             6000, 1, CRect(1, 3, 2, 6000) },
         // Read whole, not cut to 32 bits (which would read 600), then held.
-        { "<svg height=\"4294967896\" shadetype=\"1\" shadebottom=\"5000\"/>", 6000, 1, CRect(0, 0, 0, 5000) },
+        { "<svg height=\"4294967896\" shadetype=\"1\" shadebottom=\"5000\"/>", 6000, 1,
+            CRect(0, 0, 0, 5000) },
         { "<svg height=\"123456789012345678901234567890\"/>", 6000, 0, CRect(0, 0, 0, 0) },
         { "<svg shadetype=\"0\" shadeleft=\"900\" shaderight=\"20\" shadetop=\"700\" shadebottom=\"-5\"/>",
             600, 0, CRect(800, 600, 20, 0) },
@@ -440,7 +441,9 @@ TEST_F(PageSvgReaderTest, BadPageFilesLeaveTheDescriptionAlone)
         { "deep.svg", "<svg height=\"300\"><g class=\"foreground\">" + deep },
         // More tags than a page may hold: a few kilobytes packed, gigabytes
         // parsed.
-        { "tags.svg", "<svg height=\"300\"><g class=\"foreground\">" + PageSvgReaderRepeated("<g/>", 600001) + "</g></svg>" },
+        { "tags.svg",
+            "<svg height=\"300\"><g class=\"foreground\">" + PageSvgReaderRepeated("<g/>", 600001)
+                + "</g></svg>" },
     };
     for (const auto& c : cases) {
         const std::string path = c.name.empty()

@@ -167,9 +167,8 @@ TEST_F(PageSvgWriterTest, BackgroundByFillKind)
         page.m_Brush.m_SolidBrush.m_Color = Color(c.colour);
         page.m_crBackgroundColor = c.legacy;
         page.m_Brush.m_ID = c.id;
-        std::string expected = c.expected.empty()
-            ? PageSvgWriterStart(5, 600) + "/>"
-            : PageSvgWriterStart(5, 600) + ">" + c.expected + "</svg>";
+        std::string expected = c.expected.empty() ? PageSvgWriterStart(5, 600) + "/>"
+                                                  : PageSvgWriterStart(5, 600) + ">" + c.expected + "</svg>";
         const std::string written = PageSvgWriterWrite(page, 5);
         const size_t given = expected.find('@');
         if (given != std::string::npos) {

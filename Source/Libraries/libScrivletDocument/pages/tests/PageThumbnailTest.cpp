@@ -6,12 +6,12 @@
 #include "CScrivPageModel.h"
 
 #include "CBasicLayoutManager.h"
+#include "CPageSnap.h"
 #include "CScrivletDocument.h"
 #include "CStringProp.h"
 #include "GXBitmap.h"
 #include "GXGraphicsContext.h"
 #include "IGUILang.h"
-#include "CPageSnap.h"
 #include "MakeTestLesson.h"
 #include "TestBox.h"
 #include "drawpagehelper.h"
@@ -36,7 +36,8 @@ public:
 };
 
 // Draws on a white picture of the given size and hands it back.
-QImage PageThumbnailPaint(int width, int height, const std::function<void(const boost::shared_ptr<GXGraphicsContext>&)>& draw)
+QImage PageThumbnailPaint(
+    int width, int height, const std::function<void(const boost::shared_ptr<GXGraphicsContext>&)>& draw)
 {
     QImage picture(width, height, QImage::Format_ARGB32);
     picture.fill(Qt::white);
@@ -141,9 +142,8 @@ TEST_F(PageThumbnailTest, DrawThumbnailBeforeAnySynchronisation)
     box->put_RawPosition(0, 0, 800, 600, true);
     model->AddToForeground(model->AddToMasterList(box, true), 0xFFFFFFFFu);
 
-    const QImage picture = PageThumbnailPaint(120, 90, [&](const auto& context) {
-        model->DrawThumbnail(context, CRect(10, 10, 90, 70), true, false);
-    });
+    const QImage picture = PageThumbnailPaint(120, 90,
+        [&](const auto& context) { model->DrawThumbnail(context, CRect(10, 10, 90, 70), true, false); });
     EXPECT_TRUE(model->GetMultiSizeThumbnail());
     // The box fills the page, so the thumbnail is not left white.
     EXPECT_NE(qRgb(255, 255, 255), picture.pixel(50, 40) | 0xFF000000u);
@@ -156,14 +156,14 @@ TEST_F(PageThumbnailTest, NumbersInTheirBandsMirroredRightToLeft)
     // Cell 200 x 80: the thumbnail lies at x 57..135, y 2..60.
     const auto pageNumber = [&] {
         return PageThumbnailPaint(200, 80, [&](const auto& context) {
-            model->Draw80x60Thumbnail(context, CRect(0, 0, 200, 80), Color(), Color(0xFF0000FFu), false, CRect(), 7,
-                false, boost::shared_ptr<GXBitmap>());
+            model->Draw80x60Thumbnail(context, CRect(0, 0, 200, 80), Color(), Color(0xFF0000FFu), false,
+                CRect(), 7, false, boost::shared_ptr<GXBitmap>());
         });
     };
     const auto questionNumber = [&] {
         return PageThumbnailPaint(200, 80, [&](const auto& context) {
-            model->Draw80x60ThumbnailQuestion(
-                context, CRect(0, 0, 200, 80), Color(0xFF000000u), false, 0, 3, boost::shared_ptr<GXBitmap>());
+            model->Draw80x60ThumbnailQuestion(context, CRect(0, 0, 200, 80), Color(0xFF000000u), false, 0, 3,
+                boost::shared_ptr<GXBitmap>());
         });
     };
     const QImage top = pageNumber();
@@ -220,8 +220,8 @@ TEST_F(PageThumbnailTest, DebugSnapPointsFromComments)
     for (IAnnotation4Base* object : { named.p, plain.p })
         model->AddToForeground(model->AddToMasterList(object, true), 0xFFFFFFFFu);
 
-    const QImage picture = PageThumbnailPaint(
-        800, 600, [&](const auto& context) { model->DebugSaveSnapToPoints(context); });
+    const QImage picture
+        = PageThumbnailPaint(800, 600, [&](const auto& context) { model->DebugSaveSnapToPoints(context); });
     int cyan = 0;
     for (int y = 140; y < 170; ++y)
         for (int x = 145; x < 185; ++x)

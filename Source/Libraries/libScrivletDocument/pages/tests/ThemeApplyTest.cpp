@@ -2,6 +2,7 @@
 // theme design pages the host prepares and fills.
 
 #include "CAnnotationManipulator.h"
+#include "CBasicCellProperty.h"
 #include "CBoolProp.h"
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
@@ -9,7 +10,6 @@
 #include "CGalleryThemeHelper.h"
 #include "CScrivletTheme.h"
 #include "CStringProp.h"
-#include "CBasicCellProperty.h"
 #include "CTableCell.h"
 #include "CTableData.h"
 #include "CTextHelper.h"
@@ -263,7 +263,8 @@ TEST_F(ThemeApplyTest, SaveThemeTakesFreeSubFolders)
     EXPECT_EQ(0, second.SaveTheme(folder));
     EXPECT_EQ(0, first.SaveTheme(folder));
     QDir dir(QString::fromWCharArray(folder.GetDirectoryPathString().GetString()));
-    EXPECT_EQ((QStringList { "theme1", "theme11", "theme2" }), dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name));
+    EXPECT_EQ((QStringList { "theme1", "theme11", "theme2" }),
+        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name));
     for (const QString& sub : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         EXPECT_TRUE(QFileInfo(dir.filePath(sub + "/theme.galleryitem")).isFile()) << sub.toStdString();
 
@@ -391,13 +392,15 @@ TEST_F(ThemeApplyTest, EditThemeFillsTheDesignPage)
 
 TEST_F(ThemeApplyTest, NoPrivateTemporaryFolderGivesNoItem)
 {
-    const QString temporary = QString::fromWCharArray(COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathString().GetString());
+    const QString temporary = QString::fromWCharArray(
+        COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathString().GetString());
     const QStringList before = QDir(temporary).entryList({ "*.galleryitem" }, QDir::Files);
     // A regular file where the temporary folders should be.
     const COrvanDirectoryPath folder = mosaiq::test::MakeTestLessonFolder();
     const COrvanFilePath blocker = folder.CreateFilePath(L"blocker");
     ASSERT_EQ(S_OK, CFileManipulator::WriteAsciiStringToFile(blocker, "x", 1));
-    const std::string blocked = QString::fromWCharArray(blocker.GetFilePathString().GetString()).toStdString();
+    const std::string blocked
+        = QString::fromWCharArray(blocker.GetFilePathString().GetString()).toStdString();
     const char* saved = std::getenv("TMPDIR");
     const std::string savedValue = saved ? saved : "";
     setenv("TMPDIR", blocked.c_str(), 1);

@@ -48,18 +48,25 @@ public:
     explicit ThemeEventLog(CScrivletNotifier& hub)
         : m_hub(hub)
     {
-        m_applied = hub.ScrivletThemeApplied.addEventListener([this](CUndoRedoThemeInfo& info) {
-            applied.push_back(info);
-            lines.push_back("applied " + Describe(info));
-        }, kThemeLogPriority);
-        m_deleted = hub.ScrivletThemeDeleted.addEventListener([this](CUndoRedoThemeInfo& info) {
-            deleted.push_back(info);
-            lines.push_back("deleted " + Describe(info));
-        }, kThemeLogPriority);
-        m_area = hub.PageAreaChanged.addEventListener([this](PAGE_ID page, tagRECT area) {
-            lines.push_back("area " + Text(page) + " " + std::to_string(area.left) + " " + std::to_string(area.top)
-                + " " + std::to_string(area.right) + " " + std::to_string(area.bottom));
-        }, kThemeLogPriority);
+        m_applied = hub.ScrivletThemeApplied.addEventListener(
+            [this](CUndoRedoThemeInfo& info) {
+                applied.push_back(info);
+                lines.push_back("applied " + Describe(info));
+            },
+            kThemeLogPriority);
+        m_deleted = hub.ScrivletThemeDeleted.addEventListener(
+            [this](CUndoRedoThemeInfo& info) {
+                deleted.push_back(info);
+                lines.push_back("deleted " + Describe(info));
+            },
+            kThemeLogPriority);
+        m_area = hub.PageAreaChanged.addEventListener(
+            [this](PAGE_ID page, tagRECT area) {
+                lines.push_back("area " + Text(page) + " " + std::to_string(area.left) + " "
+                    + std::to_string(area.top) + " " + std::to_string(area.right) + " "
+                    + std::to_string(area.bottom));
+            },
+            kThemeLogPriority);
         // The thumbnails the undo manager asks for when it closes a command
         // are its own bookkeeping, not the controller's.
         m_thumbnail = hub.PageThumbnailInvalidated.addEventListener(
@@ -69,8 +76,10 @@ public:
             },
             kThemeLogPriority);
         m_started = hub.CommandStarted.addEventListener(
-            [this](tagUNDOREDOTYPE type) { lines.push_back("start " + std::to_string(int(type))); }, kThemeLogPriority);
-        m_finishing = hub.CommandFinishing.addEventListener([this]() { lines.push_back("finish"); }, kThemeLogPriority);
+            [this](tagUNDOREDOTYPE type) { lines.push_back("start " + std::to_string(int(type))); },
+            kThemeLogPriority);
+        m_finishing = hub.CommandFinishing.addEventListener(
+            [this]() { lines.push_back("finish"); }, kThemeLogPriority);
     }
     ~ThemeEventLog()
     {
@@ -144,8 +153,14 @@ protected:
     {
         return at->document->GetPageListModel()->GetPageModel(id);
     }
-    void MakeCurrent(size_t i) { at->document->GetDocUIState()->SetCurrentPage(at->pages.at(i), false, false); }
-    std::string GroupTheme(size_t i) { return Text(at->GroupList().GetGroup(at->groups.at(i))->GetGroupTheme()); }
+    void MakeCurrent(size_t i)
+    {
+        at->document->GetDocUIState()->SetCurrentPage(at->pages.at(i), false, false);
+    }
+    std::string GroupTheme(size_t i)
+    {
+        return Text(at->GroupList().GetGroup(at->groups.at(i))->GetGroupTheme());
+    }
     std::string LessonTheme() { return Text(at->GroupList().GetAllGroups()->GetGroupTheme()); }
 
     // What a page shows: its theme, its fill and which patterns it has.
@@ -154,13 +169,15 @@ protected:
     {
         const GXBrushConfigure& brush = page->GetBackgroundBrush();
         std::string fill;
-        if (brush.GetActiveBrushType() == GXBrushConfigure::Solid && brush.m_SolidBrush.m_Color.GetValue() == kWarmFill)
+        if (brush.GetActiveBrushType() == GXBrushConfigure::Solid
+            && brush.m_SolidBrush.m_Color.GetValue() == kWarmFill)
             fill = "warm";
         else if (brush.GetActiveBrushType() == GXBrushConfigure::LinearGradient)
             fill = "cool";
         else
             fill = "fill" + std::to_string(brush.GetActiveBrushType());
-        return Text(page->GetThemeID()) + "|" + fill + "|" + (page->GetProtectedNonRepeatingPattern() ? "N" : "-")
+        return Text(page->GetThemeID()) + "|" + fill + "|"
+            + (page->GetProtectedNonRepeatingPattern() ? "N" : "-")
             + (page->GetProtectedRepeatingPattern() ? "R" : "-");
     }
 
@@ -177,13 +194,15 @@ protected:
     {
         CFontInfo copy = font;
         CAtlString text(L"Text");
-        CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotation(text, &copy, nullptr, 800, 400, true);
+        CComPtr<IAnnotation4Base> object
+            = CTextHelper::CreateTextAnnotation(text, &copy, nullptr, 800, 400, true);
         EXPECT_TRUE(object);
         if (object && style)
             object->PutProperty(CBoolProp(PROPERTYID(90), true));
         return object;
     }
-    static CComPtr<IAnnotation4Base> AddText(const boost::shared_ptr<IScrivPageModel>& page, const CFontInfo& font)
+    static CComPtr<IAnnotation4Base> AddText(
+        const boost::shared_ptr<IScrivPageModel>& page, const CFontInfo& font)
     {
         CComPtr<IAnnotation4Base> object = MakeText(font);
         EXPECT_EQ(S_OK, page->AddToForeground(page->AddToMasterList(object, true), 0xFFFFFFFFu));
@@ -209,7 +228,8 @@ protected:
             brush.m_BrushType = GXBrushConfigure::LinearGradient;
             brush.m_LinearGradientBrush.m_Color1 = Color(0xFF2040C0u);
             brush.m_LinearGradientBrush.m_Color2 = Color(0xFFC02040u);
-            page->AddToForeground(page->AddToMasterList(pagestest::Tile::Make(100, 100, 300, 250), true), 0xFFFFFFFFu);
+            page->AddToForeground(
+                page->AddToMasterList(pagestest::Tile::Make(100, 100, 300, 250), true), 0xFFFFFFFFu);
         } else {
             brush.m_BrushType = GXBrushConfigure::Solid;
             brush.m_SolidBrush.m_Color = Color(kWarmFill);
@@ -300,8 +320,8 @@ TEST_F(ThemeControllerTest, ScopeDecidesPagesAndGroups)
         EXPECT_EQ(c.secondGroup, GroupTheme(1));
         EXPECT_EQ(c.wholeLesson, LessonTheme());
         const std::string current = c.current >= 0 ? fresh.P(size_t(c.current)) : std::string();
-        EXPECT_EQ((std::vector<std::string> {
-                      "start 83", "applied theme0 " + recorded, "area " + current + " 0 0 800 6000", "finish" }),
+        EXPECT_EQ((std::vector<std::string> { "start 83", "applied theme0 " + recorded,
+                      "area " + current + " 0 0 800 6000", "finish" }),
             log.lines);
         at = &lesson;
     }
@@ -442,10 +462,10 @@ TEST_F(ThemeControllerTest, RemovingAGroupThemeResetsItsPages)
 
     std::vector<std::string> group = { lesson.P(0), lesson.P(1), lesson.P(2), loose };
     std::sort(group.begin(), group.end());
-    const std::vector<std::string> expected = { "thumbnail " + lesson.P(0), "thumbnail " + lesson.P(2),
-        "thumbnail " + loose, "start 92",
-        "deleted theme0 " + group[0] + "," + group[1] + "," + group[2] + "," + group[3], "finish",
-        "area " + lesson.P(2) + " 0 0 800 6000" };
+    const std::vector<std::string> expected
+        = { "thumbnail " + lesson.P(0), "thumbnail " + lesson.P(2), "thumbnail " + loose, "start 92",
+              "deleted theme0 " + group[0] + "," + group[1] + "," + group[2] + "," + group[3], "finish",
+              "area " + lesson.P(2) + " 0 0 800 6000" };
     EXPECT_EQ(expected, events.lines);
     EXPECT_EQ((std::vector<std::string> { lesson.P(1) + "=theme1" }), Manifest(false));
 
@@ -578,7 +598,8 @@ TEST_F(ThemeControllerTest, SavedLessonThemeOpensOnTheSamePagesAndGroups)
     EXPECT_EQ(QStringList { "theme0" }, saved.entryList(QDir::Dirs | QDir::NoDotAndDotDot));
     EXPECT_TRUE(QFileInfo(saved.filePath("theme0/theme.galleryitem")).isFile());
     const std::vector<std::string> groups = Manifest(true);
-    std::vector<std::string> expectedGroups = { "All Group=theme0", lesson.G(0) + "=theme0", lesson.G(1) + "=theme0" };
+    std::vector<std::string> expectedGroups
+        = { "All Group=theme0", lesson.G(0) + "=theme0", lesson.G(1) + "=theme0" };
     std::sort(expectedGroups.begin(), expectedGroups.end());
     EXPECT_EQ(expectedGroups, groups);
     std::vector<std::string> expectedPages;
@@ -646,8 +667,10 @@ TEST_F(ThemeControllerTest, GroupAndPageThemesOpenSeparately)
     const std::string page = Text(Page(0)->GetThemeID());
     EXPECT_FALSE(page.empty());
     EXPECT_NE(group, page);
-    const boost::shared_ptr<CScrivletTheme> pageTheme = Themes().GetThemeFromThemeID(CAtlString(page.c_str()));
-    const boost::shared_ptr<CScrivletTheme> groupTheme = Themes().GetThemeFromThemeID(CAtlString(group.c_str()));
+    const boost::shared_ptr<CScrivletTheme> pageTheme
+        = Themes().GetThemeFromThemeID(CAtlString(page.c_str()));
+    const boost::shared_ptr<CScrivletTheme> groupTheme
+        = Themes().GetThemeFromThemeID(CAtlString(group.c_str()));
     ASSERT_TRUE(pageTheme && groupTheme);
     EXPECT_TRUE(pageTheme->IsThemeBackgroundImage());
     EXPECT_FALSE(groupTheme->IsThemeBackgroundImage());
@@ -759,7 +782,8 @@ TEST_F(ThemeControllerTest, SaveNamesOutsideTheThemesFolderLoadNothing)
             ASSERT_TRUE(QDir(unpacked).mkpath(outside.mid(unpacked.size() + 1)));
             ASSERT_TRUE(QFile::copy(source, outside + "/theme.galleryitem"));
             QDir().mkpath(QFileInfo(link).path());
-            ASSERT_TRUE(QFile::link(link.endsWith(".galleryitem") ? outside + "/theme.galleryitem" : outside, link));
+            ASSERT_TRUE(
+                QFile::link(link.endsWith(".galleryitem") ? outside + "/theme.galleryitem" : outside, link));
         } else if (!planted.isEmpty()) {
             ASSERT_TRUE(QDir(unpacked).mkpath(planted));
             const QString target = unpacked + "/" + planted + "/theme.galleryitem";
@@ -780,8 +804,9 @@ TEST_F(ThemeControllerTest, SaveNamesOutsideTheThemesFolderLoadNothing)
         groupThemes.SetAt(opened.groups[0].GetText(), name);
         pageThemes.SetAt(opened.pages[1].GetText(), name);
         IScrivletThemeController& themes = *opened.document->GetThemeController();
-        EXPECT_EQ(0, themes.LoadThemeOnFileOpen(
-                         COrvanDirectoryPath(CAtlString(unpacked.toStdWString().c_str())), groupThemes, pageThemes));
+        EXPECT_EQ(0,
+            themes.LoadThemeOnFileOpen(
+                COrvanDirectoryPath(CAtlString(unpacked.toStdWString().c_str())), groupThemes, pageThemes));
         EXPECT_FALSE(themes.GetThemeFromThemeID(L"theme0"));
         EXPECT_EQ("", Text(opened.GroupList().GetAllGroups()->GetGroupTheme()));
         EXPECT_EQ("", Text(opened.GroupList().GetGroup(opened.groups[0])->GetGroupTheme()));

@@ -65,7 +65,8 @@ protected:
         font.m_Color = colour;
         font.ResetValidFields(true);
         CAtlString text(L"Style");
-        CComPtr<IAnnotation4Base> object = CTextHelper::CreateTextAnnotation(text, &font, nullptr, 800, 400, true);
+        CComPtr<IAnnotation4Base> object
+            = CTextHelper::CreateTextAnnotation(text, &font, nullptr, 800, 400, true);
         EXPECT_TRUE(object);
         if (object)
             object->PutProperty(CBoolProp(PROPERTYID(90), true));
@@ -195,10 +196,12 @@ TEST_F(ThemeGalleryItemTest, InteractiveObjectsAreLeftOut)
     std::vector<pagestest::Tile*> tiles(4);
     Add(page, pagestest::Tile::Make(10, 10, 50, 50, ANNOTATION_FLASH, &tiles[0]));
     Add(page, pagestest::Tile::Make(60, 10, 90, 50, ANNOTATION_VIDEO, &tiles[1]));
-    CComPtr<IAnnotation4Base> sound = pagestest::Tile::Make(10, 60, 50, 90, ANNOTATION_RASTERIMAGE, &tiles[2]);
+    CComPtr<IAnnotation4Base> sound
+        = pagestest::Tile::Make(10, 60, 50, 90, ANNOTATION_RASTERIMAGE, &tiles[2]);
     ASSERT_EQ(S_OK, sound->PutProperty(CStringProp(PROPERTYID(12), L"sound.mp3")));
     Add(page, sound);
-    CComPtr<IAnnotation4Base> linked = pagestest::Tile::Make(60, 60, 90, 90, ANNOTATION_RASTERIMAGE, &tiles[3]);
+    CComPtr<IAnnotation4Base> linked
+        = pagestest::Tile::Make(60, 60, 90, 90, ANNOTATION_RASTERIMAGE, &tiles[3]);
     ASSERT_EQ(S_OK, linked->PutProperty(CStringProp(PROPERTYID(9), L"https://orvan.example/")));
     Add(page, linked);
     pagestest::Tile* kept = nullptr;
@@ -293,7 +296,8 @@ TEST_F(ThemeGalleryItemTest, NamesBecomeSafeFileNames)
         EXPECT_EQ(COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathString(),
             item.GetDirectoryPath().GetDirectoryPathString());
         EXPECT_EQ(CAtlString(L".galleryitem"), item.GetFileExtension());
-        EXPECT_TRUE(Q(item.GetBaseFileName()).startsWith(Q(c.file))) << Q(item.GetBaseFileName()).toStdString();
+        EXPECT_TRUE(Q(item.GetBaseFileName()).startsWith(Q(c.file)))
+            << Q(item.GetBaseFileName()).toStdString();
         EXPECT_EQ(CAtlString(c.record), theme.m_themeName);
         // A second item of the same name takes a free variant.
         const COrvanFilePath again = CGalleryThemeHelper::CreateNewGalleryThemeObject(theme);
@@ -313,7 +317,8 @@ TEST_F(ThemeGalleryItemTest, BadItemsGiveTheLookOfAnEmptyPage)
     COrvanDirectoryPath inner = folder;
     inner.AddDirectoryToPath(L"inner");
     ASSERT_TRUE(CDirectoryManipulator::CreateDirectory(inner));
-    ASSERT_EQ(S_OK, CFileManipulator::WriteAsciiStringToFile(inner.CreateFilePath(L"metadata.xml"), "<a/>", 4));
+    ASSERT_EQ(
+        S_OK, CFileManipulator::WriteAsciiStringToFile(inner.CreateFilePath(L"metadata.xml"), "<a/>", 4));
     const COrvanFilePath noPage = folder.CreateFilePath(L"nopage.galleryitem");
     ASSERT_TRUE(CZipHelper::ZipFolderToFile(inner, noPage));
 
@@ -337,7 +342,8 @@ TEST_F(ThemeGalleryItemTest, StyleObjectWithoutFontGivesNoFont)
     const boost::shared_ptr<IScrivPageModel> page = Page(first);
     // A style flag on a text object whose font was never set.
     CAtlString text(L"Style");
-    CComPtr<IAnnotation4Base> style = CTextHelper::CreateTextAnnotation(text, nullptr, nullptr, 800, 400, true);
+    CComPtr<IAnnotation4Base> style
+        = CTextHelper::CreateTextAnnotation(text, nullptr, nullptr, 800, 400, true);
     ASSERT_TRUE(style);
     style->PutProperty(CBoolProp(PROPERTYID(90), true));
     Add(page, style);

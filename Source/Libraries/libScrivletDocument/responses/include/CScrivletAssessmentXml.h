@@ -47,7 +47,8 @@ public:
     bool addPageXml(const boost::shared_ptr<IScrivletDocument>& document,
         const boost::shared_ptr<IScrivPageModel>& page, const Voxtal::StringBuffer& assessmentId);
     // The choice values of space-separated raw labels, space-separated.
-    Voxtal::StringBuffer getChoiceValueFromRaw(const boost::shared_ptr<IScrivPageModel>& page, const char16_t* raw);
+    Voxtal::StringBuffer getChoiceValueFromRaw(
+        const boost::shared_ptr<IScrivPageModel>& page, const char16_t* raw);
     bool loadXmlFromString(const char16_t* gradebook);
     void clearSubmissionsMap();
     // The submissions document of an assessment; an empty document when the

@@ -126,7 +126,8 @@ public:
     // a value was stored); put on the choice object as its property 106.
     Voxtal::StringBuffer getChoiceValueFromMasterGraph(
         const char16_t* choiceUrn, CComPtr<IAnnotation4Base>& choice, const char16_t* proposedValue);
-    Voxtal::StringBuffer getChoiceValueFromKeepACopyGraph(CAtlString& choiceGuid, CComPtr<IAnnotation4Base>& choice);
+    Voxtal::StringBuffer getChoiceValueFromKeepACopyGraph(
+        CAtlString& choiceGuid, CComPtr<IAnnotation4Base>& choice);
     // Replaces a stored choice value; sets the dirty flag only when it wrote.
     // Always true.
     bool updateChoiceValue(const char16_t* reference, const char16_t* const& value);
@@ -148,14 +149,15 @@ public:
     // Removes the page's statements, then those of the given objects.
     // Always 1.
     int deletePageRdf(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page);
-    int deleteAnnotationRdfFromPage(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page);
+    int deleteAnnotationRdfFromPage(
+        const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page);
 
     // The title page and the assessment. A page argument that is no page URN
     // gives the default (reads) or false (writes), and nothing is written.
     Voxtal::StringBuffer getAssessmentInfoFromMasterGraph(
         enumAssessmentAttr attribute, const char16_t* pageUrn, const char16_t* defaultValue, bool copied);
-    bool addTitleRdf(
-        const boost::shared_ptr<IScrivPageModel>& page, bool fromKeptCopy, bool toTemporary, bool toSerialize);
+    bool addTitleRdf(const boost::shared_ptr<IScrivPageModel>& page, bool fromKeptCopy, bool toTemporary,
+        bool toSerialize);
     bool addAccumulationAssessmentTitlePage(
         const boost::shared_ptr<IScrivPageModel>& page, const char16_t* title, const char16_t* typeTitle);
     bool addAssessmentRdf();

@@ -40,17 +40,19 @@ public:
     CVoxtalUtils() = delete;
 
     // Question formats compared by the correct-answer rules.
-    static constexpr const char16_t* QF_SHORTANSWER = u"http://orvan.example/2008/voxtal/questionformat#short-answer";
+    static constexpr const char16_t* QF_SHORTANSWER
+        = u"http://orvan.example/2008/voxtal/questionformat#short-answer";
     static constexpr const char16_t* QF_MATH = u"http://orvan.example/2008/voxtal/questionformat#math";
 
     // Appends the document's students and responses and sets state to the
     // root's "state". S_OK when it has a response, or none but some student
     // (old entries too) has submitted; S_FALSE otherwise; E_INVALIDARG, with
     // state empty and the arrays untouched, for text that is refused.
-    static HRESULT ParseVoteResults(bool anonymous, const CAtlStringA& voteText, CAtlArray<RESPONSE>& responses,
-        CAtlArray<CStudentInfo>& students, bool numberRequired, CAtlStringA& state);
-    static HRESULT ParseVoteResults(bool anonymous, const CAtlStringA& voteText, CAtlArray<RESPONSE>& responses,
-        CAtlArray<CStudentInfo>& students, bool numberRequired);
+    static HRESULT ParseVoteResults(bool anonymous, const CAtlStringA& voteText,
+        CAtlArray<RESPONSE>& responses, CAtlArray<CStudentInfo>& students, bool numberRequired,
+        CAtlStringA& state);
+    static HRESULT ParseVoteResults(bool anonymous, const CAtlStringA& voteText,
+        CAtlArray<RESPONSE>& responses, CAtlArray<CStudentInfo>& students, bool numberRequired);
     // Does nothing: S_FALSE.
     static HRESULT U2ParseSutdentAnswer(bool anonymous, const CAtlStringA& voteText,
         CAtlArray<RESPONSE>& responses, CAtlArray<CStudentInfo>& students, bool numberRequired,
@@ -108,8 +110,9 @@ public:
     // The attributes of the page's question (an empty record without one);
     // the page's panel, if any, is put into live feedback. choiceCount is
     // set only for a page with a question.
-    static boost::shared_ptr<CQuestionAttributes> PutPageInFeedbackState(boost::shared_ptr<IScrivletDocument> document,
-        PAGE_ID page, unsigned int& choiceCount, CComPtr<IFlashPanel>& panel);
+    static boost::shared_ptr<CQuestionAttributes> PutPageInFeedbackState(
+        boost::shared_ptr<IScrivletDocument> document, PAGE_ID page, unsigned int& choiceCount,
+        CComPtr<IFlashPanel>& panel);
     // Does nothing: empty text.
     static CAtlString PutCoverPageInFeedbackState(const boost::shared_ptr<IScrivPageModel>& page);
     // "after-submission" and anonymous, whatever the page.
@@ -117,8 +120,8 @@ public:
         const boost::shared_ptr<IScrivPageModel>& page, CAtlStringA& feedback, bool& anonymous);
     // The questions document (UTF-8) of the pages for the response software;
     // empty when a page cannot give its question.
-    static CAtlStringA MakeQuestionXML(
-        const boost::shared_ptr<IScrivletDocument>& document, CAtlArray<PAGE_ID>& pages, const CAtlStringA& feedback);
+    static CAtlStringA MakeQuestionXML(const boost::shared_ptr<IScrivletDocument>& document,
+        CAtlArray<PAGE_ID>& pages, const CAtlStringA& feedback);
     // A question made from the XML on a page of its own: a new page after a
     // question or cover page, moved in front of the question sets before it.
     // Export. "results.xml" in the folder: per assessment with results its
@@ -127,8 +130,8 @@ public:
     // cannot carry are written as U+FFFD. The int is not read.
     static void MakeResultsForExport(COrvanDirectoryPath& directory,
         const boost::shared_ptr<IScrivletDocument>& document, int unused, bool formatNumbers);
-    static void AddQuickQuestion(const CAtlStringA& questionXml, const boost::shared_ptr<IScrivletDocument>& document,
-        PAGE_ID page, CFontInfo* font);
+    static void AddQuickQuestion(const CAtlStringA& questionXml,
+        const boost::shared_ptr<IScrivletDocument>& document, PAGE_ID page, CFontInfo* font);
 };
 
 // Vote parsing: appends the first student element with the wanted
@@ -140,8 +143,8 @@ void AddStudent(CAtlArray<TiXmlElement*>& studentElements, bool anonymous, CAtlS
 // Bins. Only responses whose question is the page take part.
 // The bin "<bin label=.. rawlabel=..>" of choice choiceIndex + 1, or of the
 // empty answers when choiceIndex is -1.
-CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex,
-    CAtlArray<RESPONSE>& responses);
+CAtlString MakeBin(
+    PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex, CAtlArray<RESPONSE>& responses);
 // One bin per distinct answer, at most eleven ("other" holds the rarest).
 CAtlString MakeNumericBins(
     PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, bool selection);
@@ -173,8 +176,8 @@ bool WriteAnswerKey(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<CQuesti
 // that would leave the folder gets none.
 void CreateThumbnails(const COrvanDirectoryPath& directory, const boost::shared_ptr<IPageListModel>& pages,
     CAtlArray<PAGE_ID>& pageIds, CAtlArray<CAtlString>& names, int width);
-void GetQuestionNumbers(
-    const boost::shared_ptr<IPageListModel>& pages, CAtlArray<PAGE_ID>& pageIds, CAtlArray<CAtlString>& numbers);
+void GetQuestionNumbers(const boost::shared_ptr<IPageListModel>& pages, CAtlArray<PAGE_ID>& pageIds,
+    CAtlArray<CAtlString>& numbers);
 
 // Question attributes and correct answers from a gradebook question, its
 // presentations element and the lesson's graph. Missing pieces give empty

@@ -11,7 +11,8 @@
 
 namespace {
 
-boost::shared_ptr<Voxtal::RDF::Graph> ResponseDataSnapshotCopy(const boost::shared_ptr<Voxtal::RDF::Graph>& graph)
+boost::shared_ptr<Voxtal::RDF::Graph> ResponseDataSnapshotCopy(
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph)
 {
     return graph ? boost::make_shared<Voxtal::RDF::Graph>(*graph) : boost::shared_ptr<Voxtal::RDF::Graph>();
 }
@@ -32,7 +33,8 @@ void ResponseDataSnapshotPut(const boost::shared_ptr<Voxtal::RDF::Graph>& now,
 
 CResponseDataSnapshot::CResponseDataSnapshot(CScrivletDocument* document)
 {
-    const boost::shared_ptr<IAssessmentManager> manager = document ? document->GetAssessmentManager() : nullptr;
+    const boost::shared_ptr<IAssessmentManager> manager
+        = document ? document->GetAssessmentManager() : nullptr;
     const boost::shared_ptr<CScrivletRdf> rdf = document ? document->GetRdf() : nullptr;
     const boost::shared_ptr<CScrivletAssessmentXml> xml = document ? document->GetXml() : nullptr;
     if (!manager || !rdf || !xml)
@@ -61,7 +63,8 @@ CResponseDataSnapshot::CResponseDataSnapshot(CScrivletDocument* document)
 
 CResponseDataSnapshot::~CResponseDataSnapshot() = default;
 
-CResponseDataSnapshot::Document CResponseDataSnapshot::Take(const boost::shared_ptr<Voxtal::XmlDocument>& document)
+CResponseDataSnapshot::Document CResponseDataSnapshot::Take(
+    const boost::shared_ptr<Voxtal::XmlDocument>& document)
 {
     Document taken;
     taken.present = bool(document);
@@ -73,18 +76,21 @@ CResponseDataSnapshot::Document CResponseDataSnapshot::Take(const boost::shared_
 boost::shared_ptr<Voxtal::XmlDocument> CResponseDataSnapshot::Make(const Document& document)
 {
     // A copy each time: the lesson changes what it is given.
-    return document.present ? Voxtal::XmlSchema::NewDoc(document.printed) : boost::shared_ptr<Voxtal::XmlDocument>();
+    return document.present ? Voxtal::XmlSchema::NewDoc(document.printed)
+                            : boost::shared_ptr<Voxtal::XmlDocument>();
 }
 
 void CResponseDataSnapshot::Restore(CScrivletDocument* document) const
 {
-    const boost::shared_ptr<IAssessmentManager> manager = document ? document->GetAssessmentManager() : nullptr;
+    const boost::shared_ptr<IAssessmentManager> manager
+        = document ? document->GetAssessmentManager() : nullptr;
     const boost::shared_ptr<CScrivletRdf> rdf = document ? document->GetRdf() : nullptr;
     const boost::shared_ptr<CScrivletAssessmentXml> xml = document ? document->GetXml() : nullptr;
     if (!m_taken || !manager || !rdf || !xml)
         return;
     ResponseDataSnapshotPut(manager->GetRdfGraph(), m_master, &IAssessmentManager::SetRdfGraph, *manager);
-    ResponseDataSnapshotPut(manager->GetTempRdfGraph(), m_temporary, &IAssessmentManager::SetTempRdfGraph, *manager);
+    ResponseDataSnapshotPut(
+        manager->GetTempRdfGraph(), m_temporary, &IAssessmentManager::SetTempRdfGraph, *manager);
     ResponseDataSnapshotPut(
         manager->GetKeepACopyRdfGraph(), m_keptCopy, &IAssessmentManager::SetKeepACopyRdfGraph, *manager);
     rdf->m_bindings = m_bindings;

@@ -7,10 +7,10 @@
 #include "Assessment/Student.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
-#include "CStringProp.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CScrivletRdf.h"
+#include "CStringProp.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
 #include "CVoxtalPageAttr.h"
@@ -252,7 +252,8 @@ boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::getSubmissions(co
     return found;
 }
 
-boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::getSubmissionsNode(const char16_t* assessmentId)
+boost::shared_ptr<Voxtal::XmlDocument> CScrivletAssessmentXml::getSubmissionsNode(
+    const char16_t* assessmentId)
 {
     if (!m_manager)
         return {};
@@ -284,7 +285,8 @@ StringBuffer CScrivletAssessmentXml::getQuestionId(const char16_t* pageId, const
     return handle ? handle->getQuestionId(StringBuffer(pageId)) : StringBuffer();
 }
 
-StringBuffer CScrivletAssessmentXml::getQuestionPoints(const boost::shared_ptr<IScrivPageModel>& page, int index)
+StringBuffer CScrivletAssessmentXml::getQuestionPoints(
+    const boost::shared_ptr<IScrivPageModel>& page, int index)
 {
     if (!page)
         return {};
@@ -345,7 +347,8 @@ bool CScrivletAssessmentXml::hasQuestionBeenRun(const boost::shared_ptr<IScrivle
     if (urn == StringBuffer(resourceId))
         return true;
     for (int i = 0; elements[i]; ++i) {
-        if (StringBuffer(XmlSchema::GetAttribute(elements[i], u"resourceid", Voxtal::Namespaces::Uri::Voxtal, u""))
+        if (StringBuffer(
+                XmlSchema::GetAttribute(elements[i], u"resourceid", Voxtal::Namespaces::Uri::Voxtal, u""))
             == urn)
             return true;
     }
@@ -392,7 +395,8 @@ bool CScrivletAssessmentXml::RemoveUnsupportedQuestionsFromXml(boost::shared_ptr
     return true;
 }
 
-void CScrivletAssessmentXml::mergeAssessmentXmls(const boost::shared_ptr<Voxtal::XmlDocument>& target, int count)
+void CScrivletAssessmentXml::mergeAssessmentXmls(
+    const boost::shared_ptr<Voxtal::XmlDocument>& target, int count)
 {
     if (count <= 0)
         return;
@@ -492,7 +496,8 @@ bool CScrivletAssessmentXml::serializeXmlElement(xercesc::DOMElement* element, C
 {
     const Voxtal::ByteBuffer utf8 = Voxtal::UTF16to8(XmlSchema::PrintElement(element, false));
     // Published only once complete, so a failed write keeps the old file.
-    return Voxtal::BytesToFile(static_cast<const unsigned char*>(utf8), static_cast<size_t>(*utf8.Length), StringBuffer(path));
+    return Voxtal::BytesToFile(
+        static_cast<const unsigned char*>(utf8), static_cast<size_t>(*utf8.Length), StringBuffer(path));
 }
 
 PAGE_ID CScrivletAssessmentXml::CreateAssessmentXml(const boost::shared_ptr<IScrivletDocument>& document,
@@ -524,7 +529,8 @@ PAGE_ID CScrivletAssessmentXml::CreateAssessmentXml(const boost::shared_ptr<IScr
     const int at = CGroupHelper::GetPageDisplayIndex(lesson, group, page);
     int cover = -1;
     for (int i = at; i >= 0; --i) {
-        if (AssessmentXmlPageKind(pages->GetPageModel(CGroupHelper::GetIDFromIndex(lesson, group, unsigned(i))))
+        if (AssessmentXmlPageKind(
+                pages->GetPageModel(CGroupHelper::GetIDFromIndex(lesson, group, unsigned(i))))
             == 0) {
             cover = i;
             break;
@@ -540,8 +546,9 @@ PAGE_ID CScrivletAssessmentXml::CreateAssessmentXml(const boost::shared_ptr<IScr
         assessmentId = rdf->getAssessmentGuid();
     if (const boost::shared_ptr<IAssessment> owner = m_manager->getAssessment(assessmentId)) {
         StringBuffer submissionsId;
-        owner->createXmlDocStructure(gradebook, StringBuffer(titleModel ? titleModel->getPageGuid() : CAtlString()),
-            StringBuffer(), StringBuffer(), false, false, submissionsId);
+        owner->createXmlDocStructure(gradebook,
+            StringBuffer(titleModel ? titleModel->getPageGuid() : CAtlString()), StringBuffer(),
+            StringBuffer(), false, false, submissionsId);
     }
 
     const StringBuffer noAssessment;
@@ -654,8 +661,8 @@ void CScrivletAssessmentXml::translateOldResult(const boost::shared_ptr<IScrivle
     if (!assessment || !pages)
         return;
 
-    xercesc::DOMElement* panel
-        = Voxtal::XPathExpression(svg, u"/svg/g/flashpanel", Voxtal::XPathVariables(), Voxtal::Namespaces::Defaults);
+    xercesc::DOMElement* panel = Voxtal::XPathExpression(
+        svg, u"/svg/g/flashpanel", Voxtal::XPathVariables(), Voxtal::Namespaces::Defaults);
     if (!panel || AssessmentXmlPlainAttribute(panel, u"panelstate") != StringBuffer(u"results"))
         return;
     xercesc::DOMElement* data = XmlSchema::GetElementsByTagName(panel, u"paneldata", nullptr)[0];
@@ -686,7 +693,8 @@ void CScrivletAssessmentXml::translateOldResult(const boost::shared_ptr<IScrivle
         for (xercesc::DOMElement* answer = XmlSchema::FirstChildElement(group); answer;
              answer = XmlSchema::NextElement(answer)) {
             const StringBuffer rawLabel = AssessmentXmlPlainAttribute(answer, u"rawlabel");
-            if (Voxtal::IsEmptyString(rawLabel) && StringBuffer(answer->getNodeName()) == StringBuffer(u"missing"))
+            if (Voxtal::IsEmptyString(rawLabel)
+                && StringBuffer(answer->getNodeName()) == StringBuffer(u"missing"))
                 continue;
             const StringBuffer value = numeric ? rawLabel : getChoiceValueFromRaw(page, rawLabel);
             for (xercesc::DOMElement* pupil = XmlSchema::FirstChildElement(answer); pupil;
@@ -738,7 +746,8 @@ StringBuffer CScrivletAssessmentXml::getChoiceValueFromRaw(
     for (int i = 0; i < *labels.Count; ++i) {
         if (i > 0)
             values += u" ";
-        values += StringBuffer(CQuestionUtilities::GetChoiceValueFromRawLabel(objects, Voxtal::ParseInteger(labels[i])));
+        values += StringBuffer(
+            CQuestionUtilities::GetChoiceValueFromRawLabel(objects, Voxtal::ParseInteger(labels[i])));
     }
     return values;
 }

@@ -329,7 +329,8 @@ bool CScrivletRdf::isMathQuestion(const char16_t* pageUrn)
     return question && question->isMathQuestion();
 }
 
-Voxtal::StringBuffer CScrivletRdf::getPointsFromMasterGraph(const char16_t* page, const char16_t* defaultPoints)
+Voxtal::StringBuffer CScrivletRdf::getPointsFromMasterGraph(
+    const char16_t* page, const char16_t* defaultPoints)
 {
     const boost::shared_ptr<IQuestion> question = questionOf(optionallyReduced(page));
     if (!question)
@@ -337,7 +338,8 @@ Voxtal::StringBuffer CScrivletRdf::getPointsFromMasterGraph(const char16_t* page
     return question->getPoints(Voxtal::StringBuffer(defaultPoints));
 }
 
-Voxtal::StringBuffer CScrivletRdf::getAnswerValueFromMasterGraph(const char16_t* page, const char16_t* defaultValue)
+Voxtal::StringBuffer CScrivletRdf::getAnswerValueFromMasterGraph(
+    const char16_t* page, const char16_t* defaultValue)
 {
     Voxtal::StringBuffer id(page);
     if (id.length() > ScrivletRdfBareIdLength) {
@@ -382,8 +384,8 @@ Voxtal::StringBuffer CScrivletRdf::getChoiceValueFromMasterGraph(
     if (choice) {
         const Voxtal::ByteBuffer utf8 = Voxtal::UTF16to8(result);
         const char* bytes = utf8;
-        choice->PutProperty(CStringAProp(ScrivletRdfChoiceValueProperty,
-            CAtlStringA(bytes ? bytes : "", static_cast<int>(*utf8.Length))));
+        choice->PutProperty(CStringAProp(
+            ScrivletRdfChoiceValueProperty, CAtlStringA(bytes ? bytes : "", static_cast<int>(*utf8.Length))));
     }
     return result;
 }

@@ -90,8 +90,8 @@ void ScrivletRdfPagesAppend(Voxtal::StringBuffer& list, const Voxtal::StringBuff
     list = list + item;
 }
 
-void ScrivletRdfPagesHandOver(const boost::shared_ptr<IScrivPageController>& controller, ANNOTATION_ID question,
-    const boost::shared_ptr<CQuestionAttributes>& attributes)
+void ScrivletRdfPagesHandOver(const boost::shared_ptr<IScrivPageController>& controller,
+    ANNOTATION_ID question, const boost::shared_ptr<CQuestionAttributes>& attributes)
 {
     if (controller && attributes)
         controller->SetQuestionAttributes(question, attributes);
@@ -150,8 +150,8 @@ int CScrivletRdf::addQuestionRdf(const boost::shared_ptr<IScrivPageModel>& page,
     const ANNOTATION_ID objectId = GetAnnotationIDForAnn(questionObject);
     CQuestionUtilities::GetQuestionAttributes(questionObject, attributes);
 
-    attributes->m_strPoints
-        = ScrivletRdfPagesNarrow(getPointsFromMasterGraph(pageUrn, Voxtal::StringBuffer(attributes->m_strPoints)));
+    attributes->m_strPoints = ScrivletRdfPagesNarrow(
+        getPointsFromMasterGraph(pageUrn, Voxtal::StringBuffer(attributes->m_strPoints)));
 
     const boost::shared_ptr<IAssessment> assessment = m_manager->getAssessment(m_assessmentGuid);
     const boost::shared_ptr<IQuestion> question = assessment ? assessment->getQuestion(pageId) : nullptr;
@@ -159,7 +159,8 @@ int CScrivletRdf::addQuestionRdf(const boost::shared_ptr<IScrivPageModel>& page,
         return 1;
     const bool added = assessment->addQuestion(pageId, Voxtal::StringBuffer(attributes->m_strPoints),
         Voxtal::StringBuffer(attributes->m_strTags), Voxtal::StringBuffer(attributes->m_strExplanation),
-        Voxtal::StringBuffer(attributes->m_strFormat), Voxtal::StringBuffer(attributes->m_strMathGradingOption),
+        Voxtal::StringBuffer(attributes->m_strFormat),
+        Voxtal::StringBuffer(attributes->m_strMathGradingOption),
         Voxtal::StringBuffer(attributes->m_strLabelStyle), toTemporary, toSerialize);
     if (added && toMaster)
         m_dirty = true;
@@ -223,7 +224,8 @@ int CScrivletRdf::addQuestionRdf(const boost::shared_ptr<IScrivPageModel>& page,
         const int label = CQuestionUtilities::GetRawChoiceLabel(choice);
         if (label != 0 && std::find(correct, correct + filled, label) != correct + filled) {
             ScrivletRdfPagesAppend(correctValues, value);
-            ScrivletRdfPagesAppend(correctLabels, Voxtal::StringBuffer(CAtlString(std::to_wstring(label).c_str())));
+            ScrivletRdfPagesAppend(
+                correctLabels, Voxtal::StringBuffer(CAtlString(std::to_wstring(label).c_str())));
         }
     }
     for (size_t i = 0; i < inputs.GetCount(); ++i) {
@@ -305,7 +307,8 @@ int CScrivletRdf::serializePageRdfToFile(const boost::shared_ptr<IScrivPageModel
     return written ? 1 : 0;
 }
 
-int CScrivletRdf::deletePageRdf(const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page)
+int CScrivletRdf::deletePageRdf(
+    const CAnnotationArray& objects, const boost::shared_ptr<IScrivPageModel>& page)
 {
     if (!page || !m_manager)
         return 1;
@@ -417,8 +420,8 @@ bool CScrivletRdf::addTitleRdf(
 
     const boost::shared_ptr<IAssessment> assessment = m_manager->getAssessment(m_assessmentGuid);
     const bool added = assessment
-        && assessment->addTitlePage(id, title, subject, topic, type, feedback, shown, average, names, fromKeptCopy,
-            toTemporary, toSerialize);
+        && assessment->addTitlePage(id, title, subject, topic, type, feedback, shown, average, names,
+            fromKeptCopy, toTemporary, toSerialize);
     if (added && !toTemporary && !toSerialize)
         m_dirty = true;
     return added;
@@ -457,7 +460,8 @@ Voxtal::StringBuffer CScrivletRdf::rdfForAssessmentActivation()
     return m_manager ? m_manager->serializeGraphToString(true, false) : Voxtal::StringBuffer();
 }
 
-int CScrivletRdf::updateAssessmentTitlePage(enumAssessmentAttr attribute, const char16_t* page, const char16_t* value)
+int CScrivletRdf::updateAssessmentTitlePage(
+    enumAssessmentAttr attribute, const char16_t* page, const char16_t* value)
 {
     if (attribute < eAttrTitle || attribute > eAttrRememberNames || Voxtal::IsEmptyString(page))
         return 1;
@@ -560,8 +564,9 @@ bool CScrivletRdf::updatePoints(const char16_t* page, boost::shared_ptr<IScrivPa
     return true;
 }
 
-bool CScrivletRdf::updateMathGradingOption(const char16_t* page, boost::shared_ptr<IScrivPageController>& controller,
-    boost::shared_ptr<CQuestionAttributes>& attributes, ANNOTATION_ID question, const char16_t* option)
+bool CScrivletRdf::updateMathGradingOption(const char16_t* page,
+    boost::shared_ptr<IScrivPageController>& controller, boost::shared_ptr<CQuestionAttributes>& attributes,
+    ANNOTATION_ID question, const char16_t* option)
 {
     if (Voxtal::IsEmptyString(page))
         return false;
@@ -644,7 +649,8 @@ int CScrivletRdf::updateAnswerChoiceValue(const char16_t* page, boost::shared_pt
     const bool numeric = isNumericQuestion(pageUrn);
     const bool shortAnswer = isShortAnswerQuestion(pageUrn);
     const bool math = isMathQuestion(pageUrn);
-    const Voxtal::StringList oldAnswers = fromChoiceValueToAnnotationList(oldValue, numeric || shortAnswer || math);
+    const Voxtal::StringList oldAnswers
+        = fromChoiceValueToAnnotationList(oldValue, numeric || shortAnswer || math);
 
     const bool clearing = *values.Count == 0;
     bool added = *oldAnswers.Count == 0;
@@ -655,7 +661,8 @@ int CScrivletRdf::updateAnswerChoiceValue(const char16_t* page, boost::shared_pt
         added = false;
         if (const boost::shared_ptr<IQuestion> handle = questionOf(pageId))
             written = handle->updateNumericOrFractionAnswer(newValue, newValue, added);
-        const Voxtal::StringBuffer format = attributes->m_strFormat == "fraction" ? QF_FRACTION.get() : QF_DECIMAL.get();
+        const Voxtal::StringBuffer format
+            = attributes->m_strFormat == "fraction" ? QF_FRACTION.get() : QF_DECIMAL.get();
         if (const boost::shared_ptr<IQuestion> handle = questionOf(pageId))
             written = handle->updateQuestionFormat(format) || written;
         attributes->m_strCorrect = CAtlString(newValue);
@@ -680,13 +687,15 @@ int CScrivletRdf::updateAnswerChoiceValue(const char16_t* page, boost::shared_pt
             const Voxtal::StringBuffer answer(values[i]);
             const boost::shared_ptr<IQuestion> handle = questionOf(pageId);
             bool notFound = true;
-            const Voxtal::StringBuffer value = handle ? handle->getChoiceValue(answer, &notFound, false) : Voxtal::StringBuffer();
+            const Voxtal::StringBuffer value
+                = handle ? handle->getChoiceValue(answer, &notFound, false) : Voxtal::StringBuffer();
             if (notFound)
                 continue;
             ScrivletRdfPagesAppend(valueText, value);
             for (size_t j = 0; j < choices.GetCount(); ++j) {
                 if (ScrivletRdfPagesObjectGuid(choices[j]) == answer)
-                    ScrivletRdfPagesAppend(labels, Voxtal::StringBuffer(CAtlString(std::to_wstring(j + 1).c_str())));
+                    ScrivletRdfPagesAppend(
+                        labels, Voxtal::StringBuffer(CAtlString(std::to_wstring(j + 1).c_str())));
             }
         }
         attributes->m_strCorrect = clearing ? CAtlString() : CAtlString(labels);

@@ -129,7 +129,8 @@ bool CVoxtalUtilsReadStudent(TiXmlElement* element, CVoxtalUtilsStudentRecord& r
 // and the identifiers of the student list, so that long lists stay linear.
 class CVoxtalUtilsStudentIndex {
 public:
-    CVoxtalUtilsStudentIndex(const std::vector<CVoxtalUtilsStudentRecord>& records, CAtlArray<CStudentInfo>& students)
+    CVoxtalUtilsStudentIndex(
+        const std::vector<CVoxtalUtilsStudentRecord>& records, CAtlArray<CStudentInfo>& students)
         : m_records(records)
         , m_students(students)
     {
@@ -207,8 +208,9 @@ void AddStudent(CAtlArray<TiXmlElement*>& studentElements, bool anonymous, CAtlS
     CVoxtalUtilsStudentIndex(records, students).Add(studentId, anonymous, numberRequired);
 }
 
-HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteText, CAtlArray<RESPONSE>& responses,
-    CAtlArray<CStudentInfo>& students, bool numberRequired, CAtlStringA& state)
+HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteText,
+    CAtlArray<RESPONSE>& responses, CAtlArray<CStudentInfo>& students, bool numberRequired,
+    CAtlStringA& state)
 {
     state.Empty();
     // Text after a NUL would be dropped unseen, and bytes that are no UTF-8
@@ -283,8 +285,8 @@ HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteTe
     return S_FALSE;
 }
 
-HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteText, CAtlArray<RESPONSE>& responses,
-    CAtlArray<CStudentInfo>& students, bool numberRequired)
+HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteText,
+    CAtlArray<RESPONSE>& responses, CAtlArray<CStudentInfo>& students, bool numberRequired)
 {
     CAtlStringA state;
     return ParseVoteResults(anonymous, voteText, responses, students, numberRequired, state);
@@ -318,8 +320,8 @@ void CVoxtalUtils::NormalizeResults(CAtlArray<PAGE_ID>& pages,
 
 namespace {
 
-void CVoxtalUtilsWriteStudent(
-    CVoxtalUtilsElementWriter& writer, const CAtlString& id, const CAtlString& number, const CAtlString& plaintext)
+void CVoxtalUtilsWriteStudent(CVoxtalUtilsElementWriter& writer, const CAtlString& id,
+    const CAtlString& number, const CAtlString& plaintext)
 {
     writer.Start("student");
     writer.Attribute("id", id);
@@ -345,8 +347,8 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
     text += L"<waitingOn>";
     CVoxtalUtilsElementWriter writer(text);
     for (size_t i = 0; i < first.GetCount(); ++i) {
-        for (size_t j = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id)); j != CVoxtalUtilsTextIndex::npos;
-             j = waiting.Next(j)) {
+        for (size_t j = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id));
+             j != CVoxtalUtilsTextIndex::npos; j = waiting.Next(j)) {
             const CStudentInfo& student = second[j];
             CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
         }

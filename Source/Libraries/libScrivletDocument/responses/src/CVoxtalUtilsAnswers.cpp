@@ -30,7 +30,8 @@ Voxtal::StringBuffer CVoxtalUtilsAttribute(xercesc::DOMElement* element, const c
 {
     if (!element)
         return Voxtal::StringBuffer();
-    return Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(element, name, Voxtal::Namespaces::Defaults, nullptr));
+    return Voxtal::StringBuffer(
+        Voxtal::XmlSchema::GetAttribute(element, name, Voxtal::Namespaces::Defaults, nullptr));
 }
 
 Voxtal::StringBuffer CVoxtalUtilsResourceId(xercesc::DOMElement* element)
@@ -40,8 +41,9 @@ Voxtal::StringBuffer CVoxtalUtilsResourceId(xercesc::DOMElement* element)
 
 // The statements of subject and predicate in the graph's order. An empty
 // subject would match every statement, so it matches none.
-Voxtal::RDF::Graph::TripleList CVoxtalUtilsFind(const CVoxtalUtilsGraph& graph, const Voxtal::StringBuffer& subject,
-    CVoxtalUtilsNodeType subjectType, const Voxtal::StringBuffer& predicate)
+Voxtal::RDF::Graph::TripleList CVoxtalUtilsFind(const CVoxtalUtilsGraph& graph,
+    const Voxtal::StringBuffer& subject, CVoxtalUtilsNodeType subjectType,
+    const Voxtal::StringBuffer& predicate)
 {
     Voxtal::RDF::Graph::TripleList found;
     if (graph && !Voxtal::IsEmptyString(subject))
@@ -50,7 +52,8 @@ Voxtal::RDF::Graph::TripleList CVoxtalUtilsFind(const CVoxtalUtilsGraph& graph, 
     return found;
 }
 
-const boost::shared_ptr<Voxtal::RDF::Node>* CVoxtalUtilsObject(const boost::shared_ptr<Voxtal::RDF::Triple>& triple)
+const boost::shared_ptr<Voxtal::RDF::Node>* CVoxtalUtilsObject(
+    const boost::shared_ptr<Voxtal::RDF::Triple>& triple)
 {
     if (!triple || !*triple->ObjectNode)
         return nullptr;
@@ -70,8 +73,8 @@ bool CVoxtalUtilsFirstObject(const CVoxtalUtilsGraph& graph, const Voxtal::Strin
     return false;
 }
 
-Voxtal::StringBuffer CVoxtalUtilsFirstObjectText(
-    const CVoxtalUtilsGraph& graph, const Voxtal::StringBuffer& subject, const Voxtal::StringBuffer& predicate)
+Voxtal::StringBuffer CVoxtalUtilsFirstObjectText(const CVoxtalUtilsGraph& graph,
+    const Voxtal::StringBuffer& subject, const Voxtal::StringBuffer& predicate)
 {
     Voxtal::StringBuffer out;
     CVoxtalUtilsFirstObject(graph, subject, Voxtal::RDF::Node::Types::Uri, predicate, out);
@@ -84,11 +87,12 @@ struct CVoxtalUtilsAnswerNode {
 };
 
 // The question's answer nodes in the graph's order.
-std::vector<CVoxtalUtilsAnswerNode> CVoxtalUtilsAnswerNodes(xercesc::DOMElement* question, const CVoxtalUtilsGraph& graph)
+std::vector<CVoxtalUtilsAnswerNode> CVoxtalUtilsAnswerNodes(
+    xercesc::DOMElement* question, const CVoxtalUtilsGraph& graph)
 {
     std::vector<CVoxtalUtilsAnswerNode> nodes;
-    for (const auto& triple : CVoxtalUtilsFind(
-             graph, CVoxtalUtilsResourceId(question), Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_QUESTIONANSWER)) {
+    for (const auto& triple : CVoxtalUtilsFind(graph, CVoxtalUtilsResourceId(question),
+             Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_QUESTIONANSWER)) {
         if (const auto* object = CVoxtalUtilsObject(triple))
             nodes.push_back({ *(*object)->Text, *(*object)->Type });
     }
@@ -141,7 +145,8 @@ Voxtal::StringBuffer CVoxtalUtilsFormatUri(const char16_t* name)
 }
 
 // The text after the prefix, or the whole text when it does not start with it.
-Voxtal::StringBuffer CVoxtalUtilsWithoutPrefix(const Voxtal::StringBuffer& text, const Voxtal::StringBuffer& prefix)
+Voxtal::StringBuffer CVoxtalUtilsWithoutPrefix(
+    const Voxtal::StringBuffer& text, const Voxtal::StringBuffer& prefix)
 {
     if (!prefix.isEmpty() && text.startsWith(prefix))
         return Voxtal::StringBuffer(text.tempSubString(prefix.length()));
@@ -270,8 +275,10 @@ void GetQuestionAttribute(xercesc::DOMElement* const& question, xercesc::DOMElem
             content = CVoxtalUtilsCData(element);
     }
 
-    const Voxtal::StringBuffer note = CVoxtalUtilsFirstObjectText(graph, resource, RDF_PREDICATE_QUESTIONNOTE);
-    const Voxtal::StringBuffer format = CVoxtalUtilsFirstObjectText(graph, resource, RDF_PREDICATE_QUESTIONFORMAT);
+    const Voxtal::StringBuffer note
+        = CVoxtalUtilsFirstObjectText(graph, resource, RDF_PREDICATE_QUESTIONNOTE);
+    const Voxtal::StringBuffer format
+        = CVoxtalUtilsFirstObjectText(graph, resource, RDF_PREDICATE_QUESTIONFORMAT);
     const Voxtal::StringBuffer labelStyle
         = CVoxtalUtilsFirstObjectText(graph, resource, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE);
 
@@ -297,8 +304,8 @@ void GetQuestionAttribute(xercesc::DOMElement* const& question, xercesc::DOMElem
     if (!record)
         record = boost::shared_ptr<CQuestionAttributes>(new CQuestionAttributes);
     record->m_strFormat = CVoxtalUtilsNarrow(CVoxtalUtilsWithoutPrefix(format, CVoxtalUtilsFormatUri(u"")));
-    record->m_strLabelStyle = CVoxtalUtilsNarrow(CVoxtalUtilsWithoutPrefix(
-        labelStyle, Voxtal::StringBuffer(RDF_PREDICATE_QUESTIONCHOICELABELSTYLE.get()) + Voxtal::StringBuffer(u"#")));
+    record->m_strLabelStyle = CVoxtalUtilsNarrow(CVoxtalUtilsWithoutPrefix(labelStyle,
+        Voxtal::StringBuffer(RDF_PREDICATE_QUESTIONCHOICELABELSTYLE.get()) + Voxtal::StringBuffer(u"#")));
     record->m_strCorrect = CAtlString(correct);
     record->m_strPoints = CVoxtalUtilsNarrow(points);
     record->m_strContent = content;

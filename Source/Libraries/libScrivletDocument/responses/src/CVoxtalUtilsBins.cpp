@@ -168,8 +168,8 @@ int compareNonNumericBinName(const void* first, const void* second)
     return static_cast<const CAtlString*>(first)->Compare(*static_cast<const CAtlString*>(second));
 }
 
-CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex,
-    CAtlArray<RESPONSE>& responses)
+CAtlString MakeBin(
+    PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex, CAtlArray<RESPONSE>& responses)
 {
     CVoxtalUtilsText text;
     CVoxtalUtilsElementWriter writer(text);
@@ -186,7 +186,8 @@ CAtlString MakeBin(PAGE_ID page, const CQuestionAttributes& attributes, int choi
     // Past INT_MAX there is no choice number: an invalid label, no answers.
     const bool numbered = choiceIndex < INT_MAX;
     const int n = numbered ? choiceIndex + 1 : 0;
-    const CAtlString label = CQuestionUtilities::MapLabelToDisplay(n, attributes.m_strLabelStyle, ANNOTATION_QUESTIONCHOICE);
+    const CAtlString label
+        = CQuestionUtilities::MapLabelToDisplay(n, attributes.m_strLabelStyle, ANNOTATION_QUESTIONCHOICE);
     CAtlString raw;
     if (numbered)
         raw.Format(L"%i", n);
@@ -215,7 +216,8 @@ CAtlString MakeNumericBins(
     if (!correctAnswer.IsEmpty())
         map.SetAt(correctAnswer, CVoxtalUtilsNewCount(0));
     CVoxtalUtilsCountAnswers(page, responses, map);
-    CVoxtalUtilsMergeBins(map, [&](const CAtlString& key) { return !correctAnswer.IsEmpty() && key == correctAnswer; });
+    CVoxtalUtilsMergeBins(
+        map, [&](const CAtlString& key) { return !correctAnswer.IsEmpty() && key == correctAnswer; });
 
     std::vector<CAtlString> keys;
     if (!correctAnswer.IsEmpty())
@@ -226,7 +228,8 @@ CAtlString MakeNumericBins(
             keys.push_back(key);
     }
     const auto compare = selection ? compareNonNumericBinName : compareNumericBinName;
-    std::sort(keys.begin(), keys.end(), [&](const CAtlString& a, const CAtlString& b) { return compare(&a, &b) < 0; });
+    std::sort(keys.begin(), keys.end(),
+        [&](const CAtlString& a, const CAtlString& b) { return compare(&a, &b) < 0; });
 
     CVoxtalUtilsText text;
     for (const CAtlString& key : keys) {
@@ -237,7 +240,8 @@ CAtlString MakeNumericBins(
     return text.Take();
 }
 
-CAtlString MakeShortAnswerBins(PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, int)
+CAtlString MakeShortAnswerBins(
+    PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, int)
 {
     // Its iteration order decides short-answer order and ties.
     CVoxtalUtilsBinMap map(17, 0.75f, 0.25f, 2.25f, 10);

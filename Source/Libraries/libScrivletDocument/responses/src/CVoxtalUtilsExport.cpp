@@ -53,12 +53,13 @@ CAtlString ExportEntry(const CAtlArray<CAtlString>& list, size_t index)
 }
 
 // The object of the first title statement of the assessment.
-CAtlString ExportTitle(const boost::shared_ptr<Voxtal::RDF::Graph>& graph, const Voxtal::StringBuffer& resource)
+CAtlString ExportTitle(
+    const boost::shared_ptr<Voxtal::RDF::Graph>& graph, const Voxtal::StringBuffer& resource)
 {
     if (graph && !Voxtal::IsEmptyString(resource)) {
         Voxtal::RDF::Graph::TripleList found;
-        graph->FindTriples(found, resource, Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_ASSESSMENTTITLE, nullptr,
-            Voxtal::RDF::Node::Types::Literal, nullptr);
+        graph->FindTriples(found, resource, Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_ASSESSMENTTITLE,
+            nullptr, Voxtal::RDF::Node::Types::Literal, nullptr);
         for (const auto& triple : found) {
             if (triple && *triple->ObjectNode)
                 return CAtlString(*(*triple->ObjectNode)->Text);
@@ -68,11 +69,13 @@ CAtlString ExportTitle(const boost::shared_ptr<Voxtal::RDF::Graph>& graph, const
 }
 
 // The submissions document of the assessment when it holds a submission.
-xercesc::DOMElement* ExportSubmissions(CScrivletAssessmentXml& keeper, const Voxtal::StringBuffer& assessmentId)
+xercesc::DOMElement* ExportSubmissions(
+    CScrivletAssessmentXml& keeper, const Voxtal::StringBuffer& assessmentId)
 {
     CAtlMap<CAtlString, boost::shared_ptr<Voxtal::XmlDocument>>* map = keeper.GetSubmissionsMap();
     boost::shared_ptr<Voxtal::XmlDocument> submissions;
-    if (!map || !map->Lookup(CAtlString(L"submissions.") + CAtlString(assessmentId), submissions) || !submissions)
+    if (!map || !map->Lookup(CAtlString(L"submissions.") + CAtlString(assessmentId), submissions)
+        || !submissions)
         return nullptr;
     xercesc::DOMElement* root = Voxtal::XmlSchema::DocumentElement(submissions);
     return root && Voxtal::XmlSchema::FirstChildElement(root) ? root : nullptr;
@@ -91,8 +94,8 @@ bool ExportWriteAll(IORVANXMLWriter* writer, CScrivletAssessmentXml* keeper,
         : Voxtal::XmlElementList();
     for (int i = 0; i < *assessments.Count; ++i) {
         xercesc::DOMElement* assessment = assessments[i];
-        const Voxtal::StringBuffer resource(
-            Voxtal::XmlSchema::GetAttribute(assessment, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, nullptr));
+        const Voxtal::StringBuffer resource(Voxtal::XmlSchema::GetAttribute(
+            assessment, u"voxtal:resourceid", Voxtal::Namespaces::Defaults, nullptr));
         const Voxtal::StringBuffer id(
             Voxtal::XmlSchema::GetAttribute(assessment, u"xml:id", Voxtal::Namespaces::Uri::Xml, nullptr));
         xercesc::DOMElement* submissions = ExportSubmissions(*keeper, id);
@@ -141,7 +144,8 @@ bool WriteStudentReponses(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<t
             const size_t q = j / perQuestion;
             if (q >= questionCount)
                 break;
-            const bool numeric = formatNumbers && questions[q] && ExportIsNumericFormat(questions[q]->m_strFormat);
+            const bool numeric
+                = formatNumbers && questions[q] && ExportIsNumericFormat(questions[q]->m_strFormat);
             if (FAILED(writer->startElement("response")))
                 return false;
             ExportAttribute(writer, "number", questionNumbers[q]);
@@ -171,7 +175,8 @@ bool WriteAnswerKey(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<CQuesti
         ExportAttribute(writer, "format", CAtlString(record.m_strFormat.GetString()));
         ExportAttribute(writer, "rawanswer", record.m_strCorrect);
         ExportAttribute(writer, "answer", record.MakeDisplayableAnswer());
-        ExportAttribute(writer, "points", ExportNumber(CAtlString(record.m_strPoints.GetString()), formatNumbers));
+        ExportAttribute(
+            writer, "points", ExportNumber(CAtlString(record.m_strPoints.GetString()), formatNumbers));
         // The writer splits a "]]>" in the content, so it reads back whole.
         const CAtlStringA content = MakeUTF8StringWithReplacement(record.m_strContent);
         if (FAILED(writer->WriteCDATAElement(content.GetString())) || FAILED(writer->endElement("answer")))
@@ -180,13 +185,14 @@ bool WriteAnswerKey(IORVANXMLWriter* writer, CAtlArray<boost::shared_ptr<CQuesti
     return SUCCEEDED(writer->endElement("answerkey"));
 }
 
-void CVoxtalUtils::MakeResultsForExport(
-    COrvanDirectoryPath& directory, const boost::shared_ptr<IScrivletDocument>& document, int, bool formatNumbers)
+void CVoxtalUtils::MakeResultsForExport(COrvanDirectoryPath& directory,
+    const boost::shared_ptr<IScrivletDocument>& document, int, bool formatNumbers)
 {
     if (directory.GetDirectoryPathString().IsEmpty() || !directory.DirectoryExists())
         return;
     CComPtr<IORVANXMLWriter> writer;
-    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriter(&writer.p, directory.CreateFilePath(CAtlString(L"results.xml"))))
+    if (FAILED(IORVANXMLWriter::CreateORVANXMLWriter(
+            &writer.p, directory.CreateFilePath(CAtlString(L"results.xml"))))
         || !writer)
         return;
     const boost::shared_ptr<CScrivletAssessmentXml> keeper = document ? document->GetXml() : nullptr;
@@ -218,8 +224,8 @@ void CreateThumbnails(const COrvanDirectoryPath& directory, const boost::shared_
     }
 }
 
-void GetQuestionNumbers(
-    const boost::shared_ptr<IPageListModel>& pages, CAtlArray<PAGE_ID>& pageIds, CAtlArray<CAtlString>& numbers)
+void GetQuestionNumbers(const boost::shared_ptr<IPageListModel>& pages, CAtlArray<PAGE_ID>& pageIds,
+    CAtlArray<CAtlString>& numbers)
 {
     for (size_t i = 0; i < pageIds.GetCount(); ++i) {
         const boost::shared_ptr<IScrivPageModel> model = pages ? pages->GetPageModel(pageIds[i]) : nullptr;

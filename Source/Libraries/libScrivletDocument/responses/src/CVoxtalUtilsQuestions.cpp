@@ -24,7 +24,8 @@ namespace {
 // The panel passes a new state on to its content.
 constexpr int kQuestionsPanelStateProperty = 78;
 
-boost::shared_ptr<IScrivPageModel> QuestionsPageModel(const boost::shared_ptr<IScrivletDocument>& document, PAGE_ID page)
+boost::shared_ptr<IScrivPageModel> QuestionsPageModel(
+    const boost::shared_ptr<IScrivletDocument>& document, PAGE_ID page)
 {
     const boost::shared_ptr<IPageListModel> pages = document ? document->GetPageListModel() : nullptr;
     return pages ? pages->GetPageModel(page) : nullptr;
@@ -33,7 +34,8 @@ boost::shared_ptr<IScrivPageModel> QuestionsPageModel(const boost::shared_ptr<IS
 } // namespace
 
 boost::shared_ptr<CQuestionAttributes> CVoxtalUtils::PutPageInFeedbackState(
-    boost::shared_ptr<IScrivletDocument> document, PAGE_ID page, unsigned int& choiceCount, CComPtr<IFlashPanel>& panel)
+    boost::shared_ptr<IScrivletDocument> document, PAGE_ID page, unsigned int& choiceCount,
+    CComPtr<IFlashPanel>& panel)
 {
     auto record = boost::make_shared<CQuestionAttributes>();
     const boost::shared_ptr<IScrivPageModel> model = QuestionsPageModel(document, page);
@@ -47,8 +49,10 @@ boost::shared_ptr<CQuestionAttributes> CVoxtalUtils::PutPageInFeedbackState(
     CQuestionUtilities::GetQuestionAttributes(question, record);
     if (panel) {
         CComPtr<IAnnotation4Base> object;
-        if (SUCCEEDED(panel->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&object.p))) && object)
-            object->PutProperty(CStringProp(PROPERTYID(kQuestionsPanelStateProperty), CAtlString(L"livefeedback")));
+        if (SUCCEEDED(panel->QueryInterface(UUID_IAnnotation4Base, reinterpret_cast<void**>(&object.p)))
+            && object)
+            object->PutProperty(
+                CStringProp(PROPERTYID(kQuestionsPanelStateProperty), CAtlString(L"livefeedback")));
     }
     // The count does not depend on the panel: the choices are on the page.
     choiceCount = static_cast<unsigned int>(choices.GetCount());
@@ -67,13 +71,13 @@ void CVoxtalUtils::GetFeedbackAndAnonymousSettings(
     anonymous = true;
 }
 
-CAtlStringA CVoxtalUtils::MakeQuestionXML(
-    const boost::shared_ptr<IScrivletDocument>& document, CAtlArray<PAGE_ID>& pages, const CAtlStringA& feedback)
+CAtlStringA CVoxtalUtils::MakeQuestionXML(const boost::shared_ptr<IScrivletDocument>& document,
+    CAtlArray<PAGE_ID>& pages, const CAtlStringA& feedback)
 {
     // The setting comes from the caller: quoted as a value, never as markup.
     const CAtlStringA value(XmlEscape(CAtlString(feedback.GetString())).GetString());
-    CAtlStringA xml = CAtlStringA("<?xml version=\"1.0\" ?><questions labelstyle=\"numeric\" feedback=\"") + value
-        + CAtlStringA("\" >");
+    CAtlStringA xml = CAtlStringA("<?xml version=\"1.0\" ?><questions labelstyle=\"numeric\" feedback=\"")
+        + value + CAtlStringA("\" >");
     for (size_t i = 0; i < pages.GetCount(); ++i) {
         CAtlStringA question;
         const boost::shared_ptr<IScrivPageModel> model = QuestionsPageModel(document, pages[i]);
@@ -85,8 +89,8 @@ CAtlStringA CVoxtalUtils::MakeQuestionXML(
     return xml;
 }
 
-void CVoxtalUtils::AddQuickQuestion(const CAtlStringA& questionXml, const boost::shared_ptr<IScrivletDocument>& document,
-    PAGE_ID page, CFontInfo* font)
+void CVoxtalUtils::AddQuickQuestion(const CAtlStringA& questionXml,
+    const boost::shared_ptr<IScrivletDocument>& document, PAGE_ID page, CFontInfo* font)
 {
     if (!document)
         return;
@@ -123,6 +127,7 @@ void CVoxtalUtils::AddQuickQuestion(const CAtlStringA& questionXml, const boost:
         index = moved;
     }
 
-    if (const boost::shared_ptr<IScrivPageController> editor = controller->GetPageController(view->GetCurrentPage()))
+    if (const boost::shared_ptr<IScrivPageController> editor
+        = controller->GetPageController(view->GetCurrentPage()))
         editor->CreateQuestion(questionXml, font, false);
 }

@@ -1,9 +1,9 @@
 // Results tables: the students of an assessment's submissions with their
 // answers per supported question, and whether a lesson has any results.
 
+#include "CQuestionAttributes.h"
 #include "CScrivletAssessmentXml.h"
 #include "CVoxtalUtils.h"
-#include "CQuestionAttributes.h"
 #include "IPageListModel.h"
 #include "IScrivPageModel.h"
 #include "IScrivletDocument.h"
@@ -28,7 +28,8 @@ Voxtal::StringBuffer ResultsTableAttribute(xercesc::DOMElement* element, const c
 {
     if (!element)
         return Voxtal::StringBuffer();
-    return Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(element, name, Voxtal::Namespaces::Defaults, nullptr));
+    return Voxtal::StringBuffer(
+        Voxtal::XmlSchema::GetAttribute(element, name, Voxtal::Namespaces::Defaults, nullptr));
 }
 
 Voxtal::StringBuffer ResultsTableXmlId(xercesc::DOMElement* element)
@@ -130,7 +131,8 @@ bool CVoxtalUtils::RetrieveStudentInfo(
         row->csNumber = CAtlString(ResultsTableAttribute(submission, u"voxtal:number"));
     }
     const Voxtal::StringBuffer flags = ResultsTableAttribute(submission, u"voxtal:assessmentflags");
-    row->bFlagged = flags == Voxtal::StringBuffer(u"disconnectedflag") || flags == Voxtal::StringBuffer(u"teacherflag");
+    row->bFlagged
+        = flags == Voxtal::StringBuffer(u"disconnectedflag") || flags == Voxtal::StringBuffer(u"teacherflag");
     students.Add(row);
     return true;
 }
@@ -169,8 +171,8 @@ ResultsTableShownAnswer ResultsTableShow(const Voxtal::StringBuffer& answer,
         ConvertNumericToAlpha(numbers, letters);
         shown.raw = CAtlString(numbers);
         shown.display = CAtlString(letters);
-    } else if (format == "decimal" || format == "fractional" || format == "fraction" || format == "short-answer"
-        || format == "math") {
+    } else if (format == "decimal" || format == "fractional" || format == "fraction"
+        || format == "short-answer" || format == "math") {
         shown.raw = shown.display = CAtlString(answer);
     }
     return shown;
@@ -213,8 +215,8 @@ void ResultsTableAppendAnswer(
     Voxtal::StringBuffer correct, answer;
     if (response) {
         // By its namespace: the prefix needs no resolving for every answer.
-        correct = Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(
-            response, u"correct", Voxtal::Namespaces::Uri::Voxtal, nullptr));
+        correct = Voxtal::StringBuffer(
+            Voxtal::XmlSchema::GetAttribute(response, u"correct", Voxtal::Namespaces::Uri::Voxtal, nullptr));
         answer = Voxtal::StringBuffer(Voxtal::XmlSchema::GetTextContent(response, u""));
     }
     const ResultsTableShownAnswer& shown = answers.Show(answer);
@@ -243,7 +245,8 @@ ResultsTableSubmission ResultsTableReadSubmission(xercesc::DOMElement* submissio
 {
     ResultsTableSubmission read;
     // Identifiers compare as FindStudent compares them.
-    const auto row = rows.find(CAtlString(ResultsTableAttribute(submission, u"voxtal:studentid")).GetString());
+    const auto row
+        = rows.find(CAtlString(ResultsTableAttribute(submission, u"voxtal:studentid")).GetString());
     if (row == rows.end())
         return read;
     read.row = row->second;
@@ -306,13 +309,15 @@ void CVoxtalUtils::MakeResultsTable(xercesc::DOMElement* const& assessment,
     // Questions the response system does not support carry "false" (or
     // nothing at all) and are left out.
     const std::vector<xercesc::DOMElement*> selected = ResultsTableSelect(assessment,
-        u"./voxtal:questions/voxtal:question[@voxtal:supported = $supported]", u"supported", Voxtal::StringBuffer());
+        u"./voxtal:questions/voxtal:question[@voxtal:supported = $supported]", u"supported",
+        Voxtal::StringBuffer());
     for (size_t i = 0; i < selected.size(); ++i) {
         xercesc::DOMElement* question = selected[i];
         auto record = boost::make_shared<CQuestionAttributes>();
         GetQuestionAttribute(question, presentations, graph, record);
         questions.Add(record);
-        questionNumbers.Add(CAtlString(Voxtal::FormatInteger(int(i + 1), Voxtal::FormattingStyles::Standard)));
+        questionNumbers.Add(
+            CAtlString(Voxtal::FormatInteger(int(i + 1), Voxtal::FormattingStyles::Standard)));
         const Voxtal::StringBuffer questionId = ResultsTableXmlId(question);
         ResultsTableQuestionAnswers answers(record, question, graph);
         for (const ResultsTableSubmission& submission : submissionRows) {
@@ -374,7 +379,8 @@ bool CVoxtalUtils::DocumentHasResults(const boost::shared_ptr<IScrivletDocument>
     return false;
 }
 
-bool CVoxtalUtils::DocumentHasResults(const boost::shared_ptr<IScrivletDocument>& document, const PAGE_ID& page)
+bool CVoxtalUtils::DocumentHasResults(
+    const boost::shared_ptr<IScrivletDocument>& document, const PAGE_ID& page)
 {
     if (!document)
         return false;
@@ -386,7 +392,8 @@ bool CVoxtalUtils::DocumentHasResults(const boost::shared_ptr<IScrivletDocument>
         target = page;
     const boost::shared_ptr<IPageListModel> pages = document->GetPageListModel();
     const boost::shared_ptr<IScrivPageModel> model = pages ? pages->GetPageModel(target) : nullptr;
-    const Voxtal::StringBuffer guid = model ? Voxtal::StringBuffer(model->getPageGuid()) : Voxtal::StringBuffer();
+    const Voxtal::StringBuffer guid
+        = model ? Voxtal::StringBuffer(model->getPageGuid()) : Voxtal::StringBuffer();
 
     const std::map<Voxtal::StringBuffer, Voxtal::StringBuffer> map = document->GetAssessmentToPageMap();
     const auto found = map.find(guid);

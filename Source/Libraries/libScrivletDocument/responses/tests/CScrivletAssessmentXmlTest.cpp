@@ -47,9 +47,12 @@ std::u16string GradebookXmlText(const std::u16string& titleUrn = u"urn:com.orvan
         + titleUrn
         + u"\">"
           u"<voxtal:questions>"
-          u"<voxtal:question voxtal:resourceid=\"urn:com.orvanco.scrivlet:page.one\" xml:id=\"question.1\" voxtal:supported=\"\"/>"
-          u"<voxtal:question voxtal:resourceid=\"urn:com.orvanco.scrivlet:page.two\" xml:id=\"question.2\" voxtal:supported=\"false\"/>"
-          u"<voxtal:question voxtal:resourceid=\"urn:com.orvanco.scrivlet:page.three\" xml:id=\"question.3\" voxtal:supported=\"False\"/>"
+          u"<voxtal:question voxtal:resourceid=\"urn:com.orvanco.scrivlet:page.one\" xml:id=\"question.1\" "
+          u"voxtal:supported=\"\"/>"
+          u"<voxtal:question voxtal:resourceid=\"urn:com.orvanco.scrivlet:page.two\" xml:id=\"question.2\" "
+          u"voxtal:supported=\"false\"/>"
+          u"<voxtal:question voxtal:resourceid=\"urn:com.orvanco.scrivlet:page.three\" xml:id=\"question.3\" "
+          u"voxtal:supported=\"False\"/>"
           u"</voxtal:questions>"
           u"<voxtal:presentations voxtal:mimetype=\"text/plain\">"
           u"<voxtal:presentation voxtal:resourceid=\"urn:com.orvanco.scrivlet:page.one\"/>"
@@ -78,7 +81,8 @@ std::string GradebookXmlIds(const boost::shared_ptr<Voxtal::XmlDocument>& doc, c
     const Voxtal::XmlElementList found
         = XmlSchema::GetElementsByTagName(XmlSchema::DocumentElement(doc), name, kGradebookXmlNs);
     for (int i = 0; found[i]; ++i)
-        ids += GradebookXmlUtf8(XmlSchema::GetAttribute(found[i], u"id", Voxtal::Namespaces::Uri::Xml, u"")) + " ";
+        ids += GradebookXmlUtf8(XmlSchema::GetAttribute(found[i], u"id", Voxtal::Namespaces::Uri::Xml, u""))
+            + " ";
     return ids;
 }
 
@@ -150,7 +154,8 @@ TEST_F(CScrivletAssessmentXmlTest, UnreadableOrMalformedGradebooksLeaveNoDocumen
     file.write("<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><unclosed>");
     file.close();
     const CAtlString paths[] = { CAtlString(malformed.toStdWString().c_str()),
-        CAtlString(dir.filePath("missing.xml").toStdWString().c_str()), CAtlString(dir.path().toStdWString().c_str()) };
+        CAtlString(dir.filePath("missing.xml").toStdWString().c_str()),
+        CAtlString(dir.path().toStdWString().c_str()) };
     for (const CAtlString& path : paths) {
         Load();
         EXPECT_NO_THROW(keeper.loadXmlFromFile(path));
@@ -269,7 +274,8 @@ TEST_F(CScrivletAssessmentXmlTest, MergeAppendsEmptyEntriesToTheFirstAssessment)
         xercesc::DOMElement* root = XmlSchema::DocumentElement(target);
         int questions = 0;
         int presentations = 0;
-        for (Voxtal::XmlElementList list = XmlSchema::GetElementsByTagName(root, u"question", kGradebookXmlNs);
+        for (Voxtal::XmlElementList list
+             = XmlSchema::GetElementsByTagName(root, u"question", kGradebookXmlNs);
              list[questions];)
             ++questions;
         for (Voxtal::XmlElementList list
@@ -280,7 +286,8 @@ TEST_F(CScrivletAssessmentXmlTest, MergeAppendsEmptyEntriesToTheFirstAssessment)
         EXPECT_EQ(c.presentations, presentations) << c.count;
     }
     const boost::shared_ptr<Voxtal::XmlDocument> bare = XmlSchema::NewDoc(
-        u"<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><voxtal:assessment/></voxtal:gradebook>");
+        u"<voxtal:gradebook "
+        u"xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"><voxtal:assessment/></voxtal:gradebook>");
     const std::string before = GradebookXmlPrint(bare);
     keeper.mergeAssessmentXmls(bare, 2);
     EXPECT_EQ(before, GradebookXmlPrint(bare));
@@ -288,8 +295,8 @@ TEST_F(CScrivletAssessmentXmlTest, MergeAppendsEmptyEntriesToTheFirstAssessment)
 
 TEST_F(CScrivletAssessmentXmlTest, AppendingSkipsAppendsOrStartsTheGradebook)
 {
-    const boost::shared_ptr<Voxtal::XmlDocument> second = XmlSchema::NewDoc(
-        GradebookXmlText(u"urn:com.orvanco.scrivlet:page.other").c_str());
+    const boost::shared_ptr<Voxtal::XmlDocument> second
+        = XmlSchema::NewDoc(GradebookXmlText(u"urn:com.orvanco.scrivlet:page.other").c_str());
     XmlSchema::SetAttribute(XmlSchema::FirstChildElement(XmlSchema::DocumentElement(second)), u"xml:id",
         Voxtal::Namespaces::Uri::Xml, u"assessment.B");
     boost::shared_ptr<Voxtal::XmlDocument> source = second;
@@ -305,7 +312,8 @@ TEST_F(CScrivletAssessmentXmlTest, AppendingSkipsAppendsOrStartsTheGradebook)
 
     Load();
     keeper.appendAssessment({}, source, true, false);
-    EXPECT_EQ("assessment.A assessment.B ", GradebookXmlIds(keeper.getMultiAssessmentXmlDoc(), u"assessment"));
+    EXPECT_EQ(
+        "assessment.A assessment.B ", GradebookXmlIds(keeper.getMultiAssessmentXmlDoc(), u"assessment"));
 
     // Without a source the kept copy is appended.
     Load();
@@ -313,7 +321,8 @@ TEST_F(CScrivletAssessmentXmlTest, AppendingSkipsAppendsOrStartsTheGradebook)
     keeper.keepACopyOfThisAssessment(kept);
     boost::shared_ptr<Voxtal::XmlDocument> none;
     keeper.appendAssessment({}, none, true, false);
-    EXPECT_EQ("assessment.A assessment.B ", GradebookXmlIds(keeper.getMultiAssessmentXmlDoc(), u"assessment"));
+    EXPECT_EQ(
+        "assessment.A assessment.B ", GradebookXmlIds(keeper.getMultiAssessmentXmlDoc(), u"assessment"));
 }
 
 TEST_F(CScrivletAssessmentXmlTest, ReplacingDropsTheTitlePagesAssessmentAndItsSubmissions)
@@ -327,7 +336,8 @@ TEST_F(CScrivletAssessmentXmlTest, ReplacingDropsTheTitlePagesAssessmentAndItsSu
     lesson->GetDocUIState()->SetCurrentPage(page->GetUniquePageID(), false, false);
     const std::u16string urn = static_cast<const char16_t*>(StringBuffer(page->GetPageUrn()));
 
-    const boost::shared_ptr<Voxtal::XmlDocument> replacement = XmlSchema::NewDoc(GradebookXmlText(urn).c_str());
+    const boost::shared_ptr<Voxtal::XmlDocument> replacement
+        = XmlSchema::NewDoc(GradebookXmlText(urn).c_str());
     XmlSchema::SetAttribute(XmlSchema::FirstChildElement(XmlSchema::DocumentElement(replacement)), u"xml:id",
         Voxtal::Namespaces::Uri::Xml, u"assessment.B");
 
@@ -370,8 +380,8 @@ TEST_F(CScrivletAssessmentXmlTest, PageLookUpsAnswerEmptyForMissingPagesAndObjec
     EXPECT_TRUE(own.hasQuestionBeenRun(lesson, none, id, urn));
     EXPECT_FALSE(own.hasQuestionBeenRun(lesson, none, id, u"urn:com.orvanco.scrivlet:other"));
     const boost::shared_ptr<Voxtal::XmlDocument> run = XmlSchema::NewDoc(
-        (u"<voxtal:q xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" voxtal:resourceid=\"" + std::u16string(static_cast<const char16_t*>(urn))
-            + u"\"/>")
+        (u"<voxtal:q xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" voxtal:resourceid=\""
+            + std::u16string(static_cast<const char16_t*>(urn)) + u"\"/>")
             .c_str());
     Voxtal::XmlElementList elements;
     elements.Add(XmlSchema::DocumentElement(run));
@@ -384,7 +394,8 @@ TEST_F(CScrivletAssessmentXmlTest, PageLookUpsAnswerEmptyForMissingPagesAndObjec
     const boost::shared_ptr<Voxtal::XmlDocument> copy = own.getAssessmentXml(lesson, id);
     xercesc::DOMElement* root = XmlSchema::DocumentElement(copy);
     ASSERT_TRUE(root);
-    EXPECT_EQ("gradebook", GradebookXmlUtf8(XmlSchema::GetAttribute(root, u"id", Voxtal::Namespaces::Uri::Xml, u"")));
+    EXPECT_EQ("gradebook",
+        GradebookXmlUtf8(XmlSchema::GetAttribute(root, u"id", Voxtal::Namespaces::Uri::Xml, u"")));
     EXPECT_FALSE(XmlSchema::FirstChildElement(root));
 }
 
@@ -425,7 +436,8 @@ TEST_F(CScrivletAssessmentXmlTest, PagePresentationDocuments)
     boost::shared_ptr<Voxtal::XmlDocument> sized;
     root = lesson->GetXml()->CreatePageXmlHeader(lesson, sized);
     ASSERT_TRUE(root);
-    const std::string size = GradebookXmlUtf8(XmlSchema::GetAttribute(root, u"targetfilesize", kGradebookXmlNs, u"-"));
+    const std::string size
+        = GradebookXmlUtf8(XmlSchema::GetAttribute(root, u"targetfilesize", kGradebookXmlNs, u"-"));
     EXPECT_EQ(std::to_string(lesson->GetTempFileManager()->GetSizeOfWorkingSet()), size);
 }
 
@@ -492,9 +504,11 @@ TEST_F(CScrivletAssessmentXmlTest, SerializingAnElementReplacesTheFileOnlyWhenCo
     const QByteArray written = file.readAll();
     file.close();
     EXPECT_FALSE(written.startsWith("<?xml"));
-    const boost::shared_ptr<Voxtal::XmlDocument> back = XmlSchema::NewDoc(QString::fromUtf8(written).toStdU16String().c_str());
-    EXPECT_EQ("assessment.A", GradebookXmlUtf8(XmlSchema::GetAttribute(
-                                  XmlSchema::DocumentElement(back), u"id", Voxtal::Namespaces::Uri::Xml, u"")));
+    const boost::shared_ptr<Voxtal::XmlDocument> back
+        = XmlSchema::NewDoc(QString::fromUtf8(written).toStdU16String().c_str());
+    EXPECT_EQ("assessment.A",
+        GradebookXmlUtf8(XmlSchema::GetAttribute(
+            XmlSchema::DocumentElement(back), u"id", Voxtal::Namespaces::Uri::Xml, u"")));
     EXPECT_EQ("question.1 question.2 question.3 ", GradebookXmlIds(back, u"question"));
 
     {

@@ -13,8 +13,8 @@
 #include "CVoxtalPageAttr.h"
 #include "IAnnotation4Base.h"
 #include "IDocumentUIState.h"
-#include "ILoadSaveProgressNotify.h"
 #include "IGroupModel.h"
+#include "ILoadSaveProgressNotify.h"
 #include "IScrivPageModel.h"
 #include "MakeTestLesson.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -27,8 +27,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QString>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -51,11 +51,12 @@ std::string WalkText(const CAtlString& text)
 }
 
 // The attribute of every element with the local name, in document order.
-std::vector<std::string> WalkAttributes(const boost::shared_ptr<Voxtal::XmlDocument>& doc, const char16_t* name,
-    const char16_t* attribute, const char16_t* uri = kWalkNs)
+std::vector<std::string> WalkAttributes(const boost::shared_ptr<Voxtal::XmlDocument>& doc,
+    const char16_t* name, const char16_t* attribute, const char16_t* uri = kWalkNs)
 {
     std::vector<std::string> values;
-    const Voxtal::XmlElementList found = XmlSchema::GetElementsByTagName(XmlSchema::DocumentElement(doc), name, kWalkNs);
+    const Voxtal::XmlElementList found
+        = XmlSchema::GetElementsByTagName(XmlSchema::DocumentElement(doc), name, kWalkNs);
     for (int i = 0; found[i]; ++i)
         values.push_back(WalkUtf8(XmlSchema::GetAttribute(found[i], attribute, uri, u"-")));
     return values;
@@ -63,11 +64,12 @@ std::vector<std::string> WalkAttributes(const boost::shared_ptr<Voxtal::XmlDocum
 
 CComPtr<IAnnotation4Base> WalkQuestion()
 {
-    return CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Which is red?", 600, "choice", "upper-alpha",
-        "1", "1", "", "", L"", nullptr, nullptr);
+    return CQuestionUtilities::CreateQuestionAnnotation(
+        L"1", 60, L"Which is red?", 600, "choice", "upper-alpha", "1", "1", "", "", L"", nullptr, nullptr);
 }
 
-CComPtr<IAnnotation4Base> WalkResponder(ANNOTATION_TYPE type, const wchar_t* guid, int label, const char* value = "")
+CComPtr<IAnnotation4Base> WalkResponder(
+    ANNOTATION_TYPE type, const wchar_t* guid, int label, const char* value = "")
 {
     CComPtr<IAnnotation4Base> object = CreateAnnotationObject(type, nullptr);
     if (!object)
@@ -83,7 +85,10 @@ class CScrivletAssessmentXmlWalkTest : public ::testing::Test {
 protected:
     CScrivletAssessmentXmlWalkTest() { RegisterTextTableQuestionAnnotations(); }
 
-    CPageListModel& PageList() { return *boost::dynamic_pointer_cast<CPageListModel>(lesson->GetPageListModel()); }
+    CPageListModel& PageList()
+    {
+        return *boost::dynamic_pointer_cast<CPageListModel>(lesson->GetPageListModel());
+    }
 
     // One group of pages of the given kinds, each with a question object
     // (covers only when asked).
@@ -110,7 +115,8 @@ protected:
     }
     std::string Urn(size_t index)
     {
-        return "urn:com.orvanco.scrivlet:" + WalkText(PageList().GetPageModel(pages.at(index))->getPageGuid());
+        return "urn:com.orvanco.scrivlet:"
+            + WalkText(PageList().GetPageModel(pages.at(index))->getPageGuid());
     }
     std::vector<std::string> Urns(std::initializer_list<size_t> indices)
     {
@@ -140,14 +146,17 @@ TEST_F(CScrivletAssessmentXmlWalkTest, TheQuestionSetRunsFromItsCoverToTheNextCo
     };
     for (const auto& c : cases) {
         boost::shared_ptr<Voxtal::XmlDocument> out = XmlSchema::NewDoc(u"<filled/>");
-        const PAGE_ID stop = lesson->GetXml()->CreateAssessmentXml(lesson, out, pages.at(c.at), true, u"ignored");
-        EXPECT_EQ(WalkText(CAtlString(pages.at(c.stop).GetText())), WalkText(CAtlString(stop.GetText()))) << c.at;
+        const PAGE_ID stop
+            = lesson->GetXml()->CreateAssessmentXml(lesson, out, pages.at(c.at), true, u"ignored");
+        EXPECT_EQ(WalkText(CAtlString(pages.at(c.stop).GetText())), WalkText(CAtlString(stop.GetText())))
+            << c.at;
         std::vector<std::string> expected;
         for (size_t i : c.added)
             expected.push_back(Urn(i));
         EXPECT_EQ(expected, WalkAttributes(out, u"question", u"resourceid")) << c.at;
         EXPECT_EQ(expected, WalkAttributes(out, u"presentation", u"resourceid")) << c.at;
-        EXPECT_EQ(std::vector<std::string> { Urn(c.cover) }, WalkAttributes(out, u"assessment", u"resourceid"))
+        EXPECT_EQ(
+            std::vector<std::string> { Urn(c.cover) }, WalkAttributes(out, u"assessment", u"resourceid"))
             << c.at;
         EXPECT_EQ(std::vector<std::string> { "false" }, WalkAttributes(out, u"assessment", u"anonymous"));
     }
@@ -167,7 +176,8 @@ TEST_F(CScrivletAssessmentXmlWalkTest, APageIdNamingNoPageAddsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(Build({ 0, 1 }));
     boost::shared_ptr<Voxtal::XmlDocument> out = XmlSchema::NewDoc(u"<filled/>");
-    const PAGE_ID stop = lesson->GetXml()->CreateAssessmentXml(lesson, out, PAGE_ID(CAtlString(L"no.such.page")), false, nullptr);
+    const PAGE_ID stop = lesson->GetXml()->CreateAssessmentXml(
+        lesson, out, PAGE_ID(CAtlString(L"no.such.page")), false, nullptr);
     EXPECT_TRUE(stop.IsEmpty());
     ASSERT_TRUE(out);
     EXPECT_FALSE(XmlSchema::DocumentElement(out));
@@ -189,13 +199,15 @@ TEST_F(CScrivletAssessmentXmlWalkTest, ChoicesComeInLabelOrderAndBoxesAsInputs)
     const std::string u = "urn:com.orvanco.scrivlet:";
     EXPECT_EQ((std::vector<std::string> { u + "choice.one", u + "choice.two", u + "choice.three" }),
         WalkAttributes(out, u"choice", u"resourceid"));
-    EXPECT_EQ((std::vector<std::string> { u + "box.text", u + "box.number" }), WalkAttributes(out, u"input", u"resourceid"));
+    EXPECT_EQ((std::vector<std::string> { u + "box.text", u + "box.number" }),
+        WalkAttributes(out, u"input", u"resourceid"));
     // One nested presentation per responder, after each page's own.
-    EXPECT_EQ((std::vector<std::string> { Urn(0), Urn(1), u + "choice.one", u + "choice.two", u + "choice.three", Urn(2),
-                  u + "box.text", u + "box.number" }),
+    EXPECT_EQ((std::vector<std::string> { Urn(0), Urn(1), u + "choice.one", u + "choice.two",
+                  u + "choice.three", Urn(2), u + "box.text", u + "box.number" }),
         WalkAttributes(out, u"presentation", u"resourceid"));
     // Nothing in the lesson's metadata: no edition supports the question.
-    EXPECT_EQ((std::vector<std::string> { "false", "false", "false" }), WalkAttributes(out, u"question", u"supported"));
+    EXPECT_EQ((std::vector<std::string> { "false", "false", "false" }),
+        WalkAttributes(out, u"question", u"supported"));
 }
 
 TEST_F(CScrivletAssessmentXmlWalkTest, GoldenGradebookOfATwoQuestionSet)
@@ -209,12 +221,16 @@ TEST_F(CScrivletAssessmentXmlWalkTest, GoldenGradebookOfATwoQuestionSet)
     lesson->GetXml()->CreateAssessmentXml(lesson, out, pages.at(1), false, nullptr);
     lesson->GetXml()->appendAssessment(lesson, out, true, false);
 
-    const Voxtal::ByteBuffer bytes = XmlSchema::PrintDocUTF8(lesson->GetXml()->getMultiAssessmentXmlDoc(), false);
+    const Voxtal::ByteBuffer bytes
+        = XmlSchema::PrintDocUTF8(lesson->GetXml()->getMultiAssessmentXmlDoc(), false);
     QString printed = QString::fromUtf8(static_cast<const char*>(bytes), *bytes.Length);
     printed.replace(QRegularExpression("\\b(question|choice|input|assessment)\\.[0-9A-V]{25}\\b"), "\\1.*");
-    printed.replace(QString::fromStdString(WalkText(PageList().GetPageModel(pages.at(0))->getPageGuid())), "COVER");
-    printed.replace(QString::fromStdString(WalkText(PageList().GetPageModel(pages.at(1))->getPageGuid())), "FIRST");
-    printed.replace(QString::fromStdString(WalkText(PageList().GetPageModel(pages.at(2))->getPageGuid())), "SECOND");
+    printed.replace(
+        QString::fromStdString(WalkText(PageList().GetPageModel(pages.at(0))->getPageGuid())), "COVER");
+    printed.replace(
+        QString::fromStdString(WalkText(PageList().GetPageModel(pages.at(1))->getPageGuid())), "FIRST");
+    printed.replace(
+        QString::fromStdString(WalkText(PageList().GetPageModel(pages.at(2))->getPageGuid())), "SECOND");
     // Without metadata the questions are unsupported, so the set's total
     // is 0 although each question holds a point.
     EXPECT_EQ(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
@@ -252,7 +268,8 @@ TEST_F(CScrivletAssessmentXmlWalkTest, GoldenGradebookOfATwoQuestionSet)
   </voxtal:assessment>
 
 </voxtal:gradebook>
-)", printed.toStdString());
+)",
+        printed.toStdString());
 }
 
 // The progress calls of a conversion, in order.
@@ -290,7 +307,8 @@ protected:
         lesson->GetXml()->appendAssessment(lesson, out, true, false);
         assessmentId = WalkUtf8(lesson->GetRdf()->getAssessmentGuid());
         ASSERT_FALSE(assessmentId.empty());
-        const Voxtal::StringBuffer printed = XmlSchema::PrintDoc(lesson->GetXml()->getMultiAssessmentXmlDoc(), true);
+        const Voxtal::StringBuffer printed
+            = XmlSchema::PrintDoc(lesson->GetXml()->getMultiAssessmentXmlDoc(), true);
         fresh = static_cast<const char16_t*>(printed);
     }
     // Converts the page text with {P1} and {P2} standing for the question
@@ -313,18 +331,23 @@ protected:
     std::string Submissions()
     {
         const std::string first = WalkUtf8(lesson->GetXml()->getQuestionId(
-            Voxtal::StringBuffer(PageList().GetPageModel(pages.at(1))->getPageGuid()), QString::fromStdString(assessmentId).toStdU16String().c_str()));
+            Voxtal::StringBuffer(PageList().GetPageModel(pages.at(1))->getPageGuid()),
+            QString::fromStdString(assessmentId).toStdU16String().c_str()));
         std::string text;
         const boost::shared_ptr<Voxtal::XmlDocument> gradebook = lesson->GetXml()->getMultiAssessmentXmlDoc();
         const Voxtal::XmlElementList found
             = XmlSchema::GetElementsByTagName(XmlSchema::DocumentElement(gradebook), u"submission", kWalkNs);
         for (int i = 0; found[i]; ++i) {
             text += WalkUtf8(XmlSchema::GetAttribute(found[i], u"studentid", kWalkNs, u"")) + "|"
-                + WalkUtf8(XmlSchema::GetAttribute(found[i], u"Given", Voxtal::Namespaces::Uri::vCard, u"")) + "|"
-                + WalkUtf8(XmlSchema::GetAttribute(found[i], u"Family", Voxtal::Namespaces::Uri::vCard, u"")) + "|";
-            const Voxtal::XmlElementList responses = XmlSchema::GetElementsByTagName(found[i], u"response", kWalkNs);
+                + WalkUtf8(XmlSchema::GetAttribute(found[i], u"Given", Voxtal::Namespaces::Uri::vCard, u""))
+                + "|"
+                + WalkUtf8(XmlSchema::GetAttribute(found[i], u"Family", Voxtal::Namespaces::Uri::vCard, u""))
+                + "|";
+            const Voxtal::XmlElementList responses
+                = XmlSchema::GetElementsByTagName(found[i], u"response", kWalkNs);
             for (int j = 0; responses[j]; ++j) {
-                const std::string question = WalkUtf8(XmlSchema::GetAttribute(responses[j], u"questionid", kWalkNs, u""));
+                const std::string question
+                    = WalkUtf8(XmlSchema::GetAttribute(responses[j], u"questionid", kWalkNs, u""));
                 text += std::string(question == first ? "P1" : "P?") + "="
                     + WalkUtf8(XmlSchema::GetTextContent(responses[j], u"")) + ":"
                     + WalkUtf8(XmlSchema::GetAttribute(responses[j], u"correct", kWalkNs, u"")) + " ";
@@ -347,7 +370,8 @@ TEST_F(CScrivletAssessmentXmlOldResultTest, ChoiceValuesOfRawLabels)
         const char* values;
     } cases[] = { { u"2 4", "B D" }, { u"3", "C" }, { u"", "" }, { u"9", "" }, { u"x 1", " A" } };
     for (const auto& c : cases)
-        EXPECT_EQ(c.values, WalkUtf8(lesson->GetXml()->getChoiceValueFromRaw(page, c.raw))) << WalkUtf8(c.raw);
+        EXPECT_EQ(c.values, WalkUtf8(lesson->GetXml()->getChoiceValueFromRaw(page, c.raw)))
+            << WalkUtf8(c.raw);
 }
 
 TEST_F(CScrivletAssessmentXmlOldResultTest, ResultPanelsRegisterTheirStudentsWithTheirAnswers)
@@ -378,14 +402,17 @@ TEST_F(CScrivletAssessmentXmlOldResultTest, ResultPanelsRegisterTheirStudentsWit
                   "<s id='s8' number='8' plaintext=''/></a></responses></summary></paneldata>"
                 + tail,
             "student.s8|||P1=A:correct ; " },
-        { "state in another case", "<svg><g><flashpanel panelstate='Results'><paneldata>"
-                                   "<responses questionid='{P1}'><a rawlabel='1'><s id='s1'/></a></responses>"
-                                   "</paneldata></flashpanel></g></svg>",
+        { "state in another case",
+            "<svg><g><flashpanel panelstate='Results'><paneldata>"
+            "<responses questionid='{P1}'><a rawlabel='1'><s id='s1'/></a></responses>"
+            "</paneldata></flashpanel></g></svg>",
             "" },
         { "empty question id skipped, unknown page ends",
             head.arg("question")
-                + "<paneldata><responses questionid='' rawcorrect='1'><a rawlabel='1'><s id='s5'/></a></responses>"
-                  "<responses questionid='{P1}' rawcorrect='1'><a rawlabel='1'><s id='s6' plaintext='Ann Lee'/></a></responses>"
+                + "<paneldata><responses questionid='' rawcorrect='1'><a rawlabel='1'><s "
+                  "id='s5'/></a></responses>"
+                  "<responses questionid='{P1}' rawcorrect='1'><a rawlabel='1'><s id='s6' plaintext='Ann "
+                  "Lee'/></a></responses>"
                   "<responses questionid='page77.svg'><a rawlabel='1'><s id='s7'/></a></responses>"
                   "<responses questionid='{P1}'><a rawlabel='1'><s id='s8'/></a></responses></paneldata>"
                 + tail,

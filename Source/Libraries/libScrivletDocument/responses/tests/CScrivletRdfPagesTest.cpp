@@ -17,8 +17,8 @@
 namespace {
 
 using LessonPageRdfFixture::Lesson;
-using LessonPageRdfFixture::RecordingController;
 using LessonPageRdfFixture::Question;
+using LessonPageRdfFixture::RecordingController;
 using LessonPageRdfFixture::Responder;
 using LessonPageRdfFixture::Text;
 using PagesLines = std::vector<std::string>;
@@ -38,14 +38,15 @@ struct PagesKindCase {
     const char* golden;
 };
 
-class PagesKindTest : public ::testing::TestWithParam<PagesKindCase> {};
+class PagesKindTest : public ::testing::TestWithParam<PagesKindCase> { };
 
 TEST_P(PagesKindTest, WritesTheQuestionGroupAndAnswerOfItsKind)
 {
     const PagesKindCase& c = GetParam();
     Lesson lesson;
     boost::shared_ptr<CScrivPageModel> page = lesson.Page(L"page.q");
-    const ANNOTATION_ID questionId = Lesson::Put(page, Question(c.format, c.labelStyle, c.correct, "2", c.gradingOption));
+    const ANNOTATION_ID questionId
+        = Lesson::Put(page, Question(c.format, c.labelStyle, c.correct, "2", c.gradingOption));
     Lesson::Put(page, Responder(ANNOTATION_QUESTIONCHOICE, L"choice.z", 3, "z"));
     Lesson::Put(page, Responder(ANNOTATION_QUESTIONCHOICE, L"choice.x", 1, "x"));
     Lesson::Put(page, Responder(ANNOTATION_QUESTIONCHOICE, L"choice.y", 2, "y"));
@@ -60,7 +61,8 @@ TEST_P(PagesKindTest, WritesTheQuestionGroupAndAnswerOfItsKind)
         EXPECT_EQ(c.answer, lesson.AnswerValues(urn, c.answerPredicate));
     }
     EXPECT_EQ(c.formatStatement, lesson.Values(urn, RDF_PREDICATE_QUESTIONFORMAT));
-    EXPECT_EQ(c.labelStyleWritten ? 1u : 0u, lesson.Values(urn, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE).size());
+    EXPECT_EQ(
+        c.labelStyleWritten ? 1u : 0u, lesson.Values(urn, RDF_PREDICATE_QUESTIONCHOICELABELSTYLE).size());
     // No kept copy: no configuration is written.
     EXPECT_TRUE(lesson.Values(urn, RDF_PREDICATE_QUESTIONCONFIGURATION).empty());
 
@@ -79,16 +81,19 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PagesKindTest,
         PagesKindCase { "choice", "choice", "upper-alpha", "2", L"", kPagesChoice, { "y" },
             { "http://orvan.example/2008/voxtal/questionformat#choice" }, true, "2", "2", "page-choice.nt" },
         PagesKindCase { "selection", "selection", "upper-alpha", "1 3", L"", kPagesChoice, { "x z" },
-            { "http://orvan.example/2008/voxtal/questionformat#selection" }, true, "1 3", "2", "page-selection.nt" },
+            { "http://orvan.example/2008/voxtal/questionformat#selection" }, true, "1 3", "2",
+            "page-selection.nt" },
         PagesKindCase { "numeric", "numeric", "", "5", L"", RDF_PREDICATE_QUESTIONMAXVALUE, { "5" },
-            { "http://orvan.example/2008/voxtal/questionformat#decimal" }, false, "5", "2", "page-numeric.nt" },
-        PagesKindCase { "text", "short-answer", "", "Paris", L"", RDF_PREDICATE_QUESTIONEXACTMATCHES, { "Paris" },
-            { "http://orvan.example/2008/voxtal/questionformat#short-answer" }, false, "Paris", "2",
-            "page-text.nt" },
+            { "http://orvan.example/2008/voxtal/questionformat#decimal" }, false, "5", "2",
+            "page-numeric.nt" },
+        PagesKindCase { "text", "short-answer", "", "Paris", L"", RDF_PREDICATE_QUESTIONEXACTMATCHES,
+            { "Paris" }, { "http://orvan.example/2008/voxtal/questionformat#short-answer" }, false, "Paris",
+            "2", "page-text.nt" },
         PagesKindCase { "math", "math", "", "x+1", L"exact", RDF_PREDICATE_QUESTIONEQUATION, { "x+1" },
             { "http://orvan.example/2008/voxtal/questionformat#math" }, false, "x+1", "2", "page-math.nt" },
         PagesKindCase { "matching", "matching", "upper-alpha", "1", L"", nullptr, {},
-            { "http://orvan.example/2008/voxtal/questionformat#matching" }, true, "1", "2", "page-matching.nt" },
+            { "http://orvan.example/2008/voxtal/questionformat#matching" }, true, "1", "2",
+            "page-matching.nt" },
         // Nothing correct: the points go to 0, in the graph and the record.
         PagesKindCase { "empty", "choice", "upper-alpha", "", L"", RDF_PREDICATE_QUESTIONPOINTS, { "0" },
             { "http://orvan.example/2008/voxtal/questionformat#choice" }, true, "", "0", "page-empty.nt" }),
@@ -153,14 +158,16 @@ TEST(CScrivletRdfPagesTest, KeptCopyConfiguresNoUnmappedPage)
     const QString kept = lesson.folder.filePath(QStringLiteral("kept.rdf"));
     QFile file(kept);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>\n");
+    file.write(
+        "<?xml version=\"1.0\"?>\n<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"/>\n");
     file.close();
     lesson.rdf->keepACopyOfThisRdf(CAtlString(kept.toStdWString().c_str()), false);
     ASSERT_TRUE(lesson.manager->GetKeepACopyRdfGraph());
 
     boost::shared_ptr<CScrivPageModel> page = lesson.ChoicePage(L"page.new", "choice", "1");
     lesson.rdf->addPageRdf(page, lesson.Controller(), false, false);
-    EXPECT_EQ(PagesLines {}, lesson.Values(u"urn:com.orvanco.scrivlet:page.new", RDF_PREDICATE_QUESTIONCONFIGURATION));
+    EXPECT_EQ(PagesLines {},
+        lesson.Values(u"urn:com.orvanco.scrivlet:page.new", RDF_PREDICATE_QUESTIONCONFIGURATION));
     const auto& map = lesson.rdf->getPageResourceIdMap();
     ASSERT_EQ(1u, map.count(Voxtal::StringBuffer(u"page.new")));
     EXPECT_EQ("", Text(static_cast<const char16_t*>(map.at(Voxtal::StringBuffer(u"page.new")))));
@@ -226,7 +233,8 @@ TEST(CScrivletRdfPagesTest, OnePageSerialisedAloneWhileTheGraphHoldsOthers)
     EXPECT_EQ(master, lesson.StatementCount(lesson.Master()));
 
     const QString path = lesson.folder.filePath(QStringLiteral("page.rdf"));
-    EXPECT_EQ(1, lesson.rdf->serializePageRdfToFile(other, controller, CAtlString(path.toStdWString().c_str())));
+    EXPECT_EQ(
+        1, lesson.rdf->serializePageRdfToFile(other, controller, CAtlString(path.toStdWString().c_str())));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -288,7 +296,8 @@ TEST(CScrivletRdfPagesTest, DeletingTheQuestionObjectTakesTheAnswer)
         EXPECT_TRUE(lesson.AnswerValues(urn, RDF_PREDICATE_QUESTIONCHOICEVALUE).empty());
     }
     // The choices are not among the objects given: they stay.
-    EXPECT_EQ(PagesLines { "y" }, lesson.Values(u"urn:com.orvanco.scrivlet:choice.y", RDF_PREDICATE_QUESTIONCHOICEVALUE));
+    EXPECT_EQ(PagesLines { "y" },
+        lesson.Values(u"urn:com.orvanco.scrivlet:choice.y", RDF_PREDICATE_QUESTIONCHOICEVALUE));
 }
 
 TEST(CScrivletRdfPagesTest, TwoLessonsKeepTheirOwnMetadata)

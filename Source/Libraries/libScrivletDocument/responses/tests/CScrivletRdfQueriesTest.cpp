@@ -53,7 +53,8 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_TRUE(LessonRdfFixture::WriteFile(dir.filePath("metadata.rdf"), LessonRdfFixture::MetadataRdf()));
+        ASSERT_TRUE(
+            LessonRdfFixture::WriteFile(dir.filePath("metadata.rdf"), LessonRdfFixture::MetadataRdf()));
         rdf.loadGraphFromFile(Path("metadata.rdf"));
         ASSERT_FALSE(Statements(manager->GetRdfGraph()).empty());
         box = new RecordingChoice;
@@ -99,7 +100,8 @@ TEST_F(CScrivletRdfQueryTest, ArgumentRules)
     EXPECT_EQ(Utf8(rdf.getPointsFromMasterGraph(urn, u"")), "2");
     EXPECT_EQ(Utf8(rdf.getPointsFromMasterGraph(u"page.choice", u"")), "2");
     const bool master = false;
-    EXPECT_EQ(Utf8(rdf.getQuestionConfiguration(u"urn:com.orvanco.scrivlet:page.math", master)), "ResponseKQ2");
+    EXPECT_EQ(
+        Utf8(rdf.getQuestionConfiguration(u"urn:com.orvanco.scrivlet:page.math", master)), "ResponseKQ2");
     EXPECT_EQ(Utf8(rdf.getQuestionConfiguration(u"page.math", master)), "ResponseKQ2");
     EXPECT_EQ(Utf8(rdf.getQuestionGradingOption(u"urn:com.orvanco.scrivlet:page.math")), "exact");
     EXPECT_EQ(Utf8(rdf.getQuestionGradingOption(u"page.math")), "exact");
@@ -108,7 +110,8 @@ TEST_F(CScrivletRdfQueryTest, ArgumentRules)
     // Length rule: short texts as they are, long URNs reduced, and a long
     // text that is no URN names no question.
     EXPECT_EQ(Utf8(rdf.getAnswerValueFromMasterGraph(u"page.selection", u"d")), "2 4");
-    EXPECT_EQ(Utf8(rdf.getAnswerValueFromMasterGraph(u"urn:com.orvanco.scrivlet:page.selection", u"d")), "2 4");
+    EXPECT_EQ(
+        Utf8(rdf.getAnswerValueFromMasterGraph(u"urn:com.orvanco.scrivlet:page.selection", u"d")), "2 4");
     EXPECT_EQ(Utf8(rdf.getAnswerValueFromMasterGraph(LessonRdfFixture::LongPageUrn(), u"d")), "2");
     EXPECT_EQ(Utf8(rdf.getAnswerValueFromMasterGraph(LessonRdfFixture::LongPageId(), u"d")), "d");
     EXPECT_EQ(rdf.getNumberOfAnswers(LessonRdfFixture::LongPageId()), 0);
@@ -185,19 +188,22 @@ TEST_F(CScrivletRdfQueryTest, ChoiceValueFromMasterGraph)
     EXPECT_TRUE(box->values.empty());
 
     // Stored value, nothing proposed: the stored value, no write.
-    EXPECT_EQ(Utf8(rdf.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:annotation.A", choice, u"")), "a");
+    EXPECT_EQ(
+        Utf8(rdf.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:annotation.A", choice, u"")), "a");
     EXPECT_EQ(box->values, std::vector<std::string>({ "a" }));
     // No stored value: the proposal comes back but is not written.
-    EXPECT_EQ(Utf8(rdf.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:annotation.E", choice, u"p")),
-        "p");
-    EXPECT_EQ(Utf8(rdf.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:choice.new", choice, u"")), "");
+    EXPECT_EQ(
+        Utf8(rdf.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:annotation.E", choice, u"p")), "p");
+    EXPECT_EQ(
+        Utf8(rdf.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:choice.new", choice, u"")), "");
     EXPECT_EQ(box->values, std::vector<std::string>({ "a", "p", "" }));
     EXPECT_EQ(Statements(manager->GetRdfGraph()), before);
     EXPECT_FALSE(rdf.isDirty());
 
     // Stored value and a proposal: the proposal replaces it.
     CComPtr<IAnnotation4Base> none;
-    EXPECT_EQ(Utf8(rdf.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:annotation.A", none, u"A")), "A");
+    EXPECT_EQ(
+        Utf8(rdf.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:annotation.A", none, u"A")), "A");
     EXPECT_EQ(ChoiceValue(u"annotation.A"), "A");
     EXPECT_TRUE(rdf.isDirty());
     EXPECT_EQ(box->values.size(), 3u);
@@ -276,11 +282,13 @@ TEST_F(CScrivletRdfQueryTest, HostileTextSurvivesSaveAndLoad)
         ASSERT_EQ(rdf.serializeRdfToFile(Path("saved.rdf")), 1);
 
         CScrivletNotifier otherNotifier;
-        boost::shared_ptr<IAssessmentManager> otherManager = AssessmentManagerFactory::createAssessmentManager();
+        boost::shared_ptr<IAssessmentManager> otherManager
+            = AssessmentManagerFactory::createAssessmentManager();
         CScrivletRdf other(&otherNotifier, otherManager);
         other.loadGraphFromFile(Path("saved.rdf"));
         CComPtr<IAnnotation4Base> none;
-        EXPECT_EQ(Utf8(other.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:annotation.A", none, u"")),
+        EXPECT_EQ(
+            Utf8(other.getChoiceValueFromMasterGraph(u"urn:com.orvanco.scrivlet:annotation.A", none, u"")),
             Utf8(text));
         // Nothing the value says became a statement of its own.
         EXPECT_EQ(Statements(otherManager->GetRdfGraph()).size(), Statements(manager->GetRdfGraph()).size());
@@ -304,7 +312,8 @@ TEST_F(CScrivletRdfQueryTest, HostileReferencesAskWithoutEffect)
             LessonRdfFixture::Utf8(reference).rfind("urn:", 0) == 0 ? "p" : "")
             << Utf8(reference);
         rdf.updateChoiceValue(reference, reference);
-        EXPECT_FALSE(rdf.isQuestionPage(CAtlString(QString::fromUtf16(reference).toStdWString().c_str()), false));
+        EXPECT_FALSE(
+            rdf.isQuestionPage(CAtlString(QString::fromUtf16(reference).toStdWString().c_str()), false));
     }
     EXPECT_EQ(Statements(manager->GetRdfGraph()), before);
     EXPECT_FALSE(rdf.isDirty());
@@ -313,13 +322,15 @@ TEST_F(CScrivletRdfQueryTest, HostileReferencesAskWithoutEffect)
 TEST_F(CScrivletRdfQueryTest, GermanDesktopReadsAndWritesTheSame)
 {
     const std::vector<std::string> statements = Statements(manager->GetRdfGraph());
-    for (GermanProcessLocale::Way way : { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable }) {
+    for (GermanProcessLocale::Way way :
+        { GermanProcessLocale::CppGlobal, GermanProcessLocale::LcAllVariable }) {
         GermanProcessLocale german(way);
         if (!german.available())
             GTEST_SKIP() << "de_DE.UTF-8 is not installed";
         ASSERT_EQ(rdf.serializeRdfToFile(Path("german.rdf")), 1);
         CScrivletNotifier otherNotifier;
-        boost::shared_ptr<IAssessmentManager> otherManager = AssessmentManagerFactory::createAssessmentManager();
+        boost::shared_ptr<IAssessmentManager> otherManager
+            = AssessmentManagerFactory::createAssessmentManager();
         CScrivletRdf other(&otherNotifier, otherManager);
         other.loadGraphFromFile(Path("german.rdf"));
         EXPECT_EQ(Statements(otherManager->GetRdfGraph()), statements);

@@ -286,8 +286,8 @@ TEST_F(CScrivletRdfFileTest, LoadSaveLoadKeepsEveryStatement)
 
 TEST_F(CScrivletRdfFileTest, BadFilesLeaveAnEmptyMasterGraph)
 {
-    ASSERT_TRUE(LessonRdfFixture::WriteFile(dir.filePath("broken.rdf"),
-        QByteArray(LessonRdfFixture::MetadataRdf()).left(900)));
+    ASSERT_TRUE(LessonRdfFixture::WriteFile(
+        dir.filePath("broken.rdf"), QByteArray(LessonRdfFixture::MetadataRdf()).left(900)));
     ASSERT_TRUE(LessonRdfFixture::WriteFile(dir.filePath("empty.rdf"), QByteArray()));
     ASSERT_TRUE(LessonRdfFixture::WriteFile(dir.filePath("notrdf.rdf"), "<html><p>lesson</p></html>"));
     WriteFixture("metadata.rdf");

@@ -56,7 +56,7 @@ struct TitleSourceCase {
     const char* feedback;
 };
 
-class TitleSourceTest : public ::testing::TestWithParam<TitleSourceCase> {};
+class TitleSourceTest : public ::testing::TestWithParam<TitleSourceCase> { };
 
 TEST_P(TitleSourceTest, TitleValuesComeFromTheGraphsOrTheRecord)
 {
@@ -80,10 +80,13 @@ TEST_P(TitleSourceTest, TitleValuesComeFromTheGraphsOrTheRecord)
     EXPECT_EQ(TitleLines { "Sums" }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTTOPIC));
     EXPECT_EQ(TitleLines { "Test" }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTTYPE));
     EXPECT_EQ(TitleLines { "true" }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTREMEMBERNAMES));
-    EXPECT_EQ(TitleLines { Text(CAFB_NEVER.get()) }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE));
-    EXPECT_EQ(TitleLines { Text(DC_NEVER.get()) }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT));
+    EXPECT_EQ(TitleLines { Text(CAFB_NEVER.get()) },
+        lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE));
+    EXPECT_EQ(TitleLines { Text(DC_NEVER.get()) },
+        lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT));
     EXPECT_TRUE(lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTTIMELIMIT).empty());
-    EXPECT_EQ(TitleLines { Text(AR_FRONTMATTER.get()) }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTROLE));
+    EXPECT_EQ(
+        TitleLines { Text(AR_FRONTMATTER.get()) }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTROLE));
     if (c.keptCopy) {
         const auto& map = lesson.rdf->getPageResourceIdMap();
         ASSERT_EQ(1u, map.count(Voxtal::StringBuffer(u"page.title")));
@@ -92,7 +95,8 @@ TEST_P(TitleSourceTest, TitleValuesComeFromTheGraphsOrTheRecord)
     }
 }
 
-const char* const kTitleFeedbackDefault = "http://orvan.example/2008/voxtal/feedback#show-after-assessment-deactivated";
+const char* const kTitleFeedbackDefault
+    = "http://orvan.example/2008/voxtal/feedback#show-after-assessment-deactivated";
 
 INSTANTIATE_TEST_SUITE_P(Sources, TitleSourceTest,
     ::testing::Values(TitleSourceCase { "Defaults", false, false, nullptr, "Quiz", kTitleFeedbackDefault },
@@ -121,7 +125,8 @@ TEST(CScrivletRdfTitleTest, TemporaryAndSerializeCopiesLeaveTheMasterGraph)
     EXPECT_FALSE(lesson.rdf->isDirty());
 
     boost::shared_ptr<IScrivPageController> controller = lesson.Controller();
-    const std::string text = Text(static_cast<const char16_t*>(lesson.rdf->serializePageRdfToString(page, controller)));
+    const std::string text
+        = Text(static_cast<const char16_t*>(lesson.rdf->serializePageRdfToString(page, controller)));
     EXPECT_NE(std::string::npos, text.find("Quiz"));
     EXPECT_EQ(0, lesson.StatementCount(lesson.Master()));
     EXPECT_FALSE(lesson.manager->GetSerializeGraph());
@@ -180,7 +185,7 @@ struct TitleUpdateCase {
     bool written;
 };
 
-class TitleUpdateTest : public ::testing::TestWithParam<TitleUpdateCase> {};
+class TitleUpdateTest : public ::testing::TestWithParam<TitleUpdateCase> { };
 
 TEST_P(TitleUpdateTest, OneSettingAtATime)
 {
@@ -191,27 +196,32 @@ TEST_P(TitleUpdateTest, OneSettingAtATime)
     lesson.rdf->clearDirty();
     const TitleLines before = lesson.Values(kTitleUrn, c.predicate);
     EXPECT_EQ(1,
-        lesson.rdf->updateAssessmentTitlePage(CScrivletRdf::enumAssessmentAttr(c.attribute), c.page, c.value));
+        lesson.rdf->updateAssessmentTitlePage(
+            CScrivletRdf::enumAssessmentAttr(c.attribute), c.page, c.value));
     EXPECT_EQ(c.written, lesson.rdf->isDirty());
     EXPECT_EQ(c.written ? TitleLines { Text(c.value) } : before, lesson.Values(kTitleUrn, c.predicate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TitleUpdateTest,
-    ::testing::Values(
-        TitleUpdateCase { "Title", 0, kTitleUrn, u"New", RDF_PREDICATE_ASSESSMENTTITLE, true },
-        TitleUpdateCase { "TopicByBareId", 1, u"page.title", u"Fractions", RDF_PREDICATE_ASSESSMENTTOPIC, true },
+    ::testing::Values(TitleUpdateCase { "Title", 0, kTitleUrn, u"New", RDF_PREDICATE_ASSESSMENTTITLE, true },
+        TitleUpdateCase {
+            "TopicByBareId", 1, u"page.title", u"Fractions", RDF_PREDICATE_ASSESSMENTTOPIC, true },
         TitleUpdateCase { "Type", 2, kTitleUrn, u"Exam", RDF_PREDICATE_ASSESSMENTTYPE, true },
         TitleUpdateCase { "TimeLimit", 3, kTitleUrn, u"20", RDF_PREDICATE_ASSESSMENTTIMELIMIT, true },
         TitleUpdateCase { "Subject", 4, kTitleUrn, u"Art", RDF_PREDICATE_ASSESSMENTSUBJECT, true },
         TitleUpdateCase { "Feedback", 5, kTitleUrn, u"http://orvan.example/2008/voxtal/feedback#never",
             RDF_PREDICATE_ASSESSMENTFEEDBACK, true },
-        TitleUpdateCase { "FeedbackRefused", 5, kTitleUrn, u"sometimes", RDF_PREDICATE_ASSESSMENTFEEDBACK, false },
+        TitleUpdateCase {
+            "FeedbackRefused", 5, kTitleUrn, u"sometimes", RDF_PREDICATE_ASSESSMENTFEEDBACK, false },
         TitleUpdateCase { "FeedbackOfNull", 5, u"null", u"http://orvan.example/2008/voxtal/feedback#never",
             RDF_PREDICATE_ASSESSMENTFEEDBACK, false },
-        TitleUpdateCase { "Average", 6, kTitleUrn, u"http://orvan.example/2008/voxtal/classAverageFeedback#show",
+        TitleUpdateCase { "Average", 6, kTitleUrn,
+            u"http://orvan.example/2008/voxtal/classAverageFeedback#show",
             RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE, true },
-        TitleUpdateCase { "CorrectRefused", 7, kTitleUrn, u"maybe", RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT, false },
-        TitleUpdateCase { "RememberNames", 8, kTitleUrn, u"false", RDF_PREDICATE_ASSESSMENTREMEMBERNAMES, true },
+        TitleUpdateCase {
+            "CorrectRefused", 7, kTitleUrn, u"maybe", RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT, false },
+        TitleUpdateCase {
+            "RememberNames", 8, kTitleUrn, u"false", RDF_PREDICATE_ASSESSMENTREMEMBERNAMES, true },
         TitleUpdateCase { "Attribute9", 9, kTitleUrn, u"New", RDF_PREDICATE_ASSESSMENTTITLE, false },
         TitleUpdateCase { "EmptyPage", 0, u"", u"New", RDF_PREDICATE_ASSESSMENTTITLE, false }),
     [](const ::testing::TestParamInfo<TitleUpdateCase>& info) { return std::string(info.param.name); });
@@ -223,7 +233,8 @@ TEST(CScrivletRdfTitleTest, FeedbackAndRememberNamesAreTitleUpdates)
     lesson.rdf->addPageRdf(title, lesson.Controller(), false, false);
     EXPECT_EQ(1, lesson.rdf->updateAssessmentFeedback(kTitleUrn, FB_AFTERSTUDENT.get()));
     EXPECT_EQ(1, lesson.rdf->updateRememberNames(kTitleUrn, u"false"));
-    EXPECT_EQ(TitleLines { Text(FB_AFTERSTUDENT.get()) }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTFEEDBACK));
+    EXPECT_EQ(TitleLines { Text(FB_AFTERSTUDENT.get()) },
+        lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTFEEDBACK));
     EXPECT_EQ(TitleLines { "false" }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTREMEMBERNAMES));
 }
 
@@ -252,8 +263,10 @@ TEST(CScrivletRdfTitleTest, CorrectAnswerAndAverageFeedbackRefusals)
     lesson.rdf->clearDirty();
     EXPECT_TRUE(lesson.rdf->updateAverageFeedback(kTitleUrn, CAFB_SHOW.get()));
     EXPECT_TRUE(lesson.rdf->isDirty());
-    EXPECT_EQ(TitleLines { Text(DC_SHOW.get()) }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT));
-    EXPECT_EQ(TitleLines { Text(CAFB_SHOW.get()) }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE));
+    EXPECT_EQ(
+        TitleLines { Text(DC_SHOW.get()) }, lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTDISPLAYCORRECT));
+    EXPECT_EQ(TitleLines { Text(CAFB_SHOW.get()) },
+        lesson.Values(kTitleUrn, RDF_PREDICATE_ASSESSMENTDISPLAYAVERAGE));
 }
 
 TEST(CScrivletRdfTitleTest, ReadsGiveTheDefaultForReferencesThatAreNoPageUrn)

@@ -61,10 +61,11 @@ public:
         record = boost::make_shared<CQuestionAttributes>(ControllerOf(0).records.back());
         ControllerOf(0).records.clear();
         rdf->clearDirty();
-        document->GetNotifier()->SVRdfUpdated += [this](int kind, const char16_t* const& at,
-                                                     const Voxtal::StringList& before, const Voxtal::StringList& now) {
-            events.push_back({ kind, Text(at), UpdatesItems(before), UpdatesItems(now) });
-        };
+        document->GetNotifier()->SVRdfUpdated +=
+            [this](int kind, const char16_t* const& at, const Voxtal::StringList& before,
+                const Voxtal::StringList& now) {
+                events.push_back({ kind, Text(at), UpdatesItems(before), UpdatesItems(now) });
+            };
     }
     UpdatesLines Answer(const char16_t* predicate) { return AnswerValues(kUrn, predicate); }
     UpdatesLines Points() { return Answer(RDF_PREDICATE_QUESTIONPOINTS); }
@@ -91,7 +92,7 @@ struct AnswerCase {
     UpdatesLines before; // the event's old answers
 };
 
-class AnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+class AnswerTest : public ::testing::TestWithParam<AnswerCase> { };
 
 TEST_P(AnswerTest, RewritesTheAnswerAndItsPointsAndAnnouncesIt)
 {
@@ -102,8 +103,8 @@ TEST_P(AnswerTest, RewritesTheAnswerAndItsPointsAndAnnouncesIt)
             lesson.question, UpdatesList(c.answers), false));
     EXPECT_EQ(UpdatesLines { c.value }, lesson.Answer(c.predicate));
     EXPECT_EQ(UpdatesLines { c.points }, lesson.Points());
-    EXPECT_EQ(UpdatesLines { c.formatStatement },
-        lesson.Values(UpdatesLesson::kUrn, RDF_PREDICATE_QUESTIONFORMAT));
+    EXPECT_EQ(
+        UpdatesLines { c.formatStatement }, lesson.Values(UpdatesLesson::kUrn, RDF_PREDICATE_QUESTIONFORMAT));
     EXPECT_EQ(c.recordCorrect, Text(lesson.record->m_strCorrect));
     EXPECT_EQ(c.points, Text(lesson.record->m_strPoints));
     ASSERT_FALSE(lesson.ControllerOf(0).records.empty());
@@ -121,10 +122,9 @@ const char16_t* const kAnswerUrn = UpdatesLesson::kUrn;
 const char* const kAnswerChoiceFormat = "http://orvan.example/2008/voxtal/questionformat#choice";
 
 INSTANTIATE_TEST_SUITE_P(Formats, AnswerTest,
-    ::testing::Values(
-        AnswerCase { "FirstAnswer", "selection", "", kAnswerUrn, { "annotation.b", "annotation.d" },
-            RDF_PREDICATE_QUESTIONCHOICEVALUE, "b d", "2 4", "1",
-            "http://orvan.example/2008/voxtal/questionformat#selection", {} },
+    ::testing::Values(AnswerCase { "FirstAnswer", "selection", "", kAnswerUrn,
+                          { "annotation.b", "annotation.d" }, RDF_PREDICATE_QUESTIONCHOICEVALUE, "b d", "2 4",
+                          "1", "http://orvan.example/2008/voxtal/questionformat#selection", {} },
         AnswerCase { "ChangedAnswerKeepsPoints", "choice", "1", kAnswerUrn, { "annotation.c" },
             RDF_PREDICATE_QUESTIONCHOICEVALUE, "c", "3", "2", kAnswerChoiceFormat, { "annotation.a" } },
         AnswerCase { "Cleared", "choice", "1", kAnswerUrn, {}, RDF_PREDICATE_QUESTIONCHOICEVALUE, "", "", "0",
@@ -133,20 +133,20 @@ INSTANTIATE_TEST_SUITE_P(Formats, AnswerTest,
         AnswerCase { "UnknownChoice", "choice", "1", kAnswerUrn, { "annotation.none", "annotation.b" },
             RDF_PREDICATE_QUESTIONCHOICEVALUE, "b", "2", "2", kAnswerChoiceFormat, { "annotation.a" } },
         // A short argument is a bare page id, and the event carries it as given.
-        AnswerCase { "BarePageId", "choice", "1", u"page.u", { "annotation.d" }, RDF_PREDICATE_QUESTIONCHOICEVALUE,
-            "d", "4", "2", kAnswerChoiceFormat, { "annotation.a" } },
-        AnswerCase { "Decimal", "numeric", "5", kAnswerUrn, { "7.5" }, RDF_PREDICATE_QUESTIONMINVALUE, "7.5", "7.5",
-            "2", "http://orvan.example/2008/voxtal/questionformat#decimal", { "5" } },
-        AnswerCase { "Fraction", "fraction", "1/2", kAnswerUrn, { "3/4" }, RDF_PREDICATE_QUESTIONMAXVALUE, "3/4",
-            "3/4", "2", "http://orvan.example/2008/voxtal/questionformat#fraction", { "1/2" } },
+        AnswerCase { "BarePageId", "choice", "1", u"page.u", { "annotation.d" },
+            RDF_PREDICATE_QUESTIONCHOICEVALUE, "d", "4", "2", kAnswerChoiceFormat, { "annotation.a" } },
+        AnswerCase { "Decimal", "numeric", "5", kAnswerUrn, { "7.5" }, RDF_PREDICATE_QUESTIONMINVALUE, "7.5",
+            "7.5", "2", "http://orvan.example/2008/voxtal/questionformat#decimal", { "5" } },
+        AnswerCase { "Fraction", "fraction", "1/2", kAnswerUrn, { "3/4" }, RDF_PREDICATE_QUESTIONMAXVALUE,
+            "3/4", "3/4", "2", "http://orvan.example/2008/voxtal/questionformat#fraction", { "1/2" } },
         AnswerCase { "ShortAnswer", "short-answer", "Paris", u"page.u", { "Rome" },
             RDF_PREDICATE_QUESTIONEXACTMATCHES, "Rome", "Rome", "2",
             "http://orvan.example/2008/voxtal/questionformat#short-answer", { "Paris" } },
         AnswerCase { "ShortAnswerCleared", "short-answer", "Paris", kAnswerUrn, {},
             RDF_PREDICATE_QUESTIONEXACTMATCHES, "", "", "0",
             "http://orvan.example/2008/voxtal/questionformat#short-answer", { "Paris" } },
-        AnswerCase { "Math", "math", "x+1", kAnswerUrn, { "2x" }, RDF_PREDICATE_QUESTIONEQUATION, "2x", "2x", "2",
-            "http://orvan.example/2008/voxtal/questionformat#math", { "x+1" } }),
+        AnswerCase { "Math", "math", "x+1", kAnswerUrn, { "2x" }, RDF_PREDICATE_QUESTIONEQUATION, "2x", "2x",
+            "2", "http://orvan.example/2008/voxtal/questionformat#math", { "x+1" } }),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 // A question whose answer node is gone writes nothing; the record still
@@ -158,8 +158,8 @@ TEST(CScrivletRdfUpdatesTest, WithoutAnswerNodeOnlyTheRecordFollows)
     lesson.rdf->RemoveAnswers();
     lesson.rdf->clearDirty();
     EXPECT_EQ(1,
-        lesson.rdf->updateAnswerChoiceValue(UpdatesLesson::kUrn, lesson.page, lesson.Controller(), lesson.record,
-            lesson.question, UpdatesList({ "annotation.b" }), false));
+        lesson.rdf->updateAnswerChoiceValue(UpdatesLesson::kUrn, lesson.page, lesson.Controller(),
+            lesson.record, lesson.question, UpdatesList({ "annotation.b" }), false));
     EXPECT_TRUE(lesson.Answer(RDF_PREDICATE_QUESTIONCHOICEVALUE).empty());
     EXPECT_EQ("2", Text(lesson.record->m_strCorrect));
     EXPECT_EQ("2", Text(lesson.Handed().m_strCorrect));
@@ -200,11 +200,13 @@ TEST(CScrivletRdfUpdatesTest, OnlyKnownGradingOptionsAreTaken)
             || std::u16string(option) == u"content";
         boost::shared_ptr<IScrivPageController> controller = lesson.Controller();
         EXPECT_EQ(known,
-            lesson.rdf->updateMathGradingOption(UpdatesLesson::kUrn, controller, lesson.record, lesson.question, option))
+            lesson.rdf->updateMathGradingOption(
+                UpdatesLesson::kUrn, controller, lesson.record, lesson.question, option))
             << Text(option);
         EXPECT_EQ(known, lesson.rdf->isDirty());
         EXPECT_EQ(known ? Text(option) : "", Text(lesson.record->m_strMathGradingOption));
-        EXPECT_EQ(UpdatesLines { "http://orvan.example/2008/voxtal/mathgradingoption#" + (known ? Text(option) : "") },
+        EXPECT_EQ(UpdatesLines { "http://orvan.example/2008/voxtal/mathgradingoption#"
+                      + (known ? Text(option) : "") },
             lesson.Values(UpdatesLesson::kUrn, RDF_PREDICATE_QUESTIONMATHGRADING));
         EXPECT_EQ(known ? 1u : 0u, lesson.ControllerOf(0).records.size());
     }
@@ -221,15 +223,18 @@ TEST(CScrivletRdfUpdatesTest, NotesAndTagsFollowTheRecordEvenWhenTheGraphCannot)
         }
         boost::shared_ptr<IScrivPageController> controller = lesson.Controller();
         EXPECT_TRUE(lesson.rdf->updateNote(u"page.u", controller, lesson.record, lesson.question, u"Think"));
-        EXPECT_TRUE(lesson.rdf->updateTag(UpdatesLesson::kUrn, controller, lesson.record, lesson.question, u"x;y"));
+        EXPECT_TRUE(
+            lesson.rdf->updateTag(UpdatesLesson::kUrn, controller, lesson.record, lesson.question, u"x;y"));
         EXPECT_TRUE(lesson.rdf->isDirty());
         EXPECT_EQ("Think", Text(lesson.record->m_strExplanation));
         EXPECT_EQ("x;y", Text(lesson.record->m_strTags));
         ASSERT_EQ(2u, lesson.ControllerOf(0).records.size());
         EXPECT_EQ("Think", Text(lesson.ControllerOf(0).records[0].m_strExplanation));
         if (withGraph) {
-            EXPECT_EQ(UpdatesLines { "Think" }, lesson.Values(UpdatesLesson::kUrn, RDF_PREDICATE_QUESTIONNOTE));
-            EXPECT_EQ((UpdatesLines { "x", "y" }), lesson.Values(UpdatesLesson::kUrn, RDF_PREDICATE_QUESTIONTAG));
+            EXPECT_EQ(
+                UpdatesLines { "Think" }, lesson.Values(UpdatesLesson::kUrn, RDF_PREDICATE_QUESTIONNOTE));
+            EXPECT_EQ(
+                (UpdatesLines { "x", "y" }), lesson.Values(UpdatesLesson::kUrn, RDF_PREDICATE_QUESTIONTAG));
         }
     }
 }

@@ -28,7 +28,8 @@ std::string AnswersTestUtf8(const Voxtal::StringBuffer& text)
     return AnswersTestUtf8(CAtlString(text));
 }
 
-const char* const AnswersTestGradebook = R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/">
+const char* const AnswersTestGradebook
+    = R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/">
  <voxtal:assessment>
   <voxtal:questions>
    <voxtal:question voxtal:resourceid="urn:com.orvanco.scrivlet:q.choice" voxtal:points="2">
@@ -152,15 +153,17 @@ protected:
         const auto* bytes = reinterpret_cast<const unsigned char*>(AnswersTestRdf);
         ASSERT_TRUE(graph->Add(Voxtal::ByteBuffer(bytes, 0, int(std::strlen(AnswersTestRdf)))));
         root = Voxtal::XmlSchema::DocumentElement(document);
-        questions = Voxtal::XmlSchema::GetElementsByTagName(root, u"voxtal:question", Voxtal::Namespaces::Defaults);
-        const Voxtal::XmlElementList found
-            = Voxtal::XmlSchema::GetElementsByTagName(root, u"voxtal:presentations", Voxtal::Namespaces::Defaults);
+        questions
+            = Voxtal::XmlSchema::GetElementsByTagName(root, u"voxtal:question", Voxtal::Namespaces::Defaults);
+        const Voxtal::XmlElementList found = Voxtal::XmlSchema::GetElementsByTagName(
+            root, u"voxtal:presentations", Voxtal::Namespaces::Defaults);
         presentations = found[0];
     }
 
     xercesc::DOMElement* Question(const char* id)
     {
-        const Voxtal::StringBuffer wanted = Voxtal::StringBuffer("urn:com.orvanco.scrivlet:") + Voxtal::StringBuffer(id);
+        const Voxtal::StringBuffer wanted
+            = Voxtal::StringBuffer("urn:com.orvanco.scrivlet:") + Voxtal::StringBuffer(id);
         for (int i = 0; i < *questions.Count; ++i) {
             if (Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(
                     questions[i], u"voxtal:resourceid", Voxtal::Namespaces::Defaults, nullptr))
@@ -176,12 +179,12 @@ protected:
         Voxtal::RDF::Graph::TripleList answers;
         graph->FindTriples(answers,
             Voxtal::StringBuffer("urn:com.orvanco.scrivlet:") + Voxtal::StringBuffer(question),
-            Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_QUESTIONANSWER, nullptr, Voxtal::RDF::Node::Types::Literal,
-            nullptr);
+            Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_QUESTIONANSWER, nullptr,
+            Voxtal::RDF::Node::Types::Literal, nullptr);
         for (const auto& answer : answers) {
             Voxtal::RDF::Graph::TripleList values;
-            graph->FindTriples(values, *(*answer->ObjectNode)->Text, Voxtal::RDF::Node::Types::Blank, predicate,
-                nullptr, Voxtal::RDF::Node::Types::Literal, nullptr);
+            graph->FindTriples(values, *(*answer->ObjectNode)->Text, Voxtal::RDF::Node::Types::Blank,
+                predicate, nullptr, Voxtal::RDF::Node::Types::Literal, nullptr);
             if (!values.empty())
                 return AnswersTestUtf8(*(*values.front()->ObjectNode)->Text);
         }
@@ -214,20 +217,26 @@ TEST_F(CVoxtalUtilsAnswersTest, RecordsByFormat)
 {
     // Points 1 beats points 0 and Q is the first child's value; the answer
     // without points takes no part. Content joins its CDATA sections.
-    EXPECT_EQ("choice|upper-alpha|1|2|Which café is <open> & \"near\"?|Think <twice>", Attributes("q.choice"));
+    EXPECT_EQ(
+        "choice|upper-alpha|1|2|Which café is <open> & \"near\"?|Think <twice>", Attributes("q.choice"));
     EXPECT_EQ("choice||-1|||", Attributes("q.nomatch"));
     // Values of children 10 and 2, sorted as text; "none" matches nothing.
     EXPECT_EQ("selection|true-false|10 2|3||", Attributes("q.sel"));
     // Points play no part for short answers: the last node with a match.
-    EXPECT_EQ("short-answer||" + [&] {
-        Voxtal::RDF::Graph::TripleList answers;
-        graph->FindTriples(answers, u"urn:com.orvanco.scrivlet:q.short", Voxtal::RDF::Node::Types::Uri,
-            RDF_PREDICATE_QUESTIONANSWER, nullptr, Voxtal::RDF::Node::Types::Literal, nullptr);
-        Voxtal::RDF::Graph::TripleList last;
-        graph->FindTriples(last, *(*answers.back()->ObjectNode)->Text, Voxtal::RDF::Node::Types::Blank,
-            RDF_PREDICATE_QUESTIONEXACTMATCHES, nullptr, Voxtal::RDF::Node::Types::Literal, nullptr);
-        return AnswersTestUtf8(*(*last.front()->ObjectNode)->Text);
-    }() + "||Capital of France? 東京 no.|",
+    EXPECT_EQ(
+        "short-answer||" +
+            [&] {
+                Voxtal::RDF::Graph::TripleList answers;
+                graph->FindTriples(answers, u"urn:com.orvanco.scrivlet:q.short",
+                    Voxtal::RDF::Node::Types::Uri, RDF_PREDICATE_QUESTIONANSWER, nullptr,
+                    Voxtal::RDF::Node::Types::Literal, nullptr);
+                Voxtal::RDF::Graph::TripleList last;
+                graph->FindTriples(last, *(*answers.back()->ObjectNode)->Text,
+                    Voxtal::RDF::Node::Types::Blank, RDF_PREDICATE_QUESTIONEXACTMATCHES, nullptr,
+                    Voxtal::RDF::Node::Types::Literal, nullptr);
+                return AnswersTestUtf8(*(*last.front()->ObjectNode)->Text);
+            }()
+            + "||Capital of France? 東京 no.|",
         Attributes("q.short"));
     EXPECT_EQ("text|||1||", Attributes("q.text"));
     // Unparsable points never win; the value is kept as written.
@@ -267,7 +276,8 @@ TEST_F(CVoxtalUtilsAnswersTest, Translations)
     };
     for (const Multiple& c : { Multiple { u"v2 v10", "10 2" }, Multiple { u"v4  v4 v2", "2 4 4" },
              Multiple { u" x ", "" }, Multiple { u"", "" } })
-        EXPECT_EQ(c.numbers, AnswersTestUtf8(TranslateChoicevalueForMultipleChoice(selection, graph, c.values)));
+        EXPECT_EQ(
+            c.numbers, AnswersTestUtf8(TranslateChoicevalueForMultipleChoice(selection, graph, c.values)));
     EXPECT_EQ("", AnswersTestUtf8(RetrieveCorrectAnswerForSingleChoice(nullptr, graph)));
     EXPECT_EQ("-1", AnswersTestUtf8(TranslateChoicevalueForSingleChoice(choice, nullptr, u"Q")));
 }
@@ -279,8 +289,8 @@ TEST(CVoxtalUtilsLettersTest, FormatSelectionLabel)
         const char* label;
     };
     for (const Case& c : { Case { L"1 3", "A,C" }, Case { L"2 11", "B,11" }, Case { L"1  2", "A,,B" },
-             Case { L"0", "0" }, Case { L" 2", ",B" }, Case { L"10 ", "J" }, Case { L"", "" }, Case { L"+3x -1", "C,-1" },
-             Case { L"99999999999999999999", "99999999999999999999" } })
+             Case { L"0", "0" }, Case { L" 2", ",B" }, Case { L"10 ", "J" }, Case { L"", "" },
+             Case { L"+3x -1", "C,-1" }, Case { L"99999999999999999999", "99999999999999999999" } })
         EXPECT_EQ(c.label, AnswersTestUtf8(FormatSelectionLabel(c.numbers))) << c.numbers;
 }
 
@@ -290,10 +300,10 @@ TEST(CVoxtalUtilsLettersTest, ConvertNumericToAlpha)
         const char16_t* numbers;
         const char* letters;
     };
-    for (const Case& c : { Case { u"1 2 3", "A,B,C" }, Case { u" 2", ",B" }, Case { u"26", "Z" }, Case { u"27", "[" },
-             Case { u"max", "2147483647" }, Case { u"min", "-2147483648" }, Case { u"-64", "-64" },
-             Case { u"55232", "55232" }, Case { u"1114047", "\xf4\x8f\xbf\xbf" }, Case { u"1114048", "1114048" },
-             Case { u"x", "@" }, Case { u"", "" } }) {
+    for (const Case& c : { Case { u"1 2 3", "A,B,C" }, Case { u" 2", ",B" }, Case { u"26", "Z" },
+             Case { u"27", "[" }, Case { u"max", "2147483647" }, Case { u"min", "-2147483648" },
+             Case { u"-64", "-64" }, Case { u"55232", "55232" }, Case { u"1114047", "\xf4\x8f\xbf\xbf" },
+             Case { u"1114048", "1114048" }, Case { u"x", "@" }, Case { u"", "" } }) {
         Voxtal::StringBuffer out(u"stale");
         ConvertNumericToAlpha(c.numbers, out);
         EXPECT_EQ(c.letters, AnswersTestUtf8(out)) << AnswersTestUtf8(Voxtal::StringBuffer(c.numbers));

@@ -64,7 +64,8 @@ std::vector<BinsTestBin> BinsTestReadTiny(const CAtlString& text)
     std::vector<BinsTestBin> bins;
     if (document.Error())
         return bins;
-    for (TiXmlElement* bin = document.RootElement()->FirstChildElement(); bin; bin = bin->NextSiblingElement()) {
+    for (TiXmlElement* bin = document.RootElement()->FirstChildElement(); bin;
+         bin = bin->NextSiblingElement()) {
         BinsTestBin read { bin->Attribute("label"), bin->Attribute("rawlabel"), {} };
         for (TiXmlElement* r = bin->FirstChildElement(); r; r = r->NextSiblingElement())
             read.responses.push_back(std::string(r->Attribute("id")) + "=" + r->Attribute("fullanswer") + "="
@@ -76,7 +77,8 @@ std::vector<BinsTestBin> BinsTestReadTiny(const CAtlString& text)
 
 std::string BinsTestXerces(xercesc::DOMElement* element, const char16_t* name)
 {
-    return BinsTestUtf8(CAtlString(Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(element, name, static_cast<const char16_t*>(nullptr), u""))));
+    return BinsTestUtf8(CAtlString(Voxtal::StringBuffer(
+        Voxtal::XmlSchema::GetAttribute(element, name, static_cast<const char16_t*>(nullptr), u""))));
 }
 
 // The same through the response-system library's reader.
@@ -88,13 +90,15 @@ std::vector<BinsTestBin> BinsTestReadXerces(const CAtlString& text)
     EXPECT_TRUE(document);
     if (!document)
         return bins;
-    const Voxtal::XmlElementList all = Voxtal::XmlSchema::GetAllChildElements(Voxtal::XmlSchema::DocumentElement(document));
+    const Voxtal::XmlElementList all
+        = Voxtal::XmlSchema::GetAllChildElements(Voxtal::XmlSchema::DocumentElement(document));
     for (int i = 0; i < *all.Count; ++i) {
         BinsTestBin read { BinsTestXerces(all[i], u"label"), BinsTestXerces(all[i], u"rawlabel"), {} };
         const Voxtal::XmlElementList responses = Voxtal::XmlSchema::GetAllChildElements(all[i]);
         for (int j = 0; j < *responses.Count; ++j)
             read.responses.push_back(BinsTestXerces(responses[j], u"id") + "="
-                + BinsTestXerces(responses[j], u"fullanswer") + "=" + BinsTestXerces(responses[j], u"rawanswer"));
+                + BinsTestXerces(responses[j], u"fullanswer") + "="
+                + BinsTestXerces(responses[j], u"rawanswer"));
         bins.push_back(read);
     }
     return bins;
@@ -111,28 +115,37 @@ std::vector<std::string> BinsTestLabels(const std::vector<BinsTestBin>& bins)
 TEST(CVoxtalUtilsBinsTest, GoldenNumeric)
 {
     BinsTestResponses r;
-    r.Add(L"a", L"4").Add(L"b", L"10").Add(L"c", L"4").Add(L"d", L"3").Add(L"e", L"").Add(L"f", L"4", L"q.svg");
-    EXPECT_EQ("<bin label='3' rawlabel='3'><response id=\"d\" number=\"nd\" plaintext=\"Nd\" fullanswer=\"3\" "
-              "rawanswer=\"3\"/></bin>"
-              "<bin label='4' rawlabel='4'><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"4\" "
-              "rawanswer=\"4\"/><response id=\"c\" number=\"nc\" plaintext=\"Nc\" fullanswer=\"4\" "
-              "rawanswer=\"4\"/></bin>"
-              "<bin label='10' rawlabel='10'><response id=\"b\" number=\"nb\" plaintext=\"Nb\" fullanswer=\"10\" "
-              "rawanswer=\"10\"/></bin>",
-        BinsTestUtf8(CVoxtalUtils::MakeResponseHistogram(BinsTestPage, 0, BinsTestQuestion("numeric", L"4"), r.list)));
+    r.Add(L"a", L"4")
+        .Add(L"b", L"10")
+        .Add(L"c", L"4")
+        .Add(L"d", L"3")
+        .Add(L"e", L"")
+        .Add(L"f", L"4", L"q.svg");
+    EXPECT_EQ(
+        "<bin label='3' rawlabel='3'><response id=\"d\" number=\"nd\" plaintext=\"Nd\" fullanswer=\"3\" "
+        "rawanswer=\"3\"/></bin>"
+        "<bin label='4' rawlabel='4'><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"4\" "
+        "rawanswer=\"4\"/><response id=\"c\" number=\"nc\" plaintext=\"Nc\" fullanswer=\"4\" "
+        "rawanswer=\"4\"/></bin>"
+        "<bin label='10' rawlabel='10'><response id=\"b\" number=\"nb\" plaintext=\"Nb\" fullanswer=\"10\" "
+        "rawanswer=\"10\"/></bin>",
+        BinsTestUtf8(
+            CVoxtalUtils::MakeResponseHistogram(BinsTestPage, 0, BinsTestQuestion("numeric", L"4"), r.list)));
 }
 
 TEST(CVoxtalUtilsBinsTest, GoldenSelection)
 {
     BinsTestResponses r;
     r.Add(L"a", L"1 3").Add(L"b", L"2").Add(L"c", L"1 3");
-    EXPECT_EQ("<bin label='A,C' rawlabel='1 3'><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"A,C\" "
-              "rawanswer=\"1 3\"/><response id=\"c\" number=\"nc\" plaintext=\"Nc\" fullanswer=\"A,C\" "
-              "rawanswer=\"1 3\"/></bin>"
-              "<bin label='B' rawlabel='2'><response id=\"b\" number=\"nb\" plaintext=\"Nb\" fullanswer=\"B\" "
-              "rawanswer=\"2\"/></bin>",
-        BinsTestUtf8(
-            CVoxtalUtils::MakeResponseHistogram(BinsTestPage, 0, BinsTestQuestion("selection", L"1 3"), r.list)));
+    EXPECT_EQ(
+        "<bin label='A,C' rawlabel='1 3'><response id=\"a\" number=\"na\" plaintext=\"Na\" "
+        "fullanswer=\"A,C\" "
+        "rawanswer=\"1 3\"/><response id=\"c\" number=\"nc\" plaintext=\"Nc\" fullanswer=\"A,C\" "
+        "rawanswer=\"1 3\"/></bin>"
+        "<bin label='B' rawlabel='2'><response id=\"b\" number=\"nb\" plaintext=\"Nb\" fullanswer=\"B\" "
+        "rawanswer=\"2\"/></bin>",
+        BinsTestUtf8(CVoxtalUtils::MakeResponseHistogram(
+            BinsTestPage, 0, BinsTestQuestion("selection", L"1 3"), r.list)));
 }
 
 TEST(CVoxtalUtilsBinsTest, GoldenShortAnswer)
@@ -146,27 +159,30 @@ TEST(CVoxtalUtilsBinsTest, GoldenShortAnswer)
               "fullanswer=\"paris\" rawanswer=\"paris\"/></bin>"
               "<bin label='Lyon' rawlabel='Lyon'><response id=\"a\" number=\"na\" plaintext=\"Na\" "
               "fullanswer=\"Lyon\" rawanswer=\"Lyon\"/></bin>",
-        BinsTestUtf8(
-            CVoxtalUtils::MakeResponseHistogram(BinsTestPage, 0, BinsTestQuestion("short-answer", L"Paris"), r.list)));
+        BinsTestUtf8(CVoxtalUtils::MakeResponseHistogram(
+            BinsTestPage, 0, BinsTestQuestion("short-answer", L"Paris"), r.list)));
 }
 
 TEST(CVoxtalUtilsBinsTest, GoldenChoice)
 {
     BinsTestResponses r;
     r.Add(L"a", L"1 3").Add(L"b", L"2").Add(L"c", L"");
-    EXPECT_EQ("<bin label=\"A\" rawlabel=\"1\"><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"A\" "
-              "rawanswer=\"1\"/></bin>"
-              "<bin label=\"B\" rawlabel=\"2\"><response id=\"b\" number=\"nb\" plaintext=\"Nb\" fullanswer=\"B\" "
-              "rawanswer=\"2\"/></bin>"
-              "<bin label=\"C\" rawlabel=\"3\"><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"C\" "
-              "rawanswer=\"3\"/></bin>",
+    EXPECT_EQ(
+        "<bin label=\"A\" rawlabel=\"1\"><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"A\" "
+        "rawanswer=\"1\"/></bin>"
+        "<bin label=\"B\" rawlabel=\"2\"><response id=\"b\" number=\"nb\" plaintext=\"Nb\" fullanswer=\"B\" "
+        "rawanswer=\"2\"/></bin>"
+        "<bin label=\"C\" rawlabel=\"3\"><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"C\" "
+        "rawanswer=\"3\"/></bin>",
         BinsTestUtf8(CVoxtalUtils::MakeResponseHistogram(
             BinsTestPage, 3, BinsTestQuestion("choice", L"1", "upper-alpha"), r.list)));
-    EXPECT_EQ("<bin label=\"\" rawlabel=\"\"><response id=\"c\" number=\"nc\" plaintext=\"Nc\" fullanswer=\"\" "
-              "rawanswer=\"\"/></bin>",
+    EXPECT_EQ(
+        "<bin label=\"\" rawlabel=\"\"><response id=\"c\" number=\"nc\" plaintext=\"Nc\" fullanswer=\"\" "
+        "rawanswer=\"\"/></bin>",
         BinsTestUtf8(MakeBin(BinsTestPage, BinsTestQuestion("choice", L""), -1, r.list)));
     // Yes/no labels; a choice past ten has no label.
-    EXPECT_EQ("<bin label=\"Yes\" rawlabel=\"1\"><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"Yes\" "
+    EXPECT_EQ("<bin label=\"Yes\" rawlabel=\"1\"><response id=\"a\" number=\"na\" plaintext=\"Na\" "
+              "fullanswer=\"Yes\" "
               "rawanswer=\"1\"/></bin>",
         BinsTestUtf8(MakeBin(BinsTestPage, BinsTestQuestion("choice", L"", "yes-no"), 0, r.list)));
     EXPECT_EQ("<bin label=\"&lt;invalid&gt;\" rawlabel=\"11\"></bin>",
@@ -178,7 +194,9 @@ TEST(CVoxtalUtilsBinsTest, NothingToBin)
     BinsTestResponses r;
     r.Add(L"a", L"4", L"other.svg").Add(L"b", L"");
     for (const char* format : { "numeric", "decimal", "fraction", "selection", "short-answer", "choice" })
-        EXPECT_EQ("", BinsTestUtf8(CVoxtalUtils::MakeResponseHistogram(BinsTestPage, 0, BinsTestQuestion(format, L""), r.list)))
+        EXPECT_EQ("",
+            BinsTestUtf8(
+                CVoxtalUtils::MakeResponseHistogram(BinsTestPage, 0, BinsTestQuestion(format, L""), r.list)))
             << format;
 }
 
@@ -186,11 +204,13 @@ TEST(CVoxtalUtilsBinsTest, CorrectAnswerNobodyGaveKeepsItsBin)
 {
     BinsTestResponses r;
     r.Add(L"a", L"3");
-    EXPECT_EQ("<bin label='3' rawlabel='3'><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"3\" "
-              "rawanswer=\"3\"/></bin><bin label='7' rawlabel='7'></bin>",
+    EXPECT_EQ(
+        "<bin label='3' rawlabel='3'><response id=\"a\" number=\"na\" plaintext=\"Na\" fullanswer=\"3\" "
+        "rawanswer=\"3\"/></bin><bin label='7' rawlabel='7'></bin>",
         BinsTestUtf8(MakeNumericBins(BinsTestPage, r.list, L"7", false)));
     // A trailing newline makes an empty correct key with its own bin.
-    const std::vector<BinsTestBin> bins = BinsTestReadTiny(MakeShortAnswerBins(BinsTestPage, r.list, L"Paris\n", 0));
+    const std::vector<BinsTestBin> bins
+        = BinsTestReadTiny(MakeShortAnswerBins(BinsTestPage, r.list, L"Paris\n", 0));
     ASSERT_EQ(3u, bins.size());
     std::vector<std::string> labels = BinsTestLabels(bins);
     std::sort(labels.begin(), labels.begin() + 2);
@@ -212,7 +232,8 @@ TEST(CVoxtalUtilsBinsTest, TwelveDistinctAnswersMergeTheRarest)
         }
     }
     CVoxtalUtils__SetTranslations(L"anonymous", L"Andere & <mehr>", L"Question set %i");
-    const CAtlString text = CVoxtalUtils::MakeResponseHistogram(BinsTestPage, 0, BinsTestQuestion("numeric", L"4"), r.list);
+    const CAtlString text
+        = CVoxtalUtils::MakeResponseHistogram(BinsTestPage, 0, BinsTestQuestion("numeric", L"4"), r.list);
     CVoxtalUtils__SetTranslations(L"anonymous", L"other", L"Question set %i");
     const std::vector<BinsTestBin> bins = BinsTestReadTiny(text);
     ASSERT_EQ(11u, bins.size());
@@ -222,7 +243,8 @@ TEST(CVoxtalUtilsBinsTest, TwelveDistinctAnswersMergeTheRarest)
     std::vector<std::string> merged = bins[0].responses;
     std::sort(merged.begin(), merged.end());
     EXPECT_EQ((std::vector<std::string> { "s19_0=19=19", "s20_0=20=20", "s21_0=21=21" }), merged);
-    EXPECT_EQ((std::vector<std::string> { "Andere & <mehr>", "4", "10", "11", "12", "13", "14", "15", "16", "17", "18" }),
+    EXPECT_EQ((std::vector<std::string> {
+                  "Andere & <mehr>", "4", "10", "11", "12", "13", "14", "15", "16", "17", "18" }),
         BinsTestLabels(bins));
     EXPECT_TRUE(bins[1].responses.empty());
 }
@@ -239,22 +261,32 @@ TEST(CVoxtalUtilsBinsTest, ShortAnswerReadingOtherJoinsTheMergedBin)
     r.Add(L"w0b", L"w0");
     const std::vector<BinsTestBin> bins = BinsTestReadTiny(MakeShortAnswerBins(BinsTestPage, r.list, L"", 0));
     ASSERT_EQ(11u, bins.size());
-    const auto other = std::find_if(bins.begin(), bins.end(), [](const BinsTestBin& b) { return b.rawlabel == "other"; });
+    const auto other
+        = std::find_if(bins.begin(), bins.end(), [](const BinsTestBin& b) { return b.rawlabel == "other"; });
     ASSERT_NE(bins.end(), other);
     // Its own answer first, then two rarest merged in; the twice-given w0 stays.
     ASSERT_EQ(3u, other->responses.size());
     EXPECT_EQ("o=other=other", other->responses[0]);
-    EXPECT_NE(bins.end(), std::find_if(bins.begin(), bins.end(), [](const BinsTestBin& b) { return b.label == "w0"; }));
+    EXPECT_NE(bins.end(),
+        std::find_if(bins.begin(), bins.end(), [](const BinsTestBin& b) { return b.label == "w0"; }));
 }
 
 TEST(CVoxtalUtilsBinsTest, DistinctKeysStayApart)
 {
     BinsTestResponses r;
-    r.Add(L"a", L"5").Add(L"b", L"5.0").Add(L"c", L"1 3").Add(L"d", L"3 1").Add(L"e", L"Paris").Add(L"f", L"paris");
-    std::vector<std::string> numeric = BinsTestLabels(BinsTestReadTiny(MakeNumericBins(BinsTestPage, r.list, L"", false)));
+    r.Add(L"a", L"5")
+        .Add(L"b", L"5.0")
+        .Add(L"c", L"1 3")
+        .Add(L"d", L"3 1")
+        .Add(L"e", L"Paris")
+        .Add(L"f", L"paris");
+    std::vector<std::string> numeric
+        = BinsTestLabels(BinsTestReadTiny(MakeNumericBins(BinsTestPage, r.list, L"", false)));
     // 5 and 5.0 both read as 5: two bins, order between them free.
     ASSERT_EQ(6u, numeric.size());
-    EXPECT_EQ(2, std::count_if(numeric.begin(), numeric.end(), [](const std::string& l) { return l.rfind("5", 0) == 0; }));
+    EXPECT_EQ(2, std::count_if(numeric.begin(), numeric.end(), [](const std::string& l) {
+        return l.rfind("5", 0) == 0;
+    }));
     const std::vector<std::string> selection
         = BinsTestLabels(BinsTestReadTiny(MakeNumericBins(BinsTestPage, r.list, L"", true)));
     // Code-point order; "5.0" shows as E like "5".
@@ -302,8 +334,10 @@ TEST(CVoxtalUtilsBinsTest, MarkupInAnswersReadsBackWhole)
     const std::vector<BinsTestBin> choice
         = BinsTestReadXerces(MakeBin(BinsTestPage, BinsTestQuestion("choice", L""), -1, r.list));
     EXPECT_TRUE(choice.size() == 1 && choice[0].responses.empty());
-    const std::vector<BinsTestBin> numeric = BinsTestReadXerces(MakeNumericBins(BinsTestPage, r.list, hostile, false));
-    const auto bin = std::find_if(numeric.begin(), numeric.end(), [&](const BinsTestBin& b) { return b.label == fullHostile; });
+    const std::vector<BinsTestBin> numeric
+        = BinsTestReadXerces(MakeNumericBins(BinsTestPage, r.list, hostile, false));
+    const auto bin = std::find_if(
+        numeric.begin(), numeric.end(), [&](const BinsTestBin& b) { return b.label == fullHostile; });
     ASSERT_NE(numeric.end(), bin);
     EXPECT_EQ(std::vector<std::string> { hostileResponse }, bin->responses);
 }

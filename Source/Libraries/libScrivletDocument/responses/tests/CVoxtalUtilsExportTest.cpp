@@ -19,7 +19,6 @@
 #include "tagSTUDENT.h"
 
 #include <QDir>
-#include <xercesc/dom/DOMElement.hpp>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -27,6 +26,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <vector>
+#include <xercesc/dom/DOMElement.hpp>
 
 namespace {
 
@@ -69,33 +69,34 @@ std::string ExportTestRead(const QString& path)
 
 // Every student of a1 as the gradebook fixture has them, then an empty
 // student, as no answers and an empty key in a block without title.
-const std::string ExportTestGolden = R"(<voxtalexport><resultsblock name="Unit test">)"
-    R"(<student id="ann" name="Ann Lee" number="7" assessmentflags="1">)"
-    R"(<response number="1" answer="B" rawanswer="2" correct="true"/>)"
-    R"(<response number="2" answer="A,C" rawanswer="1 3" correct="false"/>)"
-    R"(<response number="3" answer="2.5" rawanswer="2.5" correct="true"/></student>)"
-    R"(<student id="anon" name="" number="" assessmentflags="1">)"
-    R"(<response number="1" answer="" rawanswer="" correct=""/>)"
-    R"(<response number="2" answer="" rawanswer="" correct=""/>)"
-    R"(<response number="3" answer="" rawanswer="" correct=""/></student>)"
-    R"(<student id="smith" name=" Smith" number="3" assessmentflags="0">)"
-    R"(<response number="1" answer="" rawanswer="" correct=""/>)"
-    R"(<response number="2" answer="" rawanswer="" correct=""/>)"
-    R"(<response number="3" answer="" rawanswer="" correct=""/></student>)"
-    R"(<student id="dup" name="Di Up" number="" assessmentflags="0">)"
-    R"(<response number="1" answer="A" rawanswer="1" correct=""/>)"
-    R"(<response number="1" answer="C" rawanswer="3" correct=""/>)"
-    R"(<response number="2" answer="" rawanswer="" correct=""/>)"
-    R"(<response number="2" answer="" rawanswer="" correct=""/>)"
-    R"(<response number="3" answer="" rawanswer="" correct=""/>)"
-    R"(<response number="3" answer="-5" rawanswer="-5" correct=""/></student>)"
-    R"(<answerkey>)"
-    R"(<answer number="1" format="choice" rawanswer="2" answer="B" points="1.5"><![CDATA[Pick one]]></answer>)"
-    R"(<answer number="2" format="selection" rawanswer="1 2" answer="A,B" points=""><![CDATA[]]></answer>)"
-    R"(<answer number="3" format="decimal" rawanswer="2.5" answer="2.5" points="2"><![CDATA[]]></answer>)"
-    R"(</answerkey></resultsblock>)"
-    R"(<resultsblock name="Instant Question"><student id="solo" name="So Lo" number="1" assessmentflags="0"/>)"
-    R"(<answerkey/></resultsblock></voxtalexport>)";
+const std::string ExportTestGolden
+    = R"(<voxtalexport><resultsblock name="Unit test">)"
+      R"(<student id="ann" name="Ann Lee" number="7" assessmentflags="1">)"
+      R"(<response number="1" answer="B" rawanswer="2" correct="true"/>)"
+      R"(<response number="2" answer="A,C" rawanswer="1 3" correct="false"/>)"
+      R"(<response number="3" answer="2.5" rawanswer="2.5" correct="true"/></student>)"
+      R"(<student id="anon" name="" number="" assessmentflags="1">)"
+      R"(<response number="1" answer="" rawanswer="" correct=""/>)"
+      R"(<response number="2" answer="" rawanswer="" correct=""/>)"
+      R"(<response number="3" answer="" rawanswer="" correct=""/></student>)"
+      R"(<student id="smith" name=" Smith" number="3" assessmentflags="0">)"
+      R"(<response number="1" answer="" rawanswer="" correct=""/>)"
+      R"(<response number="2" answer="" rawanswer="" correct=""/>)"
+      R"(<response number="3" answer="" rawanswer="" correct=""/></student>)"
+      R"(<student id="dup" name="Di Up" number="" assessmentflags="0">)"
+      R"(<response number="1" answer="A" rawanswer="1" correct=""/>)"
+      R"(<response number="1" answer="C" rawanswer="3" correct=""/>)"
+      R"(<response number="2" answer="" rawanswer="" correct=""/>)"
+      R"(<response number="2" answer="" rawanswer="" correct=""/>)"
+      R"(<response number="3" answer="" rawanswer="" correct=""/>)"
+      R"(<response number="3" answer="-5" rawanswer="-5" correct=""/></student>)"
+      R"(<answerkey>)"
+      R"(<answer number="1" format="choice" rawanswer="2" answer="B" points="1.5"><![CDATA[Pick one]]></answer>)"
+      R"(<answer number="2" format="selection" rawanswer="1 2" answer="A,B" points=""><![CDATA[]]></answer>)"
+      R"(<answer number="3" format="decimal" rawanswer="2.5" answer="2.5" points="2"><![CDATA[]]></answer>)"
+      R"(</answerkey></resultsblock>)"
+      R"(<resultsblock name="Instant Question"><student id="solo" name="So Lo" number="1" assessmentflags="0"/>)"
+      R"(<answerkey/></resultsblock></voxtalexport>)";
 
 class CVoxtalUtilsExportTest : public ::testing::Test {
 protected:
@@ -121,7 +122,8 @@ protected:
         keeper.GetSubmissionsMap()->SetAt(CAtlString(L"submissions.quick"),
             Voxtal::XmlSchema::NewDoc(
                 u"<voxtal:submissions xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" "
-                u"xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\"><voxtal:submission voxtal:studentid=\"solo\" "
+                u"xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\"><voxtal:submission "
+                u"voxtal:studentid=\"solo\" "
                 u"vCard:Given=\"So\" vCard:Family=\"Lo\" voxtal:number=\"1\"/></voxtal:submissions>"));
     }
 
@@ -189,7 +191,8 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
     // in a name, an answer and the question's content, beside a character
     // outside the BMP.
     const char16_t awkward[] = u"x\"'&<]]>\u0001y\U0001F600";
-    xercesc::DOMElement* ann = Voxtal::XmlSchema::FirstChildElement(Voxtal::XmlSchema::DocumentElement(submissions));
+    xercesc::DOMElement* ann
+        = Voxtal::XmlSchema::FirstChildElement(Voxtal::XmlSchema::DocumentElement(submissions));
     Voxtal::XmlSchema::SetAttribute(ann, u"vCard:Given", Voxtal::Namespaces::Uri::vCard, awkward);
     const Voxtal::XmlElementList responses
         = Voxtal::XmlSchema::GetElementsByTagName(ann, u"voxtal:response", Voxtal::Namespaces::Defaults);
@@ -209,8 +212,10 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
         Voxtal::ByteBuffer(reinterpret_cast<const unsigned char*>(bytes.constData()), 0, bytes.size()));
     ASSERT_TRUE(read) << text;
     xercesc::DOMElement* root = Voxtal::XmlSchema::DocumentElement(read);
-    const Voxtal::XmlElementList students = Voxtal::XmlSchema::GetElementsByTagName(root, u"student", nullptr);
-    const Voxtal::XmlElementList answers = Voxtal::XmlSchema::GetElementsByTagName(root, u"response", nullptr);
+    const Voxtal::XmlElementList students
+        = Voxtal::XmlSchema::GetElementsByTagName(root, u"student", nullptr);
+    const Voxtal::XmlElementList answers
+        = Voxtal::XmlSchema::GetElementsByTagName(root, u"response", nullptr);
     const Voxtal::XmlElementList key = Voxtal::XmlSchema::GetElementsByTagName(root, u"answer", nullptr);
     auto utf8 = [](const char16_t* value) {
         return std::string(CAtlStringA(CAtlString(Voxtal::StringBuffer(value)).GetString()).GetString());
@@ -237,8 +242,8 @@ TEST_F(CVoxtalUtilsExportTest, AwkwardValuesReadBackWhole)
             path });
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(0, python.exitCode()) << python.readAllStandardError().toStdString();
-    EXPECT_EQ(expected + " Lee|" + expected + "|-5|" + expected,
-        python.readAllStandardOutput().toStdString());
+    EXPECT_EQ(
+        expected + " Lee|" + expected + "|-5|" + expected, python.readAllStandardOutput().toStdString());
 }
 
 // Each text in a student's name, an answer and the question's content reads
@@ -276,8 +281,8 @@ TEST_F(CVoxtalUtilsExportTest, EveryTextReadsBackThroughXercesAndXmllint)
             = Voxtal::XmlSchema::GetElementsByTagName(ann, u"voxtal:response", Voxtal::Namespaces::Defaults);
         Voxtal::XmlSchema::SetTextContent(responses[2], c.text.c_str());
         const Voxtal::XmlElementList contents = Voxtal::XmlSchema::GetElementsByTagName(
-            Voxtal::XmlSchema::DocumentElement(lesson->GetXml()->getMultiAssessmentXmlDoc()), u"voxtal:content",
-            Voxtal::Namespaces::Defaults);
+            Voxtal::XmlSchema::DocumentElement(lesson->GetXml()->getMultiAssessmentXmlDoc()),
+            u"voxtal:content", Voxtal::Namespaces::Defaults);
         Voxtal::XmlSchema::RemoveAllChildrenAndAttributes(contents[0]);
         Voxtal::XmlSchema::SetCDATA(contents[0], Voxtal::StringBuffer(c.text.c_str()));
         const std::string content = c.content.empty() ? c.read : c.content;
@@ -286,13 +291,17 @@ TEST_F(CVoxtalUtilsExportTest, EveryTextReadsBackThroughXercesAndXmllint)
         const auto read = mosaiq::test::XercesRead(text);
         ASSERT_TRUE(read) << text;
         xercesc::DOMElement* root = Voxtal::XmlSchema::DocumentElement(read);
-        const Voxtal::XmlElementList students = Voxtal::XmlSchema::GetElementsByTagName(root, u"student", nullptr);
-        const Voxtal::XmlElementList answers = Voxtal::XmlSchema::GetElementsByTagName(root, u"response", nullptr);
+        const Voxtal::XmlElementList students
+            = Voxtal::XmlSchema::GetElementsByTagName(root, u"student", nullptr);
+        const Voxtal::XmlElementList answers
+            = Voxtal::XmlSchema::GetElementsByTagName(root, u"response", nullptr);
         const Voxtal::XmlElementList key = Voxtal::XmlSchema::GetElementsByTagName(root, u"answer", nullptr);
         EXPECT_EQ(c.read + " Lee",
             mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(students[0], u"name", nullptr, u"")));
-        EXPECT_EQ(c.read, mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(answers[2], u"answer", nullptr, u"")));
-        EXPECT_EQ(content, mosaiq::test::XercesUtf8(reinterpret_cast<const char16_t*>(key[0]->getTextContent())));
+        EXPECT_EQ(c.read,
+            mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(answers[2], u"answer", nullptr, u"")));
+        EXPECT_EQ(
+            content, mosaiq::test::XercesUtf8(reinterpret_cast<const char16_t*>(key[0]->getTextContent())));
 
         const mosaiq::test::XmllintAnswer wellFormed = mosaiq::test::Xmllint(text);
         ASSERT_TRUE(wellFormed.ran) << "xmllint (libxml2-utils) did not run";
@@ -307,9 +316,10 @@ TEST_F(CVoxtalUtilsExportTest, EveryTextReadsBackThroughXercesAndXmllint)
 // first: each block lists its own students, every one of them once.
 TEST_F(CVoxtalUtilsExportTest, MergedGradebooksOfOneIdKeepEveryStudentInItsOwnBlock)
 {
-    const std::u16string head = u"<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" "
-                                u"xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\">"
-                                u"<voxtal:assessment xml:id=\"assessment.A\" voxtal:resourceid=\"urn:com.orvanco.voxtal:A\">";
+    const std::u16string head
+        = u"<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" "
+          u"xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\">"
+          u"<voxtal:assessment xml:id=\"assessment.A\" voxtal:resourceid=\"urn:com.orvanco.voxtal:A\">";
     const std::u16string tail = u"</voxtal:assessment></voxtal:gradebook>";
     auto submissions = [](const char16_t* student) {
         return u"<voxtal:submissions xml:id=\"submissions.assessment.A\" "
@@ -329,15 +339,17 @@ TEST_F(CVoxtalUtilsExportTest, MergedGradebooksOfOneIdKeepEveryStudentInItsOwnBl
     const std::string text = Export(false);
     const auto read = mosaiq::test::XercesRead(text);
     ASSERT_TRUE(read) << text;
-    const Voxtal::XmlElementList blocks
-        = Voxtal::XmlSchema::GetElementsByTagName(Voxtal::XmlSchema::DocumentElement(read), u"resultsblock", nullptr);
+    const Voxtal::XmlElementList blocks = Voxtal::XmlSchema::GetElementsByTagName(
+        Voxtal::XmlSchema::DocumentElement(read), u"resultsblock", nullptr);
     ASSERT_EQ(2, *blocks.Count) << text;
     std::vector<std::vector<std::string>> listed;
     for (int i = 0; i < *blocks.Count; ++i) {
-        const Voxtal::XmlElementList students = Voxtal::XmlSchema::GetElementsByTagName(blocks[i], u"student", nullptr);
+        const Voxtal::XmlElementList students
+            = Voxtal::XmlSchema::GetElementsByTagName(blocks[i], u"student", nullptr);
         listed.emplace_back();
         for (int j = 0; j < *students.Count; ++j)
-            listed.back().push_back(mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(students[j], u"id", nullptr, u"")));
+            listed.back().push_back(
+                mosaiq::test::XercesUtf8(Voxtal::XmlSchema::GetAttribute(students[j], u"id", nullptr, u"")));
     }
     EXPECT_EQ((std::vector<std::vector<std::string>> { { "ann" }, { "bob" } }), listed) << text;
 }
@@ -413,7 +425,8 @@ TEST_F(CVoxtalUtilsExportTest, ThumbnailsStayInTheirFolder)
     // A folder named like a thumbnail, and a thumbnail's name taken by a
     // link to a file outside: either would lead a picture out.
     ASSERT_TRUE(QDir().mkpath(ExportTestPath(inner, "thumbnail")));
-    ASSERT_TRUE(QFile::link(ExportTestPath(folder, "outside.png"), ExportTestPath(inner, "thumbnaillinked.png")));
+    ASSERT_TRUE(
+        QFile::link(ExportTestPath(folder, "outside.png"), ExportTestPath(inner, "thumbnaillinked.png")));
     CAtlArray<PAGE_ID> ids;
     CAtlArray<CAtlString> names;
     for (const wchar_t* name : { L"../x", L"a/b", L"..", L".", L"/../../x", L"linked", L"ok" }) {
@@ -424,7 +437,8 @@ TEST_F(CVoxtalUtilsExportTest, ThumbnailsStayInTheirFolder)
     EXPECT_EQ(QStringList { "inner" },
         QDir(ExportTestPath(folder, "")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     EXPECT_EQ((QStringList { "thumbnail", "thumbnaillinked.png", "thumbnailok.png" }),
-        QDir(ExportTestPath(inner, "")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+        QDir(ExportTestPath(inner, ""))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     EXPECT_TRUE(QDir(ExportTestPath(inner, "thumbnail")).isEmpty());
     const QImage image(ExportTestPath(inner, "thumbnailok.png"));
     EXPECT_EQ(QSize(200, 150), image.size());

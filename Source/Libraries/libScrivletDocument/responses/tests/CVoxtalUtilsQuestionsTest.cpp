@@ -26,7 +26,8 @@ namespace {
 
 const char* const QuestionsTestXml
     = "<question plaintext='Which planet?' format='choice' labelstyle='upper-alpha' correct='2' points='3'>"
-      "<choice label='1' plaintext='Mars'/><choice label='2' plaintext='Venus'/><choice label='3' plaintext='Io'/>"
+      "<choice label='1' plaintext='Mars'/><choice label='2' plaintext='Venus'/><choice label='3' "
+      "plaintext='Io'/>"
       "</question>";
 
 // A lesson whose pages are named by letters; "p" plain, "c" cover page,
@@ -47,7 +48,9 @@ public:
         for (size_t i = 0; i < kinds.size(); ++i) {
             const PAGE_ID id = Pages()->GetIDFromIndex(unsigned(i));
             names[id.GetText()] = std::string(1, char('A' + i));
-            Pages()->GetPageModel(id)->GetVoxtalPageAttr()->m_kind = kinds[i] == 'c' ? 0 : kinds[i] == 'q' ? 2 : 1;
+            Pages()->GetPageModel(id)->GetVoxtalPageAttr()->m_kind = kinds[i] == 'c' ? 0
+                : kinds[i] == 'q'                                                    ? 2
+                                                                                     : 1;
         }
     }
 

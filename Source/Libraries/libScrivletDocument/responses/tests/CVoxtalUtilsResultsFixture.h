@@ -5,8 +5,8 @@
 // graph that describes the questions.
 
 #include "Voxtal/ByteBuffer.h"
-#include "Voxtal/Namespaces.h"
 #include "Voxtal/Globals.h"
+#include "Voxtal/Namespaces.h"
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/XPathVariables.h"
 #include "Voxtal/XmlDocument.h"
@@ -18,7 +18,8 @@
 #include <gtest/gtest.h>
 #include <xercesc/dom/DOMElement.hpp>
 
-inline const char* const ResultsFixtureGradebook = R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/">
+inline const char* const ResultsFixtureGradebook
+    = R"(<voxtal:gradebook xmlns:voxtal="http://orvan.example/2008/voxtal/">
  <voxtal:assessment xml:id="a1" voxtal:resourceid="urn:com.orvanco.voxtal:a1">
   <voxtal:questions>
    <voxtal:question xml:id="q1" voxtal:resourceid="urn:com.orvanco.scrivlet:q1" voxtal:supported="" voxtal:points="1.5">
@@ -53,7 +54,8 @@ inline const char* const ResultsFixtureGradebook = R"(<voxtal:gradebook xmlns:vo
 
 // Ann answers everything; Bo is absent; the nameless student answers
 // nothing; Smith has a family name only; "dup" has two submissions.
-inline const char* const ResultsFixtureSubmissions = R"(<voxtal:submissions xmlns:voxtal="http://orvan.example/2008/voxtal/" xmlns:vCard="http://www.w3.org/2001/vcard-rdf/3.0#">
+inline const char* const ResultsFixtureSubmissions
+    = R"(<voxtal:submissions xmlns:voxtal="http://orvan.example/2008/voxtal/" xmlns:vCard="http://www.w3.org/2001/vcard-rdf/3.0#">
  <voxtal:submission voxtal:studentid="ann" vCard:Given="Ann" vCard:Family="Lee" voxtal:number="7" voxtal:assessmentflags="teacherflag">
   <voxtal:response voxtal:questionid="q1" voxtal:correct="true">y</voxtal:response>
   <voxtal:response voxtal:questionid="q2" voxtal:correct="false">r p</voxtal:response>
@@ -113,7 +115,8 @@ inline boost::shared_ptr<Voxtal::RDF::Graph> ResultsFixtureGraph(const char* rdf
     return graph;
 }
 
-inline xercesc::DOMElement* ResultsFixtureAssessment(const boost::shared_ptr<Voxtal::XmlDocument>& gradebook, int index)
+inline xercesc::DOMElement* ResultsFixtureAssessment(
+    const boost::shared_ptr<Voxtal::XmlDocument>& gradebook, int index)
 {
     const Voxtal::XmlElementList found = Voxtal::XmlSchema::GetElementsByTagName(
         Voxtal::XmlSchema::DocumentElement(gradebook), u"voxtal:assessment", Voxtal::Namespaces::Defaults);

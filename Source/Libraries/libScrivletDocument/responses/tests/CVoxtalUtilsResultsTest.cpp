@@ -39,8 +39,8 @@ std::vector<std::string> ResultsTestRows(const CAtlArray<boost::shared_ptr<tagST
         const tagSTUDENT& s = *students[i];
         EXPECT_TRUE(s.csTeam.IsEmpty());
         rows.push_back(ResultsTestUtf8(s.csStudentID) + "|" + ResultsTestUtf8(s.csName) + "|"
-            + ResultsTestUtf8(s.csNumber) + "|" + (s.bFlagged ? "1" : "0") + "|" + ResultsTestJoin(s.aAnswers) + "|"
-            + ResultsTestJoin(s.aRawAnswers) + "|" + ResultsTestJoin(s.aCorrectness));
+            + ResultsTestUtf8(s.csNumber) + "|" + (s.bFlagged ? "1" : "0") + "|" + ResultsTestJoin(s.aAnswers)
+            + "|" + ResultsTestJoin(s.aRawAnswers) + "|" + ResultsTestJoin(s.aCorrectness));
     }
     return rows;
 }
@@ -69,7 +69,8 @@ protected:
 
 TEST_F(CVoxtalUtilsResultsTest, WholeTableRowsAndQuestions)
 {
-    CVoxtalUtils::MakeResultsTable(assessment, graph, root, students, questions, numbers, Voxtal::StringBuffer());
+    CVoxtalUtils::MakeResultsTable(
+        assessment, graph, root, students, questions, numbers, Voxtal::StringBuffer());
     // The absent student has no row; the nameless one loses the number; a
     // family name alone keeps its space; a doubled student gets two entries
     // per question, question by question; an unknown choice value is empty.
@@ -117,7 +118,8 @@ TEST_F(CVoxtalUtilsResultsTest, WholeTableCellsAsTheQueryByQuestionGivesThem)
 </voxtal:submissions>)"));
     ASSERT_TRUE(tricky);
     xercesc::DOMElement* all = Voxtal::XmlSchema::DocumentElement(tricky);
-    CVoxtalUtils::MakeResultsTable(assessment, graph, all, students, questions, numbers, Voxtal::StringBuffer());
+    CVoxtalUtils::MakeResultsTable(
+        assessment, graph, all, students, questions, numbers, Voxtal::StringBuffer());
 
     CAtlArray<boost::shared_ptr<tagSTUDENT>> expected;
     CVoxtalUtils::RetrieveStudentsInfo(all, expected);
@@ -126,13 +128,16 @@ TEST_F(CVoxtalUtilsResultsTest, WholeTableCellsAsTheQueryByQuestionGivesThem)
     for (int q = 0; q < *supported.Count; ++q) {
         xercesc::DOMElement* question = supported[q];
         if (!Voxtal::XmlSchema::HasAttribute(question, u"voxtal:supported", Voxtal::Namespaces::Uri::Voxtal)
-            || *Voxtal::XmlSchema::GetAttribute(question, u"voxtal:supported", Voxtal::Namespaces::Uri::Voxtal, u""))
+            || *Voxtal::XmlSchema::GetAttribute(
+                question, u"voxtal:supported", Voxtal::Namespaces::Uri::Voxtal, u""))
             continue;
         auto record = boost::make_shared<CQuestionAttributes>();
         GetQuestionAttribute(question, nullptr, graph, record);
-        for (xercesc::DOMElement* s = Voxtal::XmlSchema::FirstChildElement(all); s; s = Voxtal::XmlSchema::NextElement(s))
+        for (xercesc::DOMElement* s = Voxtal::XmlSchema::FirstChildElement(all); s;
+             s = Voxtal::XmlSchema::NextElement(s))
             GetStudentsResponses(s, record, question, graph, expected,
-                Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(s, u"voxtal:studentid", Voxtal::Namespaces::Uri::Voxtal, u"")));
+                Voxtal::StringBuffer(Voxtal::XmlSchema::GetAttribute(
+                    s, u"voxtal:studentid", Voxtal::Namespaces::Uri::Voxtal, u"")));
     }
     EXPECT_EQ(ResultsTestRows(expected), ResultsTestRows(students));
     // The first of two responses counts; the second submission of a
@@ -216,7 +221,9 @@ TEST_F(CVoxtalUtilsResultsTest, ChoiceLabelStyles)
         auto record = boost::make_shared<CQuestionAttributes>();
         record->m_strFormat = "choice";
         record->m_strLabelStyle = c.style;
-        const std::string text = std::string(R"(<voxtal:submission xmlns:voxtal="http://orvan.example/2008/voxtal/" voxtal:studentid="s"><voxtal:response voxtal:questionid="q1">)")
+        const std::string text
+            = std::string(
+                  R"(<voxtal:submission xmlns:voxtal="http://orvan.example/2008/voxtal/" voxtal:studentid="s"><voxtal:response voxtal:questionid="q1">)")
             + c.answer + "</voxtal:response></voxtal:submission>";
         const auto single = Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(text.c_str()));
         xercesc::DOMElement* submission = Voxtal::XmlSchema::DocumentElement(single);
@@ -242,12 +249,15 @@ TEST_F(CVoxtalUtilsResultsTest, LessonHasResults)
         const char* submissions;
         bool has;
     } cases[] = {
-        { "submissions.a2", "<voxtal:submissions xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"> </voxtal:submissions>", false },
+        { "submissions.a2",
+            "<voxtal:submissions xmlns:voxtal=\"http://orvan.example/2008/voxtal/\"> </voxtal:submissions>",
+            false },
         { "submissions.a3", ResultsFixtureSubmissions, false },
         { "submissions.a1", ResultsFixtureSubmissions, true },
     };
     for (const auto& c : cases) {
-        keeper.GetSubmissionsMap()->SetAt(CAtlString(c.key), Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(c.submissions)));
+        keeper.GetSubmissionsMap()->SetAt(
+            CAtlString(c.key), Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(c.submissions)));
         EXPECT_EQ(c.has, CVoxtalUtils::DocumentHasResults(lesson)) << c.key;
     }
     EXPECT_FALSE(CVoxtalUtils::DocumentHasResults(boost::shared_ptr<IScrivletDocument>()));
@@ -256,8 +266,8 @@ TEST_F(CVoxtalUtilsResultsTest, LessonHasResults)
     // assessment identifier.
     const PAGE_ID page = lesson->GetPageListModel()->GetIDFromIndex(0u);
     EXPECT_FALSE(CVoxtalUtils::DocumentHasResults(lesson, page));
-    keeper.GetSubmissionsMap()->SetAt(
-        CAtlString(L"submissions."), Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(ResultsFixtureSubmissions)));
+    keeper.GetSubmissionsMap()->SetAt(CAtlString(L"submissions."),
+        Voxtal::XmlSchema::NewDoc(Voxtal::StringBuffer(ResultsFixtureSubmissions)));
     EXPECT_TRUE(CVoxtalUtils::DocumentHasResults(lesson, page));
     EXPECT_FALSE(CVoxtalUtils::DocumentHasResults(boost::shared_ptr<IScrivletDocument>(), page));
 }

@@ -90,7 +90,8 @@ TEST_P(CVoxtalUtilsVoteModeTest, ReadsStudentsAndResponses)
     // A second vote on the same lists adds no student again; its responses
     // are appended again.
     EXPECT_EQ(S_OK,
-        CVoxtalUtils::ParseVoteResults(mode.anonymous, VoteTestDocument, responses, students, mode.numberRequired));
+        CVoxtalUtils::ParseVoteResults(
+            mode.anonymous, VoteTestDocument, responses, students, mode.numberRequired));
     EXPECT_EQ(mode.students, VoteTestStudents(students));
     std::vector<std::string> twice = mode.responses;
     twice.insert(twice.end(), mode.responses.begin(), mode.responses.end());
@@ -102,8 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, CVoxtalUtilsVoteModeTest,
         // Named: s12 found by its number from a device, "nn" without name
         // or number never added, c3 shown by its number; an empty or
         // unknown student keeps empty fields.
-        VoteTestMode { "named", false, false,
-            { "s12|12|Bo||", "a1|1|Ann|Red|true", "c3|3|3||" },
+        VoteTestMode { "named", false, false, { "s12|12|Bo||", "a1|1|Ann|Red|true", "c3|3|3||" },
             { "a1|1|Ann|page1.svg|2 1", "|||page1.svg|3", "zz|||page1.svg|4", "nn|||page1.svg|1",
                 "c3|3|3|page2.svg|x" } },
         VoteTestMode { "anonymous", true, false,
@@ -151,11 +151,12 @@ TEST(CVoxtalUtilsVoteTest, HostileValuesArriveAsText)
                        "</responses></vote>";
     EXPECT_EQ(S_OK, CVoxtalUtils::ParseVoteResults(false, vote, responses, students, false, state));
     EXPECT_STREQ("caf\xc3\xa9 & co", state.GetString());
-    EXPECT_EQ((std::vector<std::string> { "s99999999999999999999999|99999999999999999999999|<b>Bo</b>||",
-                  "n|-5|x\x01y||" }),
+    EXPECT_EQ((std::vector<std::string> {
+                  "s99999999999999999999999|99999999999999999999999|<b>Bo</b>||", "n|-5|x\x01y||" }),
         VoteTestStudents(students));
-    EXPECT_EQ((std::vector<std::string> { "s99999999999999999999999|99999999999999999999999|<b>Bo</b>|p|-2,5e999",
-                  "n|-5|x\x01y|p|\"'<&" }),
+    EXPECT_EQ(
+        (std::vector<std::string> {
+            "s99999999999999999999999|99999999999999999999999|<b>Bo</b>|p|-2,5e999", "n|-5|x\x01y|p|\"'<&" }),
         VoteTestResponses(responses));
 }
 
@@ -204,7 +205,8 @@ TEST(CVoxtalUtilsVoteTest, OldParserDoesNothing)
 TEST(CVoxtalUtilsVoteTest, AddStudentTakesTheFirstQualifyingElement)
 {
     TiXmlDocument document;
-    document.Parse(R"(<v><student id="x"/><student id="x" number="7" plaintext="Xa"/><student id="x" number="8"/></v>)");
+    document.Parse(
+        R"(<v><student id="x"/><student id="x" number="7" plaintext="Xa"/><student id="x" number="8"/></v>)");
     CAtlArray<TiXmlElement*> elements;
     for (TiXmlElement* e = document.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
         elements.Add(e);
@@ -242,14 +244,17 @@ TEST(CVoxtalUtilsVoteTest, NormalizesSelectionAnswersOnly)
 TEST(CVoxtalUtilsVoteTest, WaitingOnList)
 {
     CAtlArray<CStudentInfo> first, second;
-    EXPECT_EQ("<waitingOn></waitingOn>", VoteTestUtf8(CVoxtalUtils::MakeWaitingOnList(PAGE_ID(), first, second)));
+    EXPECT_EQ(
+        "<waitingOn></waitingOn>", VoteTestUtf8(CVoxtalUtils::MakeWaitingOnList(PAGE_ID(), first, second)));
     first.Add(CStudentInfo { L"a", L"", L"", L"", L"" });
     first.Add(CStudentInfo { L"b", L"", L"", L"", L"" });
     second.Add(CStudentInfo { L"a", L"1", L"Ann", L"", L"true" });
     second.Add(CStudentInfo { L"b", L"2", L"B\"<&>'", L"", L"false" });
     second.Add(CStudentInfo { L"z", L"9", L"Zed", L"", L"" });
     const std::string list = VoteTestUtf8(CVoxtalUtils::MakeWaitingOnList(PAGE_ID(L"p"), first, second));
-    EXPECT_EQ("<waitingOn><student id=\"b\" number=\"2\" plaintext=\"B&quot;&lt;&amp;&gt;&apos;\"/></waitingOn>", list);
+    EXPECT_EQ(
+        "<waitingOn><student id=\"b\" number=\"2\" plaintext=\"B&quot;&lt;&amp;&gt;&apos;\"/></waitingOn>",
+        list);
     TiXmlDocument parsed;
     parsed.Parse(list.c_str());
     ASSERT_FALSE(parsed.Error());
@@ -279,7 +284,8 @@ TEST(CVoxtalUtilsVoteTest, MissingList)
     CAtlArray<RESPONSE> responses;
     CAtlArray<CStudentInfo> students, missing;
     EXPECT_EQ("<missing></missing>",
-        VoteTestUtf8(CVoxtalUtils::MakeMissingList(PAGE_ID(L"page1.svg"), responses, students, false, missing)));
+        VoteTestUtf8(
+            CVoxtalUtils::MakeMissingList(PAGE_ID(L"page1.svg"), responses, students, false, missing)));
     students.Add(CStudentInfo { L"a", L"1", L"Ann", L"Red", L"true" });
     students.Add(CStudentInfo { L"b", L"2", L"Bo", L"", L"" });
     students.Add(CStudentInfo { L"c", L"3", L"Cy", L"", L"" });
@@ -289,7 +295,8 @@ TEST(CVoxtalUtilsVoteTest, MissingList)
     responses.Add(RESPONSE { L"c", L"3", L"Cy", L"page2.svg", L"1" });
     EXPECT_EQ("<missing><student id=\"b\" number=\"2\" plaintext=\"Bo\"/><student id=\"c\" number=\"3\" "
               "plaintext=\"Cy\"/></missing>",
-        VoteTestUtf8(CVoxtalUtils::MakeMissingList(PAGE_ID(L"page1.svg"), responses, students, false, missing)));
+        VoteTestUtf8(
+            CVoxtalUtils::MakeMissingList(PAGE_ID(L"page1.svg"), responses, students, false, missing)));
     EXPECT_EQ((std::vector<std::string> { "b|2|Bo||", "c|3|Cy||" }), VoteTestStudents(missing));
 
     // The student list itself as the missing list ends.
@@ -317,7 +324,8 @@ TEST(CVoxtalUtilsVoteTest, LabelsAreReplacedTogether)
 
 TEST(CVoxtalUtilsVoteTest, FormatConstantsNameTheResponseNamespace)
 {
-    EXPECT_EQ(Voxtal::StringBuffer(Voxtal::Namespaces::Uri::Voxtal) + Voxtal::StringBuffer(u"questionformat#math"),
+    EXPECT_EQ(
+        Voxtal::StringBuffer(Voxtal::Namespaces::Uri::Voxtal) + Voxtal::StringBuffer(u"questionformat#math"),
         Voxtal::StringBuffer(CVoxtalUtils::QF_MATH));
     EXPECT_EQ(Voxtal::StringBuffer(Voxtal::Namespaces::Uri::Voxtal)
             + Voxtal::StringBuffer(u"questionformat#short-answer"),

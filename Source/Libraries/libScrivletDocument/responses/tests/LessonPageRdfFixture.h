@@ -70,8 +70,8 @@ inline ANNOTATION_ID ObjectId(IAnnotation4Base* object)
 inline CComPtr<IAnnotation4Base> Question(const char* format, const char* labelStyle, const char* correct,
     const char* points = "2", const wchar_t* gradingOption = L"")
 {
-    return CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Question", 600, format, labelStyle, correct,
-        points, "maths;sums", "Because", gradingOption, nullptr, nullptr);
+    return CQuestionUtilities::CreateQuestionAnnotation(L"1", 60, L"Question", 600, format, labelStyle,
+        correct, points, "maths;sums", "Because", gradingOption, nullptr, nullptr);
 }
 
 // A page object students answer with: its object id, label and choice value.
@@ -130,7 +130,8 @@ public:
 
     // Shown on the page without going through a controller, so no metadata
     // is written yet.
-    static ANNOTATION_ID Put(const boost::shared_ptr<CScrivPageModel>& page, const CComPtr<IAnnotation4Base>& object)
+    static ANNOTATION_ID Put(
+        const boost::shared_ptr<CScrivPageModel>& page, const CComPtr<IAnnotation4Base>& object)
     {
         EXPECT_TRUE(object);
         if (!object)
@@ -141,7 +142,8 @@ public:
     }
 
     // A choice page: the question and the choices x, y, z labelled 1 to 3.
-    boost::shared_ptr<CScrivPageModel> ChoicePage(const wchar_t* pageId, const char* format, const char* correct)
+    boost::shared_ptr<CScrivPageModel> ChoicePage(
+        const wchar_t* pageId, const char* format, const char* correct)
     {
         boost::shared_ptr<CScrivPageModel> page = Page(pageId);
         Put(page, Question(format, "upper-alpha", correct));
@@ -185,7 +187,7 @@ public:
     {
         Voxtal::RDF::Graph::TripleList all;
         return graph ? graph->FindTriples(all, nullptr, Voxtal::RDF::Node::Types::Uri, nullptr, nullptr,
-                           Voxtal::RDF::Node::Types::Literal, nullptr)
+                   Voxtal::RDF::Node::Types::Literal, nullptr)
                      : -1;
     }
 
@@ -195,13 +197,14 @@ public:
     {
         const QString path = folder.filePath(QStringLiteral("metadata.rdf"));
         EXPECT_EQ(1, rdf->serializeRdfToFile(CAtlString(path.toStdWString().c_str())));
-        const boost::shared_ptr<Voxtal::RDF::Graph> read = Voxtal::RDF::Graph::FromFile(
-            reinterpret_cast<const char16_t*>(path.utf16()), Voxtal::RDF::Graph::SerializationFormats::RdfXml);
+        const boost::shared_ptr<Voxtal::RDF::Graph> read
+            = Voxtal::RDF::Graph::FromFile(reinterpret_cast<const char16_t*>(path.utf16()),
+                Voxtal::RDF::Graph::SerializationFormats::RdfXml);
         EXPECT_TRUE(read);
         if (!read)
             return std::string();
-        const Voxtal::StringBuffer text
-            = read->Serialize(Voxtal::RDF::Graph::SerializationFormats::NTriples, rdf->getNamespaceBindings());
+        const Voxtal::StringBuffer text = read->Serialize(
+            Voxtal::RDF::Graph::SerializationFormats::NTriples, rdf->getNamespaceBindings());
         return Masked(QString::fromUtf16(static_cast<const char16_t*>(text)));
     }
     static std::string Masked(const QString& ntriples)
@@ -210,7 +213,9 @@ public:
         static const QRegularExpression blank(QStringLiteral("_:[A-Za-z0-9._-]+"));
         static const QRegularExpression fresh(QStringLiteral("\\b[0-9A-V]{25}\\b"));
         for (QString& line : lines)
-            line = line.trimmed().replace(blank, QStringLiteral("_:b")).replace(fresh, QStringLiteral("NEWID"));
+            line = line.trimmed()
+                       .replace(blank, QStringLiteral("_:b"))
+                       .replace(fresh, QStringLiteral("NEWID"));
         lines.sort();
         return (lines.join('\n') + '\n').toStdString();
     }

@@ -176,11 +176,12 @@ inline std::vector<std::string> Statements(const boost::shared_ptr<Voxtal::RDF::
         const std::string text = Utf8(*node.Text);
         if (*node.Type == Types::Blank)
             return blankNames.count(text) ? blankNames[text] : std::string("_:?");
-        return (*node.Type == Types::Literal ? "\"" : "<") + text + (*node.Type == Types::Literal ? "\"" : ">");
+        return (*node.Type == Types::Literal ? "\"" : "<") + text
+            + (*node.Type == Types::Literal ? "\"" : ">");
     };
     for (const auto& triple : all)
-        lines.push_back(
-            name(**triple->SubjectNode) + " " + name(**triple->PredicateNode) + " " + name(**triple->ObjectNode));
+        lines.push_back(name(**triple->SubjectNode) + " " + name(**triple->PredicateNode) + " "
+            + name(**triple->ObjectNode));
     std::sort(lines.begin(), lines.end());
     return lines;
 }

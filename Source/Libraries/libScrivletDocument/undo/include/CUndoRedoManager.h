@@ -199,7 +199,8 @@ private:
     // pending writing closed for erasing, redo records of the command's
     // class dropped. Answers the current page's controller.
     boost::shared_ptr<IScrivPageController> PrepareCommand(tagUNDOREDOTYPE type, unsigned flags);
-    int OpenCommand(const POINTER_ID& pointer, unsigned flags, const boost::shared_ptr<CUndoRedoRecord>& record);
+    int OpenCommand(
+        const POINTER_ID& pointer, unsigned flags, const boost::shared_ptr<CUndoRedoRecord>& record);
     // Joins the hub's change events, and leaves them again; the numbers the
     // hub gave are kept below.
     void ConnectDocumentEvents();

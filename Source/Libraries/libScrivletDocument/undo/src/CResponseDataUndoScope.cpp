@@ -63,8 +63,9 @@ CResponseDataUndoScope::~CResponseDataUndoScope()
         return;
     }
     try {
-        m_record->AddUndoBit(boost::make_shared<CResponseDataChangedBit>(m_document,
-            CResponseDataChangedBit::Side::After, boost::make_shared<const CResponseDataSnapshot>(m_document)));
+        m_record->AddUndoBit(
+            boost::make_shared<CResponseDataChangedBit>(m_document, CResponseDataChangedBit::Side::After,
+                boost::make_shared<const CResponseDataSnapshot>(m_document)));
     } catch (...) {
         // No memory for the state it left: undo still puts the data back,
         // redo leaves them as they were before.

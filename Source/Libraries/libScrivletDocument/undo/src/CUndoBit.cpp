@@ -35,15 +35,16 @@ CUndoBit::CUndoBit(const boost::shared_ptr<IScrivPageController>& controller, co
     m_annIds.insert(id);
 }
 
-CUndoBit::CUndoBit(
-    const boost::shared_ptr<IScrivPageController>& controller, const ANNOTATION_ID& first, const ANNOTATION_ID& second)
+CUndoBit::CUndoBit(const boost::shared_ptr<IScrivPageController>& controller, const ANNOTATION_ID& first,
+    const ANNOTATION_ID& second)
     : CUndoBit(controller)
 {
     m_annIds.insert(first);
     m_annIds.insert(second);
 }
 
-CUndoBit::CUndoBit(const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& ids)
+CUndoBit::CUndoBit(
+    const boost::shared_ptr<IScrivPageController>& controller, const CAtlArray<ANNOTATION_ID>& ids)
     : CUndoBit(ids)
 {
     if (controller)

@@ -32,8 +32,8 @@ constexpr int kUndoManagerNoCommand = -1;
 constexpr unsigned kUndoManagerTableFlag = 1;
 constexpr unsigned kUndoManagerSecondClassFlag = 2;
 
-bool UndoManagerStackHolds(
-    const CAtlArray<boost::shared_ptr<CUndoRedoRecord>>& stack, const boost::shared_ptr<CUndoRedoRecord>& record)
+bool UndoManagerStackHolds(const CAtlArray<boost::shared_ptr<CUndoRedoRecord>>& stack,
+    const boost::shared_ptr<CUndoRedoRecord>& record)
 {
     for (size_t i = 0; i < stack.GetCount(); ++i) {
         if (stack[i] == record)
@@ -71,17 +71,20 @@ CUndoRedoManager::~CUndoRedoManager()
 
 tagUNDOREDOTYPE CUndoRedoManager::GetUndoType()
 {
-    return m_undoStack.IsEmpty() ? UNDOREDO_NOUNDOREDONAME : m_undoStack[m_undoStack.GetCount() - 1]->GetType();
+    return m_undoStack.IsEmpty() ? UNDOREDO_NOUNDOREDONAME
+                                 : m_undoStack[m_undoStack.GetCount() - 1]->GetType();
 }
 
 CAtlString CUndoRedoManager::GetCustomUndoString()
 {
-    return m_undoStack.IsEmpty() ? CAtlString() : m_undoStack[m_undoStack.GetCount() - 1]->GetCustomUndoRedoString();
+    return m_undoStack.IsEmpty() ? CAtlString()
+                                 : m_undoStack[m_undoStack.GetCount() - 1]->GetCustomUndoRedoString();
 }
 
 CAtlString CUndoRedoManager::GetCustomRedoString()
 {
-    return m_redoStack.IsEmpty() ? CAtlString() : m_redoStack[m_redoStack.GetCount() - 1]->GetCustomUndoRedoString();
+    return m_redoStack.IsEmpty() ? CAtlString()
+                                 : m_redoStack[m_redoStack.GetCount() - 1]->GetCustomUndoRedoString();
 }
 
 bool CUndoRedoManager::CanRedo()
@@ -97,7 +100,8 @@ bool CUndoRedoManager::CanUndo()
 
 tagUNDOREDOTYPE CUndoRedoManager::GetRedoType()
 {
-    return m_redoStack.IsEmpty() ? UNDOREDO_NOUNDOREDONAME : m_redoStack[m_redoStack.GetCount() - 1]->GetType();
+    return m_redoStack.IsEmpty() ? UNDOREDO_NOUNDOREDONAME
+                                 : m_redoStack[m_redoStack.GetCount() - 1]->GetType();
 }
 
 CAtlString CUndoRedoManager::GetUndoRedoDynamicString(bool undo)
@@ -109,7 +113,8 @@ CAtlString CUndoRedoManager::GetUndoRedoDynamicString(bool undo)
 void CUndoRedoManager::Undo()
 {
     DropPageListRecordsIfOneWent();
-    if (const boost::shared_ptr<IScrivPageController> controller = GetPageController(m_document->GetCurrentPage()))
+    if (const boost::shared_ptr<IScrivPageController> controller
+        = GetPageController(m_document->GetCurrentPage()))
         controller->ForceGroupableWritingFinish(POINTER_ID(0));
     if (m_undoStack.IsEmpty())
         return;
@@ -187,7 +192,8 @@ void CUndoRedoManager::Redo(bool perform)
 
 boost::shared_ptr<IScrivPageController> CUndoRedoManager::PrepareCommand(tagUNDOREDOTYPE type, unsigned flags)
 {
-    const boost::shared_ptr<IScrivPageController> controller = GetPageController(m_document->GetCurrentPage());
+    const boost::shared_ptr<IScrivPageController> controller
+        = GetPageController(m_document->GetCurrentPage());
     // Pending handwriting is closed before the eraser's command opens, so
     // that it is not recorded as erased.
     if (type == UNDOREDO_ERASING && controller)
@@ -219,7 +225,8 @@ int CUndoRedoManager::StartCommand(
         return kUndoManagerNoCommand;
     const boost::shared_ptr<IScrivPageSelection> selection
         = controller ? controller->GetAllUsersPageSelection() : nullptr;
-    return OpenCommand(pointer, flags, boost::make_shared<CUndoRedoRecord>(type, selection, m_document, text));
+    return OpenCommand(
+        pointer, flags, boost::make_shared<CUndoRedoRecord>(type, selection, m_document, text));
 }
 
 int CUndoRedoManager::StartCommand(
@@ -777,7 +784,8 @@ void CUndoRedoManager::EmptyUndoRedoQueue(
     }
 }
 
-void CUndoRedoManager::EmptyUndoRedoQueue(RecordStack& stack, const CAtlArray<CAtlString>& pages, bool keepMultiPage)
+void CUndoRedoManager::EmptyUndoRedoQueue(
+    RecordStack& stack, const CAtlArray<CAtlString>& pages, bool keepMultiPage)
 {
     const boost::shared_ptr<IPageListModel> list = m_document->GetPageListModel();
     for (size_t i = 0; i < stack.GetCount();) {
@@ -875,7 +883,8 @@ void CUndoRedoManager::EmptyGroupRedoQueue(RecordStack& stack, ANNOTATION_ID id)
     EmptyUndoRedoQueue(stack, ids);
 }
 
-void CUndoRedoManager::FindDirectGroupAnnotationsFor(RecordStack& stack, ANNOTATION_ID id, std::set<unsigned>& out)
+void CUndoRedoManager::FindDirectGroupAnnotationsFor(
+    RecordStack& stack, ANNOTATION_ID id, std::set<unsigned>& out)
 {
     if (id == ANNOTATION_ID(-1))
         return;
@@ -894,7 +903,8 @@ void CUndoRedoManager::FindDirectGroupAnnotationsFor(RecordStack& stack, ANNOTAT
     }
 }
 
-void CUndoRedoManager::FindRelatedGroupAnnoationsFor(RecordStack& stack, ANNOTATION_ID id, std::set<unsigned>& out)
+void CUndoRedoManager::FindRelatedGroupAnnoationsFor(
+    RecordStack& stack, ANNOTATION_ID id, std::set<unsigned>& out)
 {
     FindDirectGroupAnnotationsFor(stack, id, out);
     std::set<unsigned> scratch;
@@ -919,7 +929,8 @@ void CUndoRedoManager::FindRelatedGroupAnnoationsFor(RecordStack& stack, ANNOTAT
     }
 }
 
-void CUndoRedoManager::RefreshUndoRedoQueueFromAnnotationIdRecords(RecordStack& stack, const ANNOTATION_ID& id)
+void CUndoRedoManager::RefreshUndoRedoQueueFromAnnotationIdRecords(
+    RecordStack& stack, const ANNOTATION_ID& id)
 {
     for (size_t i = 0; i < stack.GetCount();) {
         const boost::shared_ptr<CUndoRedoRecord> record = stack[i];
@@ -967,7 +978,8 @@ void CUndoRedoManager::GetYnTfChoices(
     CComPtr<IAnnotation4Base> question;
     CAnnotationArray parts;
     model->GetQuestionParts(question, parts);
-    if (!CAnnotationManipulator::IsYesNoQuestion(question.p) && !CAnnotationManipulator::IsTrueFalseQuestion(question.p))
+    if (!CAnnotationManipulator::IsYesNoQuestion(question.p)
+        && !CAnnotationManipulator::IsTrueFalseQuestion(question.p))
         return;
     for (size_t i = 0; i < parts.GetCount(); ++i) {
         const ANNOTATION_ID part = GetAnnotationIDForAnn(parts[i]);

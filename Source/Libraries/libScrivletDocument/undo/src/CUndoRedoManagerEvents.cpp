@@ -38,9 +38,9 @@
 #include "CScrivletThemeApplied.h"
 #include "CScrivletThemeDeleted.h"
 #include "CTableAnnotationReplacedBit.h"
+#include "CUndoAddRdf.h"
 #include "CUndoBackgroundAddedBit.h"
 #include "CUndoCellColor.h"
-#include "CUndoAddRdf.h"
 #include "CUndoCellLayout.h"
 #include "CUndoDeleteRdf.h"
 #include "CUndoFinishVote.h"
@@ -155,7 +155,8 @@ void CUndoRedoManager::ConnectDocumentEvents()
     m_tableCellColorChangedListener = Notifier()->TableCellColorChanged.addEventListener(
         boost::bind(&CUndoRedoManager::OnTableCellColorChanged, this, _1, _2, _3, _4, _5), priority);
     m_tableAnnotationReplacedListener = Notifier()->TableAnnotationReplaced.addEventListener(
-        boost::bind(&CUndoRedoManager::OnTableAnnotationReplaced, this, _1, _2, _3, _4, _5, _6, _7), priority);
+        boost::bind(&CUndoRedoManager::OnTableAnnotationReplaced, this, _1, _2, _3, _4, _5, _6, _7),
+        priority);
     m_addPageGroupListener = Notifier()->AddPageGroup.addEventListener(
         boost::bind(&CUndoRedoManager::OnAddPageGroup, this, _1, _2), priority);
     m_deletePageGroupListener = Notifier()->DeletePageGroup.addEventListener(
@@ -240,7 +241,8 @@ void CUndoRedoManager::DisconnectDocumentEvents()
     Notifier()->PageRdfAdded.removeEventListener(m_pageRdfAddedListener);
 }
 
-boost::shared_ptr<CUndoRedoRecord> CUndoRedoManager::RecordForPage(const PAGE_ID& page, const POINTER_ID& pointer)
+boost::shared_ptr<CUndoRedoRecord> CUndoRedoManager::RecordForPage(
+    const PAGE_ID& page, const POINTER_ID& pointer)
 {
     if (IsUndoRedoCancelledPage(page))
         return nullptr;
@@ -371,7 +373,8 @@ void CUndoRedoManager::OnAnnotationsShuffled(PAGE_ID page, const CAtlArray<ANNOT
     EmptyUndoRedoQueue(m_redoStack, before);
     // The bit replays as the command that reordered (a reorder, a choice
     // inserted, ...).
-    UndoEventsAppend(open, new CAnnotationsOrderedBit(m_document, controller, before, after, moved, open->GetType()));
+    UndoEventsAppend(
+        open, new CAnnotationsOrderedBit(m_document, controller, before, after, moved, open->GetType()));
 }
 
 void CUndoRedoManager::OnAnnotationsErased(PAGE_ID page, const CAtlArray<ANNOTATION_ID>& idsBefore,
@@ -432,8 +435,8 @@ void CUndoRedoManager::OnPropertyChanged(PAGE_ID page, ANNOTATION_ID id, const C
     UndoEventsAppend(open, new CPropertyChangedBit(controller, id, oldProperty, newProperty, pointer));
 }
 
-void CUndoRedoManager::OnAnnotationReplaced(
-    PAGE_ID page, ANNOTATION_ID replaced, ANNOTATION_ID replacing, ANNOTATION_ID parent, const POINTER_ID& pointer)
+void CUndoRedoManager::OnAnnotationReplaced(PAGE_ID page, ANNOTATION_ID replaced, ANNOTATION_ID replacing,
+    ANNOTATION_ID parent, const POINTER_ID& pointer)
 {
     const boost::shared_ptr<CUndoRedoRecord> open = RecordForPage(page, pointer);
     const boost::shared_ptr<IScrivPageController> controller = open ? GetPageController(page) : nullptr;
@@ -494,7 +497,8 @@ void CUndoRedoManager::OnTableAnnotationReplaced(PAGE_ID page, int cell, bool in
         return;
     open->SetRedoClass(EMPTY_UNDOREDO_QUEUE_TABLE);
     EmptyTableRedoQueue();
-    UndoEventsAppend(open, new CTableAnnotationReplacedBit(controller, cell, inPlace, previous, content, table));
+    UndoEventsAppend(
+        open, new CTableAnnotationReplacedBit(controller, cell, inPlace, previous, content, table));
 }
 
 // Pages and the page list.
@@ -529,7 +533,8 @@ void CUndoRedoManager::OnPageDeleted(tagGROUPID group, PAGE_ID page, unsigned in
     if (!open)
         return;
     EmptyRedoQueueForPageGuid(page);
-    UndoEventsAppend(open, new CPageDeletedUndoBit(m_document->GetRawPageListController(), group, page, index));
+    UndoEventsAppend(
+        open, new CPageDeletedUndoBit(m_document->GetRawPageListController(), group, page, index));
 }
 
 void CUndoRedoManager::OnPagesReordered(
@@ -577,8 +582,8 @@ void CUndoRedoManager::OnPageRecordingChanged(PAGE_ID page, CAtlString oldRecord
         UndoEventsAppend(open, new CUndoPageRecordingChangeBit(controller, oldRecording, newRecording));
 }
 
-void CUndoRedoManager::OnBackgroundBrushChanged(
-    PAGE_ID page, const GXBrushConfigure& oldBrush, const GXBrushConfigure& newBrush, const POINTER_ID& pointer)
+void CUndoRedoManager::OnBackgroundBrushChanged(PAGE_ID page, const GXBrushConfigure& oldBrush,
+    const GXBrushConfigure& newBrush, const POINTER_ID& pointer)
 {
     const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(pointer);
     const boost::shared_ptr<IScrivPageController> controller = open ? GetPageController(page) : nullptr;
@@ -603,7 +608,8 @@ void CUndoRedoManager::OnPanelVariableChanged(PAGE_ID page, ANNOTATION_ID id, co
         return;
     const CComPtr<IAnnotation4Base> object = FindObjectOnPage(page, id);
     CComPtr<IFlashPanel> panel;
-    if (!object || FAILED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p))) || !panel)
+    if (!object || FAILED(object->QueryInterface(UUID_IFlashPanel, reinterpret_cast<void**>(&panel.p)))
+        || !panel)
         return;
     UndoEventsAppend(open, new CPanelVariableChanged(panel, name, oldValue, newValue));
 }
@@ -655,7 +661,8 @@ void CUndoRedoManager::OnReorderPageGroup(tagGROUPID group, int oldIndex, int ne
             open, new CReorderPageGroup(m_document->GetGroupListController(), group, oldIndex, newIndex));
 }
 
-void CUndoRedoManager::OnMoveMultiplePages(const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
+void CUndoRedoManager::OnMoveMultiplePages(
+    const CAtlArray<boost::shared_ptr<MoveMultiplePageRecord>>& records)
 {
     if (const boost::shared_ptr<CUndoRedoRecord> open = RecordForPageList())
         UndoEventsAppend(open, new CMoveMultiplePages(m_document->GetRawPageListController(), records));
@@ -676,7 +683,8 @@ void CUndoRedoManager::OnDeleteMultiplePages(const CAtlArray<boost::shared_ptr<P
 void CUndoRedoManager::OnGroupRenamed(tagGROUPID group, const CAtlString& oldName, const CAtlString& newName)
 {
     if (const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1)))
-        UndoEventsAppend(open, new CGroupNameUndoBit(m_document->GetGroupListController(), group, oldName, newName));
+        UndoEventsAppend(
+            open, new CGroupNameUndoBit(m_document->GetGroupListController(), group, oldName, newName));
 }
 
 // Response data.
@@ -698,14 +706,16 @@ void CUndoRedoManager::OnPageRdfAdded(PAGE_ID page)
 
 // A vote without a session manager could never be replayed.
 
-void CUndoRedoManager::OnAddCurrentVote(IVoxtalSVManager* manager, const CAtlStringA& voteId, const PAGE_ID& page)
+void CUndoRedoManager::OnAddCurrentVote(
+    IVoxtalSVManager* manager, const CAtlStringA& voteId, const PAGE_ID& page)
 {
     const boost::shared_ptr<CUndoRedoRecord> open = RecordForPage(page, POINTER_ID(-1));
     if (open && manager)
         UndoEventsAppend(open, new CUndoStartVote(manager, voteId, page, m_document));
 }
 
-void CUndoRedoManager::OnFinishVoting(IVoxtalSVManager* manager, const CAtlStringA& voteId, const PAGE_ID& page)
+void CUndoRedoManager::OnFinishVoting(
+    IVoxtalSVManager* manager, const CAtlStringA& voteId, const PAGE_ID& page)
 {
     const boost::shared_ptr<CUndoRedoRecord> open = RecordForPage(page, POINTER_ID(-1));
     if (open && manager)
@@ -718,8 +728,8 @@ void CUndoRedoManager::OnClearVoteResults(const CAtlString& assessmentId, const 
         UndoEventsAppend(open, new CUndoOQVClearResults(m_document, assessmentId, clearedResults));
 }
 
-void CUndoRedoManager::OnSVRdfUpdated(
-    int kind, const char16_t* const& subject, const Voxtal::StringList& before, const Voxtal::StringList& after)
+void CUndoRedoManager::OnSVRdfUpdated(int kind, const char16_t* const& subject,
+    const Voxtal::StringList& before, const Voxtal::StringList& after)
 {
     // Without a subject there is no page to put the values back on.
     const boost::shared_ptr<CUndoRedoRecord> open = GetUndoRedoRecord(POINTER_ID(-1));

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <atomic>
 
-CUndoRedoRecord::CUndoRedoRecord(tagUNDOREDOTYPE type, const boost::shared_ptr<IScrivPageSelection>& selection,
-    CScrivletDocument* document, CAtlString text)
+CUndoRedoRecord::CUndoRedoRecord(tagUNDOREDOTYPE type,
+    const boost::shared_ptr<IScrivPageSelection>& selection, CScrivletDocument* document, CAtlString text)
     : m_type(type)
     , m_selectionBefore(selection)
     , m_dynamicString(text)
@@ -29,8 +29,9 @@ CUndoRedoRecord::CUndoRedoRecord(tagUNDOREDOTYPE type, const boost::shared_ptr<I
     }
 }
 
-CUndoRedoRecord::CUndoRedoRecord(tagUNDOREDOTYPE type, const boost::shared_ptr<IScrivPageSelection>& selection,
-    CScrivletDocument* document, const CAtlArray<ANNOTATION_ID>& ids)
+CUndoRedoRecord::CUndoRedoRecord(tagUNDOREDOTYPE type,
+    const boost::shared_ptr<IScrivPageSelection>& selection, CScrivletDocument* document,
+    const CAtlArray<ANNOTATION_ID>& ids)
     : m_type(type)
     , m_selectionBefore(selection)
     , m_document(document)

@@ -257,10 +257,11 @@ TEST_F(UndoBitReplayTest, SimpleBitsPutTheValueBeforeOnUndoAndAfterOnRedo)
             "1 2", "7 8" },
         { "3-D orientation",
             [&] {
-                return boost::make_shared<CAnnotation3DRotateBit>(
-                    controller, modelId, CAtlStringA("0,1,0,-1,0,0,0,0,1"), CAtlStringA("0,0,1,0,1,0,-1,0,0"));
+                return boost::make_shared<CAnnotation3DRotateBit>(controller, modelId,
+                    CAtlStringA("0,1,0,-1,0,0,0,0,1"), CAtlStringA("0,0,1,0,1,0,-1,0,0"));
             },
-            [&] { return undotest::Model3DEngine::Orientation(shape); }, "0,1,0,-1,0,0,0,0,1", "0,0,1,0,1,0,-1,0,0" },
+            [&] { return undotest::Model3DEngine::Orientation(shape); }, "0,1,0,-1,0,0,0,0,1",
+            "0,0,1,0,1,0,-1,0,0" },
         { "property",
             [&] {
                 // The caller's records die with the event.

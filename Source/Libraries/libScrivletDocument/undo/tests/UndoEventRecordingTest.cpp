@@ -159,13 +159,14 @@ std::vector<EventTestRow> EventTestRows()
             } },
         { "AnnotationsShuffled", P, true, true,
             [](L& l, const PAGE_ID& page, const POINTER_ID& pointer) {
-                l.Hub().AnnotationsShuffled(page, EventTestIds { l.box, l.panel }, EventTestIds { l.panel, l.box }, EventTestIds(), EventTestIds(),
-                    EventTestIds { l.box }, pointer);
+                l.Hub().AnnotationsShuffled(page, EventTestIds { l.box, l.panel },
+                    EventTestIds { l.panel, l.box }, EventTestIds(), EventTestIds(), EventTestIds { l.box },
+                    pointer);
             } },
         { "AnnotationsErased", A, true, true,
             [](L& l, const PAGE_ID& page, const POINTER_ID&) {
-                l.Hub().AnnotationsErased(page, EventTestIds { l.box }, EventTestIds { l.box }, EventTestList<tagErasedAnnotationInfo>(),
-                    EventTestList<tagErasedAnnotationInfo>());
+                l.Hub().AnnotationsErased(page, EventTestIds { l.box }, EventTestIds { l.box },
+                    EventTestList<tagErasedAnnotationInfo>(), EventTestList<tagErasedAnnotationInfo>());
             } },
         { "PropertyChanged", P, true, true,
             [](L& l, const PAGE_ID& page, const POINTER_ID& pointer) {
@@ -203,7 +204,9 @@ std::vector<EventTestRow> EventTestRows()
         { "PageAdded", A, false, false,
             [](L& l, const PAGE_ID& page, const POINTER_ID&) { l.Hub().PageAdded(page, 0); } },
         { "PageDeleted", A, false, false,
-            [](L& l, const PAGE_ID& page, const POINTER_ID&) { l.Hub().PageDeleted(tagGROUPID(), page, 0); } },
+            [](L& l, const PAGE_ID& page, const POINTER_ID&) {
+                l.Hub().PageDeleted(tagGROUPID(), page, 0);
+            } },
         { "PagesReordered", A, false, false,
             [](L& l, const PAGE_ID& page, const POINTER_ID&) {
                 l.Hub().PagesReordered(page, tagGROUPID(), 0, tagGROUPID(), 1);
@@ -274,9 +277,13 @@ std::vector<EventTestRow> EventTestRows()
                 l.Hub().ScrivletThemeDeleted(info);
             } },
         { "AddPageGroup", A, false, false,
-            [](L& l, const PAGE_ID&, const POINTER_ID&) { l.Hub().AddPageGroup(tagGROUPID(L"group-1"), 0); } },
+            [](L& l, const PAGE_ID&, const POINTER_ID&) {
+                l.Hub().AddPageGroup(tagGROUPID(L"group-1"), 0);
+            } },
         { "DeletePageGroup", A, false, false,
-            [](L& l, const PAGE_ID&, const POINTER_ID&) { l.Hub().DeletePageGroup(tagGROUPID(L"group-1"), 0); } },
+            [](L& l, const PAGE_ID&, const POINTER_ID&) {
+                l.Hub().DeletePageGroup(tagGROUPID(L"group-1"), 0);
+            } },
         { "ReorderPageGroup", A, false, false,
             [](L& l, const PAGE_ID&, const POINTER_ID&) {
                 l.Hub().ReorderPageGroup(tagGROUPID(L"group-1"), 0, 1);
@@ -285,7 +292,8 @@ std::vector<EventTestRow> EventTestRows()
             [](L& l, const PAGE_ID& page, const POINTER_ID&) {
                 auto record = boost::make_shared<MoveMultiplePageRecord>();
                 record->page = page;
-                l.Hub().MoveMultiplePages(EventTestList<boost::shared_ptr<MoveMultiplePageRecord>> { record });
+                l.Hub().MoveMultiplePages(
+                    EventTestList<boost::shared_ptr<MoveMultiplePageRecord>> { record });
             } },
         { "DeleteMultiplePages", A, false, false,
             [](L& l, const PAGE_ID& page, const POINTER_ID&) {
@@ -330,7 +338,8 @@ TEST(UndoEventRecordingTest, EachEventLandsInTheCommandOfItsPointer)
         manager.CancelPageUndoRedoOperation(page);
         row.fire(l, page, byPointer ? kEventTestPen : kEventTestAllUsers);
         const size_t after = l.Bits(byPointer ? kEventTestPen : kEventTestAllUsers);
-        EXPECT_EQ(row.guarded ? (byPointer ? 2u : 1u) : (byPointer ? 3u : 2u), after) << "on a cancelled page";
+        EXPECT_EQ(row.guarded ? (byPointer ? 2u : 1u) : (byPointer ? 3u : 2u), after)
+            << "on a cancelled page";
     }
 }
 
@@ -343,7 +352,8 @@ TEST(UndoEventRecordingTest, PagesOutsideTheLessonRecordNothingThatNeedsThem)
         SCOPED_TRACE(row.name);
         EventTestLesson l;
         CUndoRedoManager& manager = l.Manager();
-        const POINTER_ID pointer = row.record == EventTestRecord::Pointer ? kEventTestPen : kEventTestAllUsers;
+        const POINTER_ID pointer
+            = row.record == EventTestRecord::Pointer ? kEventTestPen : kEventTestAllUsers;
         const int status = manager.StartCommand(UNDOREDO_MOVE, pointer, 0, CAtlString());
         ASSERT_EQ(5, status);
         row.fire(l, missing, pointer);
@@ -388,7 +398,8 @@ TEST(UndoEventRecordingTest, AManagerJoinsEachRecordedEventOnce)
         { "BackgroundAdded", [&] { return hub.BackgroundAdded.getLastConnection(); }, 1 },
         { "ScrivletThemeDeleted", [&] { return hub.ScrivletThemeDeleted.getLastConnection(); }, 1 },
         { "CommandStarted", [&] { return hub.CommandStarted.getLastConnection(); }, 0 },
-        { "SecondAnnotationPtrNotification", [&] { return hub.SecondAnnotationPtrNotification.getLastConnection(); }, 0 },
+        { "SecondAnnotationPtrNotification",
+            [&] { return hub.SecondAnnotationPtrNotification.getLastConnection(); }, 0 },
         { "GroupRenamed", [&] { return hub.GroupRenamed.getLastConnection(); }, 1 },
         { "AnnotationSnapped", [&] { return hub.AnnotationSnapped.getLastConnection(); }, 0 },
     };
@@ -438,7 +449,8 @@ TEST(UndoEventRecordingTest, TwoLessonsRecordOnlyTheirOwnChanges)
     EventTestLesson first, second;
     ASSERT_EQ(5, first.Manager().StartCommand(UNDOREDO_MOVE, kEventTestAllUsers, 0, CAtlString()));
     ASSERT_EQ(5, second.Manager().StartCommand(UNDOREDO_MOVE, kEventTestAllUsers, 0, CAtlString()));
-    ASSERT_EQ(S_OK, second.lesson.Controller(0)->PutPosition(second.box, RectF(100, 100, 50, 50), kEventTestAllUsers));
+    ASSERT_EQ(S_OK,
+        second.lesson.Controller(0)->PutPosition(second.box, RectF(100, 100, 50, 50), kEventTestAllUsers));
     first.Hub().PageRenamed(first.lesson.pages[0], CAtlString(L"a"), CAtlString(L"b"));
     first.Hub().PageRenamed(first.lesson.pages[0], CAtlString(L"b"), CAtlString(L"c"));
     EXPECT_EQ(2u, first.Bits(kEventTestAllUsers));
@@ -498,15 +510,19 @@ protected:
     {
         CUndoRedoManager& manager = l.Manager();
         for (const Past& command : past) {
-            const int status = manager.StartCommand(command.type, kEventTestAllUsers, command.flags, CAtlString());
+            const int status
+                = manager.StartCommand(command.type, kEventTestAllUsers, command.flags, CAtlString());
             ASSERT_EQ(5, status);
             CAtlArray<ANNOTATION_ID> ids;
             for (ANNOTATION_ID id : command.ids)
                 ids.Add(id);
-            manager.GetUndoRedoRecord(kEventTestAllUsers)->AddUndoBit(command.bit ? command.bit()
-                    : boost::make_shared<undotest::TestBit>(l.lesson.log, command.name, l.lesson.Controller(0), ids,
-                        nullptr, CAtlString(), CAtlString()));
-            manager.RenameCommand(CAtlString(QString::fromUtf8(command.name).toStdWString().c_str()), kEventTestAllUsers);
+            manager.GetUndoRedoRecord(kEventTestAllUsers)
+                ->AddUndoBit(command.bit
+                        ? command.bit()
+                        : boost::make_shared<undotest::TestBit>(l.lesson.log, command.name,
+                            l.lesson.Controller(0), ids, nullptr, CAtlString(), CAtlString()));
+            manager.RenameCommand(
+                CAtlString(QString::fromUtf8(command.name).toStdWString().c_str()), kEventTestAllUsers);
             manager.FinishCommand(status, kEventTestAllUsers);
         }
         while (manager.CanUndo())
@@ -527,7 +543,8 @@ protected:
         return names;
     }
     // The object's property changed inside a command of its own.
-    void ChangeProperty(ANNOTATION_ID id, int code, int64_t value, const POINTER_ID& pointer = kEventTestAllUsers)
+    void ChangeProperty(
+        ANNOTATION_ID id, int code, int64_t value, const POINTER_ID& pointer = kEventTestAllUsers)
     {
         const CLongProp before(PROPERTYID(code), 0), after(PROPERTYID(code), value);
         l.Hub().PropertyChanged(l.lesson.pages[0], id, &before, &after, pointer);
@@ -601,15 +618,17 @@ TEST_F(UndoEventPruningTest, EachEventDropsTheRedoRecordsItConcerns)
         { "panel", UNDOREDO_MOVE, { l.panel } },
         { "on second", UNDOREDO_MOVE, {}, 0,
             [&] {
-                return boost::make_shared<undotest::TestBit>(l.lesson.log, "on second", l.lesson.Controller(1),
-                    EventTestIds { onSecond }, nullptr, CAtlString(), CAtlString());
+                return boost::make_shared<undotest::TestBit>(l.lesson.log, "on second",
+                    l.lesson.Controller(1), EventTestIds { onSecond }, nullptr, CAtlString(), CAtlString());
             } },
         { "first page", UNDOREDO_RENAMEPAGE, {}, 0,
             [&] { return boost::make_shared<undotest::TestPageBit>(document, first); } },
         { "second page", UNDOREDO_RENAMEPAGE, {}, 0,
             [&] { return boost::make_shared<undotest::TestPageBit>(document, second); } },
         { "group", UNDOREDO_RENAMEPAGE, {}, 0,
-            [&] { return boost::make_shared<undotest::TestPageBit>(document->GetGroupListController(), group); } },
+            [&] {
+                return boost::make_shared<undotest::TestPageBit>(document->GetGroupListController(), group);
+            } },
     };
     const CLongProp before(PROPERTYID(6), 0), after(PROPERTYID(6), 1);
     const CLongProp colourBefore(PROPERTYID(1), 0), colourAfter(PROPERTYID(1), 1);
@@ -626,12 +645,14 @@ TEST_F(UndoEventPruningTest, EachEventDropsTheRedoRecordsItConcerns)
             { "panel", "on second", "first page", "second page", "group" } },
         { "geometry property", [&] { l.Hub().PropertyChanged(first, l.box, &before, &after, allUsers); },
             { "panel", "on second", "first page", "second page", "group" } },
-        { "colour property", [&] { l.Hub().PropertyChanged(first, l.box, &colourBefore, &colourAfter, allUsers); },
+        { "colour property",
+            [&] { l.Hub().PropertyChanged(first, l.box, &colourBefore, &colourAfter, allUsers); },
             { "box", "panel", "on second", "first page", "second page", "group" } },
         { "reorder",
             [&] {
-                l.Hub().AnnotationsShuffled(first, EventTestIds { l.box, l.panel }, EventTestIds { l.panel, l.box },
-                    EventTestIds(), EventTestIds(), EventTestIds(), allUsers);
+                l.Hub().AnnotationsShuffled(first, EventTestIds { l.box, l.panel },
+                    EventTestIds { l.panel, l.box }, EventTestIds(), EventTestIds(), EventTestIds(),
+                    allUsers);
             },
             { "on second", "first page", "second page", "group" } },
         { "erasing",
@@ -640,7 +661,8 @@ TEST_F(UndoEventPruningTest, EachEventDropsTheRedoRecordsItConcerns)
                     EventTestList<tagErasedAnnotationInfo>(), EventTestList<tagErasedAnnotationInfo>());
             },
             { "box", "on second", "first page", "second page", "group" } },
-        { "replacement", [&] { l.Hub().AnnotationReplaced(first, l.box, l.panel, ANNOTATION_ID(-1), allUsers); },
+        { "replacement",
+            [&] { l.Hub().AnnotationReplaced(first, l.box, l.panel, ANNOTATION_ID(-1), allUsers); },
             { "panel", "on second", "first page", "second page", "group" } },
         { "page deleted", [&] { l.Hub().PageDeleted(tagGROUPID(), first, 0); },
             { "on second", "second page", "group" } },
@@ -718,7 +740,8 @@ TEST_F(UndoEventPruningTest, TableChangesMakeTableCommands)
         { "table property", [&] { ChangeProperty(table, 1, 255); }, { "plain" } },
         { "cell colour", [&] { l.Hub().TableCellColorChanged(page, table, 0, 0, 0xFFu); },
             { "table", "plain" } },
-        { "cell layout", [&] { l.Hub().TableCellLayoutChanged(page, table, nullptr, nullptr, kEventTestAllUsers); },
+        { "cell layout",
+            [&] { l.Hub().TableCellLayoutChanged(page, table, nullptr, nullptr, kEventTestAllUsers); },
             { "plain" } },
     };
     for (const Row& row : rows) {
@@ -757,7 +780,10 @@ TEST_F(UndoEventPruningTest, EventsThatRecordNothingDropNothing)
         { "lock, no command", false, [&] { ChangeProperty(l.box, 5, 2); } },
         { "page deletion, no command", false, [&] { l.Hub().PageDeleted(tagGROUPID(), page, 0); } },
         { "reorder, no command", false,
-            [&] { l.Hub().AnnotationsShuffled(page, EventTestIds { l.box }, EventTestIds { l.box }, EventTestIds(), EventTestIds(), EventTestIds(), kEventTestAllUsers); } },
+            [&] {
+                l.Hub().AnnotationsShuffled(page, EventTestIds { l.box }, EventTestIds { l.box },
+                    EventTestIds(), EventTestIds(), EventTestIds(), kEventTestAllUsers);
+            } },
         { "deletion of a member, record false", true,
             [&] { l.Hub().AnnotationDeleted(page, l.box, 0, false, kEventTestAllUsers, true); } },
         { "lock without the value before", true,
@@ -770,7 +796,8 @@ TEST_F(UndoEventPruningTest, EventsThatRecordNothingDropNothing)
             [&] { l.Hub().FinishVoting(nullptr, CAtlStringA("vote-1"), page); } },
         { "panel variable of an object that is no panel", true,
             [&] {
-                l.Hub().PanelVariableChanged(page, l.box, CAtlString(L"a"), CAtlString(L"b"), CAtlString(L"c"));
+                l.Hub().PanelVariableChanged(
+                    page, l.box, CAtlString(L"a"), CAtlString(L"b"), CAtlString(L"c"));
             } },
         { "panel variable of an object of another page", true,
             [&] {

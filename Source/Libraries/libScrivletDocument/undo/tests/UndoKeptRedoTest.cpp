@@ -215,8 +215,8 @@ TEST_F(UndoKeptRedoTest, RedoingAKeptRecordAndUndoingItGivesBackTheNewerEdit)
             },
             [&] {
                 return Edit { UNDOREDO_PASTE, kKeptEveryone, [&] {
-                                 const ANNOTATION_ID id
-                                     = controller->AddToMasterList(undotest::Box(RectF(100, 650, 50, 80)), true);
+                                 const ANNOTATION_ID id = controller->AddToMasterList(
+                                     undotest::Box(RectF(100, 650, 50, 80)), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kKeptEveryone);
                              } };
             } },
@@ -259,8 +259,8 @@ TEST_F(UndoKeptRedoTest, ARecordNamingWhatTheNewerEditConsumedGoes)
             } },
         { "a text replaced and its replacement deleted, then the text moved back",
             [&] {
-                const ANNOTATION_ID other
-                    = controller->AddToMasterList(undotest::Text(*lesson->document, L"Nenner", 100, 450), true);
+                const ANNOTATION_ID other = controller->AddToMasterList(
+                    undotest::Text(*lesson->document, L"Nenner", 100, 450), true);
                 Run(Edit { UNDOREDO_PASTE, kKeptEveryone, [&, other] {
                               controller->ReplaceAnnotation(t, other, 0xFFFFFFFFu, true, kKeptEveryone);
                           } });

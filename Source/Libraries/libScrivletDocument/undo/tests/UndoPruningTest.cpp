@@ -184,7 +184,8 @@ TEST_F(UndoPruningTest, EachPruningRemovesOnlyTheRecordsItConcerns)
                 s.Add(Record("moved over", { Moved(2, seven) }));
                 s.Add(Record("stayed", { Moved(2, onThird) }));
             },
-            [&](Stack& s) { manager.EmptyUndoRedoQueue(s, PruningList({ guids[0] }), false); }, { "stayed" } },
+            [&](Stack& s) { manager.EmptyUndoRedoQueue(s, PruningList({ guids[0] }), false); },
+            { "stayed" } },
         { "unknown page", [&](Stack& s) { s.Add(Record("a", { Moved(0, seven) })); },
             [&](Stack& s) { manager.EmptyUndoRedoQueue(s, PruningList({ missingGuid }), false); }, { "a" } },
         // The nested purge takes records on both sides of the group record;

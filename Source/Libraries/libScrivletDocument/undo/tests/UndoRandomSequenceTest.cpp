@@ -24,11 +24,11 @@
 #include "IAnnotation4List.h"
 #include "IAnnotation4Table.h"
 #include "IFlashPanel.h"
+#include "IScrivPageSelection.h"
 #include "MakeTestLesson.h"
+#include "QuizLessonFile.h"
 #include "RecordingObject3DPool.h"
 #include "RegisterFlashAnnotations.h"
-#include "IScrivPageSelection.h"
-#include "QuizLessonFile.h"
 #include "RegisterInkAnnotations.h"
 #include "RegisterMediaAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
@@ -44,14 +44,14 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
-#include <boost/make_shared.hpp>
 #include <algorithm>
+#include <boost/make_shared.hpp>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -129,7 +129,10 @@ public:
         Manager().EmptyUndoRedoHistory(0);
     }
 
-    CTempFileManager* WorkingSet() { return dynamic_cast<CTempFileManager*>(document->GetTempFileManager().get()); }
+    CTempFileManager* WorkingSet()
+    {
+        return dynamic_cast<CTempFileManager*>(document->GetTempFileManager().get());
+    }
     // A picture at the bounds: of the working set when the lesson is saved,
     // else a test box.
     CComPtr<IAnnotation4Base> Picture(RectF bounds)
@@ -141,7 +144,8 @@ public:
         pixels.fill(QColor(int(m_staged * 37 % 256), 90, 160));
         CComPtr<IAnnotation4Base> picture;
         if (pixels.save(file, "PNG"))
-            picture = WorkingSet()->HandleStagingAreaImage(COrvanFilePath(CAtlString(file.toUtf8().constData())));
+            picture
+                = WorkingSet()->HandleStagingAreaImage(COrvanFilePath(CAtlString(file.toUtf8().constData())));
         if (picture)
             picture->put_RawPosition(bounds);
         return picture;
@@ -349,7 +353,8 @@ const SequenceKindList& SequenceKinds()
             [](Step& s) {
                 const float x = s.random.Between(0, 500);
                 const float y = s.random.Between(0, 560);
-                const ANNOTATION_ID id = s.controller->AddToMasterList(undotest::Line(x, y, s.Colour()), true);
+                const ANNOTATION_ID id
+                    = s.controller->AddToMasterList(undotest::Line(x, y, s.Colour()), true);
                 s.controller->AddToForeground(id, kSequenceTop, nullptr, kSequenceEveryone);
                 return "stroke " + SequenceId(id) + " at " + SequenceNumber(x) + "," + SequenceNumber(y);
             } },
@@ -764,7 +769,8 @@ const SequenceKindList& SequenceKinds()
                 CAtlArray<COrvanFilePath> files;
                 files.Add(WorkingSetTestLesson::PathOf(SequenceQuizLesson()));
                 CAtlArray<CComPtr<IAnnotation4Base>> none;
-                converter.InitializeToTempFileManager(s.lesson.document->GetTempFileManager(), files, nullptr, nullptr, none);
+                converter.InitializeToTempFileManager(
+                    s.lesson.document->GetTempFileManager(), files, nullptr, nullptr, none);
                 converter.AddExternalDataToSidePageSorter(
                     UNDOREDO_DROP, PointF(0, 0), s.lesson.document, group, at, keepCopy, false);
                 return "into group " + std::string(CAtlStringA(group.GetText()).GetString()) + " at "
@@ -784,8 +790,8 @@ const SequenceKindList& SequenceKinds()
                 if (!table || table->GetCellCount() <= 0)
                     return std::string();
                 const int cell = int(s.random.Below(size_t(table->GetCellCount())));
-                const ANNOTATION_ID text = s.controller->AddToMasterList(
-                    undotest::Text(*s.lesson.document, L"Zelle", 0, 0), true);
+                const ANNOTATION_ID text
+                    = s.controller->AddToMasterList(undotest::Text(*s.lesson.document, L"Zelle", 0, 0), true);
                 s.controller->ReplaceTableContent(id, text, cell, false, kSequenceEveryone);
                 s.lesson.replacedTable = id;
                 s.lesson.replacedCell = cell;
@@ -833,7 +839,8 @@ const SequenceKindList& SequenceKinds()
             true },
         { "set a panel variable", UNDOREDO_PANELVARIABLECHANGE, kSequenceEveryone, false, false,
             [](Step& s) {
-                const ANNOTATION_ID id = s.Pick([](IAnnotation4Base* object) { return !!SequencePanel(object); });
+                const ANNOTATION_ID id
+                    = s.Pick([](IAnnotation4Base* object) { return !!SequencePanel(object); });
                 CComPtr<IFlashPanel> panel = SequencePanel(s.Find(id));
                 if (!panel)
                     return std::string();
@@ -845,7 +852,8 @@ const SequenceKindList& SequenceKinds()
                 const CAtlString old = panel->GetPanelVariable(name);
                 panel->SetPanelVariable(name, value);
                 s.lesson.document->GetNotifier()->PanelVariableChanged(s.page, id, name, old, value);
-                return SequenceId(id) + " " + QString(name).toStdString() + "=" + QString(value).toStdString();
+                return SequenceId(id) + " " + QString(name).toStdString() + "="
+                    + QString(value).toStdString();
             },
             true },
     };
@@ -878,7 +886,8 @@ struct SequenceOptions {
 //   (9033), and the copy's inner picture keeps the model's own id.
 const std::set<std::string>& SequenceNotYetReadBack()
 {
-    static const std::set<std::string> kinds { "font of a text", "colour a table cell's content", "duplicate" };
+    static const std::set<std::string> kinds { "font of a text", "colour a table cell's content",
+        "duplicate" };
     return kinds;
 }
 
@@ -1087,7 +1096,8 @@ std::map<std::string, std::string> SequenceEntries(const QString& container)
     for (auto& entry : entries) {
         void* block = nullptr;
         unsigned long size = 0;
-        if (CZipHelper::UnzipToMemory(SequencePath(container), CAtlString(entry.first.c_str()), &block, &size)) {
+        if (CZipHelper::UnzipToMemory(
+                SequencePath(container), CAtlString(entry.first.c_str()), &block, &size)) {
             entry.second.assign(static_cast<const char*>(block), size);
             std::free(block);
         }
@@ -1147,14 +1157,16 @@ std::string SequenceRun(const SequenceKindList& kinds, const std::vector<Sequenc
         const QString first = files.filePath(QStringLiteral("saved%1.scrivlet").arg(++saves));
         const QString again = files.filePath(QStringLiteral("again%1.scrivlet").arg(saves));
         const LessonPicture before = SequenceWritten(*lesson.document);
-        const HRESULT written = lesson.document->SaveToScrivletFile(SequencePath(first), nullptr, false, false, false);
+        const HRESULT written
+            = lesson.document->SaveToScrivletFile(SequencePath(first), nullptr, false, false, false);
         if (written != S_OK)
             return "the save answered " + std::to_string(written);
         const LessonPicture after = SequenceWritten(*lesson.document);
         if (after != before)
             return "the save changed the lesson:\n" + before.Diff(after);
-        const boost::shared_ptr<CScrivletDocument> reopened = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(),
-            COrvanDirectoryPath(), CAtlString(L"Untitled"), &lesson.host, COrvanFilePath(), COrvanFilePath(), 100);
+        const boost::shared_ptr<CScrivletDocument> reopened
+            = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(),
+                CAtlString(L"Untitled"), &lesson.host, COrvanFilePath(), COrvanFilePath(), 100);
         const HRESULT opened = reopened->OpenFile(SequencePath(first), nullptr, false);
         if (opened != S_OK)
             return "the saved lesson opened with " + std::to_string(opened);
@@ -1163,7 +1175,8 @@ std::string SequenceRun(const SequenceKindList& kinds, const std::vector<Sequenc
             return "the reopened lesson differs from what was saved:\n" + before.Diff(back);
         if (reopened->IsDirty())
             return "the reopened lesson reads changed";
-        const HRESULT rewritten = reopened->SaveToScrivletFile(SequencePath(again), nullptr, false, false, false);
+        const HRESULT rewritten
+            = reopened->SaveToScrivletFile(SequencePath(again), nullptr, false, false, false);
         if (rewritten != S_OK)
             return "the reopened lesson's save answered " + std::to_string(rewritten);
         std::map<std::string, std::string> saved = SequenceEntries(first);
@@ -1187,7 +1200,8 @@ std::string SequenceRun(const SequenceKindList& kinds, const std::vector<Sequenc
                 const bool alike = found->second == entry.second
                     || (!whole
                         && (entry.first == "preview.png"
-                            || (SequenceEndsWith(entry.first, ".svg") && SequenceNear(entry.second, found->second))));
+                            || (SequenceEndsWith(entry.first, ".svg")
+                                && SequenceNear(entry.second, found->second))));
                 if (!alike)
                     return entry.first + " differs:\n  first " + entry.second.substr(0, 2000) + "\n  again "
                         + found->second.substr(0, 2000);
@@ -1311,8 +1325,8 @@ std::vector<SequenceAction> SequenceShrink(
     return actions;
 }
 
-std::string SequenceReport(
-    const SequenceKindList& kinds, uint64_t seed, const std::vector<SequenceAction>& actions, bool saved = false)
+std::string SequenceReport(const SequenceKindList& kinds, uint64_t seed,
+    const std::vector<SequenceAction>& actions, bool saved = false)
 {
     std::vector<std::string> log;
     const std::string fault = SequenceRun(kinds, actions, &log, saved);
@@ -1349,7 +1363,8 @@ protected:
         for (uint64_t seed = first; seed < first + count; ++seed) {
             const std::vector<SequenceAction> actions = SequenceMake(kinds, seed, options);
             if (!SequenceRun(kinds, actions, nullptr, options.saved).empty())
-                return SequenceReport(kinds, seed, SequenceShrink(kinds, actions, options.saved), options.saved);
+                return SequenceReport(
+                    kinds, seed, SequenceShrink(kinds, actions, options.saved), options.saved);
         }
         return std::string();
     }
@@ -1403,7 +1418,8 @@ TEST_F(UndoRandomSequenceTest, DISABLED_SavedAndReopenedWithEveryKind)
     SequenceOptions options;
     options.saved = true;
     for (const uint64_t first : { 9001u, 9501u }) {
-        const std::string report = RunSequences(SequenceKinds(), first, Sequences(first == 9001u ? 16 : 8), options);
+        const std::string report
+            = RunSequences(SequenceKinds(), first, Sequences(first == 9001u ? 16 : 8), options);
         EXPECT_TRUE(report.empty()) << report;
     }
 }
@@ -1447,9 +1463,9 @@ TEST_F(UndoRandomSequenceTest, TablesModelsAndPanelsComeBackFromASave)
 {
     // A reopen keeps no response panel: its variable is set before.
     std::vector<std::string> log;
-    const std::string fault = SequenceSavedSteps({ "add a table", "replace a table cell", "set a panel variable",
-                                                     "turn a 3-D model", nullptr, "replace a table cell",
-                                                     "turn a 3-D model", nullptr },
+    const std::string fault = SequenceSavedSteps(
+        { "add a table", "replace a table cell", "set a panel variable", "turn a 3-D model", nullptr,
+            "replace a table cell", "turn a 3-D model", nullptr },
         log);
     EXPECT_TRUE(fault.empty()) << fault;
 }
@@ -1493,12 +1509,12 @@ TEST_F(UndoRandomSequenceTest, SequencesOnceFoundComeBack)
                 { "group", 2677882221u }, { "mirror", 3558070989u }, { "add a stroke", 434649444u },
                 { "erase across a stroke", 375002595u } } },
         { "nested groups turned about another point, then their members erased",
-            { { "delete a page group", 139925092u }, { "add a page", 1491104423u }, { "add a stroke", 213849556u },
-                { nullptr, 0 }, { "add a stroke", 268456957u }, { "duplicate", 3474473537u },
-                { "add a text", 4003900302u }, { "font of a text", 4071635824u }, { "group", 1913677655u },
-                { "add a text", 2257298366u }, { "group", 1167802265u },
-                { "rotate about another point", 3525278042u }, { "delete a page", 153838675u },
-                { "erase across a stroke", 665784413u } } },
+            { { "delete a page group", 139925092u }, { "add a page", 1491104423u },
+                { "add a stroke", 213849556u }, { nullptr, 0 }, { "add a stroke", 268456957u },
+                { "duplicate", 3474473537u }, { "add a text", 4003900302u },
+                { "font of a text", 4071635824u }, { "group", 1913677655u }, { "add a text", 2257298366u },
+                { "group", 1167802265u }, { "rotate about another point", 3525278042u },
+                { "delete a page", 153838675u }, { "erase across a stroke", 665784413u } } },
         { "a group deleted and another moved, both undone, then the ink cleared",
             { { "delete a page group", 95179524u }, { "move a page group", 970645717u }, { nullptr, 0 },
                 { nullptr, 0 }, { "clear the ink", 2381110599u } } },

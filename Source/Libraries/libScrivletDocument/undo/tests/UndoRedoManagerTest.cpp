@@ -134,7 +134,8 @@ TEST(UndoRedoManagerTest, AnEmptyCommandIsDroppedButStillCounts)
         lesson.events.clear();
         manager.FinishCommand(5, kPen);
         EXPECT_EQ(lesson.events,
-            (Log { "CommandFinishing", "UndoRedoStateChanged", "PageThumbnailInvalidated " + Text(lesson.pages[0]) }));
+            (Log { "CommandFinishing", "UndoRedoStateChanged",
+                "PageThumbnailInvalidated " + Text(lesson.pages[0]) }));
         EXPECT_FALSE(manager.CanUndo());
         EXPECT_FALSE(manager.CanRedo());
         EXPECT_EQ(manager.GetStatusCommand(kPen), -1);
@@ -224,7 +225,8 @@ TEST(UndoRedoManagerTest, ListenersDuringUndoAndRedoSeeTheRecordMoved)
 TEST(UndoRedoManagerTest, FlagsDropRedoRecordsOfTheirClassOnly)
 {
     // One command of each redo class, told apart by type.
-    const tagUNDOREDOTYPE plain = UNDOREDO_MOVE, table = UNDOREDO_INSERTTABLE, second = UNDOREDO_ALIGNANNOTATIONS;
+    const tagUNDOREDOTYPE plain = UNDOREDO_MOVE, table = UNDOREDO_INSERTTABLE,
+                          second = UNDOREDO_ALIGNANNOTATIONS;
     const struct {
         unsigned flags;
         std::vector<tagUNDOREDOTYPE> left; // the redo stack from the top down
@@ -249,9 +251,13 @@ TEST(UndoRedoManagerTest, FlagsDropRedoRecordsOfTheirClassOnly)
         if (c.refused) {
             ASSERT_EQ(manager.StartCommand(UNDOREDO_TABLECELLCOLOR, kPen, 0, CAtlString()), 5);
         }
-        EXPECT_EQ(manager.StartCommand(UNDOREDO_TABLECELLCOLOR, kPen, c.flags, CAtlString()), c.refused ? -1 : 5);
+        EXPECT_EQ(
+            manager.StartCommand(UNDOREDO_TABLECELLCOLOR, kPen, c.flags, CAtlString()), c.refused ? -1 : 5);
         EXPECT_EQ(manager.GetUndoRedoRecord(kPen)->GetRedoClass(),
-            c.refused ? 0 : c.flags & 1 ? 1 : c.flags & 2 ? 2 : 0);
+            c.refused         ? 0
+                : c.flags & 1 ? 1
+                : c.flags & 2 ? 2
+                              : 0);
         manager.GetUndoRedoRecord(kPen)->AddUndoBit(lesson.Bit("b", 0));
         manager.FinishCommand(5, kPen);
         std::vector<tagUNDOREDOTYPE> left;
@@ -571,12 +577,12 @@ TEST(UndoRedoManagerTest, AReasonSetWhileFinishingRollsTheCommandBack)
 {
     UndoLesson lesson(1);
     CUndoRedoManager& manager = lesson.Manager();
-    lesson.document->GetNotifier()->CommandFinishing += [&]() {
-        lesson.document->CancelCommand(CMD_CANCEL_REASON(3));
-    };
+    lesson.document->GetNotifier()->CommandFinishing +=
+        [&]() { lesson.document->CancelCommand(CMD_CANCEL_REASON(3)); };
     ASSERT_EQ(manager.StartCommand(UNDOREDO_MOVE, kPen, 0, CAtlString()), 5);
     for (const char* tag : { "1", "2", "3" }) {
-        auto bit = lesson.Bit(tag, 0, (std::string("before ") + tag).c_str(), (std::string("after ") + tag).c_str());
+        auto bit = lesson.Bit(
+            tag, 0, (std::string("before ") + tag).c_str(), (std::string("after ") + tag).c_str());
         bit->Redo();
         manager.GetUndoRedoRecord(kPen)->AddUndoBit(bit);
     }

@@ -273,13 +273,17 @@ TEST(UndoRedoRecordTest, MapsSelectedObjectsToThePagesHoldingThem)
         { "one page", all, { 1 }, { { lesson.Controller(1), { a, gone, b } } } },
         { "two pages", all, { 1, 0 }, { { lesson.Controller(1), { b } }, { lesson.Controller(0), { a } } } },
         { "an id no page holds", all, { 0, 1, 2 },
-            { { lesson.Controller(0), { a } }, { lesson.Controller(1), { b } }, { lesson.Controller(2), {} } } },
+            { { lesson.Controller(0), { a } }, { lesson.Controller(1), { b } },
+                { lesson.Controller(2), {} } } },
         // The walk ends once every id has found its page.
-        { "done early", found, { 0, 1, 2 }, { { lesson.Controller(0), { a } }, { lesson.Controller(1), { b } } } },
+        { "done early", found, { 0, 1, 2 },
+            { { lesson.Controller(0), { a } }, { lesson.Controller(1), { b } } } },
         { "a page holding none", found, { 2, 0, 1 },
-            { { lesson.Controller(2), {} }, { lesson.Controller(0), { a } }, { lesson.Controller(1), { b } } } },
+            { { lesson.Controller(2), {} }, { lesson.Controller(0), { a } },
+                { lesson.Controller(1), { b } } } },
         // A page named twice keeps what its last visit found.
-        { "a page twice", all, { 0, 0, 1 }, { { lesson.Controller(0), {} }, { lesson.Controller(1), { b } } } },
+        { "a page twice", all, { 0, 0, 1 },
+            { { lesson.Controller(0), {} }, { lesson.Controller(1), { b } } } },
     };
     for (const auto& c : cases) {
         CUndoRedoRecord record = RecordTestRecord(lesson);
@@ -446,8 +450,8 @@ TEST(UndoBitTest, ConstructorsFillTheIdentifierSets)
         { "an id", boost::make_shared<Bit>(ANNOTATION_ID(7)), {}, { 7 } },
         { "ids", boost::make_shared<Bit>(ids), {}, { 3, 5 } },
         { "a controller", boost::make_shared<Bit>(controller), { guid }, {} },
-        { "a null controller", boost::make_shared<Bit>(boost::shared_ptr<IScrivPageController>(), ANNOTATION_ID(7)),
-            {}, { 7 } },
+        { "a null controller",
+            boost::make_shared<Bit>(boost::shared_ptr<IScrivPageController>(), ANNOTATION_ID(7)), {}, { 7 } },
         { "a controller and an id", boost::make_shared<Bit>(controller, ANNOTATION_ID(7)), { guid }, { 7 } },
         { "a controller and two ids", boost::make_shared<Bit>(controller, ANNOTATION_ID(7), ANNOTATION_ID(8)),
             { guid }, { 7, 8 } },

@@ -89,8 +89,8 @@ public:
             while (at < a->second.size() && at < b->second.size() && a->second[at] == b->second[at])
                 ++at;
             const size_t from = at > 60 ? at - 60 : 0;
-            out << "  " << a->first << " differs at " << at << ":\n    expected ..." << a->second.substr(from, 240)
-                << "\n    actual   ..." << b->second.substr(from, 240) << "\n";
+            out << "  " << a->first << " differs at " << at << ":\n    expected ..."
+                << a->second.substr(from, 240) << "\n    actual   ..." << b->second.substr(from, 240) << "\n";
         }
         return out.str();
     }
@@ -151,7 +151,8 @@ inline LessonPicture TakePicture(CScrivletDocument& document)
         }
     }
 
-    const auto attachments = boost::dynamic_pointer_cast<CAttachmentsController>(document.GetAttachmentsController());
+    const auto attachments
+        = boost::dynamic_pointer_cast<CAttachmentsController>(document.GetAttachmentsController());
     CComPtr<IORVANXMLWriter> attachmentWriter;
     if (attachments && SUCCEEDED(IORVANXMLWriter::CreateORVANXMLWriterOnString(&attachmentWriter.p))
         && attachmentWriter) {
@@ -168,7 +169,8 @@ inline LessonPicture TakePicture(CScrivletDocument& document)
 
     std::string gradebook;
     if (const boost::shared_ptr<CScrivletAssessmentXml> xml = document.GetXml()) {
-        const Voxtal::ByteBuffer printed = Voxtal::XmlSchema::PrintDocUTF8(xml->getMultiAssessmentXmlDoc(), false);
+        const Voxtal::ByteBuffer printed
+            = Voxtal::XmlSchema::PrintDocUTF8(xml->getMultiAssessmentXmlDoc(), false);
         if (printed)
             gradebook.assign(static_cast<const char*>(printed), *printed.Length);
         CAtlMap<CAtlString, boost::shared_ptr<Voxtal::XmlDocument>>* submissions = xml->GetSubmissionsMap();
@@ -282,7 +284,8 @@ public:
     }
     CScrivPageModel* Model(size_t page = 0)
     {
-        return dynamic_cast<CScrivPageModel*>(document->GetPageListModel()->GetPageModel(pages.at(page)).get());
+        return dynamic_cast<CScrivPageModel*>(
+            document->GetPageListModel()->GetPageModel(pages.at(page)).get());
     }
     // Puts the object on top of the page outside any command, so that it
     // is part of the lesson before the edit under test.

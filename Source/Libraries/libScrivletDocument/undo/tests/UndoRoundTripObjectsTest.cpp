@@ -7,22 +7,22 @@
 #include "CAnnotationManipulator.h"
 #include "CBasicCellProperty.h"
 #include "CColorProp.h"
-#include "ClearDataSet.h"
-#include "CLongProp.h"
 #include "CFontInfoProp.h"
+#include "CLongProp.h"
 #include "CPageNameUndoBit.h"
 #include "CScrivPageController.h"
 #include "CStringAProp.h"
 #include "CStringProp.h"
+#include "CTableCellProperties.h"
 #include "CTableRecognizer.h"
 #include "CTextHelper.h"
 #include "CTextProperties.h"
 #include "CTextPropertiesPtr.h"
-#include "CTableCellProperties.h"
 #include "CUndoRedoRecord.h"
-#include "CoAnnotationTable.h"
+#include "ClearDataSet.h"
 #include "CoAnnotationPen.h"
 #include "CoAnnotationShape.h"
+#include "CoAnnotationTable.h"
 #include "GermanProcessLocale.h"
 #include "GraphAnnotations.h"
 #include "IAnnotation4List.h"
@@ -66,7 +66,8 @@ TEST(UndoRoundTripCheckTest, ReportsWhatAnUndoFailsToBringBack)
     };
     const Row rows[] = {
         { "a rename put back", true, "Brüche", {} },
-        { "a rename left as it is", false, "Brüche", { "after undo", "page 0 page", " name differs", "Brüche" } },
+        { "a rename left as it is", false, "Brüche",
+            { "after undo", "page 0 page", " name differs", "Brüche" } },
         { "nothing changed", true, nullptr, { "the edit changed nothing" } },
     };
     for (const Row& row : rows) {
@@ -75,7 +76,9 @@ TEST(UndoRoundTripCheckTest, ReportsWhatAnUndoFailsToBringBack)
         const boost::shared_ptr<IScrivPageController> page = lesson.Controller();
         const Edit edit { UNDOREDO_RENAMEPAGE, POINTER_ID(), [&] {
                              const CAtlString old = lesson.Model()->GetPageName();
-                             const CAtlString now = row.newName ? CAtlString(QString::fromUtf8(row.newName).toStdWString().c_str()) : old;
+                             const CAtlString now = row.newName
+                                 ? CAtlString(QString::fromUtf8(row.newName).toStdWString().c_str())
+                                 : old;
                              // The model alone, so that only the bit below is recorded.
                              lesson.Model()->SetPageName(now);
                              boost::shared_ptr<CUndoBit> bit;
@@ -125,8 +128,8 @@ public:
         const unsigned int before
             = brush.m_BrushType == GXBrushConfigure::Solid ? brush.Pseudo_GetColor() : 0x00FFFFFFu;
         brush.m_BrushType = GXBrushConfigure::Solid;
-        brush.m_SolidBrush.m_Color
-            = Color(255, uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
+        brush.m_SolidBrush.m_Color = Color(
+            255, uint8_t(colour & 0xFF), uint8_t((colour >> 8) & 0xFF), uint8_t((colour >> 16) & 0xFF));
         read.m_pCellProperty->SetBkBrush(brush);
         return before;
     }
@@ -157,7 +160,8 @@ CAtlArray<int>& ObjectsCells(CAtlArray<int>& cells, std::initializer_list<int> v
     return cells;
 }
 
-CAtlArray<ANNOTATION_ID>& ObjectsIds(CAtlArray<ANNOTATION_ID>& ids, std::initializer_list<ANNOTATION_ID> values)
+CAtlArray<ANNOTATION_ID>& ObjectsIds(
+    CAtlArray<ANNOTATION_ID>& ids, std::initializer_list<ANNOTATION_ID> values)
 {
     ids.RemoveAll();
     for (ANNOTATION_ID value : values)
@@ -189,7 +193,8 @@ protected:
     CComPtr<IAnnotation4Table> Table(ANNOTATION_ID id) { return CAnnotationManipulator::MakeTable(Find(id)); }
     ANNOTATION_ID PlaceTable(unsigned rows = 2, unsigned columns = 2)
     {
-        CComPtr<IAnnotation4Base> table = CreateTableAnnotation(Document().GetTempFileManager(), rows, columns);
+        CComPtr<IAnnotation4Base> table
+            = CreateTableAnnotation(Document().GetTempFileManager(), rows, columns);
         EXPECT_TRUE(table);
         return lesson->Place(table);
     }
@@ -212,7 +217,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "add",
             [&] {
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
-                                 const ANNOTATION_ID id = controller->AddToMasterList(undotest::Line(0, 400), true);
+                                 const ANNOTATION_ID id
+                                     = controller->AddToMasterList(undotest::Line(0, 400), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kObjectsEveryone);
                              } };
             } },
@@ -297,8 +303,9 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
             } },
         { "to front",
             [&] {
-                return Edit { UNDOREDO_ORDER, kObjectsEveryone,
-                    [&] { controller->DoMoveToFront(ObjectsIds(ids, { a, b })); } };
+                return Edit { UNDOREDO_ORDER, kObjectsEveryone, [&] {
+                                 controller->DoMoveToFront(ObjectsIds(ids, { a, b }));
+                             } };
             } },
         { "to back",
             [&] {
@@ -321,8 +328,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "ungroup",
             [&] {
                 CAtlArray<ANNOTATION_ID> notGrouped;
-                const auto group
-                    = ANNOTATION_ID(controller->DoGroup(ObjectsIds(ids, { a, b }), notGrouped, kObjectsEveryone));
+                const auto group = ANNOTATION_ID(
+                    controller->DoGroup(ObjectsIds(ids, { a, b }), notGrouped, kObjectsEveryone));
                 return Edit { UNDOREDO_UNGROUP, kObjectsEveryone, [&, group] {
                                  CAtlArray<ANNOTATION_ID> members;
                                  controller->UngroupForegroundAnnotation(group, members, kObjectsEveryone);
@@ -352,7 +359,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 Find(text)->PutProperty(CLongProp(PROPERTYID(4), 200));
                 lesson->Place(undotest::Line(0, 500));
                 return Edit { UNDOREDO_TEXTFONTCHANGE, kObjectsPen, [&, text] {
-                                 CFontInfoProp font(CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0));
+                                 CFontInfoProp font(
+                                     CFontInfo(CAtlString(L"Arial"), 1, 40, true, false, false, 0));
                                  ANNOTATION_ID newId = 0;
                                  controller->PutAnnotationProperty(text, font, &newId, kObjectsPen);
                                  EXPECT_EQ(text, newId);
@@ -363,8 +371,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 const ANNOTATION_ID text = lesson->Place(undotest::Text(Document(), L"Zähler", 100, 300));
                 lesson->Place(undotest::Line(0, 500));
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&, text] {
-                                 const ANNOTATION_ID other
-                                     = controller->AddToMasterList(undotest::Text(Document(), L"Nenner", 100, 300), true);
+                                 const ANNOTATION_ID other = controller->AddToMasterList(
+                                     undotest::Text(Document(), L"Nenner", 100, 300), true);
                                  controller->ReplaceAnnotation(
                                      text, other, 0xFFFFFFFFu, true, kObjectsEveryone);
                              } };
@@ -424,8 +432,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "add below the page's bottom, the page grown with it",
             [&] {
                 return Edit { UNDOREDO_PASTE, kObjectsEveryone, [&] {
-                                 const ANNOTATION_ID id
-                                     = controller->AddToMasterList(undotest::Box(RectF(100, 650, 50, 80)), true);
+                                 const ANNOTATION_ID id = controller->AddToMasterList(
+                                     undotest::Box(RectF(100, 650, 50, 80)), true);
                                  controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, kObjectsEveryone);
                                  EXPECT_LT(600, lesson->Model()->GetPageHeight());
                              } };
@@ -450,15 +458,18 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "table row insertion",
             [&] {
                 const ANNOTATION_ID table = PlaceTable();
-                return Edit { UNDOREDO_INSERTROW, kObjectsEveryone,
-                    [&, table] { controller->InsertTableRow(Table(table), ObjectsCells(cells, { 0 }), false); } };
+                return Edit { UNDOREDO_INSERTROW, kObjectsEveryone, [&, table] {
+                                 controller->InsertTableRow(Table(table), ObjectsCells(cells, { 0 }), false);
+                             } };
             } },
         { "table cells merged",
             [&] {
                 const ANNOTATION_ID table = PlaceTable();
-                const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+                const boost::shared_ptr<IScrivPageSelection> everyone
+                    = controller->GetAllUsersPageSelection();
                 everyone->SetTableSelection(Table(table), ObjectsCells(cells, { 0, 1 }));
-                return Edit { UNDOREDO_MERGECELLS, kObjectsEveryone, [everyone] { everyone->MergeTableCells(); } };
+                return Edit { UNDOREDO_MERGECELLS, kObjectsEveryone,
+                    [everyone] { everyone->MergeTableCells(); } };
             } },
         { "a picture dropped into a table cell",
             [&] {
@@ -468,7 +479,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 return Edit { UNDOREDO_DROP, kObjectsPen, [&, table, picture] {
                                  CAnnotationArray objects;
                                  objects.Add(picture);
-                                 controller->DropOnTable(Table(table), PointF(10, 5), objects, nullptr, kObjectsPen);
+                                 controller->DropOnTable(
+                                     Table(table), PointF(10, 5), objects, nullptr, kObjectsPen);
                              } };
             } },
         { "a text dropped into a table cell",
@@ -479,7 +491,8 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 return Edit { UNDOREDO_DROP, kObjectsPen, [&, table, text] {
                                  CAnnotationArray objects;
                                  objects.Add(text);
-                                 controller->DropOnTable(Table(table), PointF(10, 5), objects, nullptr, kObjectsPen);
+                                 controller->DropOnTable(
+                                     Table(table), PointF(10, 5), objects, nullptr, kObjectsPen);
                              } };
             } },
         { "table layout",
@@ -500,10 +513,11 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "table cells hidden",
             [&] {
                 const ANNOTATION_ID table = PlaceTable();
-                const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+                const boost::shared_ptr<IScrivPageSelection> everyone
+                    = controller->GetAllUsersPageSelection();
                 everyone->SetTableSelection(Table(table), ObjectsCells(cells, { 1, 2 }));
-                return Edit { UNDOREDO_TABLESHADE, kObjectsEveryone, [everyone] { everyone->SetTableShow(false); },
-                    true };
+                return Edit { UNDOREDO_TABLESHADE, kObjectsEveryone,
+                    [everyone] { everyone->SetTableShow(false); }, true };
             } },
         { "a recognised table placed",
             [&] {
@@ -512,8 +526,9 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 CAtlArray<ANNOTATION_ID> grid;
                 for (int k = 0; k < 4; ++k) {
                     const float at = 100.f + 100 * k;
-                    for (const std::vector<PointF>& line : { std::vector<PointF> { { 100, at }, { 250, at }, { 400, at } },
-                             std::vector<PointF> { { at, 100 }, { at, 250 }, { at, 400 } } }) {
+                    for (const std::vector<PointF>& line :
+                        { std::vector<PointF> { { 100, at }, { 250, at }, { 400, at } },
+                            std::vector<PointF> { { at, 100 }, { at, 250 }, { at, 400 } } }) {
                         grid.Add(lesson->Place(undotest::Stroke(line)));
                         CAtlArray<tagPenPointF> points;
                         for (const PointF& p : line) {
@@ -526,13 +541,15 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                         recognizer->AddLine(points);
                     }
                 }
-                const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+                const boost::shared_ptr<IScrivPageSelection> everyone
+                    = controller->GetAllUsersPageSelection();
                 everyone->AddSelection(grid, SELECTION_ID(), false);
-                return Edit { UNDOREDO_INSERTTABLE, kObjectsEveryone, [everyone, recognizer]() mutable {
-                                 CComPtr<IAnnotation4Base> table = recognizer->Recognize();
-                                 ASSERT_TRUE(table);
-                                 EXPECT_EQ(1, everyone->DoPlaceRecognizedTable(table, recognizer));
-                             },
+                return Edit { UNDOREDO_INSERTTABLE, kObjectsEveryone,
+                    [everyone, recognizer]() mutable {
+                        CComPtr<IAnnotation4Base> table = recognizer->Recognize();
+                        ASSERT_TRUE(table);
+                        EXPECT_EQ(1, everyone->DoPlaceRecognizedTable(table, recognizer));
+                    },
                     true };
             } },
         { "handwriting renews its group at the tenth stroke",
@@ -541,15 +558,18 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
                 controller->SetWritingClock([clock] { return *clock += 100; });
                 for (int i = 0; i < 9; ++i) {
                     const ANNOTATION_ID id = controller->AddToMasterList(
-                        undotest::Stroke({ { 600.f + 15 * i, 100 }, { 605.f + 15 * i, 120 }, { 610.f + 15 * i, 140 } }), true);
+                        undotest::Stroke(
+                            { { 600.f + 15 * i, 100 }, { 605.f + 15 * i, 120 }, { 610.f + 15 * i, 140 } }),
+                        true);
                     controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
                 }
-                return Edit { UNDOREDO_WRITING, kObjectsEveryone, [&] {
-                                 const ANNOTATION_ID id = controller->AddToMasterList(
-                                     undotest::Stroke({ { 735, 100 }, { 740, 120 }, { 745, 140 } }), true);
-                                 controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
-                                 ASSERT_EQ(1u, controller->GetAutoGroups().size());
-                             },
+                return Edit { UNDOREDO_WRITING, kObjectsEveryone,
+                    [&] {
+                        const ANNOTATION_ID id = controller->AddToMasterList(
+                            undotest::Stroke({ { 735, 100 }, { 740, 120 }, { 745, 140 } }), true);
+                        controller->AddGroupableWritingToPage(id, POINTER_ID(0x105));
+                        ASSERT_EQ(1u, controller->GetAutoGroups().size());
+                    },
                     true };
             } },
         { "a circle divided",
@@ -568,10 +588,11 @@ TEST_F(UndoRoundTripObjectsTest, EveryObjectEditComesBackAndGoesAgain)
         { "an object made a question choice",
             [&] {
                 EXPECT_EQ(S_OK,
-                    controller->CreateQuestion(CAtlStringA("<question plaintext='Q' format='choice' "
-                                                           "labelstyle='upper-alpha' correct='1'><choice label='1' "
-                                                           "plaintext='Ja'/><choice label='2' plaintext='Nein'/>"
-                                                           "</question>"),
+                    controller->CreateQuestion(
+                        CAtlStringA("<question plaintext='Q' format='choice' "
+                                    "labelstyle='upper-alpha' correct='1'><choice label='1' "
+                                    "plaintext='Ja'/><choice label='2' plaintext='Nein'/>"
+                                    "</question>"),
                         nullptr, false));
                 const ANNOTATION_ID text = lesson->Place(undotest::Text(Document(), L"Vielleicht", 100, 300));
                 lesson->Manager().EmptyUndoRedoHistory(0);
@@ -615,8 +636,9 @@ TEST_F(UndoRoundTripObjectsTest, ConnectionsLeaveWithTheirEndsAndComeBackWithThe
         bool grouped;
         bool bySelection;
     };
-    for (const Case& c : { Case { "an equation removed", false, false }, Case { "a group removed", true, false },
-             Case { "a group deleted through a selection", true, true } }) {
+    for (const Case& c :
+        { Case { "an equation removed", false, false }, Case { "a group removed", true, false },
+            Case { "a group deleted through a selection", true, true } }) {
         SCOPED_TRACE(c.name);
         Reset();
         CComPtr<IAnnotation4Base> graph;
@@ -710,7 +732,8 @@ TEST_F(UndoRoundTripObjectsTest, ARebuiltGroupKeepsItsMembersConnectionsBackAndF
                         } });
     delete formatting.m_pTextProperties;
     auto joined = [&] {
-        return lesson->Model()->IsInForegroundList(connectionId) && CAnnotationManipulator::IsConnected(graph);
+        return lesson->Model()->IsInForegroundList(connectionId)
+            && CAnnotationManipulator::IsConnected(graph);
     };
     EXPECT_TRUE(joined()) << "redone";
     lesson->Manager().Undo();

@@ -116,17 +116,15 @@ public:
         if (!pages.empty())
             host.SetCurrentPageAnswer(pages[0]);
         CScrivletNotifier& hub = *document->GetNotifier();
-        hub.CommandStarted += [this](tagUNDOREDOTYPE type) {
-            events.push_back("CommandStarted " + std::to_string(int(type)));
-        };
+        hub.CommandStarted +=
+            [this](tagUNDOREDOTYPE type) { events.push_back("CommandStarted " + std::to_string(int(type))); };
         hub.CommandFinishing += [this]() { events.push_back("CommandFinishing"); };
         hub.UndoRedoStateChanged += [this]() { events.push_back("UndoRedoStateChanged"); };
         hub.CommandCancelled += [this](CMD_CANCEL_REASON reason) {
             events.push_back("CommandCancelled " + std::to_string(int(reason)));
         };
-        hub.PageThumbnailInvalidated += [this](PAGE_ID page) {
-            events.push_back("PageThumbnailInvalidated " + Text(page));
-        };
+        hub.PageThumbnailInvalidated +=
+            [this](PAGE_ID page) { events.push_back("PageThumbnailInvalidated " + Text(page)); };
         events.clear();
         host.ClearCalls();
     }
@@ -138,7 +136,8 @@ public:
     }
     CScrivPageModel* Model(size_t page)
     {
-        return dynamic_cast<CScrivPageModel*>(document->GetPageListModel()->GetPageModel(pages.at(page)).get());
+        return dynamic_cast<CScrivPageModel*>(
+            document->GetPageListModel()->GetPageModel(pages.at(page)).get());
     }
     std::string Name(size_t page) { return Text(Model(page)->GetPageName()); }
 

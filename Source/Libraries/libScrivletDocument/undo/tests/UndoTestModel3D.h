@@ -37,7 +37,8 @@ public:
     {
         const QString path = folder.path() + QString("/model%1.obj").arg(++made);
         QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n") > 0);
+        EXPECT_TRUE(
+            file.open(QIODevice::WriteOnly) && file.write("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n") > 0);
         file.close();
         CAtlArray<COrvanFilePath> files;
         files.Add(COrvanFilePath(CAtlString(path.toUtf8().constData())));

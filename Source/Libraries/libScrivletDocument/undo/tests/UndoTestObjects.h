@@ -59,7 +59,8 @@ inline CComPtr<IAnnotation4Base> Line(float left, float y, unsigned colour = 0)
 }
 
 // A text of the lesson's working set, 200 wide and 40 high at (left, top).
-inline CComPtr<IAnnotation4Base> Text(CScrivletDocument& document, const wchar_t* words, float left, float top)
+inline CComPtr<IAnnotation4Base> Text(
+    CScrivletDocument& document, const wchar_t* words, float left, float top)
 {
     CAtlString text(words);
     CFontInfo font(CAtlString(L"Arial"), 1, 20, false, false, false, 0);

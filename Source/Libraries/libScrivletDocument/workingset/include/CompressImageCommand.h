@@ -44,12 +44,13 @@ public:
     CCompressImageCommand(const CCompressImageCommand&) = delete;
     CCompressImageCommand& operator=(const CCompressImageCommand&) = delete;
 
-    virtual bool HandleEditImageCompressionCommand(
-        const COrvanFilePathArray& in, COrvanFilePathArray& out, CAtlArray<CComPtr<IAnnotation4Base>>& objects);
-    virtual bool HandleInsertImageCompressionCommand(
-        const COrvanFilePathArray& in, COrvanFilePathArray& out, CAtlArray<CComPtr<IAnnotation4Base>>& objects);
+    virtual bool HandleEditImageCompressionCommand(const COrvanFilePathArray& in, COrvanFilePathArray& out,
+        CAtlArray<CComPtr<IAnnotation4Base>>& objects);
+    virtual bool HandleInsertImageCompressionCommand(const COrvanFilePathArray& in, COrvanFilePathArray& out,
+        CAtlArray<CComPtr<IAnnotation4Base>>& objects);
 
-    static void CompressAllImages(CAtlArray<COrvanFilePath>& files, CAtlArray<CComPtr<IAnnotation4Base>>& objects);
+    static void CompressAllImages(
+        CAtlArray<COrvanFilePath>& files, CAtlArray<CComPtr<IAnnotation4Base>>& objects);
     static bool IsOptimizationRequired(CAtlArray<COrvanFilePath>& files);
     static bool IsOptimizationRequired(const CAtlArray<CComPtr<IAnnotation4Base>>& objects);
     static bool IsImageOptimizable(CAtlArray<CComPtr<IAnnotation4Base>>& objects, const COrvanFilePath& file);

@@ -7,4 +7,5 @@
 #include "COrvanFilePath.h"
 #include "WinTypes.h"
 
-HRESULT UnpackZWGToFolder(const COrvanFilePath& package, const COrvanDirectoryPath& folder, COrvanFilePath& startFile);
+HRESULT UnpackZWGToFolder(
+    const COrvanFilePath& package, const COrvanDirectoryPath& folder, COrvanFilePath& startFile);

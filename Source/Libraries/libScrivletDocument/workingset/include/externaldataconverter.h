@@ -107,10 +107,12 @@ public:
     // to PerformGalleryDownload belong to the registry afterwards, or are
     // destroyed by it. It holds the registry lock throughout, so that the
     // running download it finds cannot end before its placeholder is tagged.
-    static void HandleDragForDownload(const boost::shared_ptr<IScrivletDocument>& document, const CAtlString& link);
+    static void HandleDragForDownload(
+        const boost::shared_ptr<IScrivletDocument>& document, const CAtlString& link);
     CComPtr<IAnnotation4Base> PerformGalleryDownload(const boost::shared_ptr<IScrivletDocument>& document,
-        const MarketplaceDownloadSpecifier& spec, CDocumentGalleryDownload* preview, CDocumentGalleryDownload* content,
-        IFileConverter* converter, CPoint point, bool createPlaceholder, IAnnotationDownloadHelper* helper);
+        const MarketplaceDownloadSpecifier& spec, CDocumentGalleryDownload* preview,
+        CDocumentGalleryDownload* content, IFileConverter* converter, CPoint point, bool createPlaceholder,
+        IAnnotationDownloadHelper* helper);
     bool HandleFileDownload(const boost::shared_ptr<IScrivletDocument>& document, const CPoint& point,
         ICrossPlatformClipboard* clipboard, IFileConverter* converter, IAnnotationDownloadHelper* helper);
     bool HandleFileDownload(const boost::shared_ptr<IScrivletDocument>& document, const CPoint& point,

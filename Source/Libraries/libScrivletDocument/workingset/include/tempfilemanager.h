@@ -211,7 +211,8 @@ public:
     bool NamesThisLesson(const CAtlString& path) const;
     // Runs use with the open lesson the path names (null when none); the
     // lesson cannot go while use runs.
-    static HRESULT WithOpenLesson(const CAtlString& path, const std::function<HRESULT(CTempFileManager*)>& use);
+    static HRESULT WithOpenLesson(
+        const CAtlString& path, const std::function<HRESULT(CTempFileManager*)>& use);
     // The open lessons' working sets, for pastes between them: enlisted
     // while they hold their folders; the lock guards the list and each
     // one's document pointer.

@@ -4,8 +4,8 @@
 #include "IScrivletDocument.h"
 
 CDocumentGalleryDownload::CDocumentGalleryDownload(GalleryDownloadType type,
-    const MarketplaceDownloadSpecifier& spec, const boost::shared_ptr<IScrivletDocument>& document, int pageIndex,
-    void* data)
+    const MarketplaceDownloadSpecifier& spec, const boost::shared_ptr<IScrivletDocument>& document,
+    int pageIndex, void* data)
     : CGalleryDownload(spec)
     , m_document(document)
     , m_data(data)
@@ -15,7 +15,8 @@ CDocumentGalleryDownload::CDocumentGalleryDownload(GalleryDownloadType type,
 }
 
 CDocumentGalleryDownload::CDocumentGalleryDownload(GalleryDownloadType type, const CAtlString& address,
-    const boost::shared_ptr<IScrivletDocument>& document, float width, float height, int pageIndex, void* data)
+    const boost::shared_ptr<IScrivletDocument>& document, float width, float height, int pageIndex,
+    void* data)
     : CGalleryDownload(address)
     , m_document(document)
     , m_data(data)
@@ -44,9 +45,7 @@ void CDocumentGalleryDownload::Progress(int percent)
         m_document->GetNotifier()->DocumentDownloadProgress(GetId(), percent);
 }
 
-void CDocumentGalleryDownload::DetailProgress(uint64_t, uint64_t)
-{
-}
+void CDocumentGalleryDownload::DetailProgress(uint64_t, uint64_t) { }
 
 void CDocumentGalleryDownload::Complete(int result)
 {

@@ -94,13 +94,15 @@ CAtlString GalleryDownloadCleanName(const CAtlString& text)
 
 // stem + tag + extension as a file name: see MakeDownloadFileName. The
 // stem is cut, so that the tag and the extension always survive.
-CAtlString GalleryDownloadComposeName(const CAtlString& stem, const CAtlString& tag, const CAtlString& extension)
+CAtlString GalleryDownloadComposeName(
+    const CAtlString& stem, const CAtlString& tag, const CAtlString& extension)
 {
     CAtlString cleanStem = GalleryDownloadCleanName(stem);
     if (cleanStem.IsEmpty() || cleanStem == L"." || cleanStem == L"..")
         cleanStem = L"download";
     const CAtlString cleanExtension = GalleryDownloadCutToBytes(GalleryDownloadCleanName(extension), 32);
-    const int room = GalleryDownloadNameBytes - GalleryDownloadUtf8Length(tag) - GalleryDownloadUtf8Length(cleanExtension);
+    const int room = GalleryDownloadNameBytes - GalleryDownloadUtf8Length(tag)
+        - GalleryDownloadUtf8Length(cleanExtension);
     return GalleryDownloadCutToBytes(cleanStem, room) + tag + cleanExtension;
 }
 
@@ -109,7 +111,8 @@ bool GalleryDownloadSameServer(const CAtlString& a, const CAtlString& b)
     const QUrl first(QString(a), QUrl::TolerantMode);
     const QUrl second(QString(b), QUrl::TolerantMode);
     return first.isValid() && second.isValid() && !first.host().isEmpty()
-        && first.host().compare(second.host(), Qt::CaseInsensitive) == 0 && first.port(443) == second.port(443);
+        && first.host().compare(second.host(), Qt::CaseInsensitive) == 0
+        && first.port(443) == second.port(443);
 }
 
 void GalleryDownloadRemoveFile(const COrvanFilePath& path)

@@ -44,7 +44,8 @@ CAtlString GalleryLinkUnescape(const CAtlString& value)
     CAtlString result;
     for (int i = 0; i < value.GetLength(); ++i) {
         // A "%" without two hexadecimal digits after it stays as it is.
-        if (value[i] == L'%' && i + 2 < value.GetLength() && hex(value[i + 1]) >= 0 && hex(value[i + 2]) >= 0) {
+        if (value[i] == L'%' && i + 2 < value.GetLength() && hex(value[i + 1]) >= 0
+            && hex(value[i + 2]) >= 0) {
             const int code = hex(value[i + 1]) * 16 + hex(value[i + 2]);
             if (code != 0)
                 result += wchar_t(code);
@@ -118,7 +119,8 @@ void GalleryLinkSize(const CAtlString& value, MarketplaceDownloadSpecifier& spec
     }
 }
 
-CAtlString GalleryLinkComplete(const CAtlString& value, const CAtlString& base, const MarketplaceDownloadSpecifier& spec)
+CAtlString GalleryLinkComplete(
+    const CAtlString& value, const CAtlString& base, const MarketplaceDownloadSpecifier& spec)
 {
     if (value.IsEmpty())
         return value;
@@ -228,23 +230,44 @@ MarketplaceDownloadSpecifier CGalleryDownload::ParseMarketplaceUrl(const CAtlStr
         if (value.IsEmpty())
             continue;
         switch (key) {
-        case L'a': spec.title = value; break;
-        case L'b': base = value; break;
-        case L'c': spec.contentUrl = value; break;
-        case L'm': spec.metadataUrl = value; break;
-        case L'o': spec.suffixO = value; break;
-        case L'p': spec.previewUrl = value; break;
-        case L'r': spec.reportUrl = value; break;
-        case L't': spec.suffixT = value; break;
+        case L'a':
+            spec.title = value;
+            break;
+        case L'b':
+            base = value;
+            break;
+        case L'c':
+            spec.contentUrl = value;
+            break;
+        case L'm':
+            spec.metadataUrl = value;
+            break;
+        case L'o':
+            spec.suffixO = value;
+            break;
+        case L'p':
+            spec.previewUrl = value;
+            break;
+        case L'r':
+            spec.reportUrl = value;
+            break;
+        case L't':
+            spec.suffixT = value;
+            break;
         case L'd':
             if (value.Find(L"yes") >= 0)
                 plain = false;
             else if (value.Find(L"no") >= 0)
                 plain = true;
             break;
-        case L's': GalleryLinkSize(value, spec); break;
-        case L'z': spec.size = GalleryLinkInteger(value); break;
-        default: break;
+        case L's':
+            GalleryLinkSize(value, spec);
+            break;
+        case L'z':
+            spec.size = GalleryLinkInteger(value);
+            break;
+        default:
+            break;
         }
     }
     spec.previewUrl = GalleryLinkComplete(spec.previewUrl, base, spec);

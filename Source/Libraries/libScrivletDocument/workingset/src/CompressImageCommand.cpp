@@ -3,8 +3,8 @@
 #include "CBoolProp.h"
 #include "CDirectoryManipulator.h"
 #include "CFileManipulator.h"
-#include "CStringProp.h"
 #include "COrvanDirectoryPath.h"
+#include "CStringProp.h"
 #include "GXImage.h"
 #include "IAnnotation4Base.h"
 #include "ICommandUiDelegate.h"
@@ -58,7 +58,7 @@ COrvanFilePath CompressImagePathOf(const CComPtr<IAnnotation4Base>& object)
 // Decodes only regular files: a FIFO in a picture's place would block.
 boost::shared_ptr<GXImage> CompressImageDecode(const COrvanFilePath& file)
 {
-    struct stat status {};
+    struct stat status { };
     if (file.IsEmptyPath() || CFileManipulator::StatFile(file, &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     boost::shared_ptr<GXImage> image;
@@ -81,8 +81,9 @@ UINT CompressImageFrameCount(const boost::shared_ptr<GXImage>& image)
 
 int CompressImageThreshold()
 {
-    return GetPreferenceInt(1, OrvanCompressImage::kImageResolutionSettingsKey, L"ReduceResolutionMinThreshhold",
-        1310720, nullptr, OrvanCompressImage::kImageResolutionSettingsDomain);
+    return GetPreferenceInt(1, OrvanCompressImage::kImageResolutionSettingsKey,
+        L"ReduceResolutionMinThreshhold", 1310720, nullptr,
+        OrvanCompressImage::kImageResolutionSettingsDomain);
 }
 
 bool CompressImageLowerExtensionIs(const COrvanFilePath& file, const wchar_t* extension)
@@ -190,10 +191,12 @@ bool CCompressImageCommand::IsImageFileExceedsUpperThreshold(const COrvanFilePat
     if (size != 0xFFFFFFFF && size > kCompressImageUpperFileSize)
         return true;
     const boost::shared_ptr<GXImage> image = CompressImageDecode(file);
-    return image && (image->GetWidth() > kCompressImageUpperSide || image->GetHeight() > kCompressImageUpperSide);
+    return image
+        && (image->GetWidth() > kCompressImageUpperSide || image->GetHeight() > kCompressImageUpperSide);
 }
 
-boost::shared_ptr<OrvanOptimizeImage::CImageOptimization> CCompressImageCommand::CreateImageOptimzationStrategy(
+boost::shared_ptr<OrvanOptimizeImage::CImageOptimization>
+CCompressImageCommand::CreateImageOptimzationStrategy(
     CAtlArray<CComPtr<IAnnotation4Base>>& objects, bool compressible, const COrvanFilePath& file)
 {
     const int type = objects.IsEmpty() ? -1 : CompressImageTypeOf(objects[0]);
@@ -208,7 +211,8 @@ bool CCompressImageCommand::IsResolutionReductionRequired(
     CAtlArray<CComPtr<IAnnotation4Base>>& objects, const COrvanFilePath& file)
 {
     const int type = objects.IsEmpty() ? -1 : CompressImageTypeOf(objects[0]);
-    if (type != 10 && type != 15 && type != 3 && CompressImageLowerExtensionIs(file, L".gif") && IsAnimatedGif(file))
+    if (type != 10 && type != 15 && type != 3 && CompressImageLowerExtensionIs(file, L".gif")
+        && IsAnimatedGif(file))
         return false;
     const boost::shared_ptr<GXImage> image = CompressImageDecode(file);
     const unsigned int width = image ? image->GetWidth() : 0;
@@ -272,7 +276,8 @@ void CCompressImageCommand::GetModifiedPathForImageCompression(COrvanFilePath& f
         MakePathFromFileSystemString(PrivateTemporaryDirectory().c_str()));
     COrvanDirectoryPath base = temporary.GetDirectoryPath();
     COrvanDirectoryPath parent = base;
-    if (parent.RemoveLastSubdirectoryFromPath() && !parent.IsEmptyPath() && privateFolder.ContainsRealPath(parent))
+    if (parent.RemoveLastSubdirectoryFromPath() && !parent.IsEmptyPath()
+        && privateFolder.ContainsRealPath(parent))
         base = parent;
 
     COrvanDirectoryPath lessonFolder = file.GetDirectoryPath();
@@ -289,8 +294,8 @@ void CCompressImageCommand::GetModifiedPathForImageCompression(COrvanFilePath& f
         return;
     // Record the topmost folder this makes, so that only it goes again.
     COrvanDirectoryPath topmost = folder;
-    for (COrvanDirectoryPath up = folder; up.RemoveLastSubdirectoryFromPath() && !up.IsEmptyPath()
-         && !up.DirectoryExists();)
+    for (COrvanDirectoryPath up = folder;
+         up.RemoveLastSubdirectoryFromPath() && !up.IsEmptyPath() && !up.DirectoryExists();)
         topmost = up;
     if (!privateFolder.ContainsRealPath(topmost) || !CDirectoryManipulator::CreateDirectory(folder))
         return;
@@ -335,14 +340,14 @@ void CCompressImageCommand::IsPopUpDialogAllowedForAnn(
 
 enumCompressionPreferenceOptions CCompressImageCommand::getResolutionStrategyPreference()
 {
-    return static_cast<enumCompressionPreferenceOptions>(GetPreferenceInt(
-        1, kImageResolutionSettingsKey, L"ResolutionReductionStrategy", 0, nullptr, kImageResolutionSettingsDomain));
+    return static_cast<enumCompressionPreferenceOptions>(GetPreferenceInt(1, kImageResolutionSettingsKey,
+        L"ResolutionReductionStrategy", 0, nullptr, kImageResolutionSettingsDomain));
 }
 
 void CCompressImageCommand::setResolutionStrategyPreference(enumCompressionPreferenceOptions value)
 {
-    WritePreferenceInt(
-        1, kImageResolutionSettingsKey, L"ResolutionReductionStrategy", int(value), kImageResolutionSettingsDomain);
+    WritePreferenceInt(1, kImageResolutionSettingsKey, L"ResolutionReductionStrategy", int(value),
+        kImageResolutionSettingsDomain);
 }
 
 bool CCompressImageCommand::IsImageCaptured()
@@ -404,11 +409,13 @@ bool CCompressImageCommand::HandleInsertImageCompressionCommand(
         const COrvanFilePath& file = in[i];
         const bool compressible = ImageIsCompressible(file);
         const CAtlString extension = pen ? L".png" : L".jpg";
-        const COrvanFilePath temporary = COrvanFilePath::CreateTempFileName(extension, file.GetBaseFileName());
+        const COrvanFilePath temporary
+            = COrvanFilePath::CreateTempFileName(extension, file.GetBaseFileName());
         const boost::shared_ptr<OrvanOptimizeImage::CImageOptimization> strategy
             = CreateImageOptimzationStrategy(objects, compressible, file);
         if (!temporary.IsEmptyPath() && SUCCEEDED(strategy->OptimizeImage(temporary))) {
-            const COrvanFilePath replaced = file.GetDirectoryPath().CreateFilePath(file.GetBaseFileName() + extension);
+            const COrvanFilePath replaced
+                = file.GetDirectoryPath().CreateFilePath(file.GetBaseFileName() + extension);
             if (CFileManipulator::MoveFileTo(temporary, replaced)) {
                 if (!replaced.IsEqualPath(file))
                     CFileManipulator::DeleteFile(file);

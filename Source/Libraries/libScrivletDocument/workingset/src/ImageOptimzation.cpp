@@ -91,7 +91,8 @@ RectF CCustomCreativePenImageOptimization::getResizingRect()
     return RectF(0, 0, 25, 25);
 }
 
-bool CCustomCreativePenImageOptimization::IsResolutionReductionRequired(unsigned int width, unsigned int height)
+bool CCustomCreativePenImageOptimization::IsResolutionReductionRequired(
+    unsigned int width, unsigned int height)
 {
     return RectangleExceeded(width, height);
 }

@@ -15,7 +15,8 @@ void LimitAnnotationsToMaximumWidth(CAnnotationArray& objects, float maxWidth, b
                 continue;
             const float width = right - left;
             if (width > maxWidth && width > 0)
-                object->put_RawPosition(left, top, left + maxWidth, top + (bottom - top) * maxWidth / width, true);
+                object->put_RawPosition(
+                    left, top, left + maxWidth, top + (bottom - top) * maxWidth / width, true);
         }
         return;
     }
@@ -37,7 +38,7 @@ void LimitAnnotationsToMaximumWidth(CAnnotationArray& objects, float maxWidth, b
             continue;
         const float width = right - left;
         const float height = bottom - top;
-        object->put_RawPosition(
-            left * factor, top * factor, left * factor + width * factor, top * factor + height * factor, true);
+        object->put_RawPosition(left * factor, top * factor, left * factor + width * factor,
+            top * factor + height * factor, true);
     }
 }

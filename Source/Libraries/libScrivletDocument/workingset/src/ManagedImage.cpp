@@ -45,7 +45,7 @@ boost::shared_ptr<GXImage> CManagedTempFile::Decode() const
 {
     // Only a regular file is read: a FIFO put in the file's place would
     // block the decoder for good.
-    struct stat status {};
+    struct stat status { };
     if (CFileManipulator::StatFile(m_path, &status) != 0 || !S_ISREG(status.st_mode))
         return {};
     boost::shared_ptr<GXImage> image;

@@ -179,7 +179,8 @@ int CExternalDataConverter::PreProcessClipboard(ICrossPlatformClipboard* clipboa
             // copied from, or the paste fails.
             CTempFileManager* lesson = dynamic_cast<CTempFileManager*>(m_workingSet.get());
             const HRESULT result = lesson
-                ? lesson->LoadAnnotationsFromPrivateClipboardFormat(document.RootElement(), m_objects, m_sourceFilePath)
+                ? lesson->LoadAnnotationsFromPrivateClipboardFormat(
+                    document.RootElement(), m_objects, m_sourceFilePath)
                 : m_workingSet->LoadAnnotationsFromPrivateClipboardFormat(document.RootElement(), m_objects);
             if (FAILED(result))
                 return result;

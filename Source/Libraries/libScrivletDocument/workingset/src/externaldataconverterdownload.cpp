@@ -46,8 +46,8 @@ int ConverterDownloadCurrentPage(const boost::shared_ptr<IScrivletDocument>& doc
 
 CComPtr<IAnnotation4Base> CExternalDataConverter::PerformGalleryDownload(
     const boost::shared_ptr<IScrivletDocument>& document, const MarketplaceDownloadSpecifier& spec,
-    CDocumentGalleryDownload* preview, CDocumentGalleryDownload* content, IFileConverter* converter, CPoint point,
-    bool createPlaceholder, IAnnotationDownloadHelper* helper)
+    CDocumentGalleryDownload* preview, CDocumentGalleryDownload* content, IFileConverter* converter,
+    CPoint point, bool createPlaceholder, IAnnotationDownloadHelper* helper)
 {
     if (!content) {
         delete preview;
@@ -69,7 +69,8 @@ CComPtr<IAnnotation4Base> CExternalDataConverter::PerformGalleryDownload(
         // A clone nobody places would count as one more placeholder for ever.
         if (createPlaceholder && document && document->FindDownloadAnnotations(id, existing, pages) > 0
             && existing[0]) {
-            CComPtr<IAnnotation4Base> clone = CAnnotationManipulator::CloneAnnotation(existing[0], workingSet);
+            CComPtr<IAnnotation4Base> clone
+                = CAnnotationManipulator::CloneAnnotation(existing[0], workingSet);
             if (clone) {
                 CAnnotationManipulator::InitializeDownloadProperties(clone, id, helper, true);
                 RectF rect;
@@ -128,8 +129,8 @@ CComPtr<IAnnotation4Base> CExternalDataConverter::PerformGalleryDownload(
     const float height = spec.height != 0 ? spec.height : ConverterDownloadDefaultSize;
     const float left = std::max(0.0f, float(point.x) - width / 2);
     const float top = std::max(0.0f, float(point.y) - height / 2);
-    CComPtr<IAnnotation4Base> placeholder
-        = CAnnotationManipulator::CreateDownloadAnnotation(workingSet, left, top, width, height, CAtlString());
+    CComPtr<IAnnotation4Base> placeholder = CAnnotationManipulator::CreateDownloadAnnotation(
+        workingSet, left, top, width, height, CAtlString());
     if (placeholder)
         CAnnotationManipulator::InitializeDownloadProperties(placeholder, id, helper, true);
     return placeholder;
@@ -148,7 +149,8 @@ bool CExternalDataConverter::HandleFileDownload(const boost::shared_ptr<IScrivle
     if (link.IsEmpty())
         return false;
     const MarketplaceDownloadSpecifier spec = CGalleryDownload::ParseMarketplaceUrl(link);
-    auto* preview = new CDocumentGalleryDownload(DOWNLOAD_PREVIEW, spec.previewUrl, document, 0, 0, 0, nullptr);
+    auto* preview
+        = new CDocumentGalleryDownload(DOWNLOAD_PREVIEW, spec.previewUrl, document, 0, 0, 0, nullptr);
     auto* content = new CDocumentGalleryDownload(DOWNLOAD_CONTENT, spec, document, 0, nullptr);
     const CComPtr<IAnnotation4Base> placeholder
         = PerformGalleryDownload(document, spec, preview, content, converter, point, true, helper);
@@ -199,7 +201,8 @@ bool CExternalDataConverter::HandleFileDownload(const boost::shared_ptr<IScrivle
         return true;
     document->SetDirty(true);
     PAGE_ID page;
-    const boost::shared_ptr<IScrivPageController> controller = ConverterDownloadPage(document, pageIndex, page);
+    const boost::shared_ptr<IScrivPageController> controller
+        = ConverterDownloadPage(document, pageIndex, page);
     if (!controller)
         return false;
     controller->SetDirty(true);
@@ -305,7 +308,8 @@ HRESULT CExternalDataConverter::ReplaceAnnotations(
             object = m_workingSet->HandleStagingAreaLearningObject(staged, title);
         } else {
             IAnnotation4Base* made = nullptr;
-            const HRESULT hr = m_workingSet->HandleStagingAreaDownloadContent(staged, download->GetMetadataFile(), &made);
+            const HRESULT hr
+                = m_workingSet->HandleStagingAreaDownloadContent(staged, download->GetMetadataFile(), &made);
             if (made) {
                 object.Attach(made);
             } else if (SUCCEEDED(hr)) {
@@ -313,7 +317,8 @@ HRESULT CExternalDataConverter::ReplaceAnnotations(
                 bool added = false;
                 {
                     CAutoUndoCommand command(document.get(), UNDOREDO_ADDPAGE, m_pointer, 0);
-                    added = AddPages(document, ConverterDownloadCurrentPage(document), CAtlString(), false, true);
+                    added = AddPages(
+                        document, ConverterDownloadCurrentPage(document), CAtlString(), false, true);
                 }
                 if (added) {
                     if (IUndoRedoManager* undo = document->GetUndoRedoManager())

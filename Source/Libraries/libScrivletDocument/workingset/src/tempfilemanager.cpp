@@ -42,7 +42,7 @@ bool TempFileManagerHasParentComponent(const CAtlString& text)
 
 bool TempFileManagerIsRegularFile(const COrvanFilePath& path)
 {
-    struct stat status {};
+    struct stat status { };
     return CFileManipulator::StatFile(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 
@@ -50,7 +50,7 @@ bool TempFileManagerIsRegularFile(const COrvanFilePath& path)
 bool TempFileManagerEntryExists(const COrvanFilePath& path)
 {
     const CAtlStringA native = path.GetFilePathStringA_UTF8();
-    struct stat status {};
+    struct stat status { };
     return !native.IsEmpty() && ::lstat(native.GetString(), &status) == 0;
 }
 
@@ -145,8 +145,8 @@ CTempFileManager::CTempFileManager(CScrivletDocument* document,
     if (m_folderLock->IsHeld()) {
         for (const COrvanDirectoryPath* folder : { &m_imagesFolder, &m_videosFolder, &m_soundsFolder,
                  &m_playingVideosFolder, &m_flashFolder, &m_htmlFolder, &m_scratchFolder,
-                 &m_fixupScratchFolder, &m_annotationMetadataFolder, &m_questionsFolder,
-                 &m_submissionsFolder, &m_presentationsFolder, &m_learningObjectsFolder, &m_colladaFolder })
+                 &m_fixupScratchFolder, &m_annotationMetadataFolder, &m_questionsFolder, &m_submissionsFolder,
+                 &m_presentationsFolder, &m_learningObjectsFolder, &m_colladaFolder })
             CDirectoryManipulator::CreateDirectory(*folder);
     }
 
@@ -431,8 +431,8 @@ HRESULT CTempFileManager::InitializeFrom95ZipFile()
             for (size_t j = 0; j < files.GetCount(); ++j) {
                 if (!inside(files[j]))
                     continue;
-                const CAtlString token = parent.GetLastDirectoryName() + L"/" + folders[i].GetLastDirectoryName()
-                    + L"/" + files[j].GetFileName();
+                const CAtlString token = parent.GetLastDirectoryName() + L"/"
+                    + folders[i].GetLastDirectoryName() + L"/" + files[j].GetFileName();
                 m_folderFiles.SetAt(NormalizeUnicodeString(token), files[j]);
             }
         }
@@ -497,7 +497,8 @@ HRESULT CTempFileManager::CopyOrMoveToWorkingSet(
 
     boost::shared_ptr<CManagedTempFile> earlier;
     if (IsFileAlreadyManaged(destination, earlier)
-        && (extension.CompareNoCase(L".xml") != 0 || earlier->GetPath().GetFileName() == source.GetFileName())) {
+        && (extension.CompareNoCase(L".xml") != 0
+            || earlier->GetPath().GetFileName() == source.GetFileName())) {
         token = earlier->GetToken();
         CFileManipulator::DeleteFile(destination);
     } else {
@@ -506,7 +507,8 @@ HRESULT CTempFileManager::CopyOrMoveToWorkingSet(
     return S_OK;
 }
 
-COrvanFilePath CTempFileManager::CreateWorkingFilePathName(const CAtlString& baseName, const wchar_t* extension)
+COrvanFilePath CTempFileManager::CreateWorkingFilePathName(
+    const CAtlString& baseName, const wchar_t* extension)
 {
     // Base names come from outside file names, where "\" is an ordinary
     // character that the path class would turn into a separator.
@@ -678,4 +680,3 @@ HRESULT CTempFileManager::AddFlashFile(const COrvanFilePath& file, CAtlString& t
     m_folderFiles.SetAt(token, target);
     return S_OK;
 }
-

@@ -399,8 +399,8 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
     CAtlString fileSource;
     const COrvanFilePath manifest = m_fixupScratchFolder.CreateFilePath(L"imsmanifest.xml");
     if (!LessonXmlBudget::FileWithinBounds(manifest)
-        || !CGalleryItemFileHelper::ParseManifestXml(
-            manifest, pageList, attachments, descriptions, groupNames, groupPages, themes, pageThemes, fileSource)) {
+        || !CGalleryItemFileHelper::ParseManifestXml(manifest, pageList, attachments, descriptions,
+            groupNames, groupPages, themes, pageThemes, fileSource)) {
         CAtlArray<COrvanFilePath> files;
         m_fixupScratchFolder.FindFilesInDirectory(L"page*.svg", files);
         for (size_t i = 0; i < files.GetCount(); ++i)
@@ -475,7 +475,8 @@ HRESULT CTempFileManager::LoadPagesFromScrivletFile(const COrvanFilePath& lesson
     CPageFileNames taken = lessonPages ? lessonPages->TakenPageFileNames() : CPageFileNames();
     // The lesson's names hold its working folder's already.
     if (!lessonPages
-        || m_document->GetWorkingDirectory().GetDirectoryPathString() != m_workingFolder.GetDirectoryPathString())
+        || m_document->GetWorkingDirectory().GetDirectoryPathString()
+            != m_workingFolder.GetDirectoryPathString())
         taken.TakeFolderEntries(m_workingFolder);
     CPageFileNames passedOver = taken;
     for (size_t i = 0; i < chosen.GetCount(); ++i)

@@ -63,7 +63,8 @@ bool TempFileManagerImportIsReadablePicture(const COrvanFilePath& picture)
 // (its token, link or title would be written empty): it is renamed in the
 // staging area first, each byte that is not UTF-8 becoming U+FFFD. Entries
 // outside the staging area, and those that cannot be renamed, stay as given.
-COrvanFilePath TempFileManagerImportTextNamed(const COrvanFilePath& staged, const COrvanDirectoryPath& staging)
+COrvanFilePath TempFileManagerImportTextNamed(
+    const COrvanFilePath& staged, const COrvanDirectoryPath& staging)
 {
     const CAtlString name = staged.GetFileName();
     CAtlString text = name;
@@ -197,7 +198,8 @@ void CTempFileManager::CreateAnnotationsOnFilesInStagingArea(
         } else if (file.IsShortCut()) {
             const COrvanFilePath target = CFileManipulator::ResolveShortcut(file);
             CComPtr<IAnnotation4Base> object;
-            if (SUCCEEDED(CAnnotationManipulator::CreateTextAnnotationForFile(target, this, &object)) && object) {
+            if (SUCCEEDED(CAnnotationManipulator::CreateTextAnnotationForFile(target, this, &object))
+                && object) {
                 objects.Add(object);
                 CFileManipulator::DeleteFile(file);
             }
@@ -227,7 +229,8 @@ void CTempFileManager::CreateAnnotationsOnFilesInStagingArea(
     LimitAnnotationsToMaximumWidth(objects, 800, false);
 }
 
-void CTempFileManager::CreateAnnotationsOnFiles(const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
+void CTempFileManager::CreateAnnotationsOnFiles(
+    const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
 {
     CAtlArray<COrvanFilePath> copies;
     for (size_t i = 0; i < files.GetCount(); ++i) {
@@ -248,8 +251,9 @@ HRESULT CTempFileManager::HandleStagingAreaBrush(const COrvanFilePath& picture, 
         return E_FAIL;
     brush.m_BrushType = GXBrushConfigure::Texture;
     brush.m_TextureBrush.m_TempFileName = token;
-    brush.m_TextureBrush.m_ImagePath
-        = GetImagesDirectoryPath().CreateFilePath(GetPathNameForToken(token).GetFileName()).GetFilePathString();
+    brush.m_TextureBrush.m_ImagePath = GetImagesDirectoryPath()
+                                           .CreateFilePath(GetPathNameForToken(token).GetFileName())
+                                           .GetFilePathString();
     brush.m_TextureBrush.m_pTempFileManager = this;
     brush.m_TextureBrush.Flush();
     brush.m_ID = GXBrushHelper::GetNextAvailableID(false);
@@ -303,10 +307,12 @@ HRESULT CTempFileManager::HandleStagingAreaDownloadContent(
     if (!metadataFile.FileExists())
         return S_OK;
     CAtlString token;
-    const HRESULT moved = MoveStagingAreaFileToWorkingSet(metadataFile, metadataFile.GetBaseFileName(), token);
+    const HRESULT moved
+        = MoveStagingAreaFileToWorkingSet(metadataFile, metadataFile.GetBaseFileName(), token);
     if (FAILED(moved))
         return moved;
-    made[0]->PutProperty(CStringProp(static_cast<PROPERTYID>(TempFileManagerImportMetadataTokenProperty), token));
+    made[0]->PutProperty(
+        CStringProp(static_cast<PROPERTYID>(TempFileManagerImportMetadataTokenProperty), token));
     return S_OK;
 }
 
@@ -333,7 +339,8 @@ CComPtr<IAnnotation4Base> CTempFileManager::HandleOriginalColladaFiles(const COr
     return object;
 }
 
-HRESULT CTempFileManager::LoadHTMLDirectory(const COrvanDirectoryPath& stagedFolder, CComPtr<IAnnotation4Base>& object)
+HRESULT CTempFileManager::LoadHTMLDirectory(
+    const COrvanDirectoryPath& stagedFolder, CComPtr<IAnnotation4Base>& object)
 {
     CAtlArray<COrvanFilePath> pages;
     stagedFolder.FindFilesInDirectory(L"*.htm*", pages);

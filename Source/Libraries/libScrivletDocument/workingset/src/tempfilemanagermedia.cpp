@@ -18,8 +18,8 @@
 #include "CZipFileHeader.h"
 #include "CZipHelper.h"
 #include "IAnnotation4Base.h"
-#include "LessonContainerUnpack.h"
 #include "IORVANXMLWriter.h"
+#include "LessonContainerUnpack.h"
 #include "PathNameFunctions.h"
 #include "UnicodeConversion.h"
 #include "UnpackZWGToFolder.h"
@@ -28,11 +28,11 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <cstdlib>
-#include <memory>
-#include <cstring>
-#include <string>
 #include <boost/make_shared.hpp>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <tinyxml.h>
 #include <vector>
 
@@ -54,7 +54,8 @@ COrvanDirectoryPath TempFileManagerMediaFreshFolder(const COrvanDirectoryPath& p
 {
     if (parent.IsEmptyPath() || !CDirectoryManipulator::CreateDirectory(parent))
         return {};
-    std::string pattern = std::string(parent.CreateFilePath(name).GetFilePathStringA_UTF8().GetString()) + "-XXXXXX";
+    std::string pattern
+        = std::string(parent.CreateFilePath(name).GetFilePathStringA_UTF8().GetString()) + "-XXXXXX";
     if (!::mkdtemp(&pattern[0]))
         return {};
     return COrvanDirectoryPath(MakePathFromFileSystemString(pattern.c_str()));
@@ -82,7 +83,8 @@ QByteArray TempFileManagerMediaReadBytes(const COrvanFilePath& path, qint64 limi
 
 // The text between the next two double quotes from position; false when
 // there are not two.
-bool TempFileManagerMediaQuoted(const std::string& text, size_t from, std::string& value, size_t* end = nullptr)
+bool TempFileManagerMediaQuoted(
+    const std::string& text, size_t from, std::string& value, size_t* end = nullptr)
 {
     const size_t open = text.find('"', from);
     if (open == std::string::npos)
@@ -145,7 +147,8 @@ HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, 
             } else {
                 // A good file is never written again, so the temporary
                 // files of a write killed before it would stay for good.
-                CAtomicFile::RemoveStaleTemporaryFiles(std::string(stored.GetFilePathStringA_UTF8().GetString()));
+                CAtomicFile::RemoveStaleTemporaryFiles(
+                    std::string(stored.GetFilePathStringA_UTF8().GetString()));
             }
         } else if (!guard.Parse(document, MakeUTF8StringFromUnicodeString(givenProperties))
             || !document.RootElement()) {
@@ -201,7 +204,8 @@ HRESULT CTempFileManager::CreateSWFToWrapFLVVideo(const CAtlString& videoToken, 
 
     playerFile = folder.CreateFilePath(L"videoplayer.swf");
     // The path goes out as UTF-8, so names outside ASCII survive.
-    writer->WriteEscapedSimpleTextElement("contentPath", MakeUTF8StringFromUnicodeString(video.GetFilePathString()));
+    writer->WriteEscapedSimpleTextElement(
+        "contentPath", MakeUTF8StringFromUnicodeString(video.GetFilePathString()));
     writer->endElement("xmlproperties");
     const CAtlStringA output = writer->get_output();
     properties = MakeWideStringFromUTF8String(output);
@@ -255,9 +259,9 @@ bool CTempFileManager::IsLearningObject(const COrvanFilePath& file, CAtlString& 
         const size_t open = text.find('>', langstring);
         if (open != std::string::npos) {
             const size_t close = text.find('<', open + 1);
-            found = MakeWideStringFromUTF8String(
-                CAtlStringA(text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1)
-                                .c_str()));
+            found = MakeWideStringFromUTF8String(CAtlStringA(
+                text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1)
+                    .c_str()));
         }
     }
     title = found;
@@ -270,16 +274,19 @@ CComPtr<IAnnotation4Base> CTempFileManager::HandleStagingAreaLearningObject(
     CAtlString token;
     if (FAILED(MoveStagingAreaFileToWorkingSet(stagedPackage, stagedPackage.GetBaseFileName(), token)))
         return {};
-    CComPtr<IAnnotation4Base> object = CAnnotationManipulator::CreateLearningObjectAnnotation(this, token, title, 0, 0, 0, 0);
+    CComPtr<IAnnotation4Base> object
+        = CAnnotationManipulator::CreateLearningObjectAnnotation(this, token, title, 0, 0, 0, 0);
     if (title.IsEmpty() || !object)
         return object;
-    const COrvanFilePath metadata = GetStagingAreaPath().CreateFilePath(stagedPackage.GetBaseFileName() + L".xml");
-    if (CGalleryItemFileHelper::WriteMetadataXml(metadata, L"application/x-orvanco-galleryitem", title) == S_OK
+    const COrvanFilePath metadata
+        = GetStagingAreaPath().CreateFilePath(stagedPackage.GetBaseFileName() + L".xml");
+    if (CGalleryItemFileHelper::WriteMetadataXml(metadata, L"application/x-orvanco-galleryitem", title)
+            == S_OK
         && metadata.FileExists()) {
         CAtlString metadataToken;
         if (SUCCEEDED(MoveStagingAreaFileToWorkingSet(metadata, metadata.GetBaseFileName(), metadataToken)))
-            object->PutProperty(
-                CStringProp(static_cast<PROPERTYID>(TempFileManagerMediaMetadataTokenProperty), metadataToken));
+            object->PutProperty(CStringProp(
+                static_cast<PROPERTYID>(TempFileManagerMediaMetadataTokenProperty), metadataToken));
         else
             CFileManipulator::DeleteFile(metadata);
     }
@@ -293,7 +300,8 @@ HRESULT CTempFileManager::UnpackLearningObject(const COrvanFilePath& package, CA
     // A fresh folder every time: another package of the same name must not
     // find this one's pages.
     COrvanDirectoryPath folder = TempFileManagerMediaFreshFolder(
-        COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Orvan Scrivlet"), package.GetBaseFileName());
+        COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Orvan Scrivlet"),
+        package.GetBaseFileName());
     if (folder.IsEmptyPath())
         return E_FAIL;
     // Any entry that does not unpack fails the package; a folder that took
@@ -315,7 +323,8 @@ HRESULT CTempFileManager::UnpackLearningObject(const COrvanFilePath& package, CA
     return E_FAIL;
 }
 
-HRESULT CTempFileManager::GetLearningObjectUrisFromFolder(COrvanDirectoryPath& folder, CAtlArray<CAtlString>& uris)
+HRESULT CTempFileManager::GetLearningObjectUrisFromFolder(
+    COrvanDirectoryPath& folder, CAtlArray<CAtlString>& uris)
 {
     for (const wchar_t* pattern : { L"ReloadContentPreview.htm*", L"index.htm*" }) {
         CAtlArray<COrvanFilePath> pages;

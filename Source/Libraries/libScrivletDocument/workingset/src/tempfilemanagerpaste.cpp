@@ -55,8 +55,8 @@ TempFileManagerPasteKind TempFileManagerPasteKindOf(const CAtlString& reference)
     if (slash <= 0)
         return TempFileManagerPasteKind::None;
     const CAtlString top = reference.Left(slash);
-    for (const wchar_t* folder : { L"images", L"sounds", L"videos", L"annotationmetadata", L"learningobjects",
-             L"submissions" }) {
+    for (const wchar_t* folder :
+        { L"images", L"sounds", L"videos", L"annotationmetadata", L"learningobjects", L"submissions" }) {
         if (top.CompareNoCase(folder) == 0)
             return TempFileManagerPasteKind::File;
     }
@@ -108,7 +108,8 @@ std::vector<CAtlString> TempFileManagerPasteReferences(TiXmlElement* element)
             if (!value || !*value)
                 continue;
             const CAtlString reference = MakeWideStringFromUTF8String(CAtlStringA(value));
-            if (TempFileManagerPasteKindOf(reference) == TempFileManagerPasteKind::None || seen.Lookup(reference))
+            if (TempFileManagerPasteKindOf(reference) == TempFileManagerPasteKind::None
+                || seen.Lookup(reference))
                 continue;
             seen.SetAt(reference, true);
             found.push_back(reference);
@@ -183,7 +184,8 @@ bool CTempFileManager::NamesThisLesson(const CAtlString& path) const
     return !file.IsEmptyPath() && file.IsEqualPath(COrvanFilePath(path));
 }
 
-HRESULT CTempFileManager::WithOpenLesson(const CAtlString& path, const std::function<HRESULT(CTempFileManager*)>& use)
+HRESULT CTempFileManager::WithOpenLesson(
+    const CAtlString& path, const std::function<HRESULT(CTempFileManager*)>& use)
 {
     const std::lock_guard<std::mutex> lock(OpenLessonsLock());
     for (CTempFileManager* lesson : TempFileManagerPasteOpenLessons()) {
@@ -202,7 +204,8 @@ bool CTempFileManager::CopyFlashMovieFolder(const COrvanFilePath& movie, CAtlStr
         CDirectoryManipulator::RemoveDirectoryAndContents(folder);
         return false;
     }
-    token = NormalizeUnicodeString(CAtlString(L"flash/") + folder.GetLastDirectoryName() + L"/" + movie.GetFileName());
+    token = NormalizeUnicodeString(
+        CAtlString(L"flash/") + folder.GetLastDirectoryName() + L"/" + movie.GetFileName());
     m_folderFiles.SetAt(token, folder.CreateFilePath(movie.GetFileName()));
     return true;
 }
@@ -236,14 +239,15 @@ HRESULT CTempFileManager::StagePastedFile(CTempFileManager& source, const CAtlSt
             return E_PASTED_FILE_MISSING;
     }
     // Only a regular file comes: a FIFO would block the copy for good.
-    struct stat status {};
+    struct stat status { };
     if (from.IsEmptyPath() || kind != TempFileManagerPasteKind::Html) {
         if (CFileManipulator::StatFile(path, &status) != 0 || !S_ISREG(status.st_mode))
             return E_PASTED_FILE_MISSING;
     }
     // Each file or folder comes once, however many references (or
     // spellings of one) lead to it.
-    key = TempFileManagerPasteRealPath(from.IsEmptyPath() ? path.GetFilePathStringA_UTF8() : from.GetDirectoryPathStringA_UTF8());
+    key = TempFileManagerPasteRealPath(
+        from.IsEmptyPath() ? path.GetFilePathStringA_UTF8() : from.GetDirectoryPathStringA_UTF8());
     if (key.IsEmpty())
         return E_PASTED_FILE_MISSING;
     if (staged.Lookup(key))
@@ -267,8 +271,8 @@ HRESULT CTempFileManager::StagePastedFile(CTempFileManager& source, const CAtlSt
     return S_OK;
 }
 
-HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const CAtlString& place,
-    CAtlString& brought, CAtlString& now)
+HRESULT CTempFileManager::TakeInStagedPaste(
+    const CAtlString& reference, const CAtlString& place, CAtlString& brought, CAtlString& now)
 {
     const TempFileManagerPasteKind kind = TempFileManagerPasteKindOf(reference);
     const bool inFolder = kind == TempFileManagerPasteKind::Flash || kind == TempFileManagerPasteKind::Model;
@@ -289,7 +293,8 @@ HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const C
         case TempFileManagerPasteKind::File: {
             if (files.GetCount() != 1)
                 return E_FAIL;
-            const HRESULT moved = MoveStagingAreaFileToWorkingSet(files[0], files[0].GetBaseFileName(), brought);
+            const HRESULT moved
+                = MoveStagingAreaFileToWorkingSet(files[0], files[0].GetBaseFileName(), brought);
             if (FAILED(moved))
                 brought.Empty();
             break;
@@ -297,8 +302,9 @@ HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const C
         case TempFileManagerPasteKind::Attachment: {
             if (files.GetCount() != 1)
                 return E_FAIL;
-            const tagATTACHMENT_ID identifier
-                = m_attachmentsController ? m_attachmentsController->AddThisPath(files[0], true) : tagATTACHMENT_ID();
+            const tagATTACHMENT_ID identifier = m_attachmentsController
+                ? m_attachmentsController->AddThisPath(files[0], true)
+                : tagATTACHMENT_ID();
             if (!CAtlString(identifier).IsEmpty())
                 brought = CAtlString(L"file://") + identifier;
             break;
@@ -312,8 +318,8 @@ HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const C
             if (subfolders.GetCount() != 1)
                 return E_FAIL;
             const bool flash = kind == TempFileManagerPasteKind::Flash;
-            const COrvanDirectoryPath target
-                = CreateContentFolder(flash ? m_flashFolder : m_colladaFolder, flash ? CAtlString(L"flash") : folderName);
+            const COrvanDirectoryPath target = CreateContentFolder(
+                flash ? m_flashFolder : m_colladaFolder, flash ? CAtlString(L"flash") : folderName);
             if (target.IsEmptyPath())
                 return E_FAIL;
             if (FAILED(CDirectoryManipulator::RecursivelyCopyDirectory(subfolders[0], target, true))) {
@@ -325,7 +331,8 @@ HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const C
             CAtlArray<COrvanFilePath> moved;
             target.FindFilesInDirectory(L"*.*", moved);
             for (size_t i = 0; i < moved.GetCount(); ++i)
-                m_folderFiles.SetAt(NormalizeUnicodeString(top + brought + L"/" + moved[i].GetFileName()), moved[i]);
+                m_folderFiles.SetAt(
+                    NormalizeUnicodeString(top + brought + L"/" + moved[i].GetFileName()), moved[i]);
             break;
         }
         case TempFileManagerPasteKind::None:
@@ -348,7 +355,8 @@ HRESULT CTempFileManager::TakeInStagedPaste(const CAtlString& reference, const C
     return S_OK;
 }
 
-HRESULT CTempFileManager::TakeInPastedFiles(TiXmlElement* element, const CAtlString& sourceLesson, bool& copied)
+HRESULT CTempFileManager::TakeInPastedFiles(
+    TiXmlElement* element, const CAtlString& sourceLesson, bool& copied)
 {
     copied = false;
     const std::vector<CAtlString> references = TempFileManagerPasteReferences(element);
@@ -359,7 +367,8 @@ HRESULT CTempFileManager::TakeInPastedFiles(TiXmlElement* element, const CAtlStr
             const COrvanFilePath path = GetPathNameForToken(reference);
             const bool folder = TempFileManagerPasteKindOf(reference) == TempFileManagerPasteKind::Html;
             if (path.IsEmptyPath()
-                || !(folder ? COrvanDirectoryPath(path.GetFilePathString()).DirectoryExists() : path.FileExists()))
+                || !(folder ? COrvanDirectoryPath(path.GetFilePathString()).DirectoryExists()
+                            : path.FileExists()))
                 return E_PASTED_FILE_MISSING;
         }
         return S_OK;
@@ -408,7 +417,8 @@ HRESULT CTempFileManager::TakeInPastedFiles(TiXmlElement* element, const CAtlStr
     return S_OK;
 }
 
-HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(TiXmlElement* element, CAnnotationArray& objects)
+HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(
+    TiXmlElement* element, CAnnotationArray& objects)
 {
     return LoadAnnotationsFromPrivateClipboardFormat(element, objects, CAtlString());
 }

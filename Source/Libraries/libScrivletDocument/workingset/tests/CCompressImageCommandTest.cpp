@@ -51,8 +51,8 @@ private:
     QString m_token;
 };
 
-CComPtr<IAnnotation4Base> CompressImageTestMake(int type, const QString& path = {}, bool animated = false,
-    const QString& token = {})
+CComPtr<IAnnotation4Base> CompressImageTestMake(
+    int type, const QString& path = {}, bool animated = false, const QString& token = {})
 {
     CComPtr<IAnnotation4Base> object;
     object.Attach(new CompressImageTestObject(type, path, animated, token));
@@ -162,8 +162,8 @@ TEST_F(CCompressImageCommandTest, InsertWithoutQuestion)
 
     // Too large in bytes or in pixels: accepted unasked when the first
     // object is a real one.
-    for (const QString& picture : { Picture("big.jpg", 10, 10, 6 * 1024 * 1024, "JPEG"),
-             Picture("wide.png", 5000, 100) }) {
+    for (const QString& picture :
+        { Picture("big.jpg", 10, 10, 6 * 1024 * 1024, "JPEG"), Picture("wide.png", 5000, 100) }) {
         in.RemoveAll();
         out.RemoveAll();
         in.Add(lesson.PathOf(picture));
@@ -225,15 +225,16 @@ TEST_F(CCompressImageCommandTest, PictureKinds)
     const struct {
         const char* name;
         bool type;
-    } types[] = { { "a.JPG", true }, { "a.jpeg", true }, { "a.png", true }, { "a.bmp", true }, { "a.tif", true },
-        { "a.TIFF", true }, { "a.svg", false }, { "a.pdf", false }, { "a", false } };
+    } types[] = { { "a.JPG", true }, { "a.jpeg", true }, { "a.png", true }, { "a.bmp", true },
+        { "a.tif", true }, { "a.TIFF", true }, { "a.svg", false }, { "a.pdf", false }, { "a", false } };
     for (const auto& t : types)
         EXPECT_EQ(Command::IsCompressibleImageType(lesson.PathOf(lesson.Source(t.name))), t.type) << t.name;
 
     // Object forms read properties 36 and 38.
     EXPECT_TRUE(Command::IsAnimatedGif(CompressImageTestMake(ANNOTATION_RASTERIMAGE, moving, true)));
     EXPECT_FALSE(Command::IsAnimatedGif(CComPtr<IAnnotation4Base>()));
-    EXPECT_FALSE(Command::IsCompressibleImageType(CompressImageTestMake(ANNOTATION_RASTERIMAGE, stillBig, true)));
+    EXPECT_FALSE(
+        Command::IsCompressibleImageType(CompressImageTestMake(ANNOTATION_RASTERIMAGE, stillBig, true)));
     EXPECT_TRUE(Command::ImageIsCompressible(CompressImageTestMake(ANNOTATION_RASTERIMAGE, stillBig, false)));
 
     // A picture that does not decode is not animated.
@@ -245,8 +246,8 @@ TEST_F(CCompressImageCommandTest, PictureKinds)
 TEST_F(CCompressImageCommandTest, LoweredThresholdStillMeetsTheFrameLimit)
 {
     MOSAIQ_EXPECT_IN_FRESH_PROCESS({
-        WritePreferenceInt(1, OrvanCompressImage::kImageResolutionSettingsKey, L"ReduceResolutionMinThreshhold",
-            100000, OrvanCompressImage::kImageResolutionSettingsDomain);
+        WritePreferenceInt(1, OrvanCompressImage::kImageResolutionSettingsKey,
+            L"ReduceResolutionMinThreshhold", 100000, OrvanCompressImage::kImageResolutionSettingsDomain);
         const QString gif = NoiseGif("megabyte.gif", 900);
         EXPECT_GT(QFileInfo(gif).size(), 100000);
         EXPECT_LT(QFileInfo(gif).size(), 1310720);
@@ -316,7 +317,8 @@ TEST_F(CCompressImageCommandTest, ManagedPathAndEdit)
     EXPECT_EQ(lesson.Text(Command::GetManagedFilePath(
                   CompressImageTestMake(ANNOTATION_RASTERIMAGE, "/elsewhere.png"), lesson.set.get())),
         "/elsewhere.png");
-    EXPECT_TRUE(Command::GetManagedFilePath(CompressImageTestMake(5, "/g.png"), lesson.set.get()).IsEmptyPath());
+    EXPECT_TRUE(
+        Command::GetManagedFilePath(CompressImageTestMake(5, "/g.png"), lesson.set.get()).IsEmptyPath());
     EXPECT_TRUE(Command::GetManagedFilePath(CComPtr<IAnnotation4Base>(), lesson.set.get()).IsEmptyPath());
 
     CAtlArray<COrvanFilePath> in, out;

@@ -90,7 +90,8 @@ TEST_F(CManagedTempFileTest, FewPicturesStayTwoMinutesManyOneSecond)
 {
     CAtlArray<CAtlString> tokens;
     for (int i = 0; i < 5; ++i)
-        tokens.Add(Copy(lesson.WritePicture(QString("p%1.png").arg(i), qRgb(i, 50, 50)), QString("p%1").arg(i)));
+        tokens.Add(
+            Copy(lesson.WritePicture(QString("p%1.png").arg(i), qRgb(i, 50, 50)), QString("p%1").arg(i)));
     EXPECT_EQ(lesson.set->GetLoadedImageCount(), 5);
     managedTempFileTestNow += 90000;
     lesson.FirePageChanged();
@@ -161,7 +162,8 @@ TEST_F(CManagedTempFileTest, UnpackedLessonGetsItsTokens)
     EXPECT_EQ(lesson.set->InitializeFrom95ZipFile(), S_OK);
     for (const auto& f : files) {
         if (f.token) {
-            EXPECT_EQ(lesson.Text(lesson.set->GetPathNameForToken(CAtlString(f.token))), lesson.InWork(f.file))
+            EXPECT_EQ(
+                lesson.Text(lesson.set->GetPathNameForToken(CAtlString(f.token))), lesson.InWork(f.file))
                 << f.token;
         }
     }
@@ -179,8 +181,8 @@ TEST_F(CManagedTempFileTest, DestructionRemovesTheFolderAndLinksButNotTheirTarge
     QDir().mkpath(targetFolder);
     lesson.WriteBytes(targetFolder + "/inside.txt", "kept too");
     {
-        CTempFileManager own(lesson.document.get(), {}, COrvanDirectoryPath(CAtlString(work)), COrvanFilePath(),
-            COrvanFilePath(), COrvanDirectoryPath());
+        CTempFileManager own(lesson.document.get(), {}, COrvanDirectoryPath(CAtlString(work)),
+            COrvanFilePath(), COrvanFilePath(), COrvanDirectoryPath());
         ASSERT_TRUE(QFile::link(target, work + "/images/link.txt"));
         ASSERT_TRUE(QFile::link(targetFolder, work + "/html/folderlink"));
         lesson.WriteBytes(work + "/page0.svg", "<svg/>");

@@ -414,12 +414,14 @@ TEST_F(CTempFileManagerFixupsTest, LessonsListingTooManyPagesAreRefused)
         QStringList names;
         size_t groups;
     } cases[] = {
-        { "as many as the limit", FixupsManifest({ "page0.svg", "page1.svg" }, { { "A", { "page0.svg", "page1.svg" } } }),
+        { "as many as the limit",
+            FixupsManifest({ "page0.svg", "page1.svg" }, { { "A", { "page0.svg", "page1.svg" } } }),
             { "page0.svg", "page1.svg" }, 2 },
         { "one more in the page list", FixupsManifest({ "page0.svg", "page1.svg", "page0.svg" }), {}, 1 },
         { "one more in the groups",
-            FixupsManifest({ "page0.svg" }, { { "A", { "page0.svg", "page1.svg" } }, { "B", { "page1.svg" } } }), {},
-            1 },
+            FixupsManifest(
+                { "page0.svg" }, { { "A", { "page0.svg", "page1.svg" } }, { "B", { "page1.svg" } } }),
+            {}, 1 },
     };
     const CScrivletDocument::OpenLimits defaults = CScrivletDocument::GetOpenLimits();
     for (const auto& c : cases) {
@@ -427,8 +429,8 @@ TEST_F(CTempFileManagerFixupsTest, LessonsListingTooManyPagesAreRefused)
         const QString before = Package("before.scrivlet",
             { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }, { { "Kept", { "page0.svg" } } }) },
                 { "page0.svg", page } });
-        const QString listed = Package(
-            "listed.scrivlet", { { "imsmanifest.xml", c.manifest }, { "page0.svg", page }, { "page1.svg", page } });
+        const QString listed = Package("listed.scrivlet",
+            { { "imsmanifest.xml", c.manifest }, { "page0.svg", page }, { "page1.svg", page } });
         CScrivletDocument::OpenLimits limits = defaults;
         limits.maxPages = 2;
         CScrivletDocument::SetOpenLimits(limits);
@@ -601,7 +603,8 @@ TEST_F(CTempFileManagerFixupsTest, APackageTheFolderCannotTakeIsNoImport)
     }
     const QByteArray page = FixupsPage(FixupsImage("images/p.png"));
     const QString lessonFile = Package("lesson.scrivlet",
-        { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }) }, { "images/p.png", picture }, { "page0.svg", page } });
+        { { "imsmanifest.xml", FixupsManifest({ "page0.svg" }) }, { "images/p.png", picture },
+            { "page0.svg", page } });
     const QString item = Package("item.galleryitem", { { "images/p.png", picture }, { "page0.svg", page } });
     const QStringList before = QDir(lesson.InWork("images")).entryList(QDir::Files);
 
@@ -609,11 +612,14 @@ TEST_F(CTempFileManagerFixupsTest, APackageTheFolderCannotTakeIsNoImport)
     const HRESULT full = HRESULT(0x80070070);
     CAtlMap<CAtlString, CAtlString> fixups;
     EXPECT_EQ(full, lesson.set->UnzipAndMakeFixups(WorkingSetTestLesson::PathOf(lessonFile), fixups));
-    EXPECT_EQ(QStringList {}, QDir(lesson.InWork("fixupscratch")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QStringList {},
+        QDir(lesson.InWork("fixupscratch"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     EXPECT_EQ(0u, Read({ lessonFile })->pages.GetCount());
     EXPECT_TRUE(Objects(item, full).IsEmpty());
     boost::shared_ptr<CTemplateInfo> read;
-    EXPECT_EQ(full, lesson.set->LoadPageFromGalleryItemFile(WorkingSetTestLesson::PathOf(item), read, false, false));
+    EXPECT_EQ(full,
+        lesson.set->LoadPageFromGalleryItemFile(WorkingSetTestLesson::PathOf(item), read, false, false));
     EXPECT_EQ(before, QDir(lesson.InWork("images")).entryList(QDir::Files));
 }
 

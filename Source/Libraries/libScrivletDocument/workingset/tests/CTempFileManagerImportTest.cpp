@@ -93,10 +93,7 @@ protected:
         CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, xml, XSAVE_DEFAULT);
         return QString::fromUtf8(xml.GetString());
     }
-    QStringList Attachments() const
-    {
-        return QDir(lesson.InWork("attachments")).entryList(QDir::Files);
-    }
+    QStringList Attachments() const { return QDir(lesson.InWork("attachments")).entryList(QDir::Files); }
 
     mosaiq::test::RecordingWidgetRedirectHandler widgets;
     mosaiq::test::RecordingObject3DPool pool;
@@ -168,7 +165,8 @@ TEST_F(CTempFileManagerImportTest, PageGalleryItemsMakeNothing)
 
 TEST_F(CTempFileManagerImportTest, PicturesKeepTheirSizeUpTo800Wide)
 {
-    CAnnotationArray& objects = Import({ StagePicture("wide.png", 1600, 1200), StagePicture("fit.png", 800, 500) });
+    CAnnotationArray& objects
+        = Import({ StagePicture("wide.png", 1600, 1200), StagePicture("fit.png", 800, 500) });
     ASSERT_EQ(2u, objects.GetCount());
     const TempFileImportRect wide = Position(objects[0]);
     EXPECT_FLOAT_EQ(0, wide.left);
@@ -372,14 +370,15 @@ TEST_F(CTempFileManagerImportTest, NamesThatAreNotUtf8BecomeNamesTheLessonCanWri
         CAnnotationArray& objects = results.emplace_back();
         lesson.set->CreateAnnotationsOnFilesInStagingArea(files, objects);
         ASSERT_EQ(1u, objects.GetCount());
-        EXPECT_NE(std::string::npos, Xml(objects[0]).toStdString().find(c.written)) << Xml(objects[0]).toStdString();
+        EXPECT_NE(std::string::npos, Xml(objects[0]).toStdString().find(c.written))
+            << Xml(objects[0]).toStdString();
     }
 }
 
 TEST_F(CTempFileManagerImportTest, DownloadPreviewAndContent)
 {
-    CComPtr<IAnnotation4Base> preview
-        = lesson.set->HandleStagingAreaDownloadPreview(WorkingSetTestLesson::PathOf(StagePicture("p.png", 64, 48)));
+    CComPtr<IAnnotation4Base> preview = lesson.set->HandleStagingAreaDownloadPreview(
+        WorkingSetTestLesson::PathOf(StagePicture("p.png", 64, 48)));
     ASSERT_TRUE(preview);
     EXPECT_EQ(ANNOTATION_DOWNLOADIMAGE, preview->GetAnnotationType());
     EXPECT_FLOAT_EQ(64, Position(preview).right);
@@ -387,7 +386,8 @@ TEST_F(CTempFileManagerImportTest, DownloadPreviewAndContent)
     const QString metadata = Stage("meta.xml", "<metadata/>");
     IAnnotation4Base* object = nullptr;
     EXPECT_EQ(S_OK,
-        lesson.set->HandleStagingAreaDownloadContent(WorkingSetTestLesson::PathOf(StagePicture("c.png", 10, 10)),
+        lesson.set->HandleStagingAreaDownloadContent(
+            WorkingSetTestLesson::PathOf(StagePicture("c.png", 10, 10)),
             WorkingSetTestLesson::PathOf(metadata), &object));
     ASSERT_NE(nullptr, object);
     EXPECT_TRUE(Xml(object).contains("metadatatoken")) << Xml(object).toStdString();
@@ -404,7 +404,8 @@ TEST_F(CTempFileManagerImportTest, DownloadPreviewAndContent)
 
 TEST_F(CTempFileManagerImportTest, ModelFilesBecome3DObjects)
 {
-    const QString model = lesson.WriteBytes(lesson.Source("cube.OBJ"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    const QString model
+        = lesson.WriteBytes(lesson.Source("cube.OBJ"), "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
     CAtlArray<COrvanFilePath> files;
     files.Add(WorkingSetTestLesson::PathOf(model));
     files.Add(WorkingSetTestLesson::PathOf(lesson.WriteBytes(lesson.Source("n.txt"), "x")));
@@ -424,8 +425,8 @@ TEST_F(CTempFileManagerImportTest, LearningObjectOnAPage)
     for (const Case c : { Case { "Water cycle", true }, Case { "", false } }) {
         SCOPED_TRACE(c.title);
         const QString package = Stage(QString("course%1.zip").arg(c.metadata), "PK-bytes");
-        CComPtr<IAnnotation4Base> object
-            = lesson.set->HandleStagingAreaLearningObject(WorkingSetTestLesson::PathOf(package), CAtlString(c.title));
+        CComPtr<IAnnotation4Base> object = lesson.set->HandleStagingAreaLearningObject(
+            WorkingSetTestLesson::PathOf(package), CAtlString(c.title));
         ASSERT_TRUE(object);
         EXPECT_FALSE(QFileInfo::exists(package));
         EXPECT_EQ(c.metadata, Xml(object).contains("metadatatoken")) << Xml(object).toStdString();

@@ -33,8 +33,8 @@ protected:
         Write("player/videoplayerskin.swf", "FWS-skin");
         Write("player/green.swf", "FWS-green");
         Write("secret", "outside");
-        set = std::make_unique<CTempFileManager>(nullptr, boost::shared_ptr<CAttachmentsController>(), Dir("work"),
-            File("player/videoplayer.swf"), File("player/videoplayerskin.swf"), Dir("player"));
+        set = std::make_unique<CTempFileManager>(nullptr, boost::shared_ptr<CAttachmentsController>(),
+            Dir("work"), File("player/videoplayer.swf"), File("player/videoplayerskin.swf"), Dir("player"));
     }
     void TearDown() override { set.reset(); }
 
@@ -54,7 +54,9 @@ protected:
     CAtlString Video(const QString& name)
     {
         CAtlString token;
-        EXPECT_EQ(S_OK, set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(Write("in/" + name, "FLV")), QFileInfo(name).baseName(), token));
+        EXPECT_EQ(S_OK,
+            set->CopyFileToWorkingSet(
+                WorkingSetTestLesson::PathOf(Write("in/" + name, "FLV")), QFileInfo(name).baseName(), token));
         return token;
     }
     // The child element names of the written record, in order.
@@ -72,7 +74,8 @@ protected:
     }
     static QString Text(TiXmlDocument& document, const char* name)
     {
-        TiXmlElement* element = document.RootElement() ? document.RootElement()->FirstChildElement(name) : nullptr;
+        TiXmlElement* element
+            = document.RootElement() ? document.RootElement()->FirstChildElement(name) : nullptr;
         return element && element->GetText() ? QString::fromUtf8(element->GetText()) : QString();
     }
     // A zip package made with the zip utility from files below "pkg/<name>".
@@ -86,7 +89,10 @@ protected:
         EXPECT_EQ(0, zip.exitCode()) << zip.readAllStandardError().toStdString();
         return target;
     }
-    QString PlayingFolder(const COrvanFilePath& player) const { return QFileInfo(WorkingSetTestLesson::Text(player)).path(); }
+    QString PlayingFolder(const COrvanFilePath& player) const
+    {
+        return QFileInfo(WorkingSetTestLesson::Text(player)).path();
+    }
 
     QTemporaryDir root;
     std::unique_ptr<CTempFileManager> set;
@@ -98,18 +104,20 @@ TEST_F(CTempFileManagerMediaTest, WrapperWritesTheDefaultRecord)
     CAtlString properties;
     ASSERT_EQ(S_OK, set->CreateSWFToWrapFLVVideo(Video("clip.flv"), player, properties, CAtlString()));
     // The missing properties file is made with the default record.
-    EXPECT_TRUE(Read("player/videoplayer.properties").startsWith("<xmlproperties><autoPlay>false</autoPlay>"));
+    EXPECT_TRUE(
+        Read("player/videoplayer.properties").startsWith("<xmlproperties><autoPlay>false</autoPlay>"));
     const QString folder = PlayingFolder(player);
     EXPECT_EQ("video", QFileInfo(folder).fileName());
     EXPECT_EQ(QByteArray("FWS-player"), WorkingSetTestLesson::ReadBytes(folder + "/videoplayer.swf"));
     EXPECT_EQ(QByteArray("FWS-skin"), WorkingSetTestLesson::ReadBytes(folder + "/videoplayerskin.swf"));
     TiXmlDocument document;
     const QByteArray written = WorkingSetTestLesson::ReadBytes(folder + "/videoplayer.xml");
-    EXPECT_EQ((QStringList { "autoPlay", "autoRewind", "isLive", "maintainAspectRatio", "skinAutoHide", "skin",
-                  "autoSize", "bufferTime", "volume", "clicktopause", "title", "contentPath" }),
+    EXPECT_EQ((QStringList { "autoPlay", "autoRewind", "isLive", "maintainAspectRatio", "skinAutoHide",
+                  "skin", "autoSize", "bufferTime", "volume", "clicktopause", "title", "contentPath" }),
         Children(written, document));
     EXPECT_EQ("clip", Text(document, "title"));
-    EXPECT_EQ(WorkingSetTestLesson::Text(set->GetPathNameForToken(Video("clip.flv")).GetDirectoryPath().GetDirectoryPathString()),
+    EXPECT_EQ(WorkingSetTestLesson::Text(
+                  set->GetPathNameForToken(Video("clip.flv")).GetDirectoryPath().GetDirectoryPathString()),
         QFileInfo(Text(document, "contentPath")).path());
     EXPECT_EQ(QString::fromUtf8(written), QString(properties));
 
@@ -139,7 +147,8 @@ TEST_F(CTempFileManagerMediaTest, WrapperSkins)
         SCOPED_TRACE(c.properties);
         COrvanFilePath player;
         CAtlString properties;
-        ASSERT_EQ(S_OK, set->CreateSWFToWrapFLVVideo(Video("clip.flv"), player, properties, CAtlString(c.properties)));
+        ASSERT_EQ(S_OK,
+            set->CreateSWFToWrapFLVVideo(Video("clip.flv"), player, properties, CAtlString(c.properties)));
         const QString folder = PlayingFolder(player);
         TiXmlDocument document;
         EXPECT_EQ(c.order, Children(WorkingSetTestLesson::ReadBytes(folder + "/videoplayer.xml"), document));
@@ -169,7 +178,8 @@ TEST_F(CTempFileManagerMediaTest, WrapperRemovesWhatAKilledPropertiesWriteLeft)
     const QString left = Write("player/.videoplayer.properties.0badc0de.tmp", "<xmlprop");
     QFile old(left);
     ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        old.setFileTime(QDateTime::currentDateTime().addSecs(-2 * 3600), QFileDevice::FileModificationTime));
     old.close();
     const QString young = Write("player/.videoplayer.properties.00c0ffee.tmp", "<xml");
     COrvanFilePath player;
@@ -184,9 +194,11 @@ TEST_F(CTempFileManagerMediaTest, WrapperRefusesBadInput)
 {
     COrvanFilePath player;
     CAtlString properties = L"untouched";
-    EXPECT_EQ(E_INVALIDARG, set->CreateSWFToWrapFLVVideo(CAtlString(L"videos/none.flv"), player, properties, CAtlString()));
     EXPECT_EQ(E_INVALIDARG,
-        set->CreateSWFToWrapFLVVideo(Video("clip.flv"), player, properties, CAtlString(L"<xmlproperties><a>")));
+        set->CreateSWFToWrapFLVVideo(CAtlString(L"videos/none.flv"), player, properties, CAtlString()));
+    EXPECT_EQ(E_INVALIDARG,
+        set->CreateSWFToWrapFLVVideo(
+            Video("clip.flv"), player, properties, CAtlString(L"<xmlproperties><a>")));
     EXPECT_TRUE(QDir(Path("work/playingvideos/video")).isEmpty());
     EXPECT_EQ(QString("untouched"), QString(properties));
 }
@@ -208,7 +220,8 @@ TEST_F(CTempFileManagerMediaTest, LearningObjectManifests)
     EXPECT_FALSE(set->IsLearningObject(File("notzip.zip"), title));
 
     // A manifest inflating beyond the cap is not read.
-    Write("big/imsmanifest.xml", manifest + QByteArray(int(CTempFileManager::MaxLearningObjectManifestBytes), ' '));
+    Write("big/imsmanifest.xml",
+        manifest + QByteArray(int(CTempFileManager::MaxLearningObjectManifestBytes), ' '));
     EXPECT_FALSE(set->IsLearningObject(File(QFileInfo(Zip("big.zip", "big")).fileName()), title));
     EXPECT_EQ(QString("Water cycle"), QString(title));
 }
@@ -251,8 +264,9 @@ TEST_F(CTempFileManagerMediaTest, LearningObjectStartPages)
     for (const char* href : { "../../x.htm", "/etc/passwd", "http://orvan.example/x" }) {
         SCOPED_TRACE(href);
         Write("out/imsmanifest.xml",
-            QByteArray("<organizations default=\"o\"><organization identifier=\"o\"><item identifierref=\"r\"/>"
-                       "</organization><resource identifier=\"r\" href=\"")
+            QByteArray(
+                "<organizations default=\"o\"><organization identifier=\"o\"><item identifierref=\"r\"/>"
+                "</organization><resource identifier=\"r\" href=\"")
                 + href + "\"/>");
         uris.RemoveAll();
         EXPECT_EQ(E_FAIL, set->GetLearningObjectUrisFromImsManifest(File("out/imsmanifest.xml"), uris));
@@ -265,11 +279,14 @@ TEST_F(CTempFileManagerMediaTest, UnpackedLearningObjectStartsInItsSubfolder)
     Write("lo/content/imsmanifest.xml", "<manifest/>");
     Write("lo/content/index.htm", "x");
     CAtlArray<CAtlString> uris;
-    ASSERT_EQ(S_OK, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Zip("lesson-object.zip", "lo")), uris));
+    ASSERT_EQ(
+        S_OK, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Zip("lesson-object.zip", "lo")), uris));
     ASSERT_EQ(1u, uris.GetCount());
-    EXPECT_TRUE(QRegularExpression("/lesson-object-[^/]{6}/content/index\\.htm$").match(QString(uris[0])).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression("/lesson-object-[^/]{6}/content/index\\.htm$").match(QString(uris[0])).hasMatch())
         << QString(uris[0]).toStdString();
-    EXPECT_EQ(E_FAIL, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Write("bad.zip", "no archive")), uris));
+    EXPECT_EQ(E_FAIL,
+        set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Write("bad.zip", "no archive")), uris));
 
     // One the temporary folder cannot take (the file-size limit, as a disc
     // that fills) names the disc and leaves no folder.
@@ -283,12 +300,14 @@ TEST_F(CTempFileManagerMediaTest, UnpackedLearningObjectStartsInItsSubfolder)
     Write("big/content/index.htm", "x");
     Write("big/content/film.bin", noise);
     const QString package = Zip("big-object.zip", "big");
-    const QString unpacked = QString(COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Orvan Scrivlet").GetDirectoryPathString());
+    const QString unpacked = QString(
+        COrvanDirectoryPath::GetApplicationTempFileDirectoryPath(L"Orvan Scrivlet").GetDirectoryPathString());
     const QStringList before = QDir(unpacked).entryList(QStringList("big-object*"), QDir::AllEntries);
     uris.RemoveAll();
     {
         const mosaiq::test::FileSizeLimit limit(16 << 10);
-        EXPECT_EQ(HRESULT(0x80070070), set->UnpackLearningObject(WorkingSetTestLesson::PathOf(package), uris));
+        EXPECT_EQ(
+            HRESULT(0x80070070), set->UnpackLearningObject(WorkingSetTestLesson::PathOf(package), uris));
     }
     EXPECT_EQ(0u, uris.GetCount());
     EXPECT_EQ(before, QDir(unpacked).entryList(QStringList("big-object*"), QDir::AllEntries));
@@ -305,7 +324,8 @@ TEST_F(CTempFileManagerMediaTest, EachLearningObjectUnpacksIntoAFreshFolder)
         Write(QString("lo/") + start, start);
         QFile::remove(Path("course.zip"));
         CAtlArray<CAtlString> uris;
-        ASSERT_EQ(S_OK, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Zip("course.zip", "lo")), uris));
+        ASSERT_EQ(
+            S_OK, set->UnpackLearningObject(WorkingSetTestLesson::PathOf(Zip("course.zip", "lo")), uris));
         ASSERT_EQ(1u, uris.GetCount());
         pages << QString(uris[0]).mid(7);
     }
@@ -330,7 +350,8 @@ TEST_F(CTempFileManagerMediaTest, DocumentsIntoTheWorkingSet)
     ASSERT_TRUE(document);
     CAtlString token;
     EXPECT_EQ(S_OK, set->InsertAssessmentXml(document, CAtlString(L"assessment"), token));
-    EXPECT_TRUE(Read("work/assessment.xml").contains("<q/>")) << WorkingSetTestLesson::Text(token).toStdString();
+    EXPECT_TRUE(Read("work/assessment.xml").contains("<q/>"))
+        << WorkingSetTestLesson::Text(token).toStdString();
     const Voxtal::XmlSchema::Doc rdf = Voxtal::XmlSchema::NewDoc(u"<rdf/>");
     EXPECT_EQ(S_OK, set->InsertAssessmentXml(rdf, CAtlString(L"metadata"), token));
     EXPECT_TRUE(QFileInfo::exists(Path("work/metadata.rdf")));
@@ -379,7 +400,8 @@ TEST_F(CTempFileManagerMediaTest, FlashPackageStartFile)
 TEST_F(CTempFileManagerMediaTest, PastedFlashGetsItsOwnFolder)
 {
     CAtlString token;
-    ASSERT_EQ(S_OK, set->AddFlashFile(WorkingSetTestLesson::PathOf(Write("in/movie.swf", "FWS")), token, true));
+    ASSERT_EQ(
+        S_OK, set->AddFlashFile(WorkingSetTestLesson::PathOf(Write("in/movie.swf", "FWS")), token, true));
     const std::string href = MakeUTF8StringFromUnicodeString(token).GetString();
     const std::string xml = "<objects><flash x=\"0\" y=\"0\" width=\"10\" height=\"10\" xlink:href=\"" + href
         + "\"/><flash xlink:href=\"flash/none/none.swf\"/></objects>";
@@ -397,7 +419,9 @@ TEST_F(CTempFileManagerMediaTest, PastedFlashGetsItsOwnFolder)
     EXPECT_NE(tokens[0], tokens[1]);
     EXPECT_NE(QString::fromStdString(href), tokens[0]);
     for (const QString& pasted : tokens)
-        EXPECT_EQ(QByteArray("FWS"), WorkingSetTestLesson::ReadBytes(WorkingSetTestLesson::Text(set->GetPathNameForToken(CAtlString(pasted)))));
+        EXPECT_EQ(QByteArray("FWS"),
+            WorkingSetTestLesson::ReadBytes(
+                WorkingSetTestLesson::Text(set->GetPathNameForToken(CAtlString(pasted)))));
     EXPECT_EQ(3, QDir(Path("work/flash")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
@@ -407,7 +431,9 @@ TEST_F(CTempFileManagerMediaTest, PastedFlashGetsItsOwnFolder)
 TEST_F(CTempFileManagerMediaTest, PastedFlashCopiesOnlyMovieFolders)
 {
     CAtlString picture;
-    ASSERT_EQ(S_OK, set->CopyFileToWorkingSet(WorkingSetTestLesson::PathOf(Write("in/big.png", QByteArray(4096, 'p'))), L"big", picture));
+    ASSERT_EQ(S_OK,
+        set->CopyFileToWorkingSet(
+            WorkingSetTestLesson::PathOf(Write("in/big.png", QByteArray(4096, 'p'))), L"big", picture));
     Write("work/attachments/report.pdf", "pdf");
     // A 3-D model's file lies in a folder of its own, as a movie's does.
     Write("work/collada/model/m.dae", "dae");

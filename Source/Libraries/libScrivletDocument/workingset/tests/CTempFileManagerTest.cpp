@@ -34,12 +34,13 @@ protected:
 
 TEST_F(CTempFileManagerCopyTest, FourteenFoldersAndTheTitlePage)
 {
-    for (const char* folder : { "images", "videos", "sounds", "playingvideos", "flash", "html", "scratch",
-             "fixupscratch", "annotationmetadata", "questions", "submissions", "presentations",
-             "learningobjects", "collada" })
+    for (const char* folder :
+        { "images", "videos", "sounds", "playingvideos", "flash", "html", "scratch", "fixupscratch",
+            "annotationmetadata", "questions", "submissions", "presentations", "learningobjects", "collada" })
         EXPECT_TRUE(QFileInfo(lesson.InWork(folder)).isDir()) << folder;
     EXPECT_EQ(QString(lesson.set->GetStagingAreaPath().GetDirectoryPathString()), lesson.InWork("scratch"));
-    EXPECT_EQ(QString(lesson.set->GetImagesDirectoryPath().GetDirectoryPathString()), lesson.InWork("images"));
+    EXPECT_EQ(
+        QString(lesson.set->GetImagesDirectoryPath().GetDirectoryPathString()), lesson.InWork("images"));
 
     // Without the template in the given folder, the application's copy.
     COrvanFilePath panel;
@@ -80,7 +81,8 @@ TEST(CTempFileManagerThreadsTest, PicturesTakenInOnTwoThreadsAtOnce)
             const QString name = QString("picture%1.png").arg(i);
             const QString source = lesson.WritePicture(name, colours[which], 16 + i, 12);
             CAtlString token;
-            if (lesson.set->CopyFileToWorkingSet(lesson.PathOf(source), CAtlString(QFileInfo(name).baseName()), token)
+            if (lesson.set->CopyFileToWorkingSet(
+                    lesson.PathOf(source), CAtlString(QFileInfo(name).baseName()), token)
                 != S_OK)
                 continue;
             const boost::shared_ptr<GXImage> image = lesson.set->GetImage(token);
@@ -268,8 +270,8 @@ TEST_F(CTempFileManagerCopyTest, EqualSizeAndChecksumButOtherBytesStayTwo)
     const int length = std::max(red.size(), blue.size()) + 8;
     red.append(QByteArray(length - 4 - red.size(), '\0')).append("RRRR");
     blue.append(QByteArray(length - 4 - blue.size(), '\0'));
-    const uint32_t target = CalculateCRC32(red.constData(), red.size() - 4)
-        ^ CalculateCRC32(blue.constData(), blue.size());
+    const uint32_t target
+        = CalculateCRC32(red.constData(), red.size() - 4) ^ CalculateCRC32(blue.constData(), blue.size());
     const uint32_t chosen = target ^ (uint32_t('R') << 24 | uint32_t('R') << 16 | uint32_t('R') << 8 | 'R');
     for (int shift = 24; shift >= 0; shift -= 8)
         blue.append(char((chosen >> shift) & 0xFF));
@@ -311,18 +313,21 @@ TEST_F(CTempFileManagerTokenTest, AttachmentTokensStayInTheAttachmentsFolder)
     lesson.WriteBytes(lesson.Source("secret.txt"), "secret");
     ASSERT_TRUE(QFile::link(lesson.sources, attachments + "/out"));
     ASSERT_TRUE(QFile::link(lesson.Source("secret.txt"), attachments + "/secret-link.txt"));
-    for (const wchar_t* token : { L"file://attachments/../x", L"file://attachments/..\\..\\x",
-             L"file://attachments/a/../../x", L"file://attachments/..\\..\\..\\etc\\passwd",
-             L"file://attachments/sub\\..\\..\\x", L"file://attachments/out/secret.txt",
-             L"file://attachments/secret-link.txt", L"file://attachments../x", L"file://attachments_private/report.pdf",
-             L"file://attachmentsx" })
-        EXPECT_TRUE(lesson.set->GetPathNameForToken(token).IsEmptyPath()) << QString(CAtlString(token)).toStdString();
+    for (const wchar_t* token :
+        { L"file://attachments/../x", L"file://attachments/..\\..\\x", L"file://attachments/a/../../x",
+            L"file://attachments/..\\..\\..\\etc\\passwd", L"file://attachments/sub\\..\\..\\x",
+            L"file://attachments/out/secret.txt", L"file://attachments/secret-link.txt",
+            L"file://attachments../x", L"file://attachments_private/report.pdf", L"file://attachmentsx" })
+        EXPECT_TRUE(lesson.set->GetPathNameForToken(token).IsEmptyPath())
+            << QString(CAtlString(token)).toStdString();
 }
 
 TEST_F(CTempFileManagerTokenTest, AbsolutePathsStayInTheWorkingFolder)
 {
-    EXPECT_EQ(lesson.Text(lesson.set->CreateAbsoluteFilePathFromToken(L"images/a.png")), lesson.InWork("images/a.png"));
-    EXPECT_EQ(lesson.Text(lesson.set->CreateAbsoluteFilePathFromToken(L"page0.svg")), lesson.InWork("page0.svg"));
+    EXPECT_EQ(lesson.Text(lesson.set->CreateAbsoluteFilePathFromToken(L"images/a.png")),
+        lesson.InWork("images/a.png"));
+    EXPECT_EQ(
+        lesson.Text(lesson.set->CreateAbsoluteFilePathFromToken(L"page0.svg")), lesson.InWork("page0.svg"));
     ASSERT_TRUE(QFile::link(lesson.sources, lesson.InWork("images/out")));
     for (const wchar_t* token : { L"", L"../x", L"..\\x", L"images/..\\..\\x", L"a/../../x", L"/etc/passwd",
              L"\\etc\\passwd", L"images/out/x.png" })
@@ -397,7 +402,8 @@ TEST_F(CTempFileManagerFolderTest, FlashNamesStayInTheirFolder)
     EXPECT_TRUE(QFileInfo::exists(lesson.InWork("flash/flash/ab_.swf")));
 
     // Narrowed to low bytes, U+012F is "/" and U+0100 a NUL.
-    const QString slashes = QString::fromUtf8("..\xc4\xaf..\xc4\xaf..\xc4\xaf" "evil.swf");
+    const QString slashes = QString::fromUtf8("..\xc4\xaf..\xc4\xaf..\xc4\xaf"
+                                              "evil.swf");
     const QString nul = QString::fromUtf8("\xc4\x80.swf");
     const QString dots = QString::fromUtf8("\xc4\xae\xc4\xae.swf"); // U+012E twice: ".."
     for (const QString& name : { slashes, nul, dots }) {

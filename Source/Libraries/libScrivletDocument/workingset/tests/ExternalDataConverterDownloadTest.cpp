@@ -1,7 +1,6 @@
 // Gallery-item links placed in a lesson: placeholders, the downloads behind
 // them, their events, and what replaces the placeholders in the end.
 
-#include "TestEnvironment.h"
 #include "AnnotationFactory.h"
 #include "CAnnotationManipulator.h"
 #include "CDocumentGalleryDownload.h"
@@ -25,6 +24,7 @@
 #include "RegisterMediaAnnotations.h"
 #include "TestBox.h"
 #include "TestCertificates.h"
+#include "TestEnvironment.h"
 #include "WorkingSetTestLesson.h"
 #include "externaldataconverter.h"
 
@@ -67,22 +67,20 @@ struct DownloadEventLog {
 
     void Listen(CScrivletNotifier* hub)
     {
-        hub->DocumentDownloadCompleted += [this](int result, void* download) {
-            Complete("DocumentDownloadCompleted", result, download);
-        };
-        hub->GalleryDownloadCompleted += [this](int result, void* download) {
-            Complete("GalleryDownloadCompleted", result, download);
-        };
+        hub->DocumentDownloadCompleted +=
+            [this](int result, void* download) { Complete("DocumentDownloadCompleted", result, download); };
+        hub->GalleryDownloadCompleted +=
+            [this](int result, void* download) { Complete("GalleryDownloadCompleted", result, download); };
         hub->DocumentDownloadProgress += [this](long id, int percent) {
             std::lock_guard<std::mutex> lock(mutex);
             progress.emplace_back(id, percent);
         };
-        hub->AnnotationAdded += [this](PAGE_ID page, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID&,
-                                    bool last) {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!record && last)
-                added.emplace_back(page, id);
-        };
+        hub->AnnotationAdded +=
+            [this](PAGE_ID page, ANNOTATION_ID id, unsigned, bool record, const POINTER_ID&, bool last) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (!record && last)
+                    added.emplace_back(page, id);
+            };
     }
     void Complete(const char* member, int result, void* download)
     {
@@ -167,7 +165,8 @@ protected:
     }
     ANNOTATION_ID Place(unsigned page, IAnnotation4Base* object)
     {
-        const boost::shared_ptr<IScrivPageModel> model = document->GetPageListModel()->GetPageModel(pages[page]);
+        const boost::shared_ptr<IScrivPageModel> model
+            = document->GetPageListModel()->GetPageModel(pages[page]);
         const ANNOTATION_ID id = model->AddToMasterList(object, true);
         EXPECT_EQ(S_OK, model->AddToForeground(id, 0xFFFFFFFFu));
         return id;
@@ -189,7 +188,8 @@ protected:
     }
     QString WritePng(const QString& name)
     {
-        return WorkingSetTestLesson::WriteBytes(sources + "/" + name, WorkingSetTestLesson::PngBytes(qRgb(9, 8, 7)));
+        return WorkingSetTestLesson::WriteBytes(
+            sources + "/" + name, WorkingSetTestLesson::PngBytes(qRgb(9, 8, 7)));
     }
 
     HttpTestServer server;
@@ -214,7 +214,8 @@ TEST_F(ExternalDataConverterDownloadTest, PastedLinkGetsAPlaceholderAndItsConten
     LinkClipboard clipboard;
     clipboard.link = Link("a=Item&c=" + Https("/item.png"));
     CExternalDataConverter converter(false, 0, 0);
-    ASSERT_TRUE(converter.HandleFileDownload(document, CPoint(300, 250), &clipboard, &fileConverter, &helper));
+    ASSERT_TRUE(
+        converter.HandleFileDownload(document, CPoint(300, 250), &clipboard, &fileConverter, &helper));
     ASSERT_TRUE(events.WaitForCompleted(1));
 
     std::lock_guard<std::mutex> lock(events.mutex);
@@ -266,8 +267,8 @@ TEST_F(ExternalDataConverterDownloadTest, PlaceholderSizeAndClampedCorner)
         CExternalDataConverter converter(false, 0, 0);
         auto* content = new CDocumentGalleryDownload(DOWNLOAD_CONTENT, spec, document, 0, nullptr);
         const long id = content->GetId();
-        const CComPtr<IAnnotation4Base> placeholder
-            = converter.PerformGalleryDownload(document, spec, nullptr, content, &fileConverter, c.point, true, &helper);
+        const CComPtr<IAnnotation4Base> placeholder = converter.PerformGalleryDownload(
+            document, spec, nullptr, content, &fileConverter, c.point, true, &helper);
         ASSERT_TRUE(placeholder);
         tagged.push_back(placeholder);
         EXPECT_EQ(CAnnotationManipulator::GetDownloadTag(placeholder), id);
@@ -285,7 +286,8 @@ TEST_F(ExternalDataConverterDownloadTest, SecondLinkToRunningContentClonesItsPla
     LinkClipboard clipboard;
     clipboard.link = Link("c=" + Https("/slow.bin"));
     CExternalDataConverter converter(false, 0, 0);
-    ASSERT_TRUE(converter.HandleFileDownload(document, CPoint(300, 300), &clipboard, &fileConverter, &helper));
+    ASSERT_TRUE(
+        converter.HandleFileDownload(document, CPoint(300, 300), &clipboard, &fileConverter, &helper));
     const long running = CGalleryDownload::FindDownloadInProgress(CAtlString(Https("/slow.bin")), nullptr);
     ASSERT_NE(running, -1);
     ASSERT_EQ(Placeholders(running).size(), 1u);
@@ -293,8 +295,8 @@ TEST_F(ExternalDataConverterDownloadTest, SecondLinkToRunningContentClonesItsPla
     CExternalDataConverter second(false, 0, 0);
     const MarketplaceDownloadSpecifier spec = CGalleryDownload::ParseMarketplaceUrl(clipboard.link);
     auto* content = new CDocumentGalleryDownload(DOWNLOAD_CONTENT, spec, document, 0, nullptr);
-    const CComPtr<IAnnotation4Base> clone
-        = second.PerformGalleryDownload(document, spec, nullptr, content, &fileConverter, CPoint(40, 50), true, &helper);
+    const CComPtr<IAnnotation4Base> clone = second.PerformGalleryDownload(
+        document, spec, nullptr, content, &fileConverter, CPoint(40, 50), true, &helper);
     ASSERT_TRUE(clone);
     tagged.push_back(clone);
     EXPECT_EQ(CAnnotationManipulator::GetDownloadTag(clone), running);
@@ -312,13 +314,15 @@ TEST_F(ExternalDataConverterDownloadTest, SecondLinkToRunningContentClonesItsPla
 
 TEST_F(ExternalDataConverterDownloadTest, LinksThatCannotStartShowTheDialog)
 {
-    for (const QString& fields : { QString("c=file:///etc/passwd"), QString("c=/x"), QString("a=no-content") }) {
+    for (const QString& fields :
+        { QString("c=file:///etc/passwd"), QString("c=/x"), QString("a=no-content") }) {
         SCOPED_TRACE(fields.toStdString());
         fileConverter.calls.clear();
         LinkClipboard clipboard;
         clipboard.link = Link(fields);
         CExternalDataConverter converter(false, 0, 0);
-        EXPECT_TRUE(converter.HandleFileDownload(document, CPoint(10, 10), &clipboard, &fileConverter, &helper));
+        EXPECT_TRUE(
+            converter.HandleFileDownload(document, CPoint(10, 10), &clipboard, &fileConverter, &helper));
         EXPECT_EQ(fileConverter.calls, std::vector<std::string>({ "unable" }));
         CAtlArray<CGalleryDownload*> all;
         CGalleryDownload::GetAllDownloads(all);
@@ -381,7 +385,8 @@ TEST_F(ExternalDataConverterDownloadTest, RepeatedDragStartsOneDownload)
     LinkClipboard clipboard;
     clipboard.link = Link("p=" + Https("/preview.png") + "&c=" + Https("/content.bin"));
     CExternalDataConverter converter(false, 0, 0);
-    ASSERT_TRUE(converter.HandleFileDownload(document, CPoint(300, 300), &clipboard, &fileConverter, &helper));
+    ASSERT_TRUE(
+        converter.HandleFileDownload(document, CPoint(300, 300), &clipboard, &fileConverter, &helper));
     EXPECT_EQ(dragged->GetType(), DOWNLOAD_PREVIEW);
     const long content = dragged->GetMainDownloadId();
     EXPECT_EQ(QString(CGalleryDownload::GetUrl(content)), Https("/content.bin"));
@@ -460,7 +465,8 @@ TEST_F(ExternalDataConverterDownloadTest, ReplaceTurnsPlaceholdersOnTwoPagesInto
     files.Add(COrvanFilePath(CAtlString(WritePng("done.png"))));
     CAtlArray<CComPtr<IAnnotation4Base>> pictures;
     CExternalDataConverter converter(false, 0, 0);
-    ASSERT_EQ(converter.InitializeToTempFileManager(document->GetTempFileManager(), files, nullptr, nullptr, pictures),
+    ASSERT_EQ(converter.InitializeToTempFileManager(
+                  document->GetTempFileManager(), files, nullptr, nullptr, pictures),
         S_OK);
     CAtlArray<ANNOTATION_ID> newIds;
     ASSERT_EQ(converter.ReplaceAnnotations(content, newIds), S_OK);
@@ -491,7 +497,8 @@ TEST_F(ExternalDataConverterDownloadTest, ReplaceWithoutPlaceholdersPutsTheConte
         files.Add(COrvanFilePath(CAtlString(WritePng("alone.png"))));
         CAtlArray<CComPtr<IAnnotation4Base>> pictures;
         CExternalDataConverter converter(false, 0, 0);
-        ASSERT_EQ(converter.InitializeToTempFileManager(document->GetTempFileManager(), files, nullptr, nullptr, pictures),
+        ASSERT_EQ(converter.InitializeToTempFileManager(
+                      document->GetTempFileManager(), files, nullptr, nullptr, pictures),
             S_OK);
         events.added.clear();
         CAtlArray<ANNOTATION_ID> newIds;
@@ -514,7 +521,8 @@ TEST_F(ExternalDataConverterDownloadTest, ReplaceWithoutPlaceholdersPutsTheConte
 TEST_F(ExternalDataConverterDownloadTest, PastedPlaceholdersFollowTheirDownloads)
 {
     Stall("/paste.bin");
-    auto* running = new CDocumentGalleryDownload(DOWNLOAD_CONTENT, CAtlString(Https("/paste.bin")), document, 0, 0, 0, nullptr);
+    auto* running = new CDocumentGalleryDownload(
+        DOWNLOAD_CONTENT, CAtlString(Https("/paste.bin")), document, 0, 0, 0, nullptr);
     ASSERT_EQ(running->Download(), S_OK);
     // A completed download whose object is on the page, and one whose object was deleted.
     CComPtr<IAnnotation4Base> final
@@ -522,13 +530,16 @@ TEST_F(ExternalDataConverterDownloadTest, PastedPlaceholdersFollowTheirDownloads
     ASSERT_TRUE(final);
     final->put_RawPosition(0, 0, 30, 30, true);
     const ANNOTATION_ID finalId = Place(0, final);
-    auto* completed = new CDocumentGalleryDownload(DOWNLOAD_CONTENT, CAtlString(L"https://orvan.example/c.bin"), document, 0, 0, 0, nullptr);
+    auto* completed = new CDocumentGalleryDownload(
+        DOWNLOAD_CONTENT, CAtlString(L"https://orvan.example/c.bin"), document, 0, 0, 0, nullptr);
     completed->SetAnnotation(finalId);
     completed->NoLongerACandidateForRedirection();
-    auto* lost = new CDocumentGalleryDownload(DOWNLOAD_CONTENT, CAtlString(L"https://orvan.example/l.bin"), document, 0, 0, 0, nullptr);
+    auto* lost = new CDocumentGalleryDownload(
+        DOWNLOAD_CONTENT, CAtlString(L"https://orvan.example/l.bin"), document, 0, 0, 0, nullptr);
     lost->SetAnnotation(987654);
     lost->NoLongerACandidateForRedirection();
-    auto* cancelled = new CDocumentGalleryDownload(DOWNLOAD_CONTENT, CAtlString(L"https://orvan.example/x.bin"), document, 0, 0, 0, nullptr);
+    auto* cancelled = new CDocumentGalleryDownload(
+        DOWNLOAD_CONTENT, CAtlString(L"https://orvan.example/x.bin"), document, 0, 0, 0, nullptr);
     CGalleryDownload::Cancel(cancelled->GetId());
 
     CComPtr<IAnnotation4Base> plain;
@@ -542,13 +553,16 @@ TEST_F(ExternalDataConverterDownloadTest, PastedPlaceholdersFollowTheirDownloads
     done->put_RawPosition(100, 120, 150, 170, true);
 
     mosaiq::test::RecordingClipboard clipboard;
-    clipboard.hostA = mosaiq::test::RecordingClipboard::Objects { gone, waiting, stopped, done, forgotten, plain };
+    clipboard.hostA
+        = mosaiq::test::RecordingClipboard::Objects { gone, waiting, stopped, done, forgotten, plain };
     CAtlArray<CComPtr<IAnnotation4Base>> pictures;
     CExternalDataConverter converter(false, 0, 0);
-    converter.InitializeToTempFileManager(document->GetTempFileManager(), &clipboard, nullptr, nullptr, pictures);
+    converter.InitializeToTempFileManager(
+        document->GetTempFileManager(), &clipboard, nullptr, nullptr, pictures);
     CAtlArray<ANNOTATION_ID> ids;
     CAnnotationArray placed;
-    converter.AddExternalDataToPage(PointF(0, 0), document, 1, false, false, ids, placed, false, false, false, false);
+    converter.AddExternalDataToPage(
+        PointF(0, 0), document, 1, false, false, ids, placed, false, false, false, false);
     const boost::shared_ptr<IScrivPageModel> model = document->GetPageListModel()->GetPageModel(pages[1]);
     std::vector<ANNOTATION_TYPE> types;
     std::vector<long> tags;
@@ -558,7 +572,8 @@ TEST_F(ExternalDataConverterDownloadTest, PastedPlaceholdersFollowTheirDownloads
         types.push_back(object->GetAnnotationType());
         tags.push_back(CAnnotationManipulator::GetDownloadTag(object));
     }
-    EXPECT_EQ(types, std::vector<ANNOTATION_TYPE>({ ANNOTATION_DOWNLOADIMAGE, ANNOTATION_PEN, ANNOTATION_RASTERIMAGE }));
+    EXPECT_EQ(types,
+        std::vector<ANNOTATION_TYPE>({ ANNOTATION_DOWNLOADIMAGE, ANNOTATION_PEN, ANNOTATION_RASTERIMAGE }));
     EXPECT_EQ(tags, std::vector<long>({ running->GetId(), -1, -1 }));
     EXPECT_EQ(CAnnotationManipulator::GetDownloadRefCount(waiting), 2);
 }

@@ -327,7 +327,8 @@ TEST_F(ExternalDataConverterInsertTest, LessonPastedBesideADeletedPage)
         ASSERT_EQ(2, CGroupHelper::GetNumberOfPages(other.get(), tagGROUPID()));
         const QString lessonFile = sources + "/other.scrivlet";
         ASSERT_EQ(S_OK,
-            other->SaveToScrivletFile(WorkingSetTestLesson::PathOf(lessonFile), nullptr, false, false, false));
+            other->SaveToScrivletFile(
+                WorkingSetTestLesson::PathOf(lessonFile), nullptr, false, false, false));
 
         // The page goes into the group through the models, so nothing but
         // the test writes it.
@@ -340,7 +341,8 @@ TEST_F(ExternalDataConverterInsertTest, LessonPastedBesideADeletedPage)
         // Neither page is empty: the paste replaces no page.
         for (const PAGE_ID& page : { Page(0), held }) {
             const boost::shared_ptr<IScrivPageModel> model = list.GetPageModel(page);
-            model->AddToForeground(model->AddToMasterList(Box(ANNOTATION_RASTERIMAGE, 20, 20), false), 0xFFFFFFFF);
+            model->AddToForeground(
+                model->AddToMasterList(Box(ANNOTATION_RASTERIMAGE, 20, 20), false), 0xFFFFFFFF);
         }
         const boost::shared_ptr<IScrivPageModel> original = list.GetPageModel(held);
         if (written)
@@ -399,7 +401,8 @@ TEST_F(ExternalDataConverterInsertTest, LessonKeptAsACopyComesUnderANewAssessmen
     const QString graph = QString::fromStdString(LessonRdfFixture::Utf8(rdf->serializeMasterRdfToString()));
     const Voxtal::ByteBuffer printed
         = Voxtal::XmlSchema::PrintDocUTF8(gradebook->getMultiAssessmentXmlDoc(), false);
-    const QString book = printed ? QString::fromUtf8(static_cast<const char*>(printed), *printed.Length) : QString();
+    const QString book
+        = printed ? QString::fromUtf8(static_cast<const char*>(printed), *printed.Length) : QString();
     for (const QString& text : { graph, book }) {
         EXPECT_TRUE(text.contains(newId)) << text.toStdString();
         EXPECT_TRUE(text.contains("assessment.OWN")) << "the target's own assessment stays";
@@ -441,14 +444,17 @@ TEST_F(ExternalDataConverterInsertTest, ALessonDropIsUndoneAndRedoneWithItsRespo
         for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(round);
             undo->Undo();
-            EXPECT_TRUE(undoroundtrip::SamePicture(before, undoroundtrip::TakePicture(*document))) << "after undo";
+            EXPECT_TRUE(undoroundtrip::SamePicture(before, undoroundtrip::TakePicture(*document)))
+                << "after undo";
             undo->Redo();
-            EXPECT_TRUE(undoroundtrip::SamePicture(after, undoroundtrip::TakePicture(*document))) << "after redo";
+            EXPECT_TRUE(undoroundtrip::SamePicture(after, undoroundtrip::TakePicture(*document)))
+                << "after redo";
         }
         // Undone, a save writes no word of the dropped assessment.
         undo->Undo();
         const QString saved = sources + "/undone.scrivlet";
-        ASSERT_EQ(S_OK, document->SaveToScrivletFile(WorkingSetTestLesson::PathOf(saved), nullptr, false, false, false));
+        ASSERT_EQ(S_OK,
+            document->SaveToScrivletFile(WorkingSetTestLesson::PathOf(saved), nullptr, false, false, false));
         const QString unpacked = sources + "/undone";
         QDir(unpacked).removeRecursively();
         ASSERT_TRUE(CZipHelper::UnzipToFolder(WorkingSetTestLesson::PathOf(saved),
@@ -476,8 +482,9 @@ TEST_F(ExternalDataConverterInsertTest, ObjectsAddedToImportedQuizPagesKeepTheir
         PagesUpTo(2);
         ASSERT_EQ(S_OK,
             document->GetPageListController()->GetPageController(Page(1))->CreateQuestion(
-                CAtlStringA("<question plaintext='Own?' format='choice' labelstyle='upper-alpha' correct='1'>"
-                            "<choice label='1' plaintext='Yes'/><choice label='2' plaintext='No'/></question>"),
+                CAtlStringA(
+                    "<question plaintext='Own?' format='choice' labelstyle='upper-alpha' correct='1'>"
+                    "<choice label='1' plaintext='Yes'/><choice label='2' plaintext='No'/></question>"),
                 nullptr, false));
         const QString lessonFile = QuizLessonMadeFile(sources);
         ASSERT_FALSE(lessonFile.isEmpty());

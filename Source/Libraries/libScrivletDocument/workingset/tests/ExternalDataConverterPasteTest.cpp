@@ -48,7 +48,8 @@ struct PasteTestLesson {
     }
     boost::shared_ptr<IScrivPageModel> FirstPage()
     {
-        return document->GetPageListModel()->GetPageModel(CGroupHelper::GetIDFromIndex(document.get(), tagGROUPID(), 0));
+        return document->GetPageListModel()->GetPageModel(
+            CGroupHelper::GetIDFromIndex(document.get(), tagGROUPID(), 0));
     }
 
     boost::shared_ptr<CScrivletDocument> document;
@@ -74,7 +75,8 @@ protected:
     HRESULT Paste(PasteTestLesson& into, RecordingClipboard& clipboard, CAtlArray<ANNOTATION_ID>& ids)
     {
         CExternalDataConverter converter(false, 0, 0);
-        const HRESULT read = converter.InitializeToTempFileManager(into.set, &clipboard, nullptr, nullptr, noPictures);
+        const HRESULT read
+            = converter.InitializeToTempFileManager(into.set, &clipboard, nullptr, nullptr, noPictures);
         const HRESULT placed = converter.AddExternalDataToPage(
             PointF(0, 0), into.document, 0, false, false, ids, CAtlString(), false, false, true, false);
         EXPECT_EQ(FAILED(read), FAILED(placed)) << "the reading and the placing agree";
@@ -97,7 +99,8 @@ TEST_F(ExternalDataConverterPasteTest, APictureFromAnotherLessonComesWithItsOwnF
         bool targetHasItsOwn;
         bool sourceSaved; // named by its file, else by its working folder
     };
-    for (const Case c : { Case { "beside the target's own p.png", true, false }, Case { "into a lesson without one", false, false },
+    for (const Case c : { Case { "beside the target's own p.png", true, false },
+             Case { "into a lesson without one", false, false },
              Case { "from a saved lesson", true, true } }) {
         SCOPED_TRACE(c.name);
         auto source = std::make_unique<PasteTestLesson>();
@@ -113,7 +116,8 @@ TEST_F(ExternalDataConverterPasteTest, APictureFromAnotherLessonComesWithItsOwnF
         if (c.sourceSaved) {
             const QString file = sources.path() + "/source.scrivlet";
             ASSERT_EQ(S_OK,
-                source->document->SaveToScrivletFile(WorkingSetTestLesson::PathOf(file), nullptr, false, false, false));
+                source->document->SaveToScrivletFile(
+                    WorkingSetTestLesson::PathOf(file), nullptr, false, false, false));
             // As the host names a lesson it saved.
             source->document->SetNewFileName(WorkingSetTestLesson::PathOf(file));
             clipboard.sourceFilePath = CAtlString(file);
@@ -136,15 +140,17 @@ TEST_F(ExternalDataConverterPasteTest, APictureFromAnotherLessonComesWithItsOwnF
         // pasted picture still.
         source.reset();
         const QString saved = sources.path() + "/target.scrivlet";
-        ASSERT_EQ(
-            S_OK, target->document->SaveToScrivletFile(WorkingSetTestLesson::PathOf(saved), nullptr, false, false, false));
+        ASSERT_EQ(S_OK,
+            target->document->SaveToScrivletFile(
+                WorkingSetTestLesson::PathOf(saved), nullptr, false, false, false));
         target.reset();
-        const boost::shared_ptr<CScrivletDocument> reopened = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(),
-            COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
+        const boost::shared_ptr<CScrivletDocument> reopened
+            = CreateScrivletDocument(mosaiq::test::MakeTestLessonFolder(), COrvanDirectoryPath(),
+                CAtlString(L"Lesson"), nullptr, COrvanFilePath(), COrvanFilePath(), 100);
         ASSERT_TRUE(reopened);
         ASSERT_EQ(S_OK, reopened->OpenFile(WorkingSetTestLesson::PathOf(saved), nullptr, false));
-        const boost::shared_ptr<IScrivPageModel> page
-            = reopened->GetPageListModel()->GetPageModel(CGroupHelper::GetIDFromIndex(reopened.get(), tagGROUPID(), 0));
+        const boost::shared_ptr<IScrivPageModel> page = reopened->GetPageListModel()->GetPageModel(
+            CGroupHelper::GetIDFromIndex(reopened.get(), tagGROUPID(), 0));
         ASSERT_TRUE(page);
         ASSERT_EQ(1u, page->GetForegroundAnnotationCount());
         const CAtlString token = PasteTestHref(page->GetForegroundAnnotationByIndex(0));
@@ -236,7 +242,8 @@ TEST_F(ExternalDataConverterPasteTest, EveryKindOfFileComesFromTheSourceLesson)
         return value ? CAtlString(QString::fromUtf8(value)) : CAtlString();
     };
     TiXmlElement* flash = root->FirstChildElement("flash");
-    TiXmlElement* model = root->FirstChildElement("g")->FirstChildElement("object3d")->FirstChildElement("collada");
+    TiXmlElement* model
+        = root->FirstChildElement("g")->FirstChildElement("object3d")->FirstChildElement("collada");
     TiXmlElement* texture = root->FirstChildElement("g")->NextSiblingElement("g")->FirstChildElement("image");
     TiXmlElement* page = root->FirstChildElement("foreignObject");
     TiXmlElement* rect = root->FirstChildElement("rect");
@@ -255,36 +262,45 @@ TEST_F(ExternalDataConverterPasteTest, EveryKindOfFileComesFromTheSourceLesson)
         SCOPED_TRACE(e.what);
         EXPECT_NE(CAtlString(QString(e.old)), e.reference);
         const QString path = QString(target.set->GetPathNameForToken(e.reference).GetFilePathString());
-        const QString fallback = QString(target.set->CreateAbsoluteFilePathFromToken(e.reference).GetFilePathString());
+        const QString fallback
+            = QString(target.set->CreateAbsoluteFilePathFromToken(e.reference).GetFilePathString());
         EXPECT_EQ(e.bytes, WorkingSetTestLesson::ReadBytes(path.isEmpty() ? fallback : path))
             << QString(e.reference).toStdString();
     }
     // One file however it is spelt, and it came once.
-    EXPECT_EQ(QString(attribute(rect, "soundtoken")), QString(attribute(rect->NextSiblingElement("rect"), "soundtoken")));
+    EXPECT_EQ(QString(attribute(rect, "soundtoken")),
+        QString(attribute(rect->NextSiblingElement("rect"), "soundtoken")));
     EXPECT_EQ(2, QDir(target.Work() + "/sounds").entryList(QDir::Files).size());
     // The movie's folder came whole, and one model folder serves both.
-    const QString movieFolder
-        = QFileInfo(QString(target.set->GetPathNameForToken(attribute(flash, "xlink:href")).GetFilePathString())).path();
+    const QString movieFolder = QFileInfo(
+        QString(target.set->GetPathNameForToken(attribute(flash, "xlink:href")).GetFilePathString()))
+                                    .path();
     EXPECT_EQ(QByteArray("<d>source</d>"), WorkingSetTestLesson::ReadBytes(movieFolder + "/data.xml"));
     EXPECT_EQ(QString(attribute(model, "xlink:href")).section('/', 1, 1),
         QString(attribute(texture, "xlink:href")).section('/', 1, 1));
     const CAtlString html = attribute(page, "xlink:href");
     EXPECT_NE(CAtlString(L"html/page"), html);
     EXPECT_EQ(QByteArray("<p>source</p>"),
-        WorkingSetTestLesson::ReadBytes(QString(target.set->GetPathNameForToken(html).GetFilePathString()) + "/index.html"));
+        WorkingSetTestLesson::ReadBytes(
+            QString(target.set->GetPathNameForToken(html).GetFilePathString()) + "/index.html"));
     const CAtlString attachment = attribute(rect, "shortcut");
     EXPECT_NE(CAtlString(L"file://attachments/report.pdf"), attachment);
     EXPECT_EQ(QByteArray("report source"),
-        WorkingSetTestLesson::ReadBytes(QString(target.set->GetPathNameForToken(attachment).GetFilePathString())));
+        WorkingSetTestLesson::ReadBytes(
+            QString(target.set->GetPathNameForToken(attachment).GetFilePathString())));
     // What names no lesson file stays as it was.
     EXPECT_STREQ("http://orvan.example/", root->FirstChildElement("a")->Attribute("xlink:href"));
-    EXPECT_STREQ("page://page1.svg", root->FirstChildElement("a")->FirstChildElement("rect")->Attribute("shortcut"));
+    EXPECT_STREQ(
+        "page://page1.svg", root->FirstChildElement("a")->FirstChildElement("rect")->Attribute("shortcut"));
     // The target's own files of those names are untouched, and the source
     // lesson gained nothing.
     EXPECT_EQ(QByteArray("FWStarget"), WorkingSetTestLesson::ReadBytes(target.Work() + "/flash/movie/m.swf"));
-    EXPECT_EQ(QByteArray("report target"), WorkingSetTestLesson::ReadBytes(target.Work() + "/attachments/report.pdf"));
-    EXPECT_EQ(QStringList({ "movie" }), QDir(source.Work() + "/flash").entryList(QDir::Dirs | QDir::NoDotAndDotDot));
-    EXPECT_TRUE(QDir(target.Work() + "/fixupscratch").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+    EXPECT_EQ(QByteArray("report target"),
+        WorkingSetTestLesson::ReadBytes(target.Work() + "/attachments/report.pdf"));
+    EXPECT_EQ(QStringList({ "movie" }),
+        QDir(source.Work() + "/flash").entryList(QDir::Dirs | QDir::NoDotAndDotDot));
+    EXPECT_TRUE(
+        QDir(target.Work() + "/fixupscratch").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
         << "the paste's stage goes";
 }
 

@@ -126,7 +126,8 @@ protected:
     {
         CGalleryDownload::CleanUp();
         // Nothing fetched outlives the clean-up.
-        QDir folder(QString(COrvanDirectoryPath::GetScrivletTempDirectoryPath().GetDirectoryPathString()) + "/Download");
+        QDir folder(QString(COrvanDirectoryPath::GetScrivletTempDirectoryPath().GetDirectoryPathString())
+            + "/Download");
         EXPECT_TRUE(folder.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty());
         QSslConfiguration::setDefaultConfiguration(savedTls);
         CGalleryThreadBase::SetTiming(nullptr, nullptr);
@@ -188,8 +189,8 @@ TEST(GalleryDownloadLinkTest, ParseTable)
         { "x?d=no&b=https://orvan.example/g/&c=items/a.png&o=?v=1&t=-x", "",
             "https://orvan.example/g/items/a.png?v=1-x", "", 0, 0, 0, "" },
         // http is fetched as https on the same host and port.
-        { "x?d=no&c=http://orvan.example:8080/a.bin&p=HTTP://orvan.example/p.png", "https://orvan.example/p.png",
-            "https://orvan.example:8080/a.bin", "", 0, 0, 0, "" },
+        { "x?d=no&c=http://orvan.example:8080/a.bin&p=HTTP://orvan.example/p.png",
+            "https://orvan.example/p.png", "https://orvan.example:8080/a.bin", "", 0, 0, 0, "" },
         { "x?d=no&c=https://orvan.example/a.bin&r=https://orvan.example/r", "", "https://orvan.example/a.bin",
             "https://orvan.example/r", 0, 0, 0, "" },
         // Nothing but http and https with a host is ever fetched.
@@ -200,8 +201,8 @@ TEST(GalleryDownloadLinkTest, ParseTable)
         { "x?d=no&c=http:///nohost", "", "", "", 0, 0, 0, "" },
         { "x?d=no&c=javascript:http://x", "", "", "", 0, 0, 0, "" },
         // "d" switches the encoding of the tokens after it only.
-        { "x?a=notencoded&d=no&c=https://orvan.example/a%20b.bin", "", "https://orvan.example/a b.bin", "", 0, 0,
-            0, "" },
+        { "x?a=notencoded&d=no&c=https://orvan.example/a%20b.bin", "", "https://orvan.example/a b.bin", "", 0,
+            0, 0, "" },
         { "x?d=no&d=yes&c=https://orvan.example/a.bin", "", "", "", 0, 0, 0, "" },
         { "x?d=no&c=&p== s=1 =x", "", "", "", 400, 400, 0, "" },
     };
@@ -238,14 +239,17 @@ TEST(GalleryDownloadLinkTest, EncodedValuesDecode)
     high.SetAt(2, wchar_t(0xC1));
     CAtlString outside = content;
     outside.SetAt(0, L'+');
-    for (const CAtlString& bad : { CAtlString(L"QUJD="), CAtlString(L"QUJ"), wide, high, outside, CAtlString() })
+    for (const CAtlString& bad :
+        { CAtlString(L"QUJD="), CAtlString(L"QUJ"), wide, high, outside, CAtlString() })
         EXPECT_EQ(Text(CGalleryDownload::Decode(bad)), "") << Text(bad);
 }
 
 TEST(GalleryDownloadLinkTest, IsDownloadRequiredByMarker)
 {
-    EXPECT_TRUE(CGalleryDownload::IsDownloadRequired(CAtlString(L"https://orvan.example/insertinscrivlet?c=x")));
-    EXPECT_FALSE(CGalleryDownload::IsDownloadRequired(CAtlString(L"https://orvan.example/InsertInScrivlet?c=x")));
+    EXPECT_TRUE(
+        CGalleryDownload::IsDownloadRequired(CAtlString(L"https://orvan.example/insertinscrivlet?c=x")));
+    EXPECT_FALSE(
+        CGalleryDownload::IsDownloadRequired(CAtlString(L"https://orvan.example/InsertInScrivlet?c=x")));
     EXPECT_FALSE(CGalleryDownload::IsDownloadRequired(CAtlString()));
 }
 
@@ -262,7 +266,12 @@ TEST(GalleryDownloadLinkTest, FileNamesFromOutsideText)
         { ".", "", "download" },
         { "/", ".bin", "download.bin" },
         { "", "", "download" },
-        { "a\x01" "b\x7f" "c\td", ".png", "abcd" ".png" },
+        { "a\x01"
+          "b\x7f"
+          "c\td",
+            ".png",
+            "abcd"
+            ".png" },
         { "a/b\\c:d*e?f\"g<h>i|j", ".x", "abcdefghij.x" },
         { long300, ".galleryitem", std::string(188, 'n') + ".galleryitem" },
     };
@@ -273,7 +282,8 @@ TEST(GalleryDownloadLinkTest, FileNamesFromOutsideText)
         EXPECT_LE(QString(name).toUtf8().size(), 200);
     }
     // Multi-byte characters are never split.
-    const CAtlString umlauts = CGalleryDownload::MakeDownloadFileName(CAtlString(QString(150, QChar(0xE4))), L".png");
+    const CAtlString umlauts
+        = CGalleryDownload::MakeDownloadFileName(CAtlString(QString(150, QChar(0xE4))), L".png");
     EXPECT_EQ(QString(umlauts), QString(98, QChar(0xE4)) + ".png");
 }
 
@@ -282,7 +292,8 @@ TEST_F(GalleryDownloadTest, TargetNamesTaggedOnClashAndTitlesCut)
     auto* first = new RecordedDownload(CAtlString(L"https://orvan.example/a/item.png"));
     auto* second = new RecordedDownload(CAtlString(L"https://orvan.example/b/item.png"));
     EXPECT_EQ(Text(first->GetTargetFile().GetFileName()), "item.png");
-    EXPECT_EQ(Text(second->GetTargetFile().GetFileName()), "item_" + std::to_string(second->GetId() + 1) + ".png");
+    EXPECT_EQ(
+        Text(second->GetTargetFile().GetFileName()), "item_" + std::to_string(second->GetId() + 1) + ".png");
     EXPECT_EQ(second->GetId(), first->GetId() + 1);
 
     struct Case {
@@ -292,7 +303,9 @@ TEST_F(GalleryDownloadTest, TargetNamesTaggedOnClashAndTitlesCut)
     const Case cases[] = {
         { QString(95, 'T'), std::string(90, 'T') + ".galleryitem" },
         { "..", "download.galleryitem" },
-        { "a\x01" "b", "ab.galleryitem" },
+        { "a\x01"
+          "b",
+            "ab.galleryitem" },
         { "/", "download.galleryitem" },
     };
     for (const Case& c : cases) {
@@ -302,13 +315,15 @@ TEST_F(GalleryDownloadTest, TargetNamesTaggedOnClashAndTitlesCut)
         auto* download = new RecordedDownload(spec);
         EXPECT_EQ(Text(download->GetTargetFile().GetFileName()), c.expected) << c.title.toStdString();
         // The folder is the lesson library's own temporary folder.
-        EXPECT_TRUE(COrvanDirectoryPath::GetScrivletTempDirectoryPath().ContainsRealPath(download->GetTargetFile()));
+        EXPECT_TRUE(
+            COrvanDirectoryPath::GetScrivletTempDirectoryPath().ContainsRealPath(download->GetTargetFile()));
     }
     // Without a title the name always carries a tag.
     MarketplaceDownloadSpecifier untitled;
     untitled.contentUrl = L"https://orvan.example/x/other.bin";
     auto* download = new RecordedDownload(untitled);
-    EXPECT_EQ(Text(download->GetTargetFile().GetFileName()), "other_" + std::to_string(download->GetId() + 1) + ".bin");
+    EXPECT_EQ(Text(download->GetTargetFile().GetFileName()),
+        "other_" + std::to_string(download->GetId() + 1) + ".bin");
 }
 
 TEST_F(GalleryDownloadTest, HttpLinkIsFetchedOverTlsAndReportedToItsOwnServer)
@@ -318,8 +333,8 @@ TEST_F(GalleryDownloadTest, HttpLinkIsFetchedOverTlsAndReportedToItsOwnServer)
     server.setResource("/report", HttpResource::content("ok"));
     server.setResource("/elsewhere", HttpResource::content("ok"));
 
-    const MarketplaceDownloadSpecifier tls = CGalleryDownload::ParseMarketplaceUrl(
-        Link("a=Over TLS&c=" + Http("/item.bin", server.httpsPort()) + "&r=" + Http("/report", server.httpsPort())));
+    const MarketplaceDownloadSpecifier tls = CGalleryDownload::ParseMarketplaceUrl(Link("a=Over TLS&c="
+        + Http("/item.bin", server.httpsPort()) + "&r=" + Http("/report", server.httpsPort())));
     auto* download = new RecordedDownload(tls);
     ASSERT_EQ(download->Download(), S_OK);
     ASSERT_TRUE(download->WaitForEnd());
@@ -333,8 +348,8 @@ TEST_F(GalleryDownloadTest, HttpLinkIsFetchedOverTlsAndReportedToItsOwnServer)
 
     // The same address on the plain endpoint is still asked for over TLS:
     // it fails and leaves nothing. A report to another port is not sent.
-    const MarketplaceDownloadSpecifier plain = CGalleryDownload::ParseMarketplaceUrl(
-        Link("a=Plain&c=" + Http("/item.bin", server.port()) + "&r=" + Http("/elsewhere", server.httpsPort())));
+    const MarketplaceDownloadSpecifier plain = CGalleryDownload::ParseMarketplaceUrl(Link(
+        "a=Plain&c=" + Http("/item.bin", server.port()) + "&r=" + Http("/elsewhere", server.httpsPort())));
     auto* refused = new RecordedDownload(plain);
     ASSERT_EQ(refused->Download(), S_OK);
     ASSERT_TRUE(refused->WaitForEnd());
@@ -346,12 +361,13 @@ TEST_F(GalleryDownloadTest, HttpLinkIsFetchedOverTlsAndReportedToItsOwnServer)
 
 TEST_F(GalleryDownloadTest, LinksThatNameNoWebAddressFetchNothing)
 {
-    for (const QString& fields : { QString("c=file:///etc/passwd"), QString("c=ftp://127.0.0.1/x"), QString("c=/x"),
-             QString("b=file:///&c=etc/passwd") }) {
+    for (const QString& fields : { QString("c=file:///etc/passwd"), QString("c=ftp://127.0.0.1/x"),
+             QString("c=/x"), QString("b=file:///&c=etc/passwd") }) {
         auto* download = new RecordedDownload(CGalleryDownload::ParseMarketplaceUrl(Link(fields)));
         EXPECT_EQ(download->Download(), E_FAIL) << fields.toStdString();
     }
-    auto* noQuery = new RecordedDownload(CGalleryDownload::ParseMarketplaceUrl(L"https://orvan.example/a.bin"));
+    auto* noQuery
+        = new RecordedDownload(CGalleryDownload::ParseMarketplaceUrl(L"https://orvan.example/a.bin"));
     EXPECT_EQ(noQuery->Download(), E_FAIL);
     auto* byAddress = new RecordedDownload(CAtlString(L"file:///etc/passwd"));
     EXPECT_EQ(byAddress->Download(), E_FAIL);
@@ -395,9 +411,9 @@ TEST_F(GalleryDownloadTest, CancelDuringAStallDeletesTheFilesAndReportsTwo)
     server.setResource("/stall.bin", stalled);
     server.setResource("/meta.xml", HttpResource::content("<m/>"));
     server.setResource("/report", HttpResource::content("ok"));
-    const MarketplaceDownloadSpecifier spec = CGalleryDownload::ParseMarketplaceUrl(
-        Link("c=" + server.httpsUrl("/stall.bin").toString() + "&m=" + server.httpsUrl("/meta.xml").toString()
-            + "&r=" + server.httpsUrl("/report").toString()));
+    const MarketplaceDownloadSpecifier spec
+        = CGalleryDownload::ParseMarketplaceUrl(Link("c=" + server.httpsUrl("/stall.bin").toString() + "&m="
+            + server.httpsUrl("/meta.xml").toString() + "&r=" + server.httpsUrl("/report").toString()));
     auto* download = new RecordedDownload(spec);
     ASSERT_EQ(download->Download(), S_OK);
     for (int i = 0; i < 500 && download->Percents().empty(); ++i)
@@ -422,8 +438,8 @@ TEST_F(GalleryDownloadTest, FailuresDeleteFilesAndReportZero)
 {
     server.setResource("/missing.bin", HttpResource::error(404, "gone"));
     server.setResource("/report", HttpResource::content("ok"));
-    const MarketplaceDownloadSpecifier spec = CGalleryDownload::ParseMarketplaceUrl(
-        Link("c=" + server.httpsUrl("/missing.bin").toString() + "&r=" + server.httpsUrl("/report").toString()));
+    const MarketplaceDownloadSpecifier spec = CGalleryDownload::ParseMarketplaceUrl(Link(
+        "c=" + server.httpsUrl("/missing.bin").toString() + "&r=" + server.httpsUrl("/report").toString()));
     auto* download = new RecordedDownload(spec);
     ASSERT_EQ(download->Download(), S_OK);
     ASSERT_TRUE(download->WaitForEnd());
@@ -446,8 +462,8 @@ TEST_F(GalleryDownloadTest, FailuresDeleteFilesAndReportZero)
 TEST_F(GalleryDownloadTest, MetadataFailureStillFetchesTheContent)
 {
     server.setResource("/c.bin", HttpResource::content("content"));
-    const MarketplaceDownloadSpecifier spec = CGalleryDownload::ParseMarketplaceUrl(
-        Link("c=" + server.httpsUrl("/c.bin").toString() + "&m=" + server.httpsUrl("/nometa.xml").toString()));
+    const MarketplaceDownloadSpecifier spec = CGalleryDownload::ParseMarketplaceUrl(Link(
+        "c=" + server.httpsUrl("/c.bin").toString() + "&m=" + server.httpsUrl("/nometa.xml").toString()));
     auto* download = new RecordedDownload(spec);
     ASSERT_EQ(download->Download(), S_OK);
     ASSERT_TRUE(download->WaitForEnd());

@@ -24,15 +24,17 @@
 #include <gtest/gtest.h>
 
 // A gradebook of one assessment: its title page and one question page.
-inline QByteArray QuizLessonGradebook(const QString& assessment, const QString& titleUrn, const QString& questionUrn)
+inline QByteArray QuizLessonGradebook(
+    const QString& assessment, const QString& titleUrn, const QString& questionUrn)
 {
-    return QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                   "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" xml:id=\"gradebook\">"
-                   "<voxtal:assessment xml:id=\"%1\" voxtal:resourceid=\"%2\"><voxtal:questions>"
-                   "<voxtal:question voxtal:resourceid=\"%3\" xml:id=\"question.1\" voxtal:supported=\"\"/>"
-                   "</voxtal:questions><voxtal:presentations voxtal:mimetype=\"text/plain\">"
-                   "<voxtal:presentation voxtal:resourceid=\"%3\"/></voxtal:presentations>"
-                   "<voxtal:submissions xml:id=\"submissions.%1\"/></voxtal:assessment></voxtal:gradebook>")
+    return QString(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\" xml:id=\"gradebook\">"
+        "<voxtal:assessment xml:id=\"%1\" voxtal:resourceid=\"%2\"><voxtal:questions>"
+        "<voxtal:question voxtal:resourceid=\"%3\" xml:id=\"question.1\" voxtal:supported=\"\"/>"
+        "</voxtal:questions><voxtal:presentations voxtal:mimetype=\"text/plain\">"
+        "<voxtal:presentation voxtal:resourceid=\"%3\"/></voxtal:presentations>"
+        "<voxtal:submissions xml:id=\"submissions.%1\"/></voxtal:assessment></voxtal:gradebook>")
         .arg(assessment, titleUrn, questionUrn)
         .toUtf8();
 }
@@ -57,7 +59,8 @@ inline QString QuizLessonFile(const QString& sources)
         QuizLessonGradebook(
             oldId, "urn:com.orvanco.scrivlet:page.title", "urn:com.orvanco.scrivlet:page.choice"));
     const QString lessonFile = sources + "/quiz.scrivlet";
-    if (!CZipHelper::ZipFolderToFile(COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)))
+    if (!CZipHelper::ZipFolderToFile(
+            COrvanDirectoryPath(CAtlString(content)), WorkingSetTestLesson::PathOf(lessonFile)))
         return QString();
     return lessonFile;
 }
@@ -99,15 +102,18 @@ inline QString QuizLessonMadeFile(const QString& folder)
     const boost::shared_ptr<IScrivPageModel> coverModel = quiz->GetPageListModel()->GetPageModel(cover);
     quiz->GetRdf()->addPageRdf(coverModel, pages->GetPageController(cover), false, false);
     if (FAILED(pages->GetPageController(question)->CreateQuestion(
-            CAtlStringA("<question plaintext='Which?' format='choice' labelstyle='upper-alpha' correct='2' "
-                        "points='2'><choice label='1' plaintext='A'/><choice label='2' plaintext='B'/></question>"),
+            CAtlStringA(
+                "<question plaintext='Which?' format='choice' labelstyle='upper-alpha' correct='2' "
+                "points='2'><choice label='1' plaintext='A'/><choice label='2' plaintext='B'/></question>"),
             nullptr, false)))
         return QString();
-    const QString gradebook = QString::fromUtf8(QuizLessonGradebook("assessment.QUIZ", QString(coverModel->GetPageUrn()),
-        QString(quiz->GetPageListModel()->GetPageModel(question)->GetPageUrn())));
+    const QString gradebook
+        = QString::fromUtf8(QuizLessonGradebook("assessment.QUIZ", QString(coverModel->GetPageUrn()),
+            QString(quiz->GetPageListModel()->GetPageModel(question)->GetPageUrn())));
     CAtlString token;
     if (FAILED(quiz->GetTempFileManager()->InsertAssessmentXml(
-            Voxtal::XmlSchema::NewDoc(reinterpret_cast<const char16_t*>(gradebook.utf16())), L"assessment", token)))
+            Voxtal::XmlSchema::NewDoc(reinterpret_cast<const char16_t*>(gradebook.utf16())), L"assessment",
+            token)))
         return QString();
     const QString file = folder + "/made-quiz.scrivlet";
     if (quiz->SaveToScrivletFile(WorkingSetTestLesson::PathOf(file), nullptr, false, false, false) != S_OK)

@@ -16,8 +16,8 @@ namespace {
 
 boost::shared_ptr<CScrivletDocument> OwnershipTestDocument(const COrvanDirectoryPath& folder)
 {
-    return CreateScrivletDocument(folder, COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr, COrvanFilePath(),
-        COrvanFilePath(), 100);
+    return CreateScrivletDocument(folder, COrvanDirectoryPath(), CAtlString(L"Lesson"), nullptr,
+        COrvanFilePath(), COrvanFilePath(), 100);
 }
 
 QString OwnershipTestPath(const COrvanDirectoryPath& folder, const char* relative)

@@ -22,8 +22,8 @@ namespace {
 
 class WorkingSetPageObjectsBox : public TestBox {
 public:
-    using TestBox::TestBox;
     using TestBox::m_strId;
+    using TestBox::TestBox;
 };
 
 struct WorkingSetPageObjectsRelease {
@@ -99,7 +99,8 @@ TEST_F(WorkingSetPageObjectsTest, CustomPropertyFileMadeRewrittenAndNeverOutside
     box->GenerateGUID();
     ASSERT_NE(oldId, box->m_strId);
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(lesson.ReadBytes(lesson.InWork("annotationmetadata/" + QString(box->m_strId) + ".xml")).contains("blau"));
+    EXPECT_TRUE(lesson.ReadBytes(lesson.InWork("annotationmetadata/" + QString(box->m_strId) + ".xml"))
+                    .contains("blau"));
 
     // A second object with the same pairs keeps a file of its own.
     Box other = MakeBox();
@@ -154,10 +155,11 @@ TEST_F(WorkingSetPageObjectsFillTest, PictureFillsReadOnlyWorkingSetPictures)
     EXPECT_EQ(5u, loaded.m_TextureBrush.m_pImage->GetWidth());
     EXPECT_EQ(CAtlString(L"images/a.png"), loaded.m_TextureBrush.m_TempFileName);
 
-    const QString outside = lesson.WriteBytes(lesson.Source("x.png"), WorkingSetTestLesson::PngBytes(qRgb(1, 1, 1)));
+    const QString outside
+        = lesson.WriteBytes(lesson.Source("x.png"), WorkingSetTestLesson::PngBytes(qRgb(1, 1, 1)));
     QFile::copy(outside, lesson.Work() + "/x.png");
-    for (const std::string& href : { outside.toStdString(), std::string("../x.png"),
-             std::string("images/../../x.png") }) {
+    for (const std::string& href :
+        { outside.toStdString(), std::string("../x.png"), std::string("images/../../x.png") }) {
         ASSERT_EQ(S_OK, Load(href, "3"));
         const GXBrushConfigure style = Query(L"3");
         EXPECT_TRUE(style.m_TextureBrush.m_ImagePath.IsEmpty()) << href;

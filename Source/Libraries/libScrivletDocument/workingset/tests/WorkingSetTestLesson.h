@@ -38,7 +38,10 @@ public:
         QDir(sources).removeRecursively();
     }
 
-    QString Work() const { return set ? QString(set->GetWorkingDirectory().GetDirectoryPathString()) : QString(); }
+    QString Work() const
+    {
+        return set ? QString(set->GetWorkingDirectory().GetDirectoryPathString()) : QString();
+    }
     QString InWork(const QString& relative) const { return Work() + "/" + relative; }
     QString Source(const QString& name) const { return sources + "/" + name; }
 
@@ -86,7 +89,8 @@ frames[0].save(sys.argv[1], save_all=True, append_images=frames[1:],
                duration=[100 * (i + 1) for i in range(n)], loop=0)
 )";
         const QString target = Source(name);
-        const int rc = QProcess::execute("/usr/bin/python3", { "-I", "-c", script, target, QString::number(frames) });
+        const int rc
+            = QProcess::execute("/usr/bin/python3", { "-I", "-c", script, target, QString::number(frames) });
         EXPECT_EQ(rc, 0) << "python3-pil is needed to make the test GIF";
         return target;
     }

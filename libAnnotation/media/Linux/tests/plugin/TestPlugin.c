@@ -148,8 +148,8 @@ static int32_t TestPluginNextWriteReady(void)
     return value;
 }
 
-static const char* const g_testPluginMethods[] = {"SetVariable", "GetVariable", "Play", "StopPlay", "Rewind",
-    "IsPlaying"};
+static const char* const g_testPluginMethods[]
+    = { "SetVariable", "GetVariable", "Play", "StopPlay", "Rewind", "IsPlaying" };
 
 static int TestPluginMethodIndex(void* identifier)
 {
@@ -201,15 +201,16 @@ static int TestPluginInvoke(TestPluginObject* object, void* identifier, const Te
     return 1;
 }
 
-static struct TestPluginClass g_testPluginClass = {3, NULL, NULL, NULL, TestPluginHasMethod, TestPluginInvoke,
-    {NULL}};
-static TestPluginObject g_testPluginScriptable = {&g_testPluginClass, 1};
+static struct TestPluginClass g_testPluginClass
+    = { 3, NULL, NULL, NULL, TestPluginHasMethod, TestPluginInvoke, { NULL } };
+static TestPluginObject g_testPluginScriptable = { &g_testPluginClass, 1 };
 
 static int16_t TestPluginNew(char* type, TestPluginNPP* instance, uint16_t mode, int16_t argc, char** names,
     char** values, void* saved)
 {
     char line[1024];
-    snprintf(line, sizeof line, "new %s %u %d %s", type ? type : "-", mode, argc, saved ? "saved" : "nosaved");
+    snprintf(
+        line, sizeof line, "new %s %u %d %s", type ? type : "-", mode, argc, saved ? "saved" : "nosaved");
     TestPluginLog(line);
     for (int i = 0; i < argc; ++i) {
         snprintf(line, sizeof line, "arg %s=%s", names[i], values[i]);
@@ -218,8 +219,8 @@ static int16_t TestPluginNew(char* type, TestPluginNPP* instance, uint16_t mode,
     g_testPluginWindowCalls = 0;
     g_testPluginReadyIndex = 0;
     const char* requests = getenv("TESTPLUGIN_REQUESTS");
-    int16_t (*geturl)(TestPluginNPP*, const char*, const char*, void*)
-        = (int16_t(*)(TestPluginNPP*, const char*, const char*, void*))TestPluginBrowserEntry(TestPluginBrowserGetUrlNotify);
+    int16_t (*geturl)(TestPluginNPP*, const char*, const char*, void*) = (int16_t(*)(TestPluginNPP*,
+        const char*, const char*, void*))TestPluginBrowserEntry(TestPluginBrowserGetUrlNotify);
     if (requests && geturl) {
         char* copy = strdup(requests);
         intptr_t number = 0;
@@ -245,7 +246,8 @@ static int16_t TestPluginSetWindow(TestPluginNPP* instance, TestPluginWindow* wi
     char line[128];
     const TestPluginWsInfo* info = (const TestPluginWsInfo*)window->ws_info;
     snprintf(line, sizeof line, "setwindow %u %u %d clip %u %u %u %u depth %u", window->width, window->height,
-        window->type, window->clip[0], window->clip[1], window->clip[2], window->clip[3], info ? info->depth : 0);
+        window->type, window->clip[0], window->clip[1], window->clip[2], window->clip[3],
+        info ? info->depth : 0);
     TestPluginLog(line);
     const char* script = getenv("TESTPLUGIN_SCRIPT");
     if (g_testPluginWindowCalls++ == 0 && script) {
@@ -257,7 +259,7 @@ static int16_t TestPluginSetWindow(TestPluginNPP* instance, TestPluginWindow* wi
         void (*release)(void*) = (void (*)(void*))TestPluginBrowserEntry(TestPluginBrowserReleaseObject);
         void* window = NULL;
         if (getvalue && evaluate && getvalue(instance, 15, &window) == 0 && window) {
-            TestPluginString text = {script, (uint32_t)strlen(script)};
+            TestPluginString text = { script, (uint32_t)strlen(script) };
             TestPluginVariant result;
             memset(&result, 0, sizeof result);
             const int ok = evaluate(instance, window, &text, &result);
@@ -270,13 +272,13 @@ static int16_t TestPluginSetWindow(TestPluginNPP* instance, TestPluginWindow* wi
     return 0;
 }
 
-static int16_t TestPluginNewStream(TestPluginNPP* instance, char* type, TestPluginStream* stream, uint8_t seekable,
-    uint16_t* stype)
+static int16_t TestPluginNewStream(
+    TestPluginNPP* instance, char* type, TestPluginStream* stream, uint8_t seekable, uint16_t* stype)
 {
     (void)instance;
     char line[1024];
-    snprintf(line, sizeof line, "newstream %s %s %u %u %u", stream->url, type ? type : "-", stream->end, seekable,
-        stype ? *stype : 0);
+    snprintf(line, sizeof line, "newstream %s %s %u %u %u", stream->url, type ? type : "-", stream->end,
+        seekable, stype ? *stype : 0);
     TestPluginLog(line);
     stream->pdata = (void*)(intptr_t)(type && strcmp(type, "text/plain") == 0);
     return 0;
@@ -299,8 +301,8 @@ static int32_t TestPluginWriteReady(TestPluginNPP* instance, TestPluginStream* s
     return TestPluginNextWriteReady();
 }
 
-static int32_t TestPluginWrite(TestPluginNPP* instance, TestPluginStream* stream, int32_t offset, int32_t length,
-    void* buffer)
+static int32_t TestPluginWrite(
+    TestPluginNPP* instance, TestPluginStream* stream, int32_t offset, int32_t length, void* buffer)
 {
     (void)instance;
     char line[512];
@@ -326,7 +328,7 @@ static int16_t TestPluginHandleEvent(TestPluginNPP* instance, void* event)
         TestPluginLog(line);
         if (e->display && e->drawable) {
             GC gc = XCreateGC(e->display, e->drawable, 0, NULL);
-            const unsigned long colours[4] = {0x102030, 0xFFFFFF, 0xFFFFFE, 0x00FF00};
+            const unsigned long colours[4] = { 0x102030, 0xFFFFFF, 0xFFFFFE, 0x00FF00 };
             const int halfW = e->width / 2, halfH = e->height / 2;
             for (int q = 0; q < 4; ++q) {
                 XSetForeground(e->display, gc, colours[q]);
