@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -137,6 +138,36 @@ void BM_Download_Curl(benchmark::State& state)
         = benchmark::Counter(double(FileSize) / 1e6 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
+// The resume record a cut download leaves beside its part (a finished one
+// leaves none): the validators and length of the server's full answer, one
+// line each, as the downloader writes them.
+bool writeResumeRecord(const QString& url, const QString& path)
+{
+    QProcess head;
+    head.start(QStringLiteral("curl"), { QStringLiteral("-sI"), url });
+    if (!head.waitForFinished(30000) || head.exitCode() != 0)
+        return false;
+    QByteArray etag, length, modified;
+    for (const QByteArray& line : head.readAllStandardOutput().split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "etag")
+            etag = value;
+        else if (name == "content-length")
+            length = value;
+        else if (name == "last-modified")
+            modified = value;
+    }
+    QFile record(path);
+    if (etag.isEmpty() || length.isEmpty() || !record.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    record.write(etag + '\n' + QUrl(url).toEncoded() + '\n' + length + '\n' + modified + '\n');
+    return record.flush();
+}
+
 // The part file holds the first 150 MB and the state file the validators of
 // a full download: the resume asks for the rest only.
 void BM_ResumeAfterCut_QtDownloader(benchmark::State& state)
@@ -163,6 +194,8 @@ void BM_ResumeAfterCut_QtDownloader(benchmark::State& state)
         part.open(QIODevice::WriteOnly | QIODevice::Truncate);
         part.write(head);
         part.close();
+        if (!writeResumeRecord(p.nginx->url("/pack.bin").toString(), p.target() + ".st"))
+            return state.SkipWithError("no resume record");
         state.ResumeTiming();
         QtDownloader::QtDownloader downloader;
         if (downloader.Download(url, CAtlString(p.target()), nullptr) != 0
