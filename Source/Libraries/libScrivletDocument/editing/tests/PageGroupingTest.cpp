@@ -175,6 +175,17 @@ public:
         controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0));
         return id;
     }
+    // Groups exactly these ids from a clean slate: nothing heard, not dirty.
+    long GroupAfresh(const std::vector<ANNOTATION_ID>& asked, CAtlArray<ANNOTATION_ID>& notGrouped)
+    {
+        events.clear();
+        controller->ClearDirty();
+        CAtlArray<ANNOTATION_ID> ids;
+        for (ANNOTATION_ID id : asked)
+            ids.Add(id);
+        notGrouped.RemoveAll();
+        return controller->DoGroup(ids, notGrouped, POINTER_ID(3));
+    }
     void ListenToOrders()
     {
         RecordShuffles();
@@ -631,13 +642,7 @@ TEST_F(PageGroupingTest, GroupingEdgeCases)
     for (const std::vector<ANNOTATION_ID>& asked : { std::vector<ANNOTATION_ID> { compass },
              std::vector<ANNOTATION_ID> { ANNOTATION_ID(4242), compass } }) {
         SCOPED_TRACE(asked.size());
-        events.clear();
-        controller->ClearDirty();
-        ids.RemoveAll();
-        for (ANNOTATION_ID id : asked)
-            ids.Add(id);
-        notGrouped.RemoveAll();
-        EXPECT_EQ(E_FAIL, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+        EXPECT_EQ(E_FAIL, GroupAfresh(asked, notGrouped));
         EXPECT_EQ("compass", Names(notGrouped));
         EXPECT_EQ("compass (graph c1 c2 a)", Page());
         EXPECT_EQ(objects, masterCount());
@@ -646,11 +651,7 @@ TEST_F(PageGroupingTest, GroupingEdgeCases)
     }
 
     // No ids: no group, no change.
-    events.clear();
-    controller->ClearDirty();
-    ids.RemoveAll();
-    notGrouped.RemoveAll();
-    EXPECT_EQ(-1, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+    EXPECT_EQ(-1, GroupAfresh({}, notGrouped));
     EXPECT_EQ("compass (graph c1 c2 a)", Page());
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(controller->IsDirty());
@@ -679,13 +680,7 @@ TEST_F(PageGroupingTest, OnlyObjectsOnThePageAreGrouped)
     for (const std::vector<ANNOTATION_ID>& asked : { std::vector<ANNOTATION_ID> { a, y },
              std::vector<ANNOTATION_ID> { x, b }, std::vector<ANNOTATION_ID> { x, off } }) {
         SCOPED_TRACE(Name(asked[1]));
-        events.clear();
-        controller->ClearDirty();
-        ids.RemoveAll();
-        for (ANNOTATION_ID id : asked)
-            ids.Add(id);
-        notGrouped.RemoveAll();
-        EXPECT_EQ(E_INVALIDARG, controller->DoGroup(ids, notGrouped, POINTER_ID(3)));
+        EXPECT_EQ(E_INVALIDARG, GroupAfresh(asked, notGrouped));
         EXPECT_EQ("x (a b) y", Page());
         EXPECT_TRUE(events.empty());
         EXPECT_FALSE(controller->IsDirty());
