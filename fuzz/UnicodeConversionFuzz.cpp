@@ -1,9 +1,12 @@
 // The UTF-8, UTF-16 and UTF-32 converters on outside bytes, each direction
 // with a target just large enough, and the lossless file-name codec. Text
-// that converts without error must come back unchanged.
+// that converts without error must come back unchanged. Every form of the
+// UTF-8 decoder the processor has must match the reference exactly, with
+// the target cut short too.
 
 #include "FuzzSupport.h"
 #include "UnicodeConversion.h"
+#include "UnicodeKernels.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,46 @@ int convert(const std::vector<From>& in, std::vector<To>& out, Convert function)
     return result;
 }
 
+using Utf8Decoder = int (*)(const UTF8**, const UTF8*, UTF32**, UTF32*);
+
+struct Decoded {
+    int result;
+    size_t consumed;
+    std::vector<UTF32> target;
+    size_t written;
+};
+
+// Decodes into a target of targetSize filled with a marker, so a form that
+// writes past what it reports shows.
+Decoded decodeWith(Utf8Decoder decode, const std::vector<UTF8>& in, size_t targetSize)
+{
+    Decoded out { 0, 0, std::vector<UTF32>(targetSize, 0xDEADBEEFu), 0 };
+    const UTF8* source = in.data();
+    UTF32* target = out.target.data();
+    out.result = decode(&source, in.data() + in.size(), &target, out.target.data() + targetSize);
+    out.consumed = static_cast<size_t>(source - in.data());
+    out.written = static_cast<size_t>(target - out.target.data());
+    return out;
+}
+
+void checkDecoderForms(const std::vector<UTF8>& in, size_t targetSize)
+{
+    const Decoded reference = decodeWith(unicodekernels::convertUtf8ToUtf32Scalar, in, targetSize);
+    std::vector<Utf8Decoder> forms = { ConvertUTF8toUTF32, unicodekernels::convertUtf8ToUtf32Fast,
+        unicodekernels::convertUtf8ToUtf32Sse2 };
+    if (unicodekernels::avx2FormAvailable())
+        forms.push_back(unicodekernels::convertUtf8ToUtf32Avx2);
+    if (unicodekernels::avx512FormAvailable())
+        forms.push_back(unicodekernels::convertUtf8ToUtf32Avx512);
+    for (Utf8Decoder decode : forms) {
+        const Decoded fast = decodeWith(decode, in, targetSize);
+        FUZZ_CHECK(fast.result == reference.result);
+        FUZZ_CHECK(fast.consumed == reference.consumed);
+        FUZZ_CHECK(fast.written == reference.written);
+        FUZZ_CHECK(fast.target == reference.target);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -30,11 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const int flags = data[0] & 1 ? lenientConversion : strictConversion;
+    const unsigned cut = data[0] >> 1;
     ++data;
     --size;
 
     // UTF-8 in: one unit per byte at most.
     const std::vector<UTF8> utf8(data, data + size);
+    checkDecoderForms(utf8, size);
+    // A target cut short, at a length the input's first byte picks.
+    checkDecoderForms(utf8, size * cut / 128);
     std::vector<UTF32> utf32(size);
     const int r32 = convert(utf8, utf32, [](const UTF8** s, const UTF8* se, UTF32** t, UTF32* te) {
         return ConvertUTF8toUTF32(s, se, t, te);

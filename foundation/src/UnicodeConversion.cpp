@@ -592,6 +592,178 @@ done:
     targetRef = target;
 }
 
+// For each set of kept lanes out of eight 16-bit ones, the byte shuffle that
+// packs them low.
+struct LanePacking {
+    alignas(16) uint8_t shuffles[256][16];
+};
+
+constexpr LanePacking makeLanePacking()
+{
+    LanePacking packing {};
+    for (unsigned keep = 0; keep < 256; ++keep) {
+        unsigned packed = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if (keep & (1u << lane)) {
+                packing.shuffles[keep][packed++] = static_cast<uint8_t>(2 * lane);
+                packing.shuffles[keep][packed++] = static_cast<uint8_t>(2 * lane + 1);
+            }
+        }
+        for (; packed < 16; ++packed)
+            packing.shuffles[keep][packed] = 0x80;
+    }
+    return packing;
+}
+
+constexpr LanePacking kLanePacking = makeLanePacking();
+
+bool hasAvx2Blocks()
+{
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    }();
+    return has;
+}
+
+// The non-ASCII bytes below the given one, as a bit mask. Signed compares:
+// 0x80..0xBF are the lowest bytes, then 0xC0..0xFF, then ASCII.
+__attribute__((target("avx2"))) inline uint32_t bytesBelowAvx2(__m256i bytes, int byte)
+{
+    return static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(byte)), bytes)));
+}
+
+// The characters of sixteen positions from their byte and the two after
+// each, in 16-bit lanes: ASCII as it is, leads from 0xC0 as two-byte and
+// from 0xE0 as three-byte sequences (the caller's masks say which count).
+__attribute__((target("avx2"))) inline __m256i decodeSixteenAvx2(__m128i first, __m128i second, __m128i third)
+{
+    const __m256i low6 = _mm256_set1_epi16(0x3F);
+    const __m256i lead = _mm256_cvtepu8_epi16(first);
+    const __m256i next = _mm256_and_si256(_mm256_cvtepu8_epi16(second), low6);
+    const __m256i last = _mm256_and_si256(_mm256_cvtepu8_epi16(third), low6);
+    const __m256i two
+        = _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(lead, _mm256_set1_epi16(0x1F)), 6), next);
+    // The shift by twelve keeps the lead's low four bits only.
+    const __m256i three
+        = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(lead, 12), _mm256_slli_epi16(next, 6)), last);
+    const __m256i twoOrMore = _mm256_cmpgt_epi16(lead, _mm256_set1_epi16(0xBF));
+    const __m256i isThree = _mm256_cmpgt_epi16(lead, _mm256_set1_epi16(0xDF));
+    return _mm256_blendv_epi8(_mm256_blendv_epi8(lead, two, twoOrMore), three, isThree);
+}
+
+// Packs the characters of the lanes in keep (eight bits) and stores them
+// widened at out, eight lanes wide whatever the count; returns the count.
+__attribute__((target("avx2,popcnt"))) inline int storeEightAvx2(__m128i chars, unsigned keep, UTF32* out)
+{
+    const __m128i shuffle = _mm_load_si128(reinterpret_cast<const __m128i*>(kLanePacking.shuffles[keep]));
+    _mm256_storeu_si256(
+        reinterpret_cast<__m256i*>(out), _mm256_cvtepu16_epi32(_mm_shuffle_epi8(chars, shuffle)));
+    return __builtin_popcount(keep);
+}
+
+// The characters of the leads in keep among the 32 bytes at source (34
+// readable), stored packed at target; returns how many. The stores reach up
+// to eight lanes past them (room for count + 8 is needed): what was there
+// is read before and put back after, so nothing past the characters changes.
+__attribute__((target("avx2,popcnt"), always_inline)) inline int decodeKeptAvx2(
+    __m256i bytes, const UTF8* source, uint32_t keep, UTF32* target)
+{
+    const int count = __builtin_popcount(keep);
+    const __m256i past = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(target + count));
+    const __m256i low = decodeSixteenAvx2(_mm256_castsi256_si128(bytes),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 1)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 2)));
+    const __m256i high = decodeSixteenAvx2(_mm256_extracti128_si256(bytes, 1),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 17)),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 18)));
+    UTF32* out = target;
+    out += storeEightAvx2(_mm256_castsi256_si128(low), keep & 0xFF, out);
+    out += storeEightAvx2(_mm256_extracti128_si256(low, 1), (keep >> 8) & 0xFF, out);
+    out += storeEightAvx2(_mm256_castsi256_si128(high), (keep >> 16) & 0xFF, out);
+    storeEightAvx2(_mm256_extracti128_si256(high, 1), keep >> 24, out);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + count), past);
+    return count;
+}
+
+// Mixed text 32 bytes at a time, read the way decodeBlocksAvx512 reads it:
+// the bytes are classified into bit masks, the masks checked against the
+// rules, each lead's character decoded in a lane and the lanes packed
+// together. Valid blocks follow each other at a fixed stride, so the next
+// block's loads do not wait for this one's checks: a sequence running past
+// a block is checked against the two bytes after it and leaves its trailing
+// bytes to the next. A block holding anything else (four-byte, illegal,
+// cut) is decoded up to the sequence in question, which is left to the
+// reference's step. Fewer than 34 bytes, or room for fewer than 40
+// characters, go to the SSE2 form.
+__attribute__((target("avx2,popcnt"))) void decodeBlocksAvx2(
+    const UTF8*& sourceRef, const UTF8* sourceEnd, UTF32*& targetRef, UTF32* targetEnd)
+{
+    const UTF8* source = sourceRef;
+    UTF32* target = targetRef;
+    // Trailing bytes at the block's start that belong to the last block's
+    // final sequence.
+    uint32_t carried = 0;
+    while (sourceEnd - source >= 32 && targetEnd - target >= 32) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source));
+        const uint32_t nonAscii = static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+        if (nonAscii == 0) {
+            // An ASCII stretch, in its own tight loop.
+            const ptrdiff_t taken = widenAsciiBlocksAvx2(source, sourceEnd, target, targetEnd);
+            source += taken;
+            target += taken;
+            continue;
+        }
+        if (sourceEnd - source < 34 || targetEnd - target < 40)
+            break;
+        const uint32_t trailing = bytesBelowAvx2(bytes, 0xC0);
+        const uint32_t below0xA0 = bytesBelowAvx2(bytes, 0xA0);
+        const uint32_t fromC2 = ~bytesBelowAvx2(bytes, 0xC2);
+        const uint32_t fromE0 = ~bytesBelowAvx2(bytes, 0xE0);
+        const uint32_t fromF0 = ~bytesBelowAvx2(bytes, 0xF0);
+        const uint32_t twoByte = nonAscii & fromC2 & ~fromE0;
+        const uint32_t threeByte = nonAscii & fromE0 & ~fromF0;
+        const uint32_t other = nonAscii & ~trailing & ~twoByte & ~threeByte;
+        const uint32_t e0 = static_cast<uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(static_cast<char>(0xE0)))));
+        // The trailing bytes the leads ask for, against those there are; bits
+        // 32 and 33 are the two bytes after the block.
+        const uint64_t wanted
+            = carried | (uint64_t(twoByte) << 1) | (uint64_t(threeByte) << 1) | (uint64_t(threeByte) << 2);
+        const uint32_t bad = (static_cast<uint32_t>(wanted) ^ trailing) | other | ((e0 << 1) & below0xA0);
+        const uint32_t wantedPast = static_cast<uint32_t>(wanted >> 32);
+        const uint32_t trailingPast
+            = uint32_t((source[32] & 0xC0) == 0x80) | uint32_t((source[33] & 0xC0) == 0x80) << 1;
+        const bool badPast = (wantedPast & ~trailingPast) != 0 || ((e0 >> 31) != 0 && source[32] < 0xA0);
+        const uint32_t leads = ~trailing;
+        if (bad || badPast) {
+            // Only the sequences before the one holding the first bad byte:
+            // each of them ends before the next lead byte.
+            const uint32_t before
+                = bad ? leads & static_cast<uint32_t>((uint64_t(1) << __builtin_ctz(bad)) - 1) : leads;
+            if ((before & (before - 1)) == 0) {
+                source += __builtin_popcount(carried);
+            } else {
+                const int taken = 31 - __builtin_clz(before);
+                target += decodeKeptAvx2(bytes, source, before & ~(uint32_t(1) << taken), target);
+                source += taken;
+            }
+            sourceRef = source;
+            targetRef = target;
+            return;
+        }
+        target += decodeKeptAvx2(bytes, source, leads, target);
+        source += 32;
+        carried = wantedPast;
+    }
+    // Past the trailing bytes of the last sequence, to the next lead.
+    source += __builtin_popcount(carried);
+    sourceRef = source;
+    targetRef = target;
+    decodeBlocksSse2(sourceRef, sourceEnd, targetRef, targetEnd);
+}
+
 // GCC 12 takes the undefined vectors inside its AVX-512 intrinsics for
 // uninitialised values.
 #if defined(__GNUC__) && !defined(__clang__)
@@ -759,7 +931,7 @@ __attribute__((target("avx512f,avx512bw,popcnt"))) void decodeBlocksAvx512(
 #endif
 #endif
 
-enum class Blocks { None, Sse2, Avx512 };
+enum class Blocks { None, Sse2, Avx2, Avx512 };
 
 // One sequence by the reference's rules after the block loop of the form, with
 // ASCII and the common sequences in line (the short tail of every text comes
@@ -777,6 +949,8 @@ int convertUtf8ToUtf32With(
             decodeBlocksAvx512(source, sourceEnd, target, targetEnd);
         else if (form == Blocks::Sse2)
             decodeBlocksSse2(source, sourceEnd, target, targetEnd);
+        else if (form == Blocks::Avx2)
+            decodeBlocksAvx2(source, sourceEnd, target, targetEnd);
 #endif
         if (source >= sourceEnd)
             break;
@@ -838,6 +1012,21 @@ int convertUtf8ToUtf32Sse2(
     return convertUtf8ToUtf32With<Blocks::Sse2>(sourceStart, sourceEnd, targetStart, targetEnd);
 }
 
+bool avx2FormAvailable()
+{
+#if defined(__SSE2__)
+    return hasAvx2Blocks();
+#else
+    return false;
+#endif
+}
+
+int convertUtf8ToUtf32Avx2(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
+{
+    return convertUtf8ToUtf32With<Blocks::Avx2>(sourceStart, sourceEnd, targetStart, targetEnd);
+}
+
 int convertUtf8ToUtf32Avx512(
     const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd)
 {
@@ -853,6 +1042,8 @@ int convertUtf8ToUtf32Fast(
     // Below one 64-byte block the masked load costs more than it saves.
     if (sourceEnd - *sourceStart >= 64 && hasAvx512())
         return convertUtf8ToUtf32Avx512(sourceStart, sourceEnd, targetStart, targetEnd);
+    if (sourceEnd - *sourceStart >= 64 && hasAvx2Blocks())
+        return convertUtf8ToUtf32Avx2(sourceStart, sourceEnd, targetStart, targetEnd);
 #endif
     return convertUtf8ToUtf32Sse2(sourceStart, sourceEnd, targetStart, targetEnd);
 }

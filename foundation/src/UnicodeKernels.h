@@ -17,6 +17,11 @@ int convertUtf8ToUtf32Fast(
 // one by one.
 int convertUtf8ToUtf32Sse2(
     const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd);
+// Mixed text 32 bytes at a time, ASCII and two- and three-byte sequences;
+// only where avx2FormAvailable().
+int convertUtf8ToUtf32Avx2(
+    const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd);
+bool avx2FormAvailable();
 // Mixed text sixteen bytes at a time; only where avx512FormAvailable().
 int convertUtf8ToUtf32Avx512(
     const UTF8** sourceStart, const UTF8* sourceEnd, UTF32** targetStart, UTF32* targetEnd);

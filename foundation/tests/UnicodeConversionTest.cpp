@@ -536,6 +536,8 @@ void expectSameDecoding(const Bytes& source, size_t targetSize)
     std::vector<std::pair<const char*, Decode>> forms
         = { { "exported", ConvertUTF8toUTF32 }, { "fast", unicodekernels::convertUtf8ToUtf32Fast },
               { "sse2", unicodekernels::convertUtf8ToUtf32Sse2 } };
+    if (unicodekernels::avx2FormAvailable())
+        forms.emplace_back("avx2", unicodekernels::convertUtf8ToUtf32Avx2);
     if (unicodekernels::avx512FormAvailable())
         forms.emplace_back("avx512", unicodekernels::convertUtf8ToUtf32Avx512);
     for (const auto& [name, decode] : forms) {
@@ -597,7 +599,8 @@ TEST(UnicodeConversionTest, FastDecoderMatchesReferenceAtEveryLengthAndPosition)
     // and a piece put inside one of them cuts it.
     const Bytes hostile[] = { { 0x80 }, { 0xC0, 0x80 }, { 0xE2, 0x82 }, { 0xFF }, { 0xED, 0xA0, 0x80 },
         { 0xF0, 0x9F, 0x98, 0x80 }, { 0xC3, 0xA9 }, { 0x00 }, { 0xE0, 0x80, 0x80 }, { 0xE0, 0xA0, 0x80 },
-        { 0xC3 } };
+        { 0xC3 }, { 0xC1, 0xBF }, { 0xE0, 0x9F, 0xBF }, { 0xF0, 0x8F, 0xBF, 0xBF },
+        { 0xF4, 0x90, 0x80, 0x80 }, { 0xF5, 0x80, 0x80, 0x80 }, { 0xE4, 0xB8, 0x41 }, { 0xBF, 0xBF } };
     const Bytes mixedPattern = { 'a', 0xC3, 0xA9, 0xE4, 0xB8, 0xAD, 'b', 'c', 0xDF, 0xBF, 0xEF, 0xBF, 0xBF };
     for (size_t phase = 0; phase < 4; ++phase) {
         for (size_t length = 0; length <= 70; ++length) {

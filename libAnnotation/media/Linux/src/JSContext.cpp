@@ -189,8 +189,8 @@ private:
     // memory limit since runs began, every run under way stops as if its
     // deadline had passed, and the engine collects its garbage once the
     // outermost has ended. A run wakes the watchdog only when it sleeps past
-    // the run's deadline (after a quiet spell, or an interruption), not at
-    // every call.
+    // the run's deadline (after a quiet spell of a whole period without
+    // runs, or an interruption), not at every call.
     std::mutex mutex;
     std::condition_variable wake;
     std::vector<JSContextClock::time_point> deadlines; // the runs under way, outermost first
@@ -198,6 +198,7 @@ private:
     bool raised = false; // the interruption is the watchdog's
     bool overgrown = false; // past the memory limit: every run under way stops
     bool sized = false; // the size runs began at is known
+    bool idleOnce = false; // found no run under way at the last wake-up
     size_t sizeAtStart = 0;
     int statm = -1;
     bool stopping = false;
@@ -248,7 +249,16 @@ void JSContext::Private::Watch()
             next = std::min(next, now + JSContextMemoryPeriod);
         } else if (deadlines.empty()) {
             sized = false;
+            // Short runs come in streams, often ended before the watchdog
+            // is up: waking it for each would cost more than they do. One
+            // more period without runs before it sleeps till a run wakes it.
+            if (!idleOnce) {
+                idleOnce = true;
+                next = now + JSContextMemoryPeriod;
+            }
         }
+        if (!deadlines.empty())
+            idleOnce = false;
         if (passed && !raised) {
             engine.setInterrupted(true);
             raised = true;
