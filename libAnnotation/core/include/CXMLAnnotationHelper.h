@@ -144,4 +144,8 @@ public:
     // its sign); one that is not finite reads as 0.
     static HRESULT GetTransformAttributeFromNode(
         TiXmlElement* element, const char* name, float* rotation, bool* flipHorizontal, bool* flipVertical);
+    // The centre a "rotate(angle, x, y)" of the "transform" attribute
+    // names, each coordinate held as ClampCoordinate holds it; false when
+    // there is none or it is not two numbers.
+    static bool GetRotationCentreFromNode(TiXmlElement* element, PointF& centre);
 };

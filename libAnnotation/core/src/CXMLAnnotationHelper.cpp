@@ -446,6 +446,41 @@ HRESULT CXMLAnnotationHelper::GetLongAttributeInRange(TiXmlElement* element, con
     return S_OK;
 }
 
+bool CXMLAnnotationHelper::GetRotationCentreFromNode(TiXmlElement* element, PointF& centre)
+{
+    const char* const text = element ? element->Attribute("transform") : nullptr;
+    const char* const at = text ? std::strstr(text, "rotate(") : nullptr;
+    if (!at)
+        return false;
+    const char* const close = std::strchr(at, ')');
+    const char* const first
+        = close ? static_cast<const char*>(std::memchr(at, ',', size_t(close - at))) : nullptr;
+    const char* const second
+        = first ? static_cast<const char*>(std::memchr(first + 1, ',', size_t(close - first - 1))) : nullptr;
+    if (!second)
+        return false;
+    const auto read = [](const char* from, const char* end, float& value) {
+        while (from < end && isSpace(*from))
+            ++from;
+        if (from < end && *from == '+')
+            ++from;
+        double number = 0;
+        const auto parsed = std::from_chars(from, end, number);
+        if (parsed.ec != std::errc())
+            return false;
+        for (const char* rest = parsed.ptr; rest < end; ++rest) {
+            if (!isSpace(*rest))
+                return false;
+        }
+        return ClampCoordinate(number, value);
+    };
+    float x = 0, y = 0;
+    if (!read(first + 1, second, x) || !read(second + 1, close, y))
+        return false;
+    centre = PointF(x, y);
+    return true;
+}
+
 HRESULT CXMLAnnotationHelper::GetTransformAttributeFromNode(
     TiXmlElement* element, const char* name, float* rotation, bool* flipHorizontal, bool* flipVertical)
 {

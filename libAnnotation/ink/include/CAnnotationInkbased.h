@@ -147,6 +147,9 @@ protected:
     void SyncBoundsToPointSpace();
     // The points become the list (one polyline), the point space their box.
     void RebuildFromPoints(const CAtlArray<PointF>& points);
+    // A read's point space takes back the padding the written rotation
+    // centre shows along an axis where the points have no extent.
+    void TakeBackPadding(TiXmlElement* element);
 
     float m_fThicknessFactor = 1.0f;
     boost::shared_ptr<CPointFilterChain> m_pFilterChain;

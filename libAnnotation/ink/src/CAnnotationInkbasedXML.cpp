@@ -79,7 +79,43 @@ HRESULT CAnnotationInkbased::LoadFromXML(TiXmlElement* element)
     }
 
     RebuildFromPoints(points);
+    TakeBackPadding(element);
     return S_OK;
+}
+
+void CAnnotationInkbased::TakeBackPadding(TiXmlElement* element)
+{
+    // Along an axis where the points have no extent the box is padded to
+    // one unit, and a resize scales that padding. The centre written is the
+    // one of the box the stroke turns about: the padding comes back from
+    // it, or the reopened stroke would turn about another point.
+    PointF centre;
+    if (m_Points.IsEmpty() || !CXMLAnnotationHelper::GetRotationCentreFromNode(element, centre))
+        return;
+    float minX = m_Points[0].x, maxX = minX, minY = m_Points[0].y, maxY = minY;
+    for (size_t i = 1; i < m_Points.GetCount(); ++i) {
+        minX = std::min(minX, m_Points[i].x);
+        maxX = std::max(maxX, m_Points[i].x);
+        minY = std::min(minY, m_Points[i].y);
+        maxY = std::max(maxY, m_Points[i].y);
+    }
+    const auto refit = [](float start, float& extent, float pointsExtent, float middle) {
+        // Within what the written digits carry, the padding is as read.
+        if (!(pointsExtent < 1) || std::fabs(double(middle) - (double(start) + extent / 2.0)) <= 0.006)
+            return false;
+        const float padded = float(2.0 * (double(middle) - double(start)));
+        if (!(padded > 0) || !(padded >= pointsExtent) || !std::isfinite(start + padded))
+            return false;
+        extent = padded;
+        return true;
+    };
+    RectF space = m_rcPointSpace;
+    const bool wide = refit(space.X, space.Width, maxX - minX, centre.X);
+    const bool high = refit(space.Y, space.Height, maxY - minY, centre.Y);
+    if (!wide && !high)
+        return;
+    m_rcPointSpace = space;
+    SyncBoundsToPointSpace();
 }
 
 HRESULT CAnnotationInkbased::LoadFromISF(

@@ -221,6 +221,11 @@ int CTableData::ReplaceAnnotation(CComPtr<IAnnotation4Base> oldContent, CComPtr<
         if (m_Cells[i]->GetContent() == oldContent.p) {
             m_Cells[i]->SetContent(newContent);
             m_Cells[i]->AdjustContentPosition();
+            // The cell's text style follows its text, as a read of the
+            // saved cell makes it; otherwise a recoloured text reopens
+            // with a cell style it never had.
+            if (newContent && TableContentIsText(newContent))
+                TakeContentFont(int(i));
             return int(i);
         }
     }

@@ -881,14 +881,12 @@ struct SequenceOptions {
 // Kinds whose objects do not yet read back as they were written, each
 // with a sequence that shows it (seed, then the actions), left out of the
 // saving sequences that must pass until they do:
-// - a table cell given new content and then coloured reads back with the
-//   colour on the cell's own text style (SavedTableCellEditsComeBack);
 // - a panel and a 3-D model duplicated, the panel's copy replaced by a
 //   picture: the picture reads back above the model's copy, not below it
 //   (9033), and the copy's inner picture keeps the model's own id.
 const std::set<std::string>& SequenceNotYetReadBack()
 {
-    static const std::set<std::string> kinds { "colour a table cell's content", "duplicate" };
+    static const std::set<std::string> kinds { "duplicate" };
     return kinds;
 }
 
@@ -1472,8 +1470,9 @@ TEST_F(UndoRandomSequenceTest, TablesModelsAndPanelsComeBackFromASave)
 }
 
 // The same cell edited after it was given new content, then saved and
-// reopened. It reads back with the colour on the cell's own text style.
-TEST_F(UndoRandomSequenceTest, DISABLED_SavedTableCellEditsComeBack)
+// reopened: the cell's own text style takes the new colour at the edit, as
+// the reopen reads it.
+TEST_F(UndoRandomSequenceTest, SavedTableCellEditsComeBack)
 {
     std::vector<std::string> log;
     const std::string fault = SequenceSavedSteps(

@@ -88,9 +88,9 @@ public:
             size_t at = 0;
             while (at < a->second.size() && at < b->second.size() && a->second[at] == b->second[at])
                 ++at;
-            const size_t from = at > 60 ? at - 60 : 0;
+            const size_t from = at > 300 ? at - 300 : 0;
             out << "  " << a->first << " differs at " << at << ":\n    expected ..."
-                << a->second.substr(from, 240) << "\n    actual   ..." << b->second.substr(from, 240) << "\n";
+                << a->second.substr(from, 600) << "\n    actual   ..." << b->second.substr(from, 600) << "\n";
         }
         return out.str();
     }
