@@ -1,0 +1,308 @@
+#include "GallerySearchIndex.h"
+
+#include "CGalleryActivity.h"
+#include "CGalleryActivityCollection.h"
+#include "CGalleryFile.h"
+#include "CGalleryFileCollection.h"
+#include "CGalleryLanguageStringCollection.h"
+#include "CGalleryMetadata.h"
+#include "CGallerySearchResults.h"
+#include "GalleryContentRevision.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+
+namespace {
+
+constexpr int kSearchFormatRows
+    = int(sizeof(CGallerySearchResults::MMM) / sizeof(CGallerySearchResults::MMM[0]));
+
+// The canonical words never cross this white space: it decomposes to
+// itself and ends a word, so each text between it is canonicalised alone.
+bool isSearchIndexWhiteSpace(wchar_t c)
+{
+    return c == L' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+} // namespace
+
+bool GallerySearchIndex::IsCurrent(const CAtlArray<CGalleryActivity*>& roots) const
+{
+    if (!m_built || m_revision != GalleryContentRevision::Current() || roots.GetCount() != m_roots.size())
+        return false;
+    for (size_t i = 0; i < m_roots.size(); ++i) {
+        if (roots[i] != m_roots[i])
+            return false;
+    }
+    return true;
+}
+
+void GallerySearchIndex::Clear()
+{
+    m_built = false;
+    m_roots.clear();
+    m_vocabulary.clear();
+    m_numbers.clear();
+    m_byLength.clear();
+    m_byFirst.clear();
+    m_items.clear();
+    m_folders.clear();
+    m_variantStart.clear();
+    m_words.clear();
+    m_postingStart.clear();
+    m_postings.clear();
+    m_formatItems.clear();
+    m_pieces.clear();
+    m_folderTitles.clear();
+}
+
+uint32_t GallerySearchIndex::wordNumber(const wchar_t* text, size_t length)
+{
+    std::wstring word(text, length);
+    const auto found = m_numbers.find(word);
+    if (found != m_numbers.end())
+        return found->second;
+    const uint32_t number = uint32_t(m_vocabulary.size());
+    m_vocabulary.emplace_back(text, int(length));
+    m_numbers.emplace(std::move(word), number);
+    m_byLength[int(length)].push_back(number);
+    const wchar_t first = text[0];
+    auto group = std::find_if(m_byFirst.begin(), m_byFirst.end(),
+        [first](const std::pair<wchar_t, std::vector<uint32_t>>& g) { return g.first == first; });
+    if (group == m_byFirst.end()) {
+        m_byFirst.emplace_back(first, std::vector<uint32_t>());
+        group = m_byFirst.end() - 1;
+    }
+    group->second.push_back(number);
+    return number;
+}
+
+void GallerySearchIndex::addVariant(const wchar_t* text, std::vector<uint32_t>& scratch)
+{
+    for (const wchar_t* p = text ? text : L""; *p;) {
+        while (*p && isSearchIndexWhiteSpace(*p))
+            ++p;
+        const wchar_t* start = p;
+        while (*p && !isSearchIndexWhiteSpace(*p))
+            ++p;
+        if (p == start)
+            break;
+        m_piece.assign(start, size_t(p - start));
+        auto found = m_pieces.find(m_piece);
+        if (found == m_pieces.end()) {
+            std::vector<CAtlString> canonical;
+            CGallerySearchResults::Canonicalize(m_piece.c_str(), canonical);
+            std::vector<uint32_t> numbers;
+            numbers.reserve(canonical.size());
+            for (const CAtlString& word : canonical)
+                numbers.push_back(wordNumber(word.GetString(), size_t(word.GetLength())));
+            found = m_pieces.emplace(m_piece, std::move(numbers)).first;
+        }
+        m_words.insert(m_words.end(), found->second.begin(), found->second.end());
+        scratch.insert(scratch.end(), found->second.begin(), found->second.end());
+    }
+    m_variantStart.push_back(uint32_t(m_words.size()));
+}
+
+void GallerySearchIndex::addFolder(CGalleryActivity* folder)
+{
+    if (!folder)
+        return;
+    const uint32_t folderNumber = uint32_t(m_folders.size());
+    m_folders.push_back(folder);
+    std::vector<uint32_t> itemWords;
+    const CGalleryFileCollection* files = folder->GetFiles();
+    for (unsigned long f = 0; files && f < files->GetCount(); ++f) {
+        CGalleryObject* object = files->GetAt(f)->GetGalleryObject();
+        const CGalleryMetadata* metadata = object->GetMetadata();
+        const CGalleryLanguageStringCollection* titles = metadata ? metadata->GetTitle() : nullptr;
+        const CGalleryLanguageStringCollection* keywords = metadata ? metadata->GetKeywords() : nullptr;
+        const wchar_t* format = metadata ? metadata->GetFormat() : nullptr;
+        Item item {};
+        item.object = object;
+        item.folder = folderNumber;
+        item.firstVariant = uint32_t(m_variantStart.size() - 1);
+        item.titles = uint32_t(titles ? titles->GetCount() : 0);
+        item.keywords = uint32_t(keywords ? keywords->GetCount() : 0);
+        for (int row = 0; format && row < kSearchFormatRows; ++row) {
+            if (std::wcsstr(format, CGallerySearchResults::MMM[row].format)) {
+                item.formats |= 1u << row;
+                m_formatItems[size_t(row)].push_back(uint32_t(m_items.size()));
+            }
+        }
+        itemWords.clear();
+        for (unsigned long i = 0; i < item.titles; ++i)
+            addVariant(titles->GetStringAt(i), itemWords);
+        for (unsigned long i = 0; i < item.keywords; ++i)
+            addVariant(keywords->GetStringAt(i), itemWords);
+        // Each item once in a word's list.
+        std::sort(itemWords.begin(), itemWords.end());
+        itemWords.erase(std::unique(itemWords.begin(), itemWords.end()), itemWords.end());
+        const uint32_t itemNumber = uint32_t(m_items.size());
+        for (uint32_t word : itemWords) {
+            m_postings.push_back(word);
+            m_postings.push_back(itemNumber);
+        }
+        m_items.push_back(item);
+    }
+    const CGalleryActivityCollection* subfolders = folder->GetActivities();
+    for (unsigned long i = 0; subfolders && i < subfolders->GetCount(); ++i)
+        addFolder(subfolders->GetAt(i));
+}
+
+void GallerySearchIndex::Build(const CAtlArray<CGalleryActivity*>& roots)
+{
+    Clear();
+    // Taken first: a change while building leaves the index stale, never
+    // wrongly current.
+    const uint64_t revision = GalleryContentRevision::Current();
+    try {
+        m_formatItems.assign(size_t(kSearchFormatRows), std::vector<uint32_t>());
+        m_variantStart.push_back(0);
+        // m_postings holds (word, item) pairs until they are grouped by word.
+        for (size_t i = 0; i < roots.GetCount(); ++i)
+            addFolder(roots[i]);
+        std::vector<uint32_t> pairs;
+        pairs.swap(m_postings);
+        m_postingStart.assign(m_vocabulary.size() + 1, 0);
+        for (size_t i = 0; i < pairs.size(); i += 2)
+            ++m_postingStart[pairs[i] + 1];
+        for (size_t n = 0; n < m_vocabulary.size(); ++n)
+            m_postingStart[n + 1] += m_postingStart[n];
+        m_postings.resize(pairs.size() / 2);
+        std::vector<uint32_t> next(m_postingStart.begin(), m_postingStart.end() - 1);
+        // Pairs come in item order, so each list is in item order too.
+        for (size_t i = 0; i < pairs.size(); i += 2)
+            m_postings[next[pairs[i]]++] = pairs[i + 1];
+        m_pieces.clear();
+        m_roots.assign(roots.GetData(), roots.GetData() + roots.GetCount());
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    m_revision = revision;
+    m_built = true;
+}
+
+int GallerySearchIndex::matchItem(const Item& item, const std::vector<uint8_t>& flags) const
+{
+    const size_t end = size_t(item.firstVariant) + item.titles + item.keywords;
+    for (size_t v = item.firstVariant; v < end; ++v) {
+        uint8_t seen = 0;
+        for (uint32_t w = m_variantStart[v]; w < m_variantStart[v + 1]; ++w)
+            seen = uint8_t(seen | flags[m_words[w]]);
+        if (seen & 1)
+            return 1;
+        if (seen & 2)
+            return 2;
+    }
+    return 0;
+}
+
+const std::vector<CAtlString>& GallerySearchIndex::folderTitleWords(CGalleryActivity* folder)
+{
+    const CAtlString title = folder->GetGalleryObject()->GetDisplayTitle();
+    std::wstring key(title.GetString(), size_t(title.GetLength()));
+    auto found = m_folderTitles.find(key);
+    if (found == m_folderTitles.end()) {
+        std::vector<CAtlString> words;
+        CGallerySearchResults::Canonicalize(title.GetString(), words);
+        found = m_folderTitles.emplace(std::move(key), std::move(words)).first;
+    }
+    return found->second;
+}
+
+bool GallerySearchIndex::Search(const std::vector<CAtlString>& words, const std::vector<int>& keyword,
+    const std::function<bool()>& cancelled, CAtlArray<CGalleryObject*>& exactFiles,
+    CAtlArray<CGalleryObject*>& nearFiles, CAtlArray<CGalleryObject*>& folders)
+{
+    const size_t wordCount = words.size();
+    // flags[w][n]: 1 when vocabulary word n is query word w (ignoring case),
+    // 2 when it is a near hit; the item rules are those of Match.
+    std::vector<std::vector<uint8_t>> flags(wordCount, std::vector<uint8_t>(m_vocabulary.size(), 0));
+    // hits[i] == w: item i holds query words 0 .. w-1.
+    std::vector<uint32_t> hits(m_items.size(), 0);
+    std::vector<uint8_t> folderMatched(m_folders.size() * wordCount, 0);
+    for (size_t w = 0; w < wordCount; ++w) {
+        if (cancelled())
+            return false;
+        const CAtlString& word = words[w];
+        const int length = word.GetLength();
+        std::vector<uint8_t>& flag = flags[w];
+        const auto sameLength = m_byLength.find(length);
+        if (sameLength != m_byLength.end()) {
+            for (uint32_t n : sameLength->second) {
+                if (m_vocabulary[n].CompareNoCase(word) == 0)
+                    flag[n] |= 1;
+            }
+        }
+        const wint_t first = std::towlower(wint_t(word[0]));
+        for (const auto& group : m_byFirst) {
+            if (std::towlower(wint_t(group.first)) != first)
+                continue;
+            for (uint32_t n : group.second) {
+                const CAtlString& candidate = m_vocabulary[n];
+                if (CGallerySearchResults::Compare(
+                        word.GetString(), length, candidate.GetString(), candidate.GetLength()))
+                    flag[n] |= 2;
+            }
+        }
+        const int row = keyword[w];
+        const uint32_t step = uint32_t(w);
+        for (uint32_t n = 0; n < m_vocabulary.size(); ++n) {
+            if (!flag[n])
+                continue;
+            for (uint32_t p = m_postingStart[n]; p < m_postingStart[n + 1]; ++p) {
+                const uint32_t i = m_postings[p];
+                const Item& item = m_items[i];
+                // A word the format answers is not looked for in the texts.
+                if (row >= 0 && (item.formats & (1u << row)))
+                    continue;
+                if (hits[i] == step)
+                    hits[i] = step + 1;
+                folderMatched[item.folder * wordCount + w] = 1;
+            }
+        }
+        if (row >= 0) {
+            for (uint32_t i : m_formatItems[size_t(row)]) {
+                if (hits[i] == step)
+                    hits[i] = step + 1;
+            }
+        }
+    }
+
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (hits[i] != wordCount)
+            continue;
+        if ((i & 1023) == 0 && cancelled())
+            return false;
+        const Item& item = m_items[i];
+        bool exact = false;
+        for (size_t w = 0; w < wordCount && !exact; ++w) {
+            const int row = keyword[w];
+            if (row >= 0 && (item.formats & (1u << row)))
+                continue;
+            exact = matchItem(item, flags[w]) == 1;
+        }
+        (exact ? exactFiles : nearFiles).Add(item.object);
+    }
+
+    for (size_t f = 0; f < m_folders.size(); ++f) {
+        if (cancelled())
+            return false;
+        const uint8_t* matched = folderMatched.data() + f * wordCount;
+        if (std::all_of(matched, matched + wordCount, [](uint8_t m) { return m != 0; })) {
+            folders.Add(m_folders[f]->GetGalleryObject());
+            continue;
+        }
+        const std::vector<CAtlString>& titleWords = folderTitleWords(m_folders[f]);
+        bool all = true;
+        for (size_t w = 0; w < wordCount && all; ++w)
+            all = matched[w]
+                || CGallerySearchResults::Match(words[w], titleWords, eGalleryMatchTypeNearOrExact);
+        if (all)
+            folders.Add(m_folders[f]->GetGalleryObject());
+    }
+    return true;
+}
