@@ -213,46 +213,66 @@ const std::vector<CAtlString>& GallerySearchIndex::folderTitleWords(CGalleryActi
     return found->second;
 }
 
+void GallerySearchIndex::flagWord(const CAtlString& word)
+{
+    // 1: the same word ignoring case; 2: a near hit. The rules are Match's.
+    const int length = word.GetLength();
+    const auto sameLength = m_byLength.find(length);
+    if (sameLength != m_byLength.end()) {
+        for (uint32_t n : sameLength->second) {
+            if (m_vocabulary[n].CompareNoCase(word) == 0) {
+                if (!m_flags[n])
+                    m_flagged.push_back(n);
+                m_flags[n] |= 1;
+            }
+        }
+    }
+    const wint_t first = std::towlower(wint_t(word[0]));
+    for (const auto& group : m_byFirst) {
+        if (std::towlower(wint_t(group.first)) != first)
+            continue;
+        for (uint32_t n : group.second) {
+            const CAtlString& candidate = m_vocabulary[n];
+            if (CGallerySearchResults::Compare(
+                    word.GetString(), length, candidate.GetString(), candidate.GetLength())) {
+                if (!m_flags[n])
+                    m_flagged.push_back(n);
+                m_flags[n] |= 2;
+            }
+        }
+    }
+}
+
+void GallerySearchIndex::clearFlags()
+{
+    for (uint32_t n : m_flagged)
+        m_flags[n] = 0;
+    m_flagged.clear();
+}
+
 bool GallerySearchIndex::Search(const std::vector<CAtlString>& words, const std::vector<int>& keyword,
     const std::function<bool()>& cancelled, CAtlArray<CGalleryObject*>& exactFiles,
     CAtlArray<CGalleryObject*>& nearFiles, CAtlArray<CGalleryObject*>& folders)
 {
+    // Memory grows with the index, never with the number of query words.
     const size_t wordCount = words.size();
-    // flags[w][n]: 1 when vocabulary word n is query word w (ignoring case),
-    // 2 when it is a near hit; the item rules are those of Match.
-    std::vector<std::vector<uint8_t>> flags(wordCount, std::vector<uint8_t>(m_vocabulary.size(), 0));
+    m_flags.assign(m_vocabulary.size(), 0);
+    m_flagged.clear();
     // hits[i] == w: item i holds query words 0 .. w-1.
     std::vector<uint32_t> hits(m_items.size(), 0);
-    std::vector<uint8_t> folderMatched(m_folders.size() * wordCount, 0);
+    // A folder's items holding word w mark it w + 1; satisfied counts the
+    // words its items or its title hold.
+    std::vector<uint32_t> marked(m_folders.size(), 0);
+    std::vector<uint32_t> satisfied(m_folders.size(), 0);
+    std::vector<const std::vector<CAtlString>*> titleWords(m_folders.size(), nullptr);
+
     for (size_t w = 0; w < wordCount; ++w) {
         if (cancelled())
             return false;
-        const CAtlString& word = words[w];
-        const int length = word.GetLength();
-        std::vector<uint8_t>& flag = flags[w];
-        const auto sameLength = m_byLength.find(length);
-        if (sameLength != m_byLength.end()) {
-            for (uint32_t n : sameLength->second) {
-                if (m_vocabulary[n].CompareNoCase(word) == 0)
-                    flag[n] |= 1;
-            }
-        }
-        const wint_t first = std::towlower(wint_t(word[0]));
-        for (const auto& group : m_byFirst) {
-            if (std::towlower(wint_t(group.first)) != first)
-                continue;
-            for (uint32_t n : group.second) {
-                const CAtlString& candidate = m_vocabulary[n];
-                if (CGallerySearchResults::Compare(
-                        word.GetString(), length, candidate.GetString(), candidate.GetLength()))
-                    flag[n] |= 2;
-            }
-        }
+        flagWord(words[w]);
         const int row = keyword[w];
         const uint32_t step = uint32_t(w);
-        for (uint32_t n = 0; n < m_vocabulary.size(); ++n) {
-            if (!flag[n])
-                continue;
+        for (uint32_t n : m_flagged) {
             for (uint32_t p = m_postingStart[n]; p < m_postingStart[n + 1]; ++p) {
                 const uint32_t i = m_postings[p];
                 const Item& item = m_items[i];
@@ -261,47 +281,53 @@ bool GallerySearchIndex::Search(const std::vector<CAtlString>& words, const std:
                     continue;
                 if (hits[i] == step)
                     hits[i] = step + 1;
-                folderMatched[item.folder * wordCount + w] = 1;
+                marked[item.folder] = step + 1;
             }
         }
+        clearFlags();
         if (row >= 0) {
             for (uint32_t i : m_formatItems[size_t(row)]) {
                 if (hits[i] == step)
                     hits[i] = step + 1;
             }
         }
-    }
-
-    for (size_t i = 0; i < m_items.size(); ++i) {
-        if (hits[i] != wordCount)
-            continue;
-        if ((i & 1023) == 0 && cancelled())
-            return false;
-        const Item& item = m_items[i];
-        bool exact = false;
-        for (size_t w = 0; w < wordCount && !exact; ++w) {
-            const int row = keyword[w];
-            if (row >= 0 && (item.formats & (1u << row)))
+        for (size_t f = 0; f < m_folders.size(); ++f) {
+            if (satisfied[f] != step)
                 continue;
-            exact = matchItem(item, flags[w]) == 1;
+            if (marked[f] != step + 1) {
+                if (!titleWords[f])
+                    titleWords[f] = &folderTitleWords(m_folders[f]);
+                if (!CGallerySearchResults::Match(words[w], *titleWords[f], eGalleryMatchTypeNearOrExact))
+                    continue;
+            }
+            satisfied[f] = step + 1;
         }
-        (exact ? exactFiles : nearFiles).Add(item.object);
     }
 
-    for (size_t f = 0; f < m_folders.size(); ++f) {
+    // The items holding every word; exact when some word not answered by
+    // the format is exact in the first variant holding it.
+    std::vector<uint32_t> found;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (hits[i] == wordCount)
+            found.push_back(uint32_t(i));
+    }
+    std::vector<uint8_t> exact(found.size(), 0);
+    for (size_t w = 0; w < wordCount && !found.empty(); ++w) {
         if (cancelled())
             return false;
-        const uint8_t* matched = folderMatched.data() + f * wordCount;
-        if (std::all_of(matched, matched + wordCount, [](uint8_t m) { return m != 0; })) {
-            folders.Add(m_folders[f]->GetGalleryObject());
-            continue;
+        flagWord(words[w]);
+        const int row = keyword[w];
+        for (size_t k = 0; k < found.size(); ++k) {
+            const Item& item = m_items[found[k]];
+            if (!exact[k] && !(row >= 0 && (item.formats & (1u << row))))
+                exact[k] = matchItem(item, m_flags) == 1;
         }
-        const std::vector<CAtlString>& titleWords = folderTitleWords(m_folders[f]);
-        bool all = true;
-        for (size_t w = 0; w < wordCount && all; ++w)
-            all = matched[w]
-                || CGallerySearchResults::Match(words[w], titleWords, eGalleryMatchTypeNearOrExact);
-        if (all)
+        clearFlags();
+    }
+    for (size_t k = 0; k < found.size(); ++k)
+        (exact[k] ? exactFiles : nearFiles).Add(m_items[found[k]].object);
+    for (size_t f = 0; f < m_folders.size(); ++f) {
+        if (satisfied[f] == wordCount)
             folders.Add(m_folders[f]->GetGalleryObject());
     }
     return true;

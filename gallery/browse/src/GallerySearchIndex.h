@@ -55,6 +55,10 @@ private:
     // 1 exact, 2 near, 0 none: the first variant holding a flagged word.
     int matchItem(const Item& item, const std::vector<uint8_t>& flags) const;
     const std::vector<CAtlString>& folderTitleWords(CGalleryActivity* folder);
+    // Flags the vocabulary words matching a query word (m_flags, listed in
+    // m_flagged); clearFlags takes them back.
+    void flagWord(const CAtlString& word);
+    void clearFlags();
 
     std::vector<CGalleryActivity*> m_roots;
     uint64_t m_revision = 0;
@@ -80,6 +84,9 @@ private:
     // while building.
     std::unordered_map<std::wstring, std::vector<uint32_t>> m_pieces;
     std::wstring m_piece;
+
+    std::vector<uint8_t> m_flags;
+    std::vector<uint32_t> m_flagged;
 
     // Folder titles depend on the language: canonicalised per text.
     std::unordered_map<std::wstring, std::vector<CAtlString>> m_folderTitles;

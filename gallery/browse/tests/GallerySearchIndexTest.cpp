@@ -191,6 +191,17 @@ TEST_F(SearchIndex, AnswersLikeTheWalkInEveryLocale)
         expectSameAnswers(search());
     }
     std::setlocale(LC_ALL, before.c_str());
+    // Long queries: the same word many times, and thousands of words.
+    std::wstring repeated, many;
+    for (int i = 0; i < 3000; ++i) {
+        repeated += L"map ";
+        many += L"w" + std::to_wstring(i) + L" map ";
+    }
+    for (const std::wstring& query : { repeated, many, L"sound " + repeated }) {
+        const Lists indexed = answer(search(), query.c_str(), true);
+        EXPECT_EQ(indexed, answer(search(), query.c_str(), false));
+        EXPECT_EQ(indexed[0].empty() && indexed[1].empty(), query == many);
+    }
     // The comparison is not between two empty answers.
     EXPECT_EQ(found(L"europe"),
         std::vector<std::wstring>({ L"Inner words", L"Red map of Europe", L"Words", L"Europa" }));
