@@ -54,6 +54,7 @@ void GallerySearchIndex::Clear()
     m_postings.clear();
     m_formatItems.clear();
     m_pieces.clear();
+    m_pieceTexts.clear();
     m_folderTitles.clear();
 }
 
@@ -88,21 +89,36 @@ void GallerySearchIndex::addVariant(const wchar_t* text, std::vector<uint32_t>& 
             ++p;
         if (p == start)
             break;
-        m_piece.assign(start, size_t(p - start));
-        auto found = m_pieces.find(m_piece);
+        const std::wstring_view piece(start, size_t(p - start));
+        auto found = m_pieces.find(piece);
         if (found == m_pieces.end()) {
+            // The key lives in m_pieceTexts, whose strings never move.
+            m_pieceTexts.emplace_back(piece);
+            const std::wstring& kept = m_pieceTexts.back();
             std::vector<CAtlString> canonical;
-            CGallerySearchResults::Canonicalize(m_piece.c_str(), canonical);
+            CGallerySearchResults::Canonicalize(kept.c_str(), canonical);
             std::vector<uint32_t> numbers;
             numbers.reserve(canonical.size());
             for (const CAtlString& word : canonical)
                 numbers.push_back(wordNumber(word.GetString(), size_t(word.GetLength())));
-            found = m_pieces.emplace(m_piece, std::move(numbers)).first;
+            found = m_pieces.emplace(std::wstring_view(kept), std::move(numbers)).first;
         }
         m_words.insert(m_words.end(), found->second.begin(), found->second.end());
         scratch.insert(scratch.end(), found->second.begin(), found->second.end());
     }
     m_variantStart.push_back(uint32_t(m_words.size()));
+}
+
+uint32_t GallerySearchIndex::addVariants(
+    const CGalleryLanguageStringCollection* strings, std::vector<uint32_t>& scratch)
+{
+    // Walked once in block order: entry i is GetStringAt(i).
+    uint32_t count = 0;
+    if (!strings)
+        return 0;
+    for (CGalleryLanguageStringEnumerator e = strings->GetEnumerator(); e.MoveNext(); ++count)
+        addVariant(e.GetCurrentString(), scratch);
+    return count;
 }
 
 void GallerySearchIndex::addFolder(CGalleryActivity* folder)
@@ -123,8 +139,6 @@ void GallerySearchIndex::addFolder(CGalleryActivity* folder)
         item.object = object;
         item.folder = folderNumber;
         item.firstVariant = uint32_t(m_variantStart.size() - 1);
-        item.titles = uint32_t(titles ? titles->GetCount() : 0);
-        item.keywords = uint32_t(keywords ? keywords->GetCount() : 0);
         for (int row = 0; format && row < kSearchFormatRows; ++row) {
             if (std::wcsstr(format, CGallerySearchResults::MMM[row].format)) {
                 item.formats |= 1u << row;
@@ -132,10 +146,8 @@ void GallerySearchIndex::addFolder(CGalleryActivity* folder)
             }
         }
         itemWords.clear();
-        for (unsigned long i = 0; i < item.titles; ++i)
-            addVariant(titles->GetStringAt(i), itemWords);
-        for (unsigned long i = 0; i < item.keywords; ++i)
-            addVariant(keywords->GetStringAt(i), itemWords);
+        item.titles = addVariants(titles, itemWords);
+        item.keywords = addVariants(keywords, itemWords);
         // Each item once in a word's list.
         std::sort(itemWords.begin(), itemWords.end());
         itemWords.erase(std::unique(itemWords.begin(), itemWords.end()), itemWords.end());
@@ -176,6 +188,7 @@ void GallerySearchIndex::Build(const CAtlArray<CGalleryActivity*>& roots)
         for (size_t i = 0; i < pairs.size(); i += 2)
             m_postings[next[pairs[i]]++] = pairs[i + 1];
         m_pieces.clear();
+        m_pieceTexts.clear();
         m_roots.assign(roots.GetData(), roots.GetData() + roots.GetCount());
     } catch (...) {
         Clear();

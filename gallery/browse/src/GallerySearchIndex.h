@@ -14,12 +14,15 @@
 #include "CAtlString.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 class CGalleryActivity;
+class CGalleryLanguageStringCollection;
 class CGalleryObject;
 
 class GallerySearchIndex {
@@ -51,6 +54,8 @@ private:
 
     uint32_t wordNumber(const wchar_t* text, size_t length);
     void addVariant(const wchar_t* text, std::vector<uint32_t>& scratch);
+    // Each entry a variant; gives their number.
+    uint32_t addVariants(const CGalleryLanguageStringCollection* strings, std::vector<uint32_t>& scratch);
     void addFolder(CGalleryActivity* folder);
     // 1 exact, 2 near, 0 none: the first variant holding a flagged word.
     int matchItem(const Item& item, const std::vector<uint8_t>& flags) const;
@@ -82,8 +87,8 @@ private:
 
     // A text between white space, and its canonical words as numbers; only
     // while building.
-    std::unordered_map<std::wstring, std::vector<uint32_t>> m_pieces;
-    std::wstring m_piece;
+    std::unordered_map<std::wstring_view, std::vector<uint32_t>> m_pieces;
+    std::deque<std::wstring> m_pieceTexts;
 
     std::vector<uint8_t> m_flags;
     std::vector<uint32_t> m_flagged;
