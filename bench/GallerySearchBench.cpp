@@ -1,5 +1,6 @@
 // The gallery search: a three-word query over 10,000 items with titles and
-// keywords in three languages, and canonicalisation alone, against ICU's
+// keywords in three languages, again and as a search object's first (its
+// word index made), and canonicalisation alone, against ICU's
 // NFKD normaliser plus u_strFoldCase over the same texts, and a
 // case-insensitive QString::contains scan of the same titles as a floor.
 // Each side's answer is checked: the search finds exactly the items that
@@ -122,18 +123,10 @@ size_t countWords(const std::vector<std::wstring>& texts)
     return words;
 }
 
-void BM_Search(benchmark::State& state)
+// The items the list holds (it holds the related folders too), checked.
+void checkFound(benchmark::State& state, CGallerySearchResults* search, const Texts& texts)
 {
-    const Texts& texts = gallery();
-    CGallerySearchResults* search = nullptr;
-    CGallerySearchResults::CreateInstance(&search);
     size_t found = 0;
-    for (auto _ : state) {
-        search->SetSearchText(CAtlString(kQuery), true);
-        found = search->GetList().GetCount();
-    }
-    // The list holds the related folders too; the items are counted.
-    found = 0;
     for (size_t i = 0; i < search->GetList().GetCount(); ++i)
         found += search->GetList()[i]->GetType() == eGalleryObjectTypeFile;
     const size_t expected = size_t(std::count_if(texts.picks.begin(), texts.picks.end(), carriesQuery));
@@ -142,6 +135,35 @@ void BM_Search(benchmark::State& state)
             + std::to_string(expected) + " that carry the words")
                                 .c_str());
     state.counters["found"] = double(found);
+}
+
+// A search after the first: the word index is made already.
+void BM_Search(benchmark::State& state)
+{
+    const Texts& texts = gallery();
+    CGallerySearchResults* search = nullptr;
+    CGallerySearchResults::CreateInstance(&search);
+    search->SetSearchText(CAtlString(kQuery), true);
+    for (auto _ : state)
+        search->SetSearchText(CAtlString(kQuery), true);
+    checkFound(state, search, texts);
+    CGallerySearchResults::DeleteInstance(&search);
+}
+
+// The first search of a new search object: every title and keyword
+// canonicalised into the word index, then the query.
+void BM_FirstSearch(benchmark::State& state)
+{
+    const Texts& texts = gallery();
+    CGallerySearchResults* search = nullptr;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CGallerySearchResults::DeleteInstance(&search);
+        CGallerySearchResults::CreateInstance(&search);
+        state.ResumeTiming();
+        search->SetSearchText(CAtlString(kQuery), true);
+    }
+    checkFound(state, search, texts);
     state.counters["text words/s"]
         = benchmark::Counter(double(countWords(texts.all)) * state.iterations(), benchmark::Counter::kIsRate);
     CGallerySearchResults::DeleteInstance(&search);
@@ -229,6 +251,7 @@ void BM_QStringContainsFloor(benchmark::State& state)
 }
 
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSearch)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QStringContainsFloor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanonicalizeOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanonicalizeIcuNfkdFold)->Unit(benchmark::kMillisecond);

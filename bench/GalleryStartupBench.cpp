@@ -27,6 +27,7 @@
 #include "CGallerySearchResults.h"
 #include "GalleryManifestXmlWriter.h"
 #include "GalleryTreeBuilder.h"
+#include "HeapInUse.h"
 #include "IORVANXMLWriter.h"
 #include "RatioReporter.h"
 
@@ -303,7 +304,10 @@ void BM_SearchOpened(benchmark::State& state)
     std::vector<CGalleryManifest*> open = OpenAll(state, gallery);
     CGallerySearchResults* search = nullptr;
     CGallerySearchResults::CreateInstance(&search);
-    size_t found = 0;
+    // What the first search keeps: its word index and its list.
+    const size_t heapBefore = mosaiq::test::heapInUse();
+    size_t found = Search(search, open);
+    state.counters["kept MB"] = double(mosaiq::test::heapInUse() - heapBefore) / 1e6;
     for (auto _ : state)
         found = Search(search, open);
     CheckFound(state, found, ExpectedFinds(gallery));

@@ -1,12 +1,19 @@
 // The search's canonical words and word matching on outside text (typed
 // queries, titles and keywords of collections from anywhere): every word is
-// non-empty, at most 3,200 characters and free of white space, and every
-// word of a text matches that text exactly.
+// non-empty, at most 3,200 characters and free of white space, every word
+// of a text matches that text exactly, the words of a text are those of its
+// pieces between ASCII white space, and the search's word index answers as
+// the walk over every item does.
 
 #include "FuzzSupport.h"
 
 #include "CAtlString.h"
 #include "CGallery.h"
+#include "CGalleryActivity.h"
+#include "CGalleryFile.h"
+#include "CGalleryFileCollection.h"
+#include "CGalleryLanguageStringCollection.h"
+#include "CGalleryMetadata.h"
 #include "CGallerySearchResults.h"
 
 #include <cstring>
@@ -15,6 +22,59 @@
 #include <vector>
 
 namespace {
+
+bool isAsciiSpace(wchar_t c)
+{
+    return c == L' ' || (c >= 0x09 && c <= 0x0D);
+}
+
+// One folder with an item per line of the text (the line its title, the
+// line before it its keyword), searched for the text and each line.
+void checkIndex(const wchar_t* text)
+{
+    std::vector<std::wstring> lines(1);
+    for (const wchar_t* c = text; *c; ++c) {
+        if (*c == L'\n' && lines.size() < 16)
+            lines.emplace_back();
+        else
+            lines.back() += *c;
+    }
+    CGalleryActivity* folder = nullptr;
+    FUZZ_CHECK(CGalleryActivity::CreateInstance(&folder) == S_OK);
+    folder->GetMetadata()->GetTitle()->Add(L"en", lines.back().c_str());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        CGalleryFile* item = nullptr;
+        FUZZ_CHECK(CGalleryFile::CreateInstance(&item) == S_OK);
+        item->GetMetadata()->GetTitle()->Add(L"en", lines[i].c_str());
+        item->GetMetadata()->GetKeywords()->Add(L"de", lines[(i + 1) % lines.size()].c_str());
+        if (i % 3 == 1)
+            item->GetMetadata()->SetFormat(L"x-scrivlet-sound-effect=yes");
+        item->SetParent(folder);
+        folder->GetFiles()->Add(item);
+    }
+    CGallerySearchResults* search = nullptr;
+    FUZZ_CHECK(CGallerySearchResults::CreateInstance(&search) == S_OK);
+    CAtlArray<CGalleryActivity*> roots;
+    roots.Add(folder);
+    search->SetTopLevelActivitiesToSearch(roots);
+    lines.push_back(text);
+    lines.push_back(L"sound");
+    for (const std::wstring& query : lines) {
+        CAtlArray<CGalleryObject*> exact[2], nearFiles[2], folders[2];
+        const HRESULT indexed = search->Search(query.c_str(), &exact[0], &nearFiles[0], &folders[0], nullptr);
+        const HRESULT walked
+            = search->SearchByScan(query.c_str(), &exact[1], &nearFiles[1], &folders[1], nullptr);
+        FUZZ_CHECK(indexed == walked);
+        for (CAtlArray<CGalleryObject*>* list : { exact, nearFiles, folders }) {
+            FUZZ_CHECK(list[0].GetCount() == list[1].GetCount());
+            for (size_t i = 0; i < list[0].GetCount(); ++i)
+                FUZZ_CHECK(list[0][i] == list[1][i]);
+        }
+    }
+    CGallerySearchResults::DeleteInstance(&search);
+    folder->Dispose();
+    CGalleryActivity::DeleteInstance(&folder);
+}
 
 void check(const wchar_t* text)
 {
@@ -35,6 +95,21 @@ void check(const wchar_t* text)
             words[i - 1], words[i - 1].GetLength(), words[i], words[i].GetLength());
         CGallerySearchResults::Match(words[i], text, eGalleryMatchTypeNearNotExact);
     }
+    // The index canonicalises the pieces between ASCII white space alone.
+    std::vector<CAtlString> pieceWords;
+    for (const wchar_t* c = text; *c;) {
+        while (*c && isAsciiSpace(*c))
+            ++c;
+        const wchar_t* start = c;
+        while (*c && !isAsciiSpace(*c))
+            ++c;
+        CGallerySearchResults::Canonicalize(std::wstring(start, c).c_str(), pieceWords);
+    }
+    FUZZ_CHECK(pieceWords.size() == words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        FUZZ_CHECK(pieceWords[i] == words[i]);
+    checkIndex(text);
+
     CAtlString quoted(text);
     CGallerySearchResults::QuoteSuggestion(quoted);
     FUZZ_CHECK(

@@ -23,9 +23,11 @@
 #include "IGallerySearchResults.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class CGalleryActivity;
+class GallerySearchIndex;
 
 enum eGalleryMatchType {
     eGalleryMatchTypeNearOrExact = 0,
@@ -80,7 +82,13 @@ public:
         const CAtlString& word, const std::vector<CAtlString>& textWords, eGalleryMatchType type);
 
     // E_INVALIDARG for a null list; S_FALSE when the text has no words.
+    // Answers from a word index of the searched folders, made at the first
+    // search and again after any change to the gallery's tree.
     HRESULT Search(const wchar_t* text, CAtlArray<CGalleryObject*>* exactFiles,
+        CAtlArray<CGalleryObject*>* nearFiles, CAtlArray<CGalleryObject*>* folders,
+        CAtlArray<CAtlString>* suggestions);
+    // The same answers, in the same order, from a walk over every item.
+    HRESULT SearchByScan(const wchar_t* text, CAtlArray<CGalleryObject*>* exactFiles,
         CAtlArray<CGalleryObject*>* nearFiles, CAtlArray<CGalleryObject*>* folders,
         CAtlArray<CAtlString>* suggestions);
 
@@ -91,6 +99,8 @@ private:
     CGallerySearchResults();
 
     struct Query;
+    // S_FALSE when the text has no words.
+    HRESULT prepare(const wchar_t* text, Query& query, CAtlArray<CGalleryActivity*>& roots) const;
     HRESULT SearchHelper(Query& query, CGalleryActivity* folder, CAtlArray<CGalleryObject*>& exactFiles,
         CAtlArray<CGalleryObject*>& nearFiles, CAtlArray<CGalleryObject*>& folders);
 
@@ -99,4 +109,5 @@ private:
     CAtlArray<CAtlString> m_suggestions;
     CAtlArray<CGalleryActivity*> m_topLevelActivities;
     std::atomic<bool> m_finished { true };
+    std::unique_ptr<GallerySearchIndex> m_index;
 };

@@ -8,6 +8,7 @@
 #include "CGalleryLanguageStringCollection.h"
 #include "CGalleryMetadata.h"
 #include "GalleryScopedLock.h"
+#include "GallerySearchIndex.h"
 
 #include <cwchar>
 #include <cwctype>
@@ -368,17 +369,13 @@ bool CGallerySearchResults::Match(
     return false;
 }
 
-HRESULT CGallerySearchResults::Search(const wchar_t* text, CAtlArray<CGalleryObject*>* exactFiles,
-    CAtlArray<CGalleryObject*>* nearFiles, CAtlArray<CGalleryObject*>* folders, CAtlArray<CAtlString>*)
+HRESULT CGallerySearchResults::prepare(
+    const wchar_t* text, Query& query, CAtlArray<CGalleryActivity*>& roots) const
 {
-    if (!exactFiles || !nearFiles || !folders)
-        return E_INVALIDARG;
-    Query query;
     Canonicalize(text, query.words);
     if (query.words.empty())
         return S_FALSE;
 
-    CAtlArray<CGalleryActivity*> roots;
     if (m_topLevelActivities.GetCount() > 0)
         roots.Copy(m_topLevelActivities);
     else
@@ -394,7 +391,47 @@ HRESULT CGallerySearchResults::Search(const wchar_t* text, CAtlArray<CGalleryObj
             }
         }
     }
+    return S_OK;
+}
 
+HRESULT CGallerySearchResults::Search(const wchar_t* text, CAtlArray<CGalleryObject*>* exactFiles,
+    CAtlArray<CGalleryObject*>* nearFiles, CAtlArray<CGalleryObject*>* folders,
+    CAtlArray<CAtlString>* suggestions)
+{
+    if (!exactFiles || !nearFiles || !folders)
+        return E_INVALIDARG;
+    Query query;
+    CAtlArray<CGalleryActivity*> roots;
+    if (prepare(text, query, roots) == S_FALSE)
+        return S_FALSE;
+    try {
+        if (!m_index)
+            m_index.reset(new GallerySearchIndex);
+        if (!m_index->IsCurrent(roots))
+            m_index->Build(roots);
+    } catch (const std::bad_alloc&) {
+        // Without room for the index the walk gives the same answers.
+        m_index.reset();
+        return SearchByScan(text, exactFiles, nearFiles, folders, suggestions);
+    }
+    try {
+        m_index->Search(
+            query.words, query.keyword, [this] { return IsCancelled(); }, *exactFiles, *nearFiles, *folders);
+    } catch (const std::bad_alloc&) {
+        // What was found until then is listed, as after a failed walk.
+    }
+    return S_OK;
+}
+
+HRESULT CGallerySearchResults::SearchByScan(const wchar_t* text, CAtlArray<CGalleryObject*>* exactFiles,
+    CAtlArray<CGalleryObject*>* nearFiles, CAtlArray<CGalleryObject*>* folders, CAtlArray<CAtlString>*)
+{
+    if (!exactFiles || !nearFiles || !folders)
+        return E_INVALIDARG;
+    Query query;
+    CAtlArray<CGalleryActivity*> roots;
+    if (prepare(text, query, roots) == S_FALSE)
+        return S_FALSE;
     for (size_t i = 0; i < roots.GetCount() && !IsCancelled(); ++i) {
         if (FAILED(SearchHelper(query, roots[i], *exactFiles, *nearFiles, *folders)))
             break;

@@ -14,6 +14,7 @@
 
 #include "CAtlArray.h"
 #include "CAtlString.h"
+#include "GalleryContentRevision.h"
 #include "WinTypes.h"
 #include "eGalleryAction.h"
 #include "eGalleryObjectType.h"
@@ -44,7 +45,11 @@ public:
     void SetType(eGalleryObjectType type) { m_eType = type; }
     // No change of ownership.
     CGalleryMetadata* GetMetadata() const { return m_pMetadata; }
-    void SetMetadata(CGalleryMetadata* metadata) { m_pMetadata = metadata; }
+    void SetMetadata(CGalleryMetadata* metadata)
+    {
+        GalleryContentRevision::Advance();
+        m_pMetadata = metadata;
+    }
 
     // The metadata's identifier; EmptyString without metadata.
     const wchar_t* GetIdentifier() const;

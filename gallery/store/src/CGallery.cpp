@@ -2,6 +2,7 @@
 
 #include "CGalleryMemory.h"
 #include "CGalleryProgramVersions.h"
+#include "GalleryContentRevision.h"
 #include "GalleryState.h"
 #include "IGalleryDisplayResources.h"
 #include "IGalleryOnlineEntry.h"
@@ -108,6 +109,7 @@ int CGallery::Unlock()
 
 HRESULT CGallery::AllocateMemory(uint64_t count, uint64_t size, void* address)
 {
+    GalleryContentRevision::Advance();
     if (!address)
         return E_INVALIDARG;
     void*& p = pointerAt(address);
@@ -159,6 +161,7 @@ HRESULT CGallery::ReallocateMemory(uint64_t oldCount, uint64_t newCount, uint64_
 
 void CGallery::FreeMemory(void* address)
 {
+    GalleryContentRevision::Advance();
     if (!address)
         return;
     void*& p = pointerAt(address);
@@ -174,6 +177,7 @@ bool CGallery::IsManagedMemory(const void* p)
 
 HRESULT CGallery::RemoveListItem(uint64_t index, uint64_t* count, uint64_t elementSize, void* address)
 {
+    GalleryContentRevision::Advance();
     if (!count || !address)
         return E_INVALIDARG;
     if (index >= *count)

@@ -2,6 +2,7 @@
 
 #include "CGallery.h"
 #include "CGalleryActivity.h"
+#include "GalleryContentRevision.h"
 #include "GalleryNodeLife.h"
 #include "GalleryNodeList.h"
 
@@ -43,6 +44,7 @@ CGalleryActivity* CGalleryActivityCollection::GetAt(unsigned long index) const
 
 CGalleryActivity* CGalleryActivityCollection::SetAt(unsigned long index, CGalleryActivity* folder)
 {
+    GalleryContentRevision::Advance();
     if (!folder || index >= m_nCount)
         return nullptr;
     CGalleryActivity* replaced = m_pActivities[index].m_pNode;
@@ -57,6 +59,7 @@ HRESULT CGalleryActivityCollection::Add(CGalleryActivity* folder)
 
 HRESULT CGalleryActivityCollection::Insert(unsigned long index, CGalleryActivity* folder)
 {
+    GalleryContentRevision::Advance();
     if (!folder)
         return E_INVALIDARG;
     if (index == kNone)
@@ -92,6 +95,7 @@ HRESULT CGalleryActivityCollection::RemoveAt(unsigned long index)
 
 void CGalleryActivityCollection::RemoveMarked(const std::vector<bool>& marked)
 {
+    GalleryContentRevision::Advance();
     m_nCount = GalleryNodeList::KeepUnmarked(m_pActivities, m_nCount, marked);
     // As RemoveAt: no array when empty.
     if (m_nCount == 0)

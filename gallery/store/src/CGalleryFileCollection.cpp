@@ -2,6 +2,7 @@
 
 #include "CGallery.h"
 #include "CGalleryFile.h"
+#include "GalleryContentRevision.h"
 #include "GalleryNodeLife.h"
 #include "GalleryNodeList.h"
 
@@ -51,6 +52,7 @@ CGalleryFile* CGalleryFileCollection::GetAt(unsigned long index) const
 
 HRESULT CGalleryFileCollection::Add(CGalleryFile* file)
 {
+    GalleryContentRevision::Advance();
     if (!file)
         return E_INVALIDARG;
     if (m_nCount == m_nCapacity) {
@@ -103,6 +105,7 @@ void CGalleryFileCollection::RemoveAt(unsigned long index)
 
 void CGalleryFileCollection::RemoveMarked(const std::vector<bool>& marked)
 {
+    GalleryContentRevision::Advance();
     m_nCount = GalleryNodeList::KeepUnmarked(m_pItems, m_nCount, marked);
     // As RemoveAt: no array when empty.
     if (m_nCount == 0)
@@ -149,6 +152,7 @@ CGalleryFile* CGalleryFileCollection::GetByIdentifier(const wchar_t* identifier)
 
 void CGalleryFileCollection::Sort()
 {
+    GalleryContentRevision::Advance();
     if (m_nCount > 1)
         std::qsort(m_pItems, m_nCount, sizeof(CGalleryFileSlot), compareFiles);
 }

@@ -1,6 +1,7 @@
 #include "CGalleryLanguageStringCollection.h"
 
 #include "CGallery.h"
+#include "GalleryContentRevision.h"
 #include "GalleryNodeLife.h"
 #include "GalleryStringBlock.h"
 
@@ -200,6 +201,7 @@ HRESULT CGalleryLanguageStringCollection::ReplaceStringAt(unsigned long index, c
 void CGalleryLanguageStringCollection::RemoveStringsAt(
     boost::shared_array<unsigned long> indices, unsigned long count)
 {
+    GalleryContentRevision::Advance();
     if (!indices || count == 0 || CGallery::IsEmptyString(m_pBlock))
         return;
     std::qsort(indices.get(), count, sizeof(unsigned long), cmpfunc);

@@ -7,6 +7,7 @@
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
 #include "COrvanFilePath.h"
+#include "GalleryContentRevision.h"
 #include "GalleryNodeLife.h"
 #include "GalleryNodeList.h"
 #include "IGalleryDisplayResources.h"
@@ -62,6 +63,7 @@ HRESULT CGalleryManifestCollection::Add(CGalleryManifest* manifest)
 
 HRESULT CGalleryManifestCollection::Insert(unsigned long index, CGalleryManifest* manifest)
 {
+    GalleryContentRevision::Advance();
     if (!manifest)
         return E_INVALIDARG;
     if (index == kAppend)

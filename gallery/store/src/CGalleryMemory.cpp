@@ -3,6 +3,7 @@
 #include "CAtlList.h"
 #include "CGallery.h"
 #include "COrvanFilePath.h"
+#include "GalleryContentRevision.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -96,6 +97,7 @@ CGalleryMemory::~CGalleryMemory()
 
 HRESULT CGalleryMemory::Register(CGalleryMemory* block, CGalleryMemory** out)
 {
+    GalleryContentRevision::Advance();
     try {
         WriteLock lock;
         registry().AddTail(block);
@@ -170,6 +172,7 @@ HRESULT CGalleryMemory::CreateInstance(const COrvanFilePath& path, CGalleryMemor
 
 void CGalleryMemory::DeleteInstance(CGalleryMemory** p)
 {
+    GalleryContentRevision::Advance();
     if (!p || !*p)
         return;
     {

@@ -11,7 +11,9 @@
 
 #include <cwchar>
 #include <functional>
+#include <new>
 #include <utility>
+#include <vector>
 
 const wchar_t* const CGalleryObject::BrightfoldIdentifier = L"http://orvan.example/Brightfold";
 
@@ -49,21 +51,71 @@ bool isSet(const std::atomic<bool>* cancel)
     return cancel && cancel->load(std::memory_order_relaxed);
 }
 
-using Objects = CGalleryObject**;
+// What the title order reads of a node, read once per node for a sort
+// rather than at each of its comparisons.
+struct TitleOrderEntry {
+    CGalleryObject* object = nullptr;
+    const CGalleryMetadata* metadata = nullptr;
+    bool inside = false;
+    const wchar_t* key = nullptr;
+
+    TitleOrderEntry() = default;
+    explicit TitleOrderEntry(const CGalleryObject* node)
+        : object(const_cast<CGalleryObject*>(node))
+    {
+        if (!node)
+            return;
+        metadata = node->GetMetadata();
+        inside = node->IsManifestObjectModelType();
+        if (inside && metadata)
+            key = sortKeyOf(metadata);
+    }
+};
+
+int compareTitleOrder(const TitleOrderEntry& a, const TitleOrderEntry& b)
+{
+    if (!a.object)
+        return b.object ? 1 : 0;
+    if (!b.object)
+        return -1;
+    if (!a.inside)
+        return b.inside && b.metadata ? 1 : 0;
+    if (!b.inside)
+        return a.metadata ? -1 : 0;
+    if (!a.metadata || !b.metadata)
+        return a.metadata ? -1 : (b.metadata ? 1 : 0);
+
+    if (const int byKey = CGallery::CompareStrings(a.key, b.key))
+        return byKey;
+    const unsigned long aTime = a.metadata->GetCreationDateTime();
+    const unsigned long bTime = b.metadata->GetCreationDateTime();
+    if (aTime != bTime)
+        return aTime < bTime ? -1 : 1;
+    if (const int byIdentifier = std::wcscmp(a.object->GetIdentifier(), b.object->GetIdentifier()))
+        return byIdentifier < 0 ? -1 : 1;
+    if (a.object == b.object)
+        return 0;
+    return std::less<const CGalleryObject*>()(a.object, b.object) ? -1 : 1;
+}
+
+int compareTitleOrder(const CGalleryObject* a, const CGalleryObject* b)
+{
+    return compareTitleOrder(TitleOrderEntry(a), TitleOrderEntry(b));
+}
 
 // The median-of-three choice among the first, middle and last element for
 // ranges of nine or more, the middle one below that.
-long choosePivot(Objects a, long low, long high)
+template <class T> long choosePivot(T* a, long low, long high)
 {
     const long middle = low + (high - low) / 2;
     if (high - low < 8)
         return middle;
-    CGalleryObject* f = a[low];
-    CGalleryObject* m = a[middle];
-    CGalleryObject* l = a[high];
-    const int c1 = CGalleryObject::CompareObjects(f, l);
-    const int c2 = CGalleryObject::CompareObjects(f, m);
-    const int c3 = CGalleryObject::CompareObjects(m, f);
+    const T& f = a[low];
+    const T& m = a[middle];
+    const T& l = a[high];
+    const int c1 = compareTitleOrder(f, l);
+    const int c2 = compareTitleOrder(f, m);
+    const int c3 = compareTitleOrder(m, f);
     if (c1 < 0)
         return c2 < 0 ? high : (c3 >= 0 ? middle : low);
     return c2 > 0 ? high : (c3 <= 0 ? middle : low);
@@ -74,16 +126,16 @@ long choosePivot(Objects a, long low, long high)
 // stops at once and the array stays a permutation of its input. The smaller
 // side recurses and the larger one loops, so the depth stays logarithmic
 // even for long runs of equal nodes.
-bool quickSort(Objects a, long low, long high, const std::atomic<bool>* cancel)
+template <class T> bool quickSort(T* a, long low, long high, const std::atomic<bool>* cancel)
 {
     while (low < high) {
         std::swap(a[choosePivot(a, low, high)], a[high]);
-        CGalleryObject* pivot = a[high];
+        const T pivot = a[high];
         long i = low;
         for (long j = low; j < high; ++j) {
             if (isSet(cancel))
                 return false;
-            if (CGalleryObject::CompareObjects(a[j], pivot) <= 0)
+            if (compareTitleOrder(a[j], pivot) <= 0)
                 std::swap(a[i++], a[j]);
         }
         std::swap(a[i], a[high]);
@@ -295,30 +347,7 @@ bool CGalleryObject::IsManifestObjectModelType() const
 
 int CGalleryObject::CompareObjects(const CGalleryObject* a, const CGalleryObject* b)
 {
-    if (!a)
-        return b ? 1 : 0;
-    if (!b)
-        return -1;
-    const bool aInside = a->IsManifestObjectModelType();
-    const bool bInside = b->IsManifestObjectModelType();
-    if (!aInside)
-        return bInside && b->m_pMetadata ? 1 : 0;
-    if (!bInside)
-        return a->m_pMetadata ? -1 : 0;
-    if (!a->m_pMetadata || !b->m_pMetadata)
-        return a->m_pMetadata ? -1 : (b->m_pMetadata ? 1 : 0);
-
-    if (const int byKey = CGallery::CompareStrings(sortKeyOf(a->m_pMetadata), sortKeyOf(b->m_pMetadata)))
-        return byKey;
-    const unsigned long aTime = a->m_pMetadata->GetCreationDateTime();
-    const unsigned long bTime = b->m_pMetadata->GetCreationDateTime();
-    if (aTime != bTime)
-        return aTime < bTime ? -1 : 1;
-    if (const int byIdentifier = std::wcscmp(a->GetIdentifier(), b->GetIdentifier()))
-        return byIdentifier < 0 ? -1 : 1;
-    if (a == b)
-        return 0;
-    return std::less<const CGalleryObject*>()(a, b) ? -1 : 1;
+    return compareTitleOrder(TitleOrderEntry(a), TitleOrderEntry(b));
 }
 
 HRESULT CGalleryObject::SortRemoveDuplicates(
@@ -332,8 +361,25 @@ HRESULT CGalleryObject::SortRemoveDuplicates(
     objects.SetCount(kept);
 
     bool cancelled = false;
-    if (kept > 1)
-        cancelled = !quickSort(objects.GetData(), 0, static_cast<long>(kept) - 1, cancel);
+    if (kept > 1) {
+        std::vector<TitleOrderEntry> entries;
+        try {
+            entries.reserve(kept);
+            for (size_t i = 0; i < kept; ++i)
+                entries.emplace_back(objects[i]);
+        } catch (const std::bad_alloc&) {
+            entries.clear();
+        }
+        if (entries.empty()) {
+            // The same order, each node read at each comparison.
+            cancelled = !quickSort(objects.GetData(), 0, static_cast<long>(kept) - 1, cancel);
+        } else {
+            cancelled = !quickSort(entries.data(), 0, static_cast<long>(kept) - 1, cancel);
+            // Cancelled or not, the array holds the entries' permutation.
+            for (size_t i = 0; i < kept; ++i)
+                objects[i] = entries[i].object;
+        }
+    }
 
     if (kept < 2) {
         cancelled = isSet(cancel);

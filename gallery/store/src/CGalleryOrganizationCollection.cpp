@@ -2,6 +2,7 @@
 
 #include "CGallery.h"
 #include "CGalleryOrganization.h"
+#include "GalleryContentRevision.h"
 #include "GalleryNodeLife.h"
 #include "GalleryNodeList.h"
 
@@ -100,6 +101,7 @@ bool CGalleryOrganizationCollection::Contains(const CGalleryOrganization* organi
 
 HRESULT CGalleryOrganizationCollection::Add(CGalleryOrganization* organization)
 {
+    GalleryContentRevision::Advance();
     if (!organization)
         return E_INVALIDARG;
     CGalleryOrganizationSlot* slots = m_pOrganizations;
@@ -131,6 +133,7 @@ HRESULT CGalleryOrganizationCollection::RemoveAt(unsigned long index)
 
 void CGalleryOrganizationCollection::RemoveMarked(const std::vector<bool>& marked)
 {
+    GalleryContentRevision::Advance();
     m_nCount = GalleryNodeList::KeepUnmarked(m_pOrganizations, m_nCount, marked);
     // As RemoveAt: no array when empty.
     if (m_nCount == 0)

@@ -3,6 +3,7 @@
 #include "CGallery.h"
 #include "GalleryCacheFixup.h"
 #include "GalleryCacheWrite.h"
+#include "GalleryContentRevision.h"
 #include "GalleryNodeLife.h"
 #include "GalleryStringBlock.h"
 
@@ -88,6 +89,7 @@ HRESULT CGalleryPackedStringBlock::AddAll(
 
 void CGalleryPackedStringBlock::RemoveAt(unsigned long index)
 {
+    GalleryContentRevision::Advance();
     if (index >= GetCount())
         return;
     wchar_t* block = m_pBlock;

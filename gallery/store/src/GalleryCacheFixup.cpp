@@ -1,12 +1,15 @@
 #include "GalleryCacheFixup.h"
 
 #include "CGallery.h"
+#include "GalleryContentRevision.h"
 
 GalleryCacheFixup::GalleryCacheFixup(unsigned char* base, unsigned long length)
     : m_image(base, length)
     , m_base(base)
     , m_cursor(m_image.ObjectAreaOffset())
 {
+    // Records are rewritten in place.
+    GalleryContentRevision::Advance();
 }
 
 bool GalleryCacheFixup::String(const wchar_t* stored, wchar_t** out)
