@@ -6,11 +6,98 @@
 #include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "IORVANXMLWriter.h"
+#include "InkPolylineSave.h"
 #include "InkStrokeSupport.h"
 #include "InkXMLDescriptions.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tinyxml.h>
+
+namespace {
+
+// Points the next stroke read on this thread takes instead of reading its
+// "points": set only while CopyStroke reads its copy.
+thread_local const CAtlArray<PointF>* t_handedPoints = nullptr;
+
+class HandedPoints {
+public:
+    explicit HandedPoints(const CAtlArray<PointF>& points)
+        : m_before(t_handedPoints)
+    {
+        t_handedPoints = &points;
+    }
+    ~HandedPoints() { t_handedPoints = m_before; }
+    HandedPoints(const HandedPoints&) = delete;
+    HandedPoints& operator=(const HandedPoints&) = delete;
+    bool Taken() const { return t_handedPoints == nullptr; }
+
+private:
+    const CAtlArray<PointF>* m_before;
+};
+
+// A coordinate written with six decimals reads back as the same float when
+// it is at least 16 from zero (the decimals' error stays below half a
+// float's spacing there) and within the page range (not clamped).
+bool ReadsBackAsItself(float value)
+{
+    const float size = std::fabs(value);
+    return size >= 16.0f && size <= CXMLAnnotationHelper::MaxCoordinate;
+}
+
+// The points of stroke as reading its written "points" gives them.
+void PointsAsRead(CAnnotationInkbased& stroke, CAtlArray<PointF>& points)
+{
+    const int count = stroke.GetNumberOfPoints();
+    points.SetCount(size_t(count));
+    bool asThemselves = true;
+    for (int i = 0; i < count && asThemselves; ++i) {
+        const PointF p = stroke.GetPoint(i);
+        asThemselves = ReadsBackAsItself(p.X) && ReadsBackAsItself(p.Y);
+        points[size_t(i)] = p;
+    }
+    if (asThemselves)
+        return;
+    // Rounded, clamped or not a number: through the text itself.
+    TiXmlElement element("polyline");
+    element.SetAttribute("points", InkPolylineSave::PointsText(stroke).GetString());
+    points.RemoveAll();
+    CXMLAnnotationHelper::GetPointsAttributeFromNode(&element, points);
+}
+
+} // namespace
+
+CComPtr<IAnnotation4Base> CAnnotationInkbased::CopyStroke(
+    IAnnotation4Base* source, ITempFileManager* workingSet)
+{
+    CAnnotationInkbased* stroke = dynamic_cast<CAnnotationInkbased*>(source);
+    if (!stroke)
+        return {};
+    // Everything but the points goes the way of a written and read copy;
+    // the points, nearly all of the text, are handed over as read.
+    CAtlArray<PointF> points;
+    PointsAsRead(*stroke, points);
+    CAtlStringA text;
+    {
+        InkPolylineSave::PointsLeftOut leftOut;
+        if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
+            return {};
+    }
+    IAnnotation4Base* made = nullptr;
+    HRESULT read = E_FAIL;
+    bool taken = false;
+    {
+        HandedPoints handed(points);
+        read = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
+        taken = handed.Taken();
+    }
+    CComPtr<IAnnotation4Base> copy;
+    copy.Attach(made);
+    // Read as something that did not take the points: not a copy.
+    if (FAILED(read) || !copy || !taken)
+        return {};
+    return copy;
+}
 
 HRESULT CAnnotationInkbased::AddAttributes(XSAVE flavour, IORVANXMLWriter* writer)
 {
@@ -47,9 +134,13 @@ HRESULT CAnnotationInkbased::LoadFromXML(TiXmlElement* element)
     // Without "stroke-width" the points still load.
     CAnnotationLinebased::LoadFromXML(element);
 
-    CAtlArray<PointF> points;
+    CAtlArray<PointF> read;
+    const CAtlArray<PointF>* handed = t_handedPoints;
+    t_handedPoints = nullptr;
     // Read in the C locale; pairs that are not numbers are left out.
-    CXMLAnnotationHelper::GetPointsAttributeFromNode(element, points);
+    if (!handed)
+        CXMLAnnotationHelper::GetPointsAttributeFromNode(element, read);
+    const CAtlArray<PointF>& points = handed ? *handed : read;
 
     float original = 0;
     if (SUCCEEDED(CXMLElementReader::GetFloatAttributeFromNode(
