@@ -36,13 +36,28 @@ private:
     const CAtlArray<PointF>* m_before;
 };
 
-// A coordinate written with six decimals reads back as the same float when
-// it is at least 16 from zero (the decimals' error stays below half a
-// float's spacing there) and within the page range (not clamped).
-bool ReadsBackAsItself(float value)
+// What reading a finite coordinate written with six decimals gives: at
+// least 16 from zero the decimals' error stays below half a float's spacing
+// and the float itself comes back (held at the page range); nearer, the
+// millionths rounded half to even as the text rounds them (exact in a
+// double: 24 bits of the float times 20 of a million).
+float FiniteAsRead(float value)
 {
     const float size = std::fabs(value);
-    return size >= 16.0f && size <= CXMLAnnotationHelper::MaxCoordinate;
+    if (size >= 16.0f) {
+        const double most = double(CXMLAnnotationHelper::MaxCoordinate);
+        return size <= CXMLAnnotationHelper::MaxCoordinate ? value
+                                                           : float(std::clamp(double(value), -most, most));
+    }
+    const double scaled = double(value) * 1e6;
+    double whole = std::floor(scaled);
+    const double rest = scaled - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0))
+        whole += 1;
+    // "-0.000000" reads as minus zero.
+    if (whole == 0)
+        return std::copysign(0.0f, value);
+    return float(whole / 1e6);
 }
 
 // The points of stroke as reading its written "points" gives them.
@@ -50,15 +65,15 @@ void PointsAsRead(CAnnotationInkbased& stroke, CAtlArray<PointF>& points)
 {
     const int count = stroke.GetNumberOfPoints();
     points.SetCount(size_t(count));
-    bool asThemselves = true;
-    for (int i = 0; i < count && asThemselves; ++i) {
+    bool finite = true;
+    for (int i = 0; i < count && finite; ++i) {
         const PointF p = stroke.GetPoint(i);
-        asThemselves = ReadsBackAsItself(p.X) && ReadsBackAsItself(p.Y);
-        points[size_t(i)] = p;
+        finite = std::isfinite(p.X) && std::isfinite(p.Y);
+        points[size_t(i)] = PointF(FiniteAsRead(p.X), FiniteAsRead(p.Y));
     }
-    if (asThemselves)
+    if (finite)
         return;
-    // Rounded, clamped or not a number: through the text itself.
+    // An infinity or not a number: through the text itself.
     TiXmlElement element("polyline");
     element.SetAttribute("points", InkPolylineSave::PointsText(stroke).GetString());
     points.RemoveAll();

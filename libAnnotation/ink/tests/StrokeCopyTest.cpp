@@ -81,6 +81,8 @@ std::vector<StrokeCase> Cases()
                 "animationOriginalPositionX=\"40\" animationOriginalPositionY=\"50\""),
             nullptr },
         { "below 16", Polyline("3.3333333,7.1234567 15.9999999,12.345678 8.0000001,9.9999999 "), nullptr },
+        { "halfway between millionths", Polyline("0.0078125,0.0234375 1.0078125,-3.5000005 -0.0000001,2 "),
+            nullptr },
         { "near the origin", Polyline("0.1,0.2 3.3333333,7.5 15.9999,1 -2.0000004,0 0,15.99 "), nullptr },
         { "one point", Polyline("300,200 "), nullptr },
         { "no points", Polyline(""), nullptr },
