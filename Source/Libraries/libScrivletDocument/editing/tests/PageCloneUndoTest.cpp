@@ -1,6 +1,7 @@
 // Duplicating a whole page of strokes in one command, undone and redone.
 
 #include "AnnotationFactory.h"
+#include "CAnnotationBase.h"
 #include "CXMLAnnotationHelper.h"
 #include "IAnnotation4Base.h"
 #include "IPageListController.h"
@@ -101,6 +102,47 @@ TEST_F(PageCloneUndoTest, TenThousandStrokesClonedUndoAndRedoExactly)
     undo.Redo();
     EXPECT_EQ(unsigned(2 * kStrokes), Shown());
     EXPECT_EQ(cloned, PageText());
+}
+
+// Side files of custom properties follow every copy, a copy's own copy too.
+TEST_F(PageCloneUndoTest, CustomPropertiesGoWithEachCopy)
+{
+    CComPtr<IAnnotation4Base> first
+        = CreateAnnotationObject(ANNOTATION_PEN, document->GetTempFileManager().get());
+    CAtlArray<PointF> points;
+    for (const PointF& p : { PointF(100, 100), PointF(140, 130), PointF(190, 110) })
+        points.Add(p);
+    first->InitializeAnnotationFromVectorList(points);
+    ASSERT_EQ(S_OK,
+        static_cast<CAnnotationBase*>(first.p)->SetCustomProperty(
+            CAtlString(L"level"), CAtlString(L"3 & up")));
+    CAtlArray<ANNOTATION_ID> selected;
+    selected.Add(controller->AddToMasterList(Stroke(3), true));
+    selected.Add(controller->AddToMasterList(first, true));
+    for (size_t i = 0; i < selected.GetCount(); ++i)
+        ASSERT_EQ(S_OK, controller->AddToForeground(selected[i], 0xFFFFFFFFu, nullptr, POINTER_ID()));
+    boost::shared_ptr<IScrivPageModel> model = document->GetPageListModel()->GetPageModel(page);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        boost::shared_ptr<IScrivPageSelection> selection = controller->GetPageSelection(kClonePen);
+        selection->UnselectAll(true);
+        selection->AddSelection(selected, SELECTION_ID(), false);
+        ASSERT_EQ(S_OK, selection->DoClone(document->GetTempFileManager()));
+        CAtlArray<ANNOTATION_ID> copies;
+        controller->GetPageSelection(kClonePen)->GetSelection(copies);
+        ASSERT_EQ(2u, copies.GetCount());
+        std::string found;
+        for (size_t i = 0; i < copies.GetCount(); ++i) {
+            CAtlString value;
+            CAnnotationBase* copy = static_cast<CAnnotationBase*>(model->FindInMasterList(copies[i]).p);
+            if (SUCCEEDED(copy->GetCustomProperty(CAtlString(L"level"), value)))
+                found += MakeUTF8StringWithReplacement(value).GetString();
+        }
+        EXPECT_EQ("3 & up", found);
+        selected.RemoveAll();
+        for (size_t i = 0; i < copies.GetCount(); ++i)
+            selected.Add(copies[i]);
+    }
 }
 
 } // namespace
