@@ -146,12 +146,13 @@ HRESULT CAnnotationInkbased::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return E_INVALIDARG;
+    // Taken first, so that nothing read on the way takes them instead.
+    const CAtlArray<PointF>* handed = t_handedPoints;
+    t_handedPoints = nullptr;
     // Without "stroke-width" the points still load.
     CAnnotationLinebased::LoadFromXML(element);
 
     CAtlArray<PointF> read;
-    const CAtlArray<PointF>* handed = t_handedPoints;
-    t_handedPoints = nullptr;
     // Read in the C locale; pairs that are not numbers are left out.
     if (!handed)
         CXMLAnnotationHelper::GetPointsAttributeFromNode(element, read);
