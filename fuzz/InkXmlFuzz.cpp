@@ -6,7 +6,9 @@
 // registered (pen, highlighter, calligraphic ink, fancy pen with its inks). An ink stroke that reads
 // has finite points, point space and widths; it is drawn into a 64 x 64
 // picture (the transform put back), hit-tested, and written and read back
-// with the same number of points. It is then erased with a circle, a
+// with the same number of points; a pen or highlighter copied directly is
+// that read-back copy in every written byte (but its line-end marker
+// numbers, new at every save) and every held point. It is then erased with a circle, a
 // quadrilateral and a region, and restored: the erased stroke keeps finite
 // points and none inside the circle, restoring gives it back whole. Work
 // stays within each stroke's budget: calligraphic pieces (also stretched
@@ -20,6 +22,7 @@
 // list of an engine installation in a folder of the run: every lookup
 // answers without throwing, within the listed languages or 1033.
 
+#include "AnnotationFactory.h"
 #include "CAnnotationInkbased.h"
 #include "CGraphicsPathCommand.h"
 #include "CHWRCompatible.h"
@@ -44,6 +47,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <boost/shared_ptr.hpp>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -310,6 +314,45 @@ void CheckCurveline(CoAnnotationCurveline* curve)
     FUZZ_CHECK(IsArcDirection(again->GetStartAngle(), again->GetSweepAngle()));
 }
 
+// The written element with the numbers of its line-end markers left out.
+std::string WrittenWithoutMarkerNumbers(IAnnotation4Base* object)
+{
+    CAtlStringA saved;
+    FUZZ_CHECK(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(object, saved, XSAVE_DEFAULT) == S_OK);
+    std::string text(saved.GetString(), size_t(saved.GetLength()));
+    for (size_t at = text.find("url(#"); at != std::string::npos; at = text.find("url(#", at + 1)) {
+        size_t digits = at + 5;
+        while (digits < text.size() && std::isalpha(static_cast<unsigned char>(text[digits])))
+            ++digits;
+        size_t end = digits;
+        while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])))
+            ++end;
+        text.erase(digits, end - digits);
+    }
+    return text;
+}
+
+void CheckDirectCopy(IAnnotation4Base* object, IAnnotation4Base* reread)
+{
+    const ANNOTATION_TYPE type = object->GetAnnotationType();
+    if (type != ANNOTATION_PEN && type != ANNOTATION_HILIGHTER)
+        return;
+    CComPtr<IAnnotation4Base> direct = CopyAnnotationObject(object, nullptr);
+    FUZZ_CHECK(direct && direct->GetAnnotationType() == reread->GetAnnotationType());
+    FUZZ_CHECK(WrittenWithoutMarkerNumbers(direct) == WrittenWithoutMarkerNumbers(reread));
+    CAnnotationInkbased* a = AsInk(direct);
+    CAnnotationInkbased* b = AsInk(reread);
+    FUZZ_CHECK(a && b && a->GetNumberOfPoints() == b->GetNumberOfPoints());
+    for (int i = 0; i < a->GetNumberOfPoints(); ++i) {
+        const PointF p = a->GetPoint(i, false, true);
+        const PointF q = b->GetPoint(i, false, true);
+        FUZZ_CHECK(std::memcmp(&p.X, &q.X, sizeof p.X) == 0 && std::memcmp(&p.Y, &q.Y, sizeof p.Y) == 0);
+    }
+    const RectF sa = a->GetPointSpace();
+    const RectF sb = b->GetPointSpace();
+    FUZZ_CHECK(sa.X == sb.X && sa.Y == sb.Y && sa.Width == sb.Width && sa.Height == sb.Height);
+}
+
 void ReadAsObject(const uint8_t* data, size_t size)
 {
     static const bool registered = (RegisterInkAnnotations(), true);
@@ -351,6 +394,7 @@ void ReadAsObject(const uint8_t* data, size_t size)
     FUZZ_CHECK(inkAgain);
     FUZZ_CHECK(inkAgain->GetNumberOfPoints() == ink->GetNumberOfPoints());
     CheckInk(inkAgain);
+    CheckDirectCopy(object, reread);
     CheckFancyPen(object);
     EraseAndRestore(object, ink);
 }

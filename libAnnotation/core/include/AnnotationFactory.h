@@ -20,6 +20,10 @@ typedef CComPtr<IAnnotation4Base> (*TableMaker)(
     ITempFileManager* workingSet, unsigned rows, unsigned columns);
 // Measuring tools (protractor, set square, ruler) built with the tool's flag.
 typedef CComPtr<IAnnotation4Base> (*ToolMaker)(ITempFileManager* workingSet, bool flag);
+// A copy of source as writing it and reading it back into workingSet makes
+// (ids included: the caller gives it new ones), made a shorter way; empty
+// when this source cannot be copied so.
+typedef CComPtr<IAnnotation4Base> (*AnnotationCopier)(IAnnotation4Base* source, ITempFileManager* workingSet);
 
 // The new object holds one reference, handed to the caller; empty for a
 // code without a maker.
@@ -29,6 +33,11 @@ void RegisterAnnotationMaker(ANNOTATION_TYPE type, AnnotationMaker maker);
 void RegisterTableMaker(TableMaker maker);
 // For ANNOTATION_PROTRACTOR, ANNOTATION_GEODREIECK and ANNOTATION_RULER.
 void RegisterToolMaker(ANNOTATION_TYPE type, ToolMaker maker);
+// A null copier takes the code's copier away.
+void RegisterAnnotationCopier(ANNOTATION_TYPE type, AnnotationCopier copier);
+// The registered copier's copy of source; empty without a copier for its
+// type or when the copier declines.
+CComPtr<IAnnotation4Base> CopyAnnotationObject(IAnnotation4Base* source, ITempFileManager* workingSet);
 
 // A new empty group.
 CComPtr<IAnnotation4List> CreateCollectionObject(ITempFileManager* workingSet);

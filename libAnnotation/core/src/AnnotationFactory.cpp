@@ -34,6 +34,12 @@ std::map<int32_t, ToolMaker>& Tools()
     return makers;
 }
 
+std::map<int32_t, AnnotationCopier>& Copiers()
+{
+    static std::map<int32_t, AnnotationCopier> copiers;
+    return copiers;
+}
+
 CComPtr<IAnnotation4Base> makeTool(ANNOTATION_TYPE type, ITempFileManager* workingSet, bool flag)
 {
     const auto found = Tools().find(int32_t(type));
@@ -71,6 +77,24 @@ void RegisterToolMaker(ANNOTATION_TYPE type, ToolMaker maker)
         Tools()[int32_t(type)] = maker;
     else
         Tools().erase(int32_t(type));
+}
+
+void RegisterAnnotationCopier(ANNOTATION_TYPE type, AnnotationCopier copier)
+{
+    if (copier)
+        Copiers()[int32_t(type)] = copier;
+    else
+        Copiers().erase(int32_t(type));
+}
+
+CComPtr<IAnnotation4Base> CopyAnnotationObject(IAnnotation4Base* source, ITempFileManager* workingSet)
+{
+    if (!source || Copiers().empty())
+        return CComPtr<IAnnotation4Base>();
+    const auto found = Copiers().find(int32_t(source->GetAnnotationType()));
+    if (found == Copiers().end())
+        return CComPtr<IAnnotation4Base>();
+    return found->second(source, workingSet);
 }
 
 CComPtr<IAnnotation4List> CreateCollectionObject(ITempFileManager* workingSet)

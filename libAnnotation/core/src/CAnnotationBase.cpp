@@ -4,6 +4,7 @@
 #include "CAnnProp.h"
 #include "CBoolProp.h"
 #include "CColorProp.h"
+#include "CCustomPropertyFilesScope.h"
 #include "CCustomPropertyProp.h"
 #include "CFileManipulator.h"
 #include "CLongProp.h"
@@ -475,6 +476,9 @@ HRESULT CAnnotationBase::CommitCustomProperties()
 {
     if (!m_pTempFileManager || !IsPlainFileName(m_strId))
         return E_FAIL;
+    // No file to write over and none to make.
+    if (m_CustomProperties.IsEmpty() && !CCustomPropertyFilesScope::MayExist(m_pTempFileManager, m_strId))
+        return S_OK;
     const COrvanFilePath path = GetCustomPropertiesFilePath(CAtlString());
     if (path.GetFilePathString().IsEmpty())
         return E_FAIL;
@@ -492,6 +496,7 @@ HRESULT CAnnotationBase::CommitCustomProperties()
         return written;
     CAtlString token;
     m_pTempFileManager->CopyFileToWorkingSet(temporary, m_strId, token);
+    CCustomPropertyFilesScope::Made(m_pTempFileManager, m_strId);
     CFileManipulator::DeleteFile(temporary);
     return path.FileExists() ? S_OK : E_FAIL;
 }

@@ -6,6 +6,7 @@
 #include "Base64.h"
 #include "CAnnotationBase.h"
 #include "CAnnotationManipulator.h"
+#include "CCustomPropertyFilesScope.h"
 #include "CDisguiseFactory.h"
 #include "CFileManipulator.h"
 #include "CXMLAnnotationHelper.h"
@@ -563,7 +564,8 @@ HRESULT CAnnotationBase::LoadFromXML(TiXmlElement* element)
             m_bDisguised = flag;
     }
 
-    if (m_pTempFileManager && IsPlainFileName(m_strId))
+    if (m_pTempFileManager && IsPlainFileName(m_strId)
+        && CCustomPropertyFilesScope::MayExist(m_pTempFileManager, m_strId))
         LoadCustomPropertiesFromFile(GetCustomPropertiesFilePath(CAtlString()));
     return S_OK;
 }

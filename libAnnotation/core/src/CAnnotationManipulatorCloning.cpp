@@ -1,6 +1,7 @@
 // Copies with new ids, and tying freshly loaded or pasted sets together again
 // by the ids saved in them.
 
+#include "AnnotationFactory.h"
 #include "CAnnotationArray.h"
 #include "CAnnotationManipulator.h"
 #include "CStringProp.h"
@@ -61,16 +62,20 @@ CComPtr<IAnnotation4Base> CAnnotationManipulator::CloneAnnotation(
 {
     if (!source)
         return {};
-    CAtlStringA text;
-    if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
-        return {};
-    IAnnotation4Base* made = nullptr;
-    const HRESULT read
-        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
-    CComPtr<IAnnotation4Base> copy;
-    copy.Attach(made);
-    if (FAILED(read) || !copy)
-        return {};
+    // A kind that can be copied without its text is; the rest is written
+    // and read back.
+    CComPtr<IAnnotation4Base> copy = CopyAnnotationObject(source, workingSet);
+    if (!copy) {
+        CAtlStringA text;
+        if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
+            return {};
+        IAnnotation4Base* made = nullptr;
+        const HRESULT read
+            = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
+        copy.Attach(made);
+        if (FAILED(read) || !copy)
+            return {};
+    }
     GenerateGUIDs(copy);
 
     CComPtr<IAnnotation4Parent> sourceParent = MakeParent(source);

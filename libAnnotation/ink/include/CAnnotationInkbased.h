@@ -110,6 +110,11 @@ public:
     bool IsBeingCreated() const { return m_bBeingCreated; }
     bool HasFilterChain() const { return m_pFilterChain != nullptr; }
 
+    // A copy of source (a stroke of this family, else empty) as writing and
+    // reading it back into workingSet makes, ids included, without the text
+    // of its points; empty where that copy would fail.
+    static CComPtr<IAnnotation4Base> CopyStroke(IAnnotation4Base* source, ITempFileManager* workingSet);
+
     // Reads "PointAvg" into m_iAvgPoint once per process; true when on.
     static bool IsAvgPointTurnedOn();
     // The "PointAvg" preference: non-zero smooths live input. 1 until read.

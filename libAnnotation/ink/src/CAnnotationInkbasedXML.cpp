@@ -6,11 +6,113 @@
 #include "CXMLAnnotationHelper.h"
 #include "CXMLElementReader.h"
 #include "IORVANXMLWriter.h"
+#include "InkPolylineSave.h"
 #include "InkStrokeSupport.h"
 #include "InkXMLDescriptions.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tinyxml.h>
+
+namespace {
+
+// Points the next stroke read on this thread takes instead of reading its
+// "points": set only while CopyStroke reads its copy.
+thread_local const CAtlArray<PointF>* t_handedPoints = nullptr;
+
+class HandedPoints {
+public:
+    explicit HandedPoints(const CAtlArray<PointF>& points)
+        : m_before(t_handedPoints)
+    {
+        t_handedPoints = &points;
+    }
+    ~HandedPoints() { t_handedPoints = m_before; }
+    HandedPoints(const HandedPoints&) = delete;
+    HandedPoints& operator=(const HandedPoints&) = delete;
+    bool Taken() const { return t_handedPoints == nullptr; }
+
+private:
+    const CAtlArray<PointF>* m_before;
+};
+
+// What reading a finite coordinate written with six decimals gives: at
+// least 16 from zero the decimals' error stays below half a float's spacing
+// and the float itself comes back (held at the page range); nearer, the
+// millionths rounded half to even as the text rounds them (exact in a
+// double: 24 bits of the float times 20 of a million).
+float FiniteAsRead(float value)
+{
+    const float size = std::fabs(value);
+    if (size >= 16.0f) {
+        const double most = double(CXMLAnnotationHelper::MaxCoordinate);
+        return size <= CXMLAnnotationHelper::MaxCoordinate ? value
+                                                           : float(std::clamp(double(value), -most, most));
+    }
+    const double scaled = double(value) * 1e6;
+    double whole = std::floor(scaled);
+    const double rest = scaled - whole;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(whole, 2.0) != 0))
+        whole += 1;
+    // "-0.000000" reads as minus zero.
+    if (whole == 0)
+        return std::copysign(0.0f, value);
+    return float(whole / 1e6);
+}
+
+// The points of stroke as reading its written "points" gives them.
+void PointsAsRead(CAnnotationInkbased& stroke, CAtlArray<PointF>& points)
+{
+    const int count = stroke.GetNumberOfPoints();
+    points.SetCount(size_t(count));
+    bool finite = true;
+    for (int i = 0; i < count && finite; ++i) {
+        const PointF p = stroke.GetPoint(i);
+        finite = std::isfinite(p.X) && std::isfinite(p.Y);
+        points[size_t(i)] = PointF(FiniteAsRead(p.X), FiniteAsRead(p.Y));
+    }
+    if (finite)
+        return;
+    // An infinity or not a number: through the text itself.
+    TiXmlElement element("polyline");
+    element.SetAttribute("points", InkPolylineSave::PointsText(stroke).GetString());
+    points.RemoveAll();
+    CXMLAnnotationHelper::GetPointsAttributeFromNode(&element, points);
+}
+
+} // namespace
+
+CComPtr<IAnnotation4Base> CAnnotationInkbased::CopyStroke(
+    IAnnotation4Base* source, ITempFileManager* workingSet)
+{
+    CAnnotationInkbased* stroke = dynamic_cast<CAnnotationInkbased*>(source);
+    if (!stroke)
+        return {};
+    // Everything but the points goes the way of a written and read copy;
+    // the points, nearly all of the text, are handed over as read.
+    CAtlArray<PointF> points;
+    PointsAsRead(*stroke, points);
+    CAtlStringA text;
+    {
+        InkPolylineSave::PointsLeftOut leftOut;
+        if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
+            return {};
+    }
+    IAnnotation4Base* made = nullptr;
+    HRESULT read = E_FAIL;
+    bool taken = false;
+    {
+        HandedPoints handed(points);
+        read = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
+        taken = handed.Taken();
+    }
+    CComPtr<IAnnotation4Base> copy;
+    copy.Attach(made);
+    // Read as something that did not take the points: not a copy.
+    if (FAILED(read) || !copy || !taken)
+        return {};
+    return copy;
+}
 
 HRESULT CAnnotationInkbased::AddAttributes(XSAVE flavour, IORVANXMLWriter* writer)
 {
@@ -44,12 +146,17 @@ HRESULT CAnnotationInkbased::LoadFromXML(TiXmlElement* element)
 {
     if (!element)
         return E_INVALIDARG;
+    // Taken first, so that nothing read on the way takes them instead.
+    const CAtlArray<PointF>* handed = t_handedPoints;
+    t_handedPoints = nullptr;
     // Without "stroke-width" the points still load.
     CAnnotationLinebased::LoadFromXML(element);
 
-    CAtlArray<PointF> points;
+    CAtlArray<PointF> read;
     // Read in the C locale; pairs that are not numbers are left out.
-    CXMLAnnotationHelper::GetPointsAttributeFromNode(element, points);
+    if (!handed)
+        CXMLAnnotationHelper::GetPointsAttributeFromNode(element, read);
+    const CAtlArray<PointF>& points = handed ? *handed : read;
 
     float original = 0;
     if (SUCCEEDED(CXMLElementReader::GetFloatAttributeFromNode(

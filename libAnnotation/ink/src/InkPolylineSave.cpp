@@ -8,6 +8,36 @@
 
 namespace InkPolylineSave {
 
+namespace {
+thread_local bool t_pointsLeftOut = false;
+} // namespace
+
+PointsLeftOut::PointsLeftOut()
+    : m_before(t_pointsLeftOut)
+{
+    t_pointsLeftOut = true;
+}
+
+PointsLeftOut::~PointsLeftOut()
+{
+    t_pointsLeftOut = m_before;
+}
+
+CAtlStringA PointsText(CAnnotationInkbased& stroke)
+{
+    // Always a decimal point, whatever the user's locale.
+    CAtlStringA points;
+    const int count = stroke.GetNumberOfPoints();
+    for (int i = 0; i < count; ++i) {
+        const PointF p = stroke.GetPoint(i);
+        CInkNumberText::AppendFixed(points, double(p.X), 6);
+        points += ',';
+        CInkNumberText::AppendFixed(points, double(p.Y), 6);
+        points += ' ';
+    }
+    return points;
+}
+
 HRESULT SaveStroke(CAnnotationInkbased& stroke, const RectF& bounds, uint32_t colour, XSAVE flavour,
     IORVANXMLWriter* writer, long index, const std::function<void()>& writeStyle,
     const std::function<HRESULT()>& afterElement)
@@ -33,16 +63,8 @@ HRESULT SaveStroke(CAnnotationInkbased& stroke, const RectF& bounds, uint32_t co
     } else {
         writer->startElement("polyline");
         writer->WriteTextAttribute("fill", "none");
-        // Always a decimal point, whatever the user's locale.
-        CAtlStringA points;
-        for (int i = 0; i < count; ++i) {
-            const PointF p = stroke.GetPoint(i);
-            CInkNumberText::AppendFixed(points, double(p.X), 6);
-            points += ',';
-            CInkNumberText::AppendFixed(points, double(p.Y), 6);
-            points += ' ';
-        }
-        writer->WriteTextAttribute("points", points.GetString());
+        if (!t_pointsLeftOut)
+            writer->WriteTextAttribute("points", PointsText(stroke).GetString());
         writeStyle();
         writer->endElement("polyline");
     }

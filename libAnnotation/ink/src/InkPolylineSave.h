@@ -4,6 +4,7 @@
 // elements, told apart only by a few attributes of the polyline.
 
 #include "AnnotationTypes.h"
+#include "CAtlStringA.h"
 #include "RectF.h"
 #include "WinTypes.h"
 
@@ -23,5 +24,21 @@ namespace InkPolylineSave {
 HRESULT SaveStroke(CAnnotationInkbased& stroke, const RectF& bounds, uint32_t colour, XSAVE flavour,
     IORVANXMLWriter* writer, long index, const std::function<void()>& writeStyle,
     const std::function<HRESULT()>& afterElement = nullptr);
+
+// The "points" text of the stroke as SaveStroke writes it.
+CAtlStringA PointsText(CAnnotationInkbased& stroke);
+
+// While one lives, SaveStroke on this thread writes a polyline without its
+// "points": for a copy that is handed its points directly.
+class PointsLeftOut {
+public:
+    PointsLeftOut();
+    ~PointsLeftOut();
+    PointsLeftOut(const PointsLeftOut&) = delete;
+    PointsLeftOut& operator=(const PointsLeftOut&) = delete;
+
+private:
+    bool m_before;
+};
 
 } // namespace InkPolylineSave

@@ -17,6 +17,8 @@ void RegisterInkAnnotations()
 {
     RegisterAnnotationMaker(ANNOTATION_PEN, &CoAnnotationPen::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_HILIGHTER, &CoAnnotationHilighter::CreateInstance);
+    RegisterAnnotationCopier(ANNOTATION_PEN, &CAnnotationInkbased::CopyStroke);
+    RegisterAnnotationCopier(ANNOTATION_HILIGHTER, &CAnnotationInkbased::CopyStroke);
     RegisterAnnotationMaker(ANNOTATION_CALLIGRAPHIC, &CoAnnotationCalligraphic::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_FANCYPEN, &CoAnnotationFancyPen::CreateInstance);
     RegisterAnnotationMaker(ANNOTATION_STRAIGHTLINE, &CoAnnotationStraightLine::CreateInstance);

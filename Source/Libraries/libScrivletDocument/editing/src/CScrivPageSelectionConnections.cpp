@@ -6,6 +6,7 @@
 
 #include "CAnnotationManipulator.h"
 #include "CColorProp.h"
+#include "CCustomPropertyFilesScope.h"
 #include "COrvanFeatureEnabler.h"
 #include "CScrivPageController.h"
 #include "CScrivletAssessmentXml.h"
@@ -359,6 +360,8 @@ long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& wor
 {
     CAtlArray<ANNOTATION_ID> ids;
     GetSelection(ids);
+    // One look at the side files of custom properties for the whole copy.
+    const CCustomPropertyFilesScope sideFiles;
     CScrivletNotifier* notifier = Notifier();
     CAnnotationArray copies;
     CAtlArray<ANNOTATION_ID> newIds;
