@@ -1,7 +1,8 @@
 // A zip archive from outside, given as bytes: its entries listed, each read
 // into memory, the whole archive unpacked into a fresh folder, and single
 // entries through the helpers. Nothing the archive holds may end up outside
-// the folder it is unpacked into, nor as a link inside it. Then the archive
+// the folder it is unpacked into, nor as a link inside it; unpacked into a
+// private folder it gives the same answer and files. Then the archive
 // is changed where it lies, as the gallery's writers change packages: the
 // change either fails with the file as it was, or gives an archive that
 // reads back with the new entry, and no temporary file is left.
@@ -13,11 +14,14 @@
 #include "CZipMemFile.h"
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -50,6 +54,30 @@ void checkFence(const fs::path& fence, const fs::path& target)
                            & (fs::perms::set_uid | fs::perms::set_gid | fs::perms::sticky_bit))
                 == fs::perms::none);
     }
+}
+
+// The same entries below both folders: names, types, modes and contents.
+bool sameTree(const fs::path& a, const fs::path& b)
+{
+    const auto listing = [](const fs::path& root) {
+        std::vector<std::string> lines;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::end(it);
+             it.increment(error)) {
+            const fs::file_status status = it->symlink_status();
+            std::string line = fs::relative(it->path(), root).string() + " "
+                + std::to_string(int(status.type())) + " " + std::to_string(unsigned(status.permissions()));
+            if (status.type() == fs::file_type::regular) {
+                std::ifstream in(it->path(), std::ios::binary);
+                line += "="
+                    + std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            }
+            lines.push_back(line);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    return listing(a) == listing(b);
 }
 
 } // namespace
@@ -103,12 +131,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const fs::path fence = mosaiq::fuzz::FreshDir("fence");
         const fs::path target = fence / kTargetBelowFence;
         fs::create_directories(target);
-        CZipHelper::UnzipToFolder(COrvanFilePath(archiveName),
+        int cause = -1;
+        int systemError = -1;
+        const bool unpacked = CZipHelper::UnzipToFolder(COrvanFilePath(archiveName),
             COrvanDirectoryPath(CAtlString(target.c_str())),
-            CZipHelper::UnpackLimits { kUnpackCap, 1u << 16 });
+            CZipHelper::UnpackLimits { kUnpackCap, 1u << 16 }, &cause, &systemError);
         checkFence(fence, target);
         // Never more than the caps allow, however the entries lie.
         FUZZ_CHECK(mosaiq::fuzz::BytesBelow(fence.string()) <= kUnpackCap);
+
+        // Into a private folder the files take their names at once: the
+        // same answer and the same files.
+        const fs::path ownFence = mosaiq::fuzz::FreshDir("own");
+        const fs::path own = ownFence / kTargetBelowFence;
+        fs::create_directories(own);
+        fs::permissions(own, fs::perms::owner_all);
+        int ownCause = -1;
+        int ownSystemError = -1;
+        FUZZ_CHECK(CZipHelper::UnzipToFolder(COrvanFilePath(archiveName),
+                       COrvanDirectoryPath(CAtlString(own.c_str())),
+                       CZipHelper::UnpackLimits { kUnpackCap, 1u << 16 }, &ownCause, &ownSystemError,
+                       CZipHelper::UnpackFolder::ownPrivate)
+            == unpacked);
+        FUZZ_CHECK(ownCause == cause && ownSystemError == systemError);
+        checkFence(ownFence, own);
+        FUZZ_CHECK(sameTree(target, own));
+        mosaiq::fuzz::Remove(ownFence);
         const std::string single = (fence / "a/single.bin").string();
         if (!firstName.IsEmpty())
             CZipHelper::GetSingleFileFromZip(

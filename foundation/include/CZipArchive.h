@@ -74,6 +74,13 @@ public:
     // file's type and permission bits are stored.
     void SetPortableModes(bool portable) { m_portableModes = portable; }
 
+    // Entries extracted from now on go into a folder only this process
+    // writes (a fresh folder of its own, mode 0700): a file whose name is
+    // free is written under that name straight away rather than under a
+    // temporary one renamed over it. A taken name goes the usual way; the
+    // result, a failure included, is the same either way. Off by default.
+    void SetPrivateExtraction(bool privateFolder) { m_privateExtraction = privateFolder; }
+
     ZIP_INDEX_TYPE GetCount() const { return static_cast<ZIP_INDEX_TYPE>(m_entries.size()); }
 
     // Adds a file (or a directory entry for a directory). The entry name is
@@ -150,6 +157,7 @@ private:
     CZipString m_path;
     CZipString m_rootPath;
     bool m_portableModes = false;
+    bool m_privateExtraction = false;
     std::vector<Entry> m_entries;
     std::vector<char> m_buffer; // for copying entry data
 

@@ -59,8 +59,15 @@ public:
     // the folder refuses (a full disc, a file-size limit, a read-only
     // folder) ends the unpacking: systemError, when given, receives its
     // errno, and 0 when there was none.
+    //
+    // With ownPrivate the caller promises that the folder is a fresh one of
+    // its own that nobody else writes (see CZipArchive::SetPrivateExtraction):
+    // files then take their names at once, with fewer calls per entry, and
+    // the folder ends up exactly as it would otherwise.
+    enum class UnpackFolder { shared, ownPrivate };
     static bool UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder,
-        const UnpackLimits& limits, int* cause = nullptr, int* systemError = nullptr);
+        const UnpackLimits& limits, int* cause = nullptr, int* systemError = nullptr,
+        UnpackFolder target = UnpackFolder::shared);
 
     // For tests: UnzipToFolder calls the hook after each entry with its
     // index, so that the folder can be changed between entries. Process-wide

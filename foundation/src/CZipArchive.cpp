@@ -258,16 +258,15 @@ void copyEntry(zip_t* archive, zip_uint64_t zipIndex, const CZipFileHeader& head
 // handle, so nothing is written through a path that may have changed. The
 // name and lock are the atomic writer's, so the clean-up of left temporary
 // files (an installation's after a killed run) knows what a killed
-// extraction leaves; it is private until committed.
+// extraction leaves; it is private until committed. In a folder nobody else
+// writes, a free name is instead taken at once (Claim): there is no earlier
+// file to keep, and a failure removes what was written all the same.
 class PendingFile {
 public:
-    PendingFile(int folder, const std::string& name, const std::string& shown)
+    PendingFile(int folder, const std::string& shown)
         : m_folder(folder)
         , m_shown(shown)
     {
-        m_fd = CAtomicTemporary::Create(folder, name, O_WRONLY | O_NOFOLLOW, m_name, 0600);
-        if (m_fd < 0)
-            throwFolderFailure(CZipException::cannotOpen, errno, shown);
     }
     ~PendingFile()
     {
@@ -278,6 +277,25 @@ public:
     }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
+
+    void OpenTemporary(const std::string& name)
+    {
+        m_fd = CAtomicTemporary::Create(m_folder, name, O_WRONLY | O_NOFOLLOW, m_name, 0600);
+        if (m_fd < 0)
+            throwFolderFailure(CZipException::cannotOpen, errno, m_shown);
+    }
+    // Creates the file under its own name; false when something stands
+    // there already (a file, folder or link) or the name cannot be made,
+    // which the temporary way then handles and reports as it always does.
+    bool Claim(const std::string& name)
+    {
+        m_fd = openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            return false;
+        m_name = name;
+        m_direct = true;
+        return true;
+    }
 
     void Write(const char* data, size_t size)
     {
@@ -305,7 +323,7 @@ public:
         futimens(m_fd, times);
         int result = close(m_fd);
         m_fd = -1;
-        if (result != 0 || renameat(m_folder, m_name.c_str(), m_folder, name.c_str()) != 0)
+        if (result != 0 || (!m_direct && renameat(m_folder, m_name.c_str(), m_folder, name.c_str()) != 0))
             throwFolderFailure(CZipException::writeError, errno, m_shown);
         m_committed = true;
     }
@@ -315,6 +333,7 @@ private:
     std::string m_shown;
     std::string m_name;
     int m_fd = -1;
+    bool m_direct = false;
     bool m_committed = false;
 };
 
@@ -952,11 +971,13 @@ bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool 
 
     const std::string leaf = toUtf8(parts.back());
     shown += "/" + leaf;
-    struct stat st;
-    if (fstatat(current, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-        CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
-
-    PendingFile file(current, leaf, shown);
+    PendingFile file(current, shown);
+    if (!m_privateExtraction || !file.Claim(leaf)) {
+        struct stat st;
+        if (fstatat(current, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+            CZipException::Throw(CZipException::cannotOpen, fromUtf8(shown.c_str()));
+        file.OpenTemporary(leaf);
+    }
     m_buffer.resize(clampBuffer(bufferSize));
     copyEntry(m_zip, entry.zipIndex, header, maxSize, m_buffer,
         [&](const char* data, size_t count) { file.Write(data, count); });

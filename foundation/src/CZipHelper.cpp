@@ -265,7 +265,7 @@ bool CZipHelper::ReplaceFileInArchive(
 }
 
 bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirectoryPath& folder,
-    const UnpackLimits& limits, int* cause, int* systemError)
+    const UnpackLimits& limits, int* cause, int* systemError, UnpackFolder target)
 {
     static const char* const operation = "CZipHelper::UnzipToFolder";
     const CAtlString archivePath = archive.GetFilePathString();
@@ -279,6 +279,7 @@ bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirect
     CZipArchive zip;
     try {
         zip.Open(archivePath, CZipArchive::zipOpenReadOnly, 0);
+        zip.SetPrivateExtraction(target == UnpackFolder::ownPrivate);
         const int refused = helperUnpackRefusal(zip, limits);
         if (refused != CZipException::noError) {
             zip.Close(CZipArchive::afterException, false);

@@ -62,6 +62,9 @@ protected:
         return files;
     }
 
+    // Unpacks full.zip into "out" in a child whose files may grow to 16 KiB.
+    void expectFullFolderEndsTheUnpacking(CZipHelper::UnpackFolder target);
+
     QTemporaryDir m_dir;
 };
 
@@ -507,6 +510,16 @@ TEST_F(CZipHelperTest, AWriteTheFolderRefusesEndsTheUnpackingWithItsReason)
 {
     ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("full.zip"),
         { { "a.txt", "small" }, { "big.bin", std::string(64 << 10, 'b') }, { "z.txt", "after" } }));
+    for (const CZipHelper::UnpackFolder target :
+        { CZipHelper::UnpackFolder::shared, CZipHelper::UnpackFolder::ownPrivate }) {
+        SCOPED_TRACE(target == CZipHelper::UnpackFolder::shared ? "shared folder" : "private folder");
+        ASSERT_TRUE(QDir(path("out")).removeRecursively());
+        expectFullFolderEndsTheUnpacking(target);
+    }
+}
+
+void CZipHelperTest::expectFullFolderEndsTheUnpacking(CZipHelper::UnpackFolder target)
+{
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
     const pid_t child = ::fork();
@@ -518,7 +531,7 @@ TEST_F(CZipHelperTest, AWriteTheFolderRefusesEndsTheUnpackingWithItsReason)
         ::setrlimit(RLIMIT_FSIZE, &limit);
         int figures[3] = { -1, -1, -1 };
         figures[0] = CZipHelper::UnzipToFolder(
-            filePath("full.zip"), folderPath("out"), kRoomy, &figures[1], &figures[2]);
+            filePath("full.zip"), folderPath("out"), kRoomy, &figures[1], &figures[2], target);
         ::_exit(::write(report[1], figures, sizeof figures) == ssize_t(sizeof figures) ? 0 : 1);
     }
     ::close(report[1]);
@@ -536,9 +549,100 @@ TEST_F(CZipHelperTest, AWriteTheFolderRefusesEndsTheUnpackingWithItsReason)
     // Unpacked with room, the errno is 0.
     int cause = -1;
     int error = -1;
-    EXPECT_TRUE(CZipHelper::UnzipToFolder(filePath("full.zip"), folderPath("out"), kRoomy, &cause, &error));
+    EXPECT_TRUE(
+        CZipHelper::UnzipToFolder(filePath("full.zip"), folderPath("out"), kRoomy, &cause, &error, target));
     EXPECT_EQ(cause, CZipException::noError);
     EXPECT_EQ(error, 0);
+}
+
+// A private folder takes its files under their names at once: whatever the
+// archive holds, and whatever stood in the folder before, it must end up as
+// the usual way leaves it, with the same answer.
+TEST_F(CZipHelperTest, APrivateFolderEndsUpAsASharedOne)
+{
+    const std::string longName = std::string(300, 'n') + ".txt";
+    struct Case {
+        const char* label;
+        std::vector<CraftedEntry> entries;
+        int lying = -1; // index of an entry declaring fewer bytes than it holds
+        int short_ = -1; // index of an entry declaring more bytes than it holds
+        bool occupied = false; // a file, a folder and a link stand in the folder already
+    };
+    const Case cases[] = {
+        { "files and folders",
+            { { "a.txt", "a" }, { "d/", "", 0, true }, { "d/e/f.txt", "f" }, { "win\\g.txt", "g" },
+                { "empty.txt", "" }, { "./dot/h.txt", "h" } } },
+        { "one name twice: the later entry wins",
+            { { "a.txt", "first" }, { "b.txt", "b" }, { "./a.txt", "second" } } },
+        { "a file where a folder is wanted", { { "x", "file" }, { "x/y.txt", "y" }, { "z.txt", "z" } } },
+        { "a folder where a file is wanted", { { "d/", "", 0, true }, { "d", "file" }, { "z.txt", "z" } } },
+        { "modes, set-id dropped",
+            { { "run.sh", "#!", 0100755 }, { "setid", "s", 0104755 }, { "private.txt", "p", 0100600 },
+                { "none.txt", "n", 0100000 } } },
+        { "unsafe names", { { "../x.txt", "evil" }, { "a/../../x.txt", "evil" }, { "good.txt", "good" } } },
+        { "a link entry", { { "link", "/", 0120777 }, { "good.txt", "good" } } },
+        { "a name too long", { { longName, "long" }, { "good.txt", "good" } } },
+        { "more data than declared", { { "lying.txt", std::string(5000, 'l') }, { "good.txt", "good" } }, 0 },
+        { "less data than declared", { { "short.txt", "short" }, { "good.txt", "good" } }, -1, 0 },
+        { "names taken already",
+            { { "old.txt", "new" }, { "there/", "", 0, true }, { "link.txt", "through" },
+                { "there", "file" } },
+            -1, -1, true },
+    };
+    const auto listing = [this](const QString& folder) {
+        QStringList entries;
+        const QDir root(path(folder));
+        QDirIterator it(root.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString file = it.next();
+            struct stat st { };
+            EXPECT_EQ(::lstat(QFile::encodeName(file).constData(), &st), 0);
+            QString line = root.relativeFilePath(file) + QString(" %1").arg(st.st_mode, 0, 8);
+            // A folder's time is when it last changed, not the archive's.
+            if (S_ISREG(st.st_mode))
+                line += QString(" %1=").arg(st.st_mtime) + QString::fromUtf8(readFile(file));
+            if (S_ISLNK(st.st_mode))
+                line += "->" + QFileInfo(file).symLinkTarget();
+            entries << line;
+        }
+        entries.sort();
+        return entries;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(path("case.zip"), c.entries));
+        if (c.lying >= 0) {
+            ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(path("case.zip"), c.lying, 10));
+        }
+        if (c.short_ >= 0) {
+            ASSERT_NO_FATAL_FAILURE(ziptest::setDeclaredSize(path("case.zip"), c.short_, 50));
+        }
+        int causes[2] = { -1, -1 };
+        int errors[2] = { -1, -1 };
+        bool results[2] = { false, false };
+        const QString folders[2] = { "shared", "private" };
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(QDir(path(folders[i])).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(path(folders[i])));
+            ASSERT_EQ(::chmod(QFile::encodeName(path(folders[i])).constData(), 0700), 0);
+            if (c.occupied) {
+                ASSERT_TRUE(writeFile(path(folders[i] + "/old.txt"), "old"));
+                ASSERT_TRUE(QDir().mkpath(path(folders[i] + "/there")));
+                ASSERT_TRUE(QFile::link(path("elsewhere.txt"), path(folders[i] + "/link.txt")));
+            }
+            results[i] = CZipHelper::UnzipToFolder(filePath("case.zip"), folderPath(folders[i]), kRoomy,
+                &causes[i], &errors[i],
+                i == 0 ? CZipHelper::UnpackFolder::shared : CZipHelper::UnpackFolder::ownPrivate);
+        }
+        EXPECT_EQ(results[1], results[0]);
+        EXPECT_EQ(causes[1], causes[0]);
+        EXPECT_EQ(errors[1], errors[0]);
+        EXPECT_FALSE(listing(folders[0]).isEmpty());
+        EXPECT_EQ(listing(folders[1]), listing(folders[0]));
+        EXPECT_FALSE(QFileInfo::exists(path("elsewhere.txt")));
+        EXPECT_FALSE(QFileInfo::exists(path("x.txt")));
+    }
 }
 
 // The caller's caps on the whole archive: the declared sizes of its files

@@ -128,7 +128,8 @@ HRESULT CGalleryManifest::Open(const wchar_t* path, IGalleryManifestOpenObserver
         {
             CGalleryZipArchiveOEMCPHelper names(file);
             int cause = 0;
-            if (!CZipHelper::UnzipToFolder(file, unpacked.GetPath(), kGalleryPackageLimits, &cause)) {
+            if (!CZipHelper::UnzipToFolder(file, unpacked.GetPath(), kGalleryPackageLimits, &cause, nullptr,
+                    CZipHelper::UnpackFolder::ownPrivate)) {
                 // A disc that fills while unpacking says so; other failures
                 // are the archive's.
                 if (cause == CZipException::writeError)
