@@ -320,6 +320,14 @@ void CVoxtalUtils::NormalizeResults(CAtlArray<PAGE_ID>& pages,
 
 namespace {
 
+using CVoxtalUtilsStudentElement = CVoxtalUtilsFlatElement<3>;
+constexpr CVoxtalUtilsStudentElement CVoxtalUtilsStudent(L"student", { L"id", L"number", L"plaintext" });
+
+CVoxtalUtilsStudentElement::Values CVoxtalUtilsStudentValues(const CStudentInfo& student)
+{
+    return CVoxtalUtilsStudentElement::Of({ &student.id, &student.number, &student.plaintext });
+}
+
 void CVoxtalUtilsWriteStudent(CVoxtalUtilsElementWriter& writer, const CAtlString& id,
     const CAtlString& number, const CAtlString& plaintext)
 {
@@ -335,26 +343,30 @@ void CVoxtalUtilsWriteStudent(CVoxtalUtilsElementWriter& writer, const CAtlStrin
 CAtlString CVoxtalUtils::MakeWaitingOnList(
     PAGE_ID /*page*/, CAtlArray<CStudentInfo>& first, CAtlArray<CStudentInfo>& second)
 {
-    // The students still to submit, by identifier in list order, so long
-    // lists from the network stay linear; the list written is the same as
-    // pairing every student of first with every one of second.
+    // The list written is the same as pairing every student of first with
+    // every one of second, but by identifier so that long lists from the
+    // network stay linear. Those still to submit are indexed and measured in
+    // second's order, placed in first's, and written in second's again.
     CVoxtalUtilsTextIndex waiting(second.GetCount());
+    std::vector<size_t> lengths;
     for (size_t j = 0; j < second.GetCount(); ++j) {
-        if (second[j].submitted != L"true")
-            waiting.Add(j, CVoxtalUtilsTextIndex::View(second[j].id));
+        const CStudentInfo& student = second[j];
+        if (student.submitted == L"true")
+            continue;
+        waiting.Add(j, CVoxtalUtilsTextIndex::View(student.id));
+        lengths.push_back(CVoxtalUtilsStudent.Length(CVoxtalUtilsStudentValues(student)));
     }
-    CVoxtalUtilsText text;
-    text += L"<waitingOn>";
-    CVoxtalUtilsElementWriter writer(text);
+    CVoxtalUtilsPlacedText text(waiting.Count());
+    text.PlacePiece(text.KeepLiteral(L"<waitingOn>"));
     for (size_t i = 0; i < first.GetCount(); ++i) {
-        for (size_t j = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id));
-             j != CVoxtalUtilsTextIndex::npos; j = waiting.Next(j)) {
-            const CStudentInfo& student = second[j];
-            CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
-        }
+        for (size_t e = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id));
+             e != CVoxtalUtilsTextIndex::npos; e = waiting.Next(e))
+            text.PlaceRecord(e, lengths[e]);
     }
-    text += L"</waitingOn>";
-    return text.Take();
+    text.PlacePiece(text.KeepLiteral(L"</waitingOn>"));
+    return text.Take([&](size_t e, wchar_t* out) {
+        return CVoxtalUtilsStudent.Write(out, CVoxtalUtilsStudentValues(second[waiting.Position(e)]));
+    });
 }
 
 CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& responses,

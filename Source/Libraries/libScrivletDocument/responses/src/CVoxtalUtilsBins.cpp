@@ -42,20 +42,26 @@ void CVoxtalUtilsCountAnswers(const PAGE_ID& page, CAtlArray<RESPONSE>& response
         if (response.value.IsEmpty() || response.question != page.GetText())
             continue;
         const std::wstring_view key = CVoxtalUtilsTextIndex::View(response.value);
-        const size_t first = seen.Find(key);
-        tagRESPONSECOUNT* bin = first == CVoxtalUtilsTextIndex::npos ? nullptr : bins[first];
+        const size_t entry = seen.Find(key);
+        tagRESPONSECOUNT* bin = entry == CVoxtalUtilsTextIndex::npos ? nullptr : bins[entry];
         if (!bin) {
             boost::shared_ptr<tagRESPONSECOUNT> entered;
             if (!map.Lookup(response.value, entered)) {
                 entered = CVoxtalUtilsNewCount(0);
                 map.SetAt(response.value, entered);
             }
-            seen.Add(j, key);
-            bins[j] = bin = entered.get();
+            bins[seen.Add(j, key)] = bin = entered.get();
         }
         bin->count += 1;
         bin->responses.Add(int(j));
     }
+}
+
+// Equal as CAtlString compares (up to the first NUL); most keys differ in
+// their first character, which spares the call.
+bool CVoxtalUtilsSameKey(const CAtlString& a, const CAtlString& b)
+{
+    return a.GetString()[0] == b.GetString()[0] && a == b;
 }
 
 // While more than eleven keys remain, the candidate with the smallest count
@@ -66,7 +72,8 @@ void CVoxtalUtilsCountAnswers(const PAGE_ID& page, CAtlArray<RESPONSE>& response
 void CVoxtalUtilsMergeBins(CVoxtalUtilsBinMap& map, const std::function<bool(const CAtlString&)>& kept)
 {
     const CAtlString other(CVoxtalUtilsOtherKey);
-    const auto candidate = [&](const CAtlString& key) { return key != other && !kept(key); };
+    const auto candidate
+        = [&](const CAtlString& key) { return !CVoxtalUtilsSameKey(key, other) && !kept(key); };
     bool haveMinimum = false;
     int minimum = 0;
     POSITION resume = nullptr;
@@ -115,6 +122,13 @@ void CVoxtalUtilsMergeBins(CVoxtalUtilsBinMap& map, const std::function<bool(con
     }
 }
 
+CAtlString CVoxtalUtilsBinLabel(const CAtlString& key, bool selection)
+{
+    if (key == CVoxtalUtilsOtherKey)
+        return g_csOtherString;
+    return selection ? FormatSelectionLabel(key) : key;
+}
+
 void CVoxtalUtilsWriteResponse(CVoxtalUtilsElementWriter& writer, const RESPONSE& response,
     const CAtlString& fullAnswer, const CAtlString& rawAnswer)
 {
@@ -127,31 +141,70 @@ void CVoxtalUtilsWriteResponse(CVoxtalUtilsElementWriter& writer, const RESPONSE
     writer.End("response");
 }
 
-void CVoxtalUtilsKeyedBin(CVoxtalUtilsText& text, const CAtlString& label, const CAtlString& key,
-    const tagRESPONSECOUNT& bin, CAtlArray<RESPONSE>& responses, bool selection)
+using CVoxtalUtilsResponseElement = CVoxtalUtilsFlatElement<5>;
+constexpr CVoxtalUtilsResponseElement CVoxtalUtilsResponse(
+    L"response", { L"id", L"number", L"plaintext", L"fullanswer", L"rawanswer" });
+
+CVoxtalUtilsResponseElement::Values CVoxtalUtilsResponseValues(
+    const RESPONSE& response, const CAtlString& fullAnswer, const CAtlString& rawAnswer)
 {
-    text += L"<bin label='";
-    text += XmlEscape(label);
-    text += L"' rawlabel='";
-    text += XmlEscape(key);
-    text += L"'>";
-    CVoxtalUtilsElementWriter writer(text);
-    for (size_t i = 0; i < bin.responses.GetCount(); ++i) {
-        const RESPONSE& response = responses[size_t(bin.responses[i])];
-        // Not one expression: that copied every answer's string.
-        if (selection)
-            CVoxtalUtilsWriteResponse(writer, response, FormatSelectionLabel(response.value), response.value);
-        else
-            CVoxtalUtilsWriteResponse(writer, response, response.value, response.value);
-    }
-    text += L"</bin>";
+    return CVoxtalUtilsResponseElement::Of(
+        { &response.id, &response.number, &response.plaintext, &fullAnswer, &rawAnswer });
 }
 
-CAtlString CVoxtalUtilsBinLabel(const CAtlString& key, bool selection)
+// The keys' bins "<bin label='..' rawlabel='..'>" in order, each with its
+// responses' elements. The elements are measured and written in the order
+// of the responses and then placed bin by bin: a merged bin lists its
+// responses in no order, which made the writing jump over the list.
+CAtlString CVoxtalUtilsKeyedBins(const std::vector<CAtlString>& keys, CVoxtalUtilsBinMap& map,
+    CAtlArray<RESPONSE>& responses, bool selection)
 {
-    if (key == CVoxtalUtilsOtherKey)
-        return g_csOtherString;
-    return selection ? FormatSelectionLabel(key) : key;
+    std::vector<boost::shared_ptr<tagRESPONSECOUNT>> bins(keys.size());
+    constexpr size_t none = size_t(-1);
+    // Each binned response's element length.
+    std::vector<size_t> lengths(responses.GetCount(), none);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        map.Lookup(keys[k], bins[k]);
+        for (size_t i = 0; i < bins[k]->responses.GetCount(); ++i)
+            lengths[size_t(bins[k]->responses[i])] = 0;
+    }
+    // Selection answers are shown as letters, made once.
+    std::vector<CAtlString> shown(selection ? responses.GetCount() : 0);
+    for (size_t j = 0; j < responses.GetCount(); ++j) {
+        if (lengths[j] == none)
+            continue;
+        const RESPONSE& response = responses[j];
+        if (selection)
+            shown[j] = FormatSelectionLabel(response.value);
+        lengths[j] = CVoxtalUtilsResponse.Length(
+            CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value));
+    }
+    CVoxtalUtilsPlacedText text(responses.GetCount());
+    const size_t open = text.KeepLiteral(L"<bin label='");
+    const size_t middle = text.KeepLiteral(L"' rawlabel='");
+    const size_t inner = text.KeepLiteral(L"'>");
+    const size_t close = text.KeepLiteral(L"</bin>");
+    for (size_t k = 0; k < keys.size(); ++k) {
+        // The label and key escaped whole, NUL and all.
+        const size_t label
+            = text.KeepEscaped(CVoxtalUtilsTextIndex::View(CVoxtalUtilsBinLabel(keys[k], selection)));
+        const size_t key = text.KeepEscaped(CVoxtalUtilsTextIndex::View(keys[k]));
+        text.PlacePiece(open);
+        text.PlacePiece(label);
+        text.PlacePiece(middle);
+        text.PlacePiece(key);
+        text.PlacePiece(inner);
+        for (size_t i = 0; i < bins[k]->responses.GetCount(); ++i) {
+            const size_t j = size_t(bins[k]->responses[i]);
+            text.PlaceRecord(j, lengths[j]);
+        }
+        text.PlacePiece(close);
+    }
+    return text.Take([&](size_t j, wchar_t* out) {
+        const RESPONSE& response = responses[j];
+        return CVoxtalUtilsResponse.Write(
+            out, CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value));
+    });
 }
 
 } // namespace
@@ -171,18 +224,23 @@ int compareNonNumericBinName(const void* first, const void* second)
 CAtlString MakeBin(
     PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex, CAtlArray<RESPONSE>& responses)
 {
-    CVoxtalUtilsText text;
-    CVoxtalUtilsElementWriter writer(text);
     if (choiceIndex == -1) {
-        text += L"<bin label=\"\" rawlabel=\"\">";
+        CVoxtalUtilsPlacedText text(responses.GetCount());
+        text.PlacePiece(text.KeepLiteral(L"<bin label=\"\" rawlabel=\"\">"));
+        const CAtlString none;
         for (size_t j = 0; j < responses.GetCount(); ++j) {
             const RESPONSE& response = responses[j];
             if (response.question == page.GetText() && response.value.IsEmpty())
-                CVoxtalUtilsWriteResponse(writer, response, CAtlString(), CAtlString());
+                text.PlaceRecord(
+                    j, CVoxtalUtilsResponse.Length(CVoxtalUtilsResponseValues(response, none, none)));
         }
-        text += L"</bin>";
-        return text.Take();
+        text.PlacePiece(text.KeepLiteral(L"</bin>"));
+        return text.Take([&](size_t j, wchar_t* out) {
+            return CVoxtalUtilsResponse.Write(out, CVoxtalUtilsResponseValues(responses[j], none, none));
+        });
     }
+    CVoxtalUtilsText text;
+    CVoxtalUtilsElementWriter writer(text);
     // Past INT_MAX there is no choice number: an invalid label, no answers.
     const bool numbered = choiceIndex < INT_MAX;
     const int n = numbered ? choiceIndex + 1 : 0;
@@ -231,13 +289,7 @@ CAtlString MakeNumericBins(
     std::sort(keys.begin(), keys.end(),
         [&](const CAtlString& a, const CAtlString& b) { return compare(&a, &b) < 0; });
 
-    CVoxtalUtilsText text;
-    for (const CAtlString& key : keys) {
-        boost::shared_ptr<tagRESPONSECOUNT> bin;
-        map.Lookup(key, bin);
-        CVoxtalUtilsKeyedBin(text, CVoxtalUtilsBinLabel(key, selection), key, *bin, responses, selection);
-    }
-    return text.Take();
+    return CVoxtalUtilsKeyedBins(keys, map, responses, selection);
 }
 
 CAtlString MakeShortAnswerBins(
@@ -275,13 +327,7 @@ CAtlString MakeShortAnswerBins(
         else
             keys.push_back(key);
     }
-    CVoxtalUtilsText text;
-    for (const CAtlString& key : keys) {
-        boost::shared_ptr<tagRESPONSECOUNT> bin;
-        map.Lookup(key, bin);
-        CVoxtalUtilsKeyedBin(text, CVoxtalUtilsBinLabel(key, false), key, *bin, responses, false);
-    }
-    return text.Take();
+    return CVoxtalUtilsKeyedBins(keys, map, responses, false);
 }
 
 CAtlString CVoxtalUtils::MakeResponseHistogram(
