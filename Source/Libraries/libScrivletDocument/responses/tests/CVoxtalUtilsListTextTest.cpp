@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,9 +29,9 @@ std::string ListTextUtf8(const CAtlString& text)
 }
 
 // Identifiers compare over their whole length.
-std::wstring ListTextWhole(const CAtlString& text)
+std::wstring_view ListTextWhole(const CAtlString& text)
 {
-    return std::wstring(text.GetString(), size_t(text.GetLength()));
+    return std::wstring_view(text.GetString(), size_t(text.GetLength()));
 }
 
 // Empty elements through the XML writer, as wide text.
