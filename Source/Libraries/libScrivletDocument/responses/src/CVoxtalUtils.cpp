@@ -98,11 +98,6 @@ bool CVoxtalUtilsReadAttribute(TiXmlElement* element, const char* name, CAtlStri
     return true;
 }
 
-std::wstring CVoxtalUtilsKey(const CAtlString& text)
-{
-    return std::wstring(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
-
 // A student element as the vote rules see it.
 struct CVoxtalUtilsStudentRecord {
     CAtlString identifier;
@@ -133,25 +128,25 @@ public:
         const std::vector<CVoxtalUtilsStudentRecord>& records, CAtlArray<CStudentInfo>& students)
         : m_records(records)
         , m_students(students)
+        , m_byIdentifier(records.size())
+        , m_known(students.GetCount())
     {
         for (size_t i = 0; i < records.size(); ++i)
-            m_byIdentifier[CVoxtalUtilsKey(records[i].identifier)].push_back(i);
+            m_byIdentifier.Add(i, CVoxtalUtilsTextIndex::View(records[i].identifier));
         for (size_t i = 0; i < students.GetCount(); ++i)
-            m_known.emplace(CVoxtalUtilsKey(students[i].id), i);
+            m_known.Add(i, CVoxtalUtilsTextIndex::View(students[i].id));
     }
 
     void Add(const CAtlString& wanted, bool anonymous, bool numberRequired)
     {
-        const std::wstring key = CVoxtalUtilsKey(wanted);
-        if (wanted.IsEmpty() || m_known.count(key))
-            return;
-        const auto candidates = m_byIdentifier.find(key);
-        if (candidates == m_byIdentifier.end())
+        const std::wstring_view key = CVoxtalUtilsTextIndex::View(wanted);
+        if (wanted.IsEmpty() || m_known.Find(key) != CVoxtalUtilsTextIndex::npos)
             return;
         // Elements with another identifier never match, and one with this
         // identifier is not known yet, so only these need the checks.
-        for (size_t index : candidates->second) {
-            const CVoxtalUtilsStudentRecord& record = m_records[index];
+        for (size_t e = m_byIdentifier.Find(key); e != CVoxtalUtilsTextIndex::npos;
+             e = m_byIdentifier.Next(e)) {
+            const CVoxtalUtilsStudentRecord& record = m_records[m_byIdentifier.Position(e)];
             CStudentInfo info;
             info.id = record.identifier;
             info.team = record.team;
@@ -167,7 +162,7 @@ public:
                 info.number = L"anonymous";
                 info.plaintext = g_csAnonymousString;
             }
-            m_known.emplace(key, m_students.Add(info));
+            m_known.Add(m_students.Add(info), key);
             return;
         }
     }
@@ -175,15 +170,15 @@ public:
     // The first student with the identifier, or null.
     const CStudentInfo* Find(const CAtlString& id) const
     {
-        const auto found = m_known.find(CVoxtalUtilsKey(id));
-        return found == m_known.end() ? nullptr : &m_students[found->second];
+        const size_t found = m_known.Find(CVoxtalUtilsTextIndex::View(id));
+        return found == CVoxtalUtilsTextIndex::npos ? nullptr : &m_students[m_known.Position(found)];
     }
 
 private:
     const std::vector<CVoxtalUtilsStudentRecord>& m_records;
     CAtlArray<CStudentInfo>& m_students;
-    std::unordered_map<std::wstring, std::vector<size_t>> m_byIdentifier;
-    std::unordered_map<std::wstring, size_t> m_known;
+    CVoxtalUtilsTextIndex m_byIdentifier;
+    CVoxtalUtilsTextIndex m_known;
 };
 
 struct CVoxtalUtilsResponseRecord {
@@ -320,6 +315,14 @@ void CVoxtalUtils::NormalizeResults(CAtlArray<PAGE_ID>& pages,
 
 namespace {
 
+using CVoxtalUtilsStudentElement = CVoxtalUtilsFlatElement<3>;
+constexpr CVoxtalUtilsStudentElement CVoxtalUtilsStudent(L"student", { L"id", L"number", L"plaintext" });
+
+CVoxtalUtilsStudentElement::Values CVoxtalUtilsStudentValues(const CStudentInfo& student)
+{
+    return CVoxtalUtilsStudentElement::Of({ &student.id, &student.number, &student.plaintext });
+}
+
 void CVoxtalUtilsWriteStudent(CVoxtalUtilsElementWriter& writer, const CAtlString& id,
     const CAtlString& number, const CAtlString& plaintext)
 {
@@ -335,26 +338,30 @@ void CVoxtalUtilsWriteStudent(CVoxtalUtilsElementWriter& writer, const CAtlStrin
 CAtlString CVoxtalUtils::MakeWaitingOnList(
     PAGE_ID /*page*/, CAtlArray<CStudentInfo>& first, CAtlArray<CStudentInfo>& second)
 {
-    // The students still to submit, by identifier in list order, so long
-    // lists from the network stay linear; the list written is the same as
-    // pairing every student of first with every one of second.
+    // The list written is the same as pairing every student of first with
+    // every one of second, but by identifier so that long lists from the
+    // network stay linear. Those still to submit are indexed and measured in
+    // second's order, placed in first's, and written in second's again.
     CVoxtalUtilsTextIndex waiting(second.GetCount());
+    std::vector<size_t> lengths;
     for (size_t j = 0; j < second.GetCount(); ++j) {
-        if (second[j].submitted != L"true")
-            waiting.Add(j, CVoxtalUtilsTextIndex::View(second[j].id));
+        const CStudentInfo& student = second[j];
+        if (student.submitted == L"true")
+            continue;
+        waiting.Add(j, CVoxtalUtilsTextIndex::View(student.id));
+        lengths.push_back(CVoxtalUtilsStudent.Length(CVoxtalUtilsStudentValues(student)));
     }
-    CVoxtalUtilsText text;
-    text += L"<waitingOn>";
-    CVoxtalUtilsElementWriter writer(text);
+    CVoxtalUtilsPlacedText text(waiting.Count());
+    text.PlacePiece(text.KeepLiteral(L"<waitingOn>"));
     for (size_t i = 0; i < first.GetCount(); ++i) {
-        for (size_t j = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id));
-             j != CVoxtalUtilsTextIndex::npos; j = waiting.Next(j)) {
-            const CStudentInfo& student = second[j];
-            CVoxtalUtilsWriteStudent(writer, student.id, student.number, student.plaintext);
-        }
+        for (size_t e = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id));
+             e != CVoxtalUtilsTextIndex::npos; e = waiting.Next(e))
+            text.PlaceRecord(e, lengths[e]);
     }
-    text += L"</waitingOn>";
-    return text.Take();
+    text.PlacePiece(text.KeepLiteral(L"</waitingOn>"));
+    return text.Take([&](size_t e, wchar_t* out) {
+        return CVoxtalUtilsStudent.Write(out, CVoxtalUtilsStudentValues(second[waiting.Position(e)]));
+    });
 }
 
 CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& responses,

@@ -10,52 +10,122 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
 namespace {
 
-using CVoxtalUtilsBinMap = CAtlMap<CAtlString, boost::shared_ptr<tagRESPONSECOUNT>>;
+// Bins while they are built, by number: how many responses each holds and
+// those responses chained in the order taken in, so that merging one bin
+// into another joins two chains; no bin costs an allocation of its own.
+class CVoxtalUtilsBinStore {
+public:
+    static constexpr uint32_t none = UINT32_MAX;
+
+    // Responses below that count can be taken.
+    explicit CVoxtalUtilsBinStore(size_t responses)
+        : m_next(responses, none)
+    {
+    }
+
+    uint32_t New()
+    {
+        if (m_bins.size() >= size_t(none))
+            throw std::bad_alloc();
+        m_bins.push_back(Bin { 0, none, none });
+        return uint32_t(m_bins.size() - 1);
+    }
+    void Take(uint32_t bin, size_t response)
+    {
+        Bin& b = m_bins[bin];
+        b.count += 1;
+        if (b.first == none)
+            b.first = uint32_t(response);
+        else
+            m_next[b.last] = uint32_t(response);
+        b.last = uint32_t(response);
+    }
+    // The responses of from appended to those of into.
+    void Merge(uint32_t into, uint32_t from)
+    {
+        Bin& a = m_bins[into];
+        Bin& b = m_bins[from];
+        a.count += b.count;
+        if (b.first != none) {
+            if (a.first == none)
+                a.first = b.first;
+            else
+                m_next[a.last] = b.first;
+            a.last = b.last;
+        }
+        b = Bin { 0, none, none };
+    }
+    int Count(uint32_t bin) const { return m_bins[bin].count; }
+    uint32_t First(uint32_t bin) const { return m_bins[bin].first; }
+    uint32_t Next(uint32_t response) const { return m_next[response]; }
+
+private:
+    struct Bin {
+        int count;
+        uint32_t first;
+        uint32_t last;
+    };
+    std::vector<Bin> m_bins;
+    std::vector<uint32_t> m_next;
+};
+
+// Keys to bin numbers; its iteration order decides short-answer order and
+// ties, and does not depend on what it maps to.
+using CVoxtalUtilsBinMap = CAtlMap<CAtlString, uint32_t>;
 
 constexpr size_t CVoxtalUtilsMaximumBins = 11;
 const wchar_t* const CVoxtalUtilsOtherKey = L"other";
 
-boost::shared_ptr<tagRESPONSECOUNT> CVoxtalUtilsNewCount(int count)
+// The responses that can take part: an index past INT_MAX has no number.
+size_t CVoxtalUtilsBinnedCount(const CAtlArray<RESPONSE>& responses)
 {
-    auto bin = boost::shared_ptr<tagRESPONSECOUNT>(new tagRESPONSECOUNT);
-    bin->count = count;
-    return bin;
+    return std::min(responses.GetCount(), size_t(INT_MAX) + 1);
 }
 
 // Counts the non-empty answers to the page into the map: a known key gains
 // the response, a new key enters with it. New keys enter in order of first
 // appearance, which leaves the map as entering them one response at a time
 // would; a side table spares a map lookup per response.
-void CVoxtalUtilsCountAnswers(const PAGE_ID& page, CAtlArray<RESPONSE>& responses, CVoxtalUtilsBinMap& map)
+void CVoxtalUtilsCountAnswers(
+    const PAGE_ID& page, CAtlArray<RESPONSE>& responses, CVoxtalUtilsBinMap& map, CVoxtalUtilsBinStore& store)
 {
-    const size_t count = std::min(responses.GetCount(), size_t(INT_MAX) + 1);
-    CVoxtalUtilsTextIndex seen(count);
-    std::vector<tagRESPONSECOUNT*> bins(count, nullptr);
+    const size_t count = CVoxtalUtilsBinnedCount(responses);
+    CVoxtalUtilsTextIndex seen;
+    std::vector<uint32_t> bins;
     for (size_t j = 0; j < count; ++j) {
         const RESPONSE& response = responses[j];
         if (response.value.IsEmpty() || response.question != page.GetText())
             continue;
         const std::wstring_view key = CVoxtalUtilsTextIndex::View(response.value);
-        const size_t first = seen.Find(key);
-        tagRESPONSECOUNT* bin = first == CVoxtalUtilsTextIndex::npos ? nullptr : bins[first];
-        if (!bin) {
-            boost::shared_ptr<tagRESPONSECOUNT> entered;
-            if (!map.Lookup(response.value, entered)) {
-                entered = CVoxtalUtilsNewCount(0);
-                map.SetAt(response.value, entered);
+        const size_t entry = seen.Find(key);
+        uint32_t bin;
+        if (entry != CVoxtalUtilsTextIndex::npos) {
+            bin = bins[entry];
+        } else {
+            if (!map.Lookup(response.value, bin)) {
+                bin = store.New();
+                map.SetAt(response.value, bin);
             }
             seen.Add(j, key);
-            bins[j] = bin = entered.get();
+            bins.push_back(bin);
         }
-        bin->count += 1;
-        bin->responses.Add(int(j));
+        store.Take(bin, j);
     }
+}
+
+// Equal as CAtlString compares (up to the first NUL); most keys differ in
+// their first character, which spares the call.
+bool CVoxtalUtilsSameKey(const CAtlString& a, const CAtlString& b)
+{
+    return a.GetString()[0] == b.GetString()[0] && a == b;
 }
 
 // While more than eleven keys remain, the candidate with the smallest count
@@ -63,10 +133,12 @@ void CVoxtalUtilsCountAnswers(const PAGE_ID& page, CAtlArray<RESPONSE>& response
 // change, so the smallest count only grows and a pass can go on from where
 // the last one stopped unless the map was rehashed: long answer lists stay
 // far from quadratic.
-void CVoxtalUtilsMergeBins(CVoxtalUtilsBinMap& map, const std::function<bool(const CAtlString&)>& kept)
+void CVoxtalUtilsMergeBins(
+    CVoxtalUtilsBinMap& map, CVoxtalUtilsBinStore& store, const std::function<bool(const CAtlString&)>& kept)
 {
     const CAtlString other(CVoxtalUtilsOtherKey);
-    const auto candidate = [&](const CAtlString& key) { return key != other && !kept(key); };
+    const auto candidate
+        = [&](const CAtlString& key) { return !CVoxtalUtilsSameKey(key, other) && !kept(key); };
     bool haveMinimum = false;
     int minimum = 0;
     POSITION resume = nullptr;
@@ -74,8 +146,9 @@ void CVoxtalUtilsMergeBins(CVoxtalUtilsBinMap& map, const std::function<bool(con
         if (!haveMinimum) {
             for (POSITION pos = map.GetStartPosition(); pos;) {
                 const auto* pair = map.GetNext(pos);
-                if (candidate(pair->m_key) && (!haveMinimum || pair->m_value->count < minimum)) {
-                    minimum = pair->m_value->count;
+                const int count = store.Count(pair->m_value);
+                if ((!haveMinimum || count < minimum) && candidate(pair->m_key)) {
+                    minimum = count;
                     haveMinimum = true;
                 }
             }
@@ -88,7 +161,7 @@ void CVoxtalUtilsMergeBins(CVoxtalUtilsBinMap& map, const std::function<bool(con
         while (pos) {
             POSITION here = pos;
             const auto* pair = map.GetNext(pos);
-            if (candidate(pair->m_key) && pair->m_value->count == minimum) {
+            if (store.Count(pair->m_value) == minimum && candidate(pair->m_key)) {
                 chosen = here;
                 break;
             }
@@ -98,21 +171,26 @@ void CVoxtalUtilsMergeBins(CVoxtalUtilsBinMap& map, const std::function<bool(con
             continue;
         }
         const unsigned int buckets = map.GetHashTableSize();
-        const CAtlString key = map.GetKeyAt(chosen);
-        const boost::shared_ptr<tagRESPONSECOUNT> taken = map.GetValueAt(chosen);
-        boost::shared_ptr<tagRESPONSECOUNT> merged;
-        if (map.Lookup(other, merged)) {
-            merged->count += taken->count;
-            for (size_t i = 0; i < taken->responses.GetCount(); ++i)
-                merged->responses.Add(taken->responses[i]);
-        } else {
+        const uint32_t taken = map.GetValueAt(chosen);
+        uint32_t merged;
+        if (map.Lookup(other, merged))
+            store.Merge(merged, taken);
+        else
             map.SetAt(other, taken);
-        }
-        map.RemoveKey(key);
+        // Adding "other" only relinks the nodes: the chosen one is still
+        // there to remove.
+        map.RemoveAtPos(chosen);
         // The next node in order is still valid unless a rehash relinked
         // the buckets; then the pass starts over.
         resume = map.GetHashTableSize() == buckets ? pos : map.GetStartPosition();
     }
+}
+
+CAtlString CVoxtalUtilsBinLabel(const CAtlString& key, bool selection)
+{
+    if (key == CVoxtalUtilsOtherKey)
+        return g_csOtherString;
+    return selection ? FormatSelectionLabel(key) : key;
 }
 
 void CVoxtalUtilsWriteResponse(CVoxtalUtilsElementWriter& writer, const RESPONSE& response,
@@ -127,31 +205,69 @@ void CVoxtalUtilsWriteResponse(CVoxtalUtilsElementWriter& writer, const RESPONSE
     writer.End("response");
 }
 
-void CVoxtalUtilsKeyedBin(CVoxtalUtilsText& text, const CAtlString& label, const CAtlString& key,
-    const tagRESPONSECOUNT& bin, CAtlArray<RESPONSE>& responses, bool selection)
+using CVoxtalUtilsResponseElement = CVoxtalUtilsFlatElement<5>;
+constexpr CVoxtalUtilsResponseElement CVoxtalUtilsResponse(
+    L"response", { L"id", L"number", L"plaintext", L"fullanswer", L"rawanswer" });
+
+CVoxtalUtilsResponseElement::Values CVoxtalUtilsResponseValues(
+    const RESPONSE& response, const CAtlString& fullAnswer, const CAtlString& rawAnswer)
 {
-    text += L"<bin label='";
-    text += XmlEscape(label);
-    text += L"' rawlabel='";
-    text += XmlEscape(key);
-    text += L"'>";
-    CVoxtalUtilsElementWriter writer(text);
-    for (size_t i = 0; i < bin.responses.GetCount(); ++i) {
-        const RESPONSE& response = responses[size_t(bin.responses[i])];
-        // Not one expression: that copied every answer's string.
-        if (selection)
-            CVoxtalUtilsWriteResponse(writer, response, FormatSelectionLabel(response.value), response.value);
-        else
-            CVoxtalUtilsWriteResponse(writer, response, response.value, response.value);
-    }
-    text += L"</bin>";
+    return CVoxtalUtilsResponseElement::Of(
+        { &response.id, &response.number, &response.plaintext, &fullAnswer, &rawAnswer });
 }
 
-CAtlString CVoxtalUtilsBinLabel(const CAtlString& key, bool selection)
+// The keys' bins "<bin label='..' rawlabel='..'>" in order, each with its
+// responses' elements. The elements are measured and written in the order
+// of the responses and then placed bin by bin: a merged bin lists its
+// responses in no order, which made the writing jump over the list.
+CAtlString CVoxtalUtilsKeyedBins(const std::vector<CAtlString>& keys, CVoxtalUtilsBinMap& map,
+    const CVoxtalUtilsBinStore& store, CAtlArray<RESPONSE>& responses, bool selection)
 {
-    if (key == CVoxtalUtilsOtherKey)
-        return g_csOtherString;
-    return selection ? FormatSelectionLabel(key) : key;
+    constexpr uint32_t end = CVoxtalUtilsBinStore::none;
+    std::vector<uint32_t> bins(keys.size());
+    constexpr size_t none = size_t(-1);
+    // Each binned response's element length.
+    std::vector<size_t> lengths(CVoxtalUtilsBinnedCount(responses), none);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        map.Lookup(keys[k], bins[k]);
+        for (uint32_t j = store.First(bins[k]); j != end; j = store.Next(j))
+            lengths[j] = 0;
+    }
+    // Selection answers are shown as letters, made once.
+    std::vector<CAtlString> shown(selection ? lengths.size() : 0);
+    for (size_t j = 0; j < lengths.size(); ++j) {
+        if (lengths[j] == none)
+            continue;
+        const RESPONSE& response = responses[j];
+        if (selection)
+            shown[j] = FormatSelectionLabel(response.value);
+        lengths[j] = CVoxtalUtilsResponse.Length(
+            CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value));
+    }
+    CVoxtalUtilsPlacedText text(lengths.size());
+    const size_t open = text.KeepLiteral(L"<bin label='");
+    const size_t middle = text.KeepLiteral(L"' rawlabel='");
+    const size_t inner = text.KeepLiteral(L"'>");
+    const size_t close = text.KeepLiteral(L"</bin>");
+    for (size_t k = 0; k < keys.size(); ++k) {
+        // The label and key escaped whole, NUL and all.
+        const size_t label
+            = text.KeepEscaped(CVoxtalUtilsTextIndex::View(CVoxtalUtilsBinLabel(keys[k], selection)));
+        const size_t key = text.KeepEscaped(CVoxtalUtilsTextIndex::View(keys[k]));
+        text.PlacePiece(open);
+        text.PlacePiece(label);
+        text.PlacePiece(middle);
+        text.PlacePiece(key);
+        text.PlacePiece(inner);
+        for (uint32_t j = store.First(bins[k]); j != end; j = store.Next(j))
+            text.PlaceRecord(j, lengths[j]);
+        text.PlacePiece(close);
+    }
+    return text.Take([&](size_t j, wchar_t* out) {
+        const RESPONSE& response = responses[j];
+        return CVoxtalUtilsResponse.Write(
+            out, CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value));
+    });
 }
 
 } // namespace
@@ -171,18 +287,23 @@ int compareNonNumericBinName(const void* first, const void* second)
 CAtlString MakeBin(
     PAGE_ID page, const CQuestionAttributes& attributes, int choiceIndex, CAtlArray<RESPONSE>& responses)
 {
-    CVoxtalUtilsText text;
-    CVoxtalUtilsElementWriter writer(text);
     if (choiceIndex == -1) {
-        text += L"<bin label=\"\" rawlabel=\"\">";
+        CVoxtalUtilsPlacedText text(responses.GetCount());
+        text.PlacePiece(text.KeepLiteral(L"<bin label=\"\" rawlabel=\"\">"));
+        const CAtlString none;
         for (size_t j = 0; j < responses.GetCount(); ++j) {
             const RESPONSE& response = responses[j];
             if (response.question == page.GetText() && response.value.IsEmpty())
-                CVoxtalUtilsWriteResponse(writer, response, CAtlString(), CAtlString());
+                text.PlaceRecord(
+                    j, CVoxtalUtilsResponse.Length(CVoxtalUtilsResponseValues(response, none, none)));
         }
-        text += L"</bin>";
-        return text.Take();
+        text.PlacePiece(text.KeepLiteral(L"</bin>"));
+        return text.Take([&](size_t j, wchar_t* out) {
+            return CVoxtalUtilsResponse.Write(out, CVoxtalUtilsResponseValues(responses[j], none, none));
+        });
     }
+    CVoxtalUtilsText text;
+    CVoxtalUtilsElementWriter writer(text);
     // Past INT_MAX there is no choice number: an invalid label, no answers.
     const bool numbered = choiceIndex < INT_MAX;
     const int n = numbered ? choiceIndex + 1 : 0;
@@ -211,13 +332,14 @@ CAtlString MakeBin(
 CAtlString MakeNumericBins(
     PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, bool selection)
 {
-    // Its iteration order decides short-answer order and ties.
     CVoxtalUtilsBinMap map(17, 0.75f, 0.25f, 2.25f, 10);
+    CVoxtalUtilsBinStore store(CVoxtalUtilsBinnedCount(responses));
     if (!correctAnswer.IsEmpty())
-        map.SetAt(correctAnswer, CVoxtalUtilsNewCount(0));
-    CVoxtalUtilsCountAnswers(page, responses, map);
-    CVoxtalUtilsMergeBins(
-        map, [&](const CAtlString& key) { return !correctAnswer.IsEmpty() && key == correctAnswer; });
+        map.SetAt(correctAnswer, store.New());
+    CVoxtalUtilsCountAnswers(page, responses, map, store);
+    CVoxtalUtilsMergeBins(map, store, [&](const CAtlString& key) {
+        return !correctAnswer.IsEmpty() && CVoxtalUtilsSameKey(key, correctAnswer);
+    });
 
     std::vector<CAtlString> keys;
     if (!correctAnswer.IsEmpty())
@@ -231,20 +353,14 @@ CAtlString MakeNumericBins(
     std::sort(keys.begin(), keys.end(),
         [&](const CAtlString& a, const CAtlString& b) { return compare(&a, &b) < 0; });
 
-    CVoxtalUtilsText text;
-    for (const CAtlString& key : keys) {
-        boost::shared_ptr<tagRESPONSECOUNT> bin;
-        map.Lookup(key, bin);
-        CVoxtalUtilsKeyedBin(text, CVoxtalUtilsBinLabel(key, selection), key, *bin, responses, selection);
-    }
-    return text.Take();
+    return CVoxtalUtilsKeyedBins(keys, map, store, responses, selection);
 }
 
 CAtlString MakeShortAnswerBins(
     PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, int)
 {
-    // Its iteration order decides short-answer order and ties.
     CVoxtalUtilsBinMap map(17, 0.75f, 0.25f, 2.25f, 10);
+    CVoxtalUtilsBinStore store(CVoxtalUtilsBinnedCount(responses));
     std::vector<CAtlString> correctKeys;
     if (!correctAnswer.IsEmpty()) {
         CAtlString remaining = correctAnswer;
@@ -259,13 +375,13 @@ CAtlString MakeShortAnswerBins(
             break;
         }
         for (const CAtlString& key : correctKeys)
-            map.SetAt(key, CVoxtalUtilsNewCount(0));
+            map.SetAt(key, store.New());
     }
     const auto isCorrect = [&](const CAtlString& key) {
         return std::find(correctKeys.begin(), correctKeys.end(), key) != correctKeys.end();
     };
-    CVoxtalUtilsCountAnswers(page, responses, map);
-    CVoxtalUtilsMergeBins(map, isCorrect);
+    CVoxtalUtilsCountAnswers(page, responses, map, store);
+    CVoxtalUtilsMergeBins(map, store, isCorrect);
 
     std::vector<CAtlString> keys;
     for (POSITION pos = map.GetStartPosition(); pos;) {
@@ -275,13 +391,7 @@ CAtlString MakeShortAnswerBins(
         else
             keys.push_back(key);
     }
-    CVoxtalUtilsText text;
-    for (const CAtlString& key : keys) {
-        boost::shared_ptr<tagRESPONSECOUNT> bin;
-        map.Lookup(key, bin);
-        CVoxtalUtilsKeyedBin(text, CVoxtalUtilsBinLabel(key, false), key, *bin, responses, false);
-    }
-    return text.Take();
+    return CVoxtalUtilsKeyedBins(keys, map, store, responses, false);
 }
 
 CAtlString CVoxtalUtils::MakeResponseHistogram(

@@ -6,10 +6,14 @@
 #include "XmlEscape.h"
 
 #include <algorithm>
+#include <array>
+#include <cassert>
 #include <climits>
+#include <cstdint>
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,10 +73,281 @@ private:
     size_t m_length = 0;
 };
 
+// Escaping as XmlEscape (XmlEscape.h) escapes, in two steps: the length
+// first, then the text written into place, so that a long list is one
+// buffer of its exact length and no value is copied on the way.
+
+// What an ASCII character other than a plain one is written as.
+inline std::wstring_view CVoxtalUtilsAsciiEntity(uint32_t code)
+{
+    switch (code) {
+    case L'&':
+        return L"&amp;";
+    case L'<':
+        return L"&lt;";
+    case L'>':
+        return L"&gt;";
+    case L'"':
+        return L"&quot;";
+    case L'\'':
+        return L"&apos;";
+    case L'\t':
+        return L"&#9;";
+    case L'\n':
+        return L"&#10;";
+    case L'\r':
+        return L"&#13;";
+    default:
+        return L"\xFFFD";
+    }
+}
+
+inline bool CVoxtalUtilsPlainAscii(uint32_t code)
+{
+    return code >= 0x20 && code < 0x80 && code != L'&' && code != L'<' && code != L'>' && code != L'"'
+        && code != L'\'';
+}
+
+inline bool CVoxtalUtilsSurrogatePair(std::wstring_view text, size_t i)
+{
+    const uint32_t high = uint32_t(text[i]);
+    if (high < 0xD800 || high > 0xDBFF || i + 1 >= text.size())
+        return false;
+    const uint32_t low = uint32_t(text[i + 1]);
+    return low >= 0xDC00 && low <= 0xDFFF;
+}
+
+inline size_t CVoxtalUtilsEscapedLength(std::wstring_view text)
+{
+    size_t length = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+        const uint32_t code = uint32_t(text[i]);
+        if (code < 0x80) {
+            if (!CVoxtalUtilsPlainAscii(code))
+                length += CVoxtalUtilsAsciiEntity(code).size() - 1;
+        } else if (CVoxtalUtilsSurrogatePair(text, i)) {
+            // The pair is its one character.
+            --length;
+            ++i;
+        }
+    }
+    return length;
+}
+
+// Writes CVoxtalUtilsEscapedLength(text) units at out; the end.
+inline wchar_t* CVoxtalUtilsWriteEscaped(wchar_t* out, std::wstring_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        const uint32_t code = uint32_t(c);
+        if (code < 0x80) {
+            if (CVoxtalUtilsPlainAscii(code)) {
+                *out++ = c;
+            } else {
+                const std::wstring_view entity = CVoxtalUtilsAsciiEntity(code);
+                std::wmemcpy(out, entity.data(), entity.size());
+                out += entity.size();
+            }
+        } else if (IsXmlCharacter(code)) {
+            *out++ = c;
+        } else if (CVoxtalUtilsSurrogatePair(text, i)) {
+            *out++ = wchar_t(0x10000 + ((code - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00));
+            ++i;
+        } else {
+            *out++ = L'\xFFFD';
+        }
+    }
+    return out;
+}
+
+// An attribute value as the XML writer (IORVANXMLWriter.h) takes it: up to
+// its first NUL.
+inline std::wstring_view CVoxtalUtilsWriterValue(const CAtlString& value)
+{
+    const wchar_t* chars = value.GetString();
+    const size_t length = size_t(value.GetLength());
+    const wchar_t* nul = std::wmemchr(chars, 0, length);
+    return std::wstring_view(chars, nul ? size_t(nul - chars) : length);
+}
+
+// An empty element with N attributes as the XML writer writes it, each
+// value taken and escaped as the writer takes and escapes attributes:
+// measured first, then written into place.
+template <size_t N> class CVoxtalUtilsFlatElement {
+public:
+    using Values = std::array<std::wstring_view, N>;
+
+    constexpr CVoxtalUtilsFlatElement(
+        std::wstring_view name, const std::array<std::wstring_view, N>& attributes)
+        : m_name(name)
+        , m_attributes(attributes)
+    {
+    }
+
+    static Values Of(const std::array<const CAtlString*, N>& values)
+    {
+        Values views;
+        for (size_t i = 0; i < N; ++i)
+            views[i] = CVoxtalUtilsWriterValue(*values[i]);
+        return views;
+    }
+
+    size_t Length(const Values& values) const
+    {
+        // "<name" and "/>", and ' name="value"' for each.
+        size_t length = 1 + m_name.size() + 2;
+        for (size_t i = 0; i < N; ++i)
+            length += m_attributes[i].size() + 4 + CVoxtalUtilsEscapedLength(values[i]);
+        return length;
+    }
+
+    wchar_t* Write(wchar_t* out, const Values& values) const
+    {
+        *out++ = L'<';
+        out = Put(out, m_name);
+        for (size_t i = 0; i < N; ++i) {
+            *out++ = L' ';
+            out = Put(out, m_attributes[i]);
+            *out++ = L'=';
+            *out++ = L'"';
+            out = CVoxtalUtilsWriteEscaped(out, values[i]);
+            *out++ = L'"';
+        }
+        *out++ = L'/';
+        *out++ = L'>';
+        return out;
+    }
+
+private:
+    static wchar_t* Put(wchar_t* out, std::wstring_view text)
+    {
+        std::wmemcpy(out, text.data(), text.size());
+        return out + text.size();
+    }
+
+    std::wstring_view m_name;
+    std::array<std::wstring_view, N> m_attributes;
+};
+
+// A long text of a list's elements and a few kept pieces, in one buffer of
+// its exact length: the places are laid out in the text's order first, and
+// the elements then written in the order of their records (positions in
+// the list they come from), so that each record's strings are read in the
+// order the list holds them rather than jumping over the list. A record
+// placed more than once is written once and copied.
+class CVoxtalUtilsPlacedText {
+public:
+    explicit CVoxtalUtilsPlacedText(size_t records)
+    {
+        if (records >= size_t(kNone))
+            throw std::bad_alloc();
+        m_records.assign(records, Record { kNone, kNone, 0 });
+        m_starts.push_back(0);
+    }
+    CVoxtalUtilsPlacedText(const CVoxtalUtilsPlacedText&) = delete;
+    CVoxtalUtilsPlacedText& operator=(const CVoxtalUtilsPlacedText&) = delete;
+
+    // A short piece kept for placing (once or more); its number.
+    size_t KeepLiteral(std::wstring_view text)
+    {
+        m_chars.insert(m_chars.end(), text.begin(), text.end());
+        m_starts.push_back(m_chars.size());
+        return m_starts.size() - 2;
+    }
+    size_t KeepEscaped(std::wstring_view text)
+    {
+        const size_t start = m_chars.size();
+        m_chars.resize(start + CVoxtalUtilsEscapedLength(text));
+        CVoxtalUtilsWriteEscaped(m_chars.data() + start, text);
+        m_starts.push_back(m_chars.size());
+        return m_starts.size() - 2;
+    }
+
+    // The kept piece at the end of the text.
+    void PlacePiece(size_t piece)
+    {
+        const size_t length = m_starts[piece + 1] - m_starts[piece];
+        m_pieces.push_back(PiecePlace { Grow(length), piece });
+    }
+    // The record's element, always of this length, at the end.
+    void PlaceRecord(size_t record, size_t length)
+    {
+        if (m_places.size() >= size_t(kNone))
+            throw std::bad_alloc();
+        const uint32_t place = uint32_t(m_places.size());
+        m_places.push_back(RecordPlace { uint32_t(Grow(length)), kNone });
+        Record& r = m_records[record];
+        if (r.first == kNone) {
+            r.first = place;
+            r.length = uint32_t(length);
+        } else {
+            m_places[r.last].next = place;
+        }
+        r.last = place;
+    }
+
+    // write(record, out) writes the record's element at out and answers
+    // its end.
+    template <class Write> CAtlString Take(const Write& write) const
+    {
+        CAtlString whole;
+        if (m_length == 0)
+            return whole;
+        wchar_t* const out = whole.GetBufferSetLength(int(m_length));
+        for (const PiecePlace& piece : m_pieces)
+            std::wmemcpy(out + piece.at, m_chars.data() + m_starts[piece.piece],
+                m_starts[piece.piece + 1] - m_starts[piece.piece]);
+        for (size_t i = 0; i < m_records.size(); ++i) {
+            const Record& r = m_records[i];
+            if (r.first == kNone)
+                continue;
+            wchar_t* const at = out + m_places[r.first].at;
+            wchar_t* const end = write(i, at);
+            assert(end == at + r.length);
+            (void)end;
+            for (uint32_t p = m_places[r.first].next; p != kNone; p = m_places[p].next)
+                std::wmemcpy(out + m_places[p].at, at, r.length);
+        }
+        whole.ReleaseBuffer(int(m_length));
+        return whole;
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // Where a text of that length starts; the whole stays a CAtlString.
+    size_t Grow(size_t length)
+    {
+        if (length > size_t(INT_MAX) - m_length)
+            throw std::bad_alloc();
+        const size_t at = m_length;
+        m_length += length;
+        return at;
+    }
+
+    struct PiecePlace {
+        size_t at;
+        size_t piece;
+    };
+    struct RecordPlace {
+        uint32_t at;
+        uint32_t next;
+    };
+    struct Record {
+        uint32_t first;
+        uint32_t last;
+        uint32_t length;
+    };
+    std::vector<wchar_t> m_chars;
+    std::vector<size_t> m_starts;
+    std::vector<PiecePlace> m_pieces;
+    std::vector<RecordPlace> m_places;
+    std::vector<Record> m_records;
+    size_t m_length = 0;
+};
+
 // Appends empty elements to a text, each value escaped as the XML writer
-// (IORVANXMLWriter.h) escapes attributes, which takes a value up to its
-// first NUL. Straight into the text: long lists of students went through
-// the writer's UTF-8 and back for every element.
+// escapes attributes, which takes a value up to its first NUL.
 class CVoxtalUtilsElementWriter {
 public:
     explicit CVoxtalUtilsElementWriter(CVoxtalUtilsText& out)
@@ -90,11 +365,19 @@ public:
         m_out += L' ';
         AppendName(name);
         m_out += L"=\"";
-        const wchar_t* chars = value.GetString();
-        const size_t length = std::wcslen(chars);
-        const CAtlString escaped
-            = XmlEscape(length == size_t(value.GetLength()) ? value : CAtlString(chars, int(length)));
-        m_out += escaped;
+        const std::wstring_view taken = CVoxtalUtilsWriterValue(value);
+        bool plain = true;
+        for (size_t i = 0; plain && i < taken.size(); ++i) {
+            const uint32_t code = uint32_t(taken[i]);
+            plain = code < 0x80 ? CVoxtalUtilsPlainAscii(code) : IsXmlCharacter(code);
+        }
+        if (plain) {
+            m_out += taken;
+        } else {
+            std::wstring escaped(CVoxtalUtilsEscapedLength(taken), L'\0');
+            CVoxtalUtilsWriteEscaped(escaped.data(), taken);
+            m_out += std::wstring_view(escaped);
+        }
         m_out += L'"';
     }
     void End(const char*) { m_out += L"/>"; }
