@@ -320,8 +320,27 @@ void CScrivPageController::AddSelection(
 
 void CScrivPageController::TakeOutEverywhere(ANNOTATION_ID id, SELECTION_ID set, SelectionBatch& batch)
 {
-    const POINTER_ID pointer = FindSelectionPointerID(id);
-    const INPUT_ID input = FindSelectionInputID(id);
+    // FindSelectionPointerID and FindSelectionInputID, read under the lock
+    // the caller holds.
+    POINTER_ID pointer;
+    INPUT_ID input;
+    if (m_selectionSets) {
+        auto member = m_selectionSets->m_annotationSets.find(id);
+        if (member != m_selectionSets->m_annotationSets.end() && member->second != SELECTION_ID()) {
+            for (const auto& owner : m_selectionSets->m_pointerSets) {
+                if (owner.second.count(member->second)) {
+                    pointer = owner.first;
+                    break;
+                }
+            }
+            for (const auto& owner : m_selectionSets->m_inputSets) {
+                if (owner.second.count(member->second)) {
+                    input = owner.first;
+                    break;
+                }
+            }
+        }
+    }
     const CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
     RemoveFromBin(id, set, pointer, object, batch);
     RemoveFromBin(id, set, input, object, batch);
