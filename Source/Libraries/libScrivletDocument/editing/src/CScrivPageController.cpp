@@ -144,13 +144,31 @@ public:
     // Kept alive to the end, so that an address is never seen twice.
     void quiet(const boost::shared_ptr<CScrivPageSelection>& selection)
     {
-        if (!selection || !m_seen.insert(selection.get()).second)
+        if (!selection || seen(selection.get()))
             return;
         m_saved.emplace_back(selection, selection->ShouldSendSelectionNotifications());
         selection->SetSelectionNotificationsEnabled(false);
     }
 
 private:
+    // A step touches four selections at most; only a batch over many sets
+    // needs the index.
+    bool seen(const CScrivPageSelection* selection)
+    {
+        if (m_saved.size() < 16) {
+            for (const auto& saved : m_saved) {
+                if (saved.first.get() == selection)
+                    return true;
+            }
+            return false;
+        }
+        if (m_seen.empty()) {
+            for (const auto& saved : m_saved)
+                m_seen.insert(saved.first.get());
+        }
+        return !m_seen.insert(selection).second;
+    }
+
     std::vector<std::pair<boost::shared_ptr<CScrivPageSelection>, bool>> m_saved;
     std::unordered_set<const CScrivPageSelection*> m_seen;
 };
