@@ -134,8 +134,10 @@ public:
     SelectionBatch() = default;
     ~SelectionBatch()
     {
-        for (auto saved = m_saved.rbegin(); saved != m_saved.rend(); ++saved)
-            saved->first->SetSelectionNotificationsEnabled(saved->second);
+        for (size_t i = m_more.size(); i-- > 0;)
+            m_more[i].selection->SetSelectionNotificationsEnabled(m_more[i].enabled);
+        for (size_t i = m_held; i-- > 0;)
+            m_first[i].selection->SetSelectionNotificationsEnabled(m_first[i].enabled);
     }
 
     SelectionBatch(const SelectionBatch&) = delete;
@@ -146,30 +148,46 @@ public:
     {
         if (!selection || seen(selection.get()))
             return;
-        m_saved.emplace_back(selection, selection->ShouldSendSelectionNotifications());
+        Saved& saved = m_held < kFirst ? m_first[m_held++] : (m_more.emplace_back(), m_more.back());
+        saved.selection = selection;
+        saved.enabled = selection->ShouldSendSelectionNotifications();
         selection->SetSelectionNotificationsEnabled(false);
     }
 
 private:
-    // A step touches four selections at most; only a batch over many sets
-    // needs the index.
+    struct Saved {
+        boost::shared_ptr<CScrivPageSelection> selection;
+        bool enabled = true;
+    };
+    // A step touches four selections at most: they are kept without an
+    // allocation of their own. Only a batch over many sets needs the index.
+    static constexpr size_t kFirst = 4;
+
     bool seen(const CScrivPageSelection* selection)
     {
-        if (m_saved.size() < 16) {
-            for (const auto& saved : m_saved) {
-                if (saved.first.get() == selection)
+        if (m_more.size() < 12) {
+            for (size_t i = 0; i < m_held; ++i) {
+                if (m_first[i].selection.get() == selection)
+                    return true;
+            }
+            for (const Saved& saved : m_more) {
+                if (saved.selection.get() == selection)
                     return true;
             }
             return false;
         }
         if (m_seen.empty()) {
-            for (const auto& saved : m_saved)
-                m_seen.insert(saved.first.get());
+            for (size_t i = 0; i < m_held; ++i)
+                m_seen.insert(m_first[i].selection.get());
+            for (const Saved& saved : m_more)
+                m_seen.insert(saved.selection.get());
         }
         return !m_seen.insert(selection).second;
     }
 
-    std::vector<std::pair<boost::shared_ptr<CScrivPageSelection>, bool>> m_saved;
+    Saved m_first[kFirst];
+    size_t m_held = 0;
+    std::vector<Saved> m_more;
     std::unordered_set<const CScrivPageSelection*> m_seen;
 };
 
