@@ -44,6 +44,10 @@ public:
         const CAtlArray<ANNOTATION_ID>& ids, POINTER_ID pointer, SELECTION_ID set, bool firstSet) override;
     void RemoveSelection(ANNOTATION_ID id, SELECTION_ID set) override;
     void RemoveSelectionInTheSameSet(const CAtlArray<ANNOTATION_ID>& ids) override;
+    // RemoveSelection(id, SELECTION_ID()) for each id in turn, under one
+    // lock, each selection made quiet once: the same answers and the same
+    // notifications, one per object taken out.
+    void RemoveSelections(const CAtlArray<ANNOTATION_ID>& ids);
     void RemoveSelectionByInputType(POINTER_ID pointer) override;
     void DeselectNonMarqueeingOrManipulatedSets(INPUT_ID input) override;
     void SetSelectionBeingManipulated(SELECTION_ID set, POINTER_ID pointer) override;
@@ -368,9 +372,17 @@ private:
     boost::shared_ptr<CScrivPageSelection> NewSelection(POINTER_ID owner, bool viewOnly, bool setMember);
     void NotifyPageSelectionChanged();
     bool MaySelect(ANNOTATION_ID id);
-    void AddToBins(ANNOTATION_ID id, POINTER_ID pointer);
-    void RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, POINTER_ID pointer);
-    void RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input);
+    // The selections a step or batch made quiet, each once; their switches
+    // go back when it ends.
+    class SelectionBatch;
+    void AddToBins(ANNOTATION_ID id, POINTER_ID pointer, INPUT_ID input, IAnnotation4Base* object,
+        SelectionBatch& batch);
+    void RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, POINTER_ID pointer, IAnnotation4Base* object,
+        SelectionBatch& batch);
+    void RemoveFromBin(
+        ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input, IAnnotation4Base* object, SelectionBatch& batch);
+    // RemoveSelection's steps for one recorded object, without its notification.
+    void TakeOutEverywhere(ANNOTATION_ID id, SELECTION_ID set, SelectionBatch& batch);
     bool IsRecordedAsSelected(ANNOTATION_ID id);
 
     bool PageRdfFollowsObjects() const;

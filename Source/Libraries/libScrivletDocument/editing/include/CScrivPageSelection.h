@@ -197,6 +197,15 @@ public:
 
     void AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
     void RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set);
+    // The same steps without the set's own notification, for the
+    // controller's batches: the caller holds the controller's mutex and
+    // reports the batch. object is the id's, or null to look it up.
+    // TakeIn answers whether the entry went in, TakeOut the visible count
+    // left.
+    bool TakeIn(ANNOTATION_ID id, SELECTION_ID set, IAnnotation4Base* object);
+    unsigned TakeOut(ANNOTATION_ID id, SELECTION_ID set, IAnnotation4Base* object);
+    // Room for count more entries; the caller holds the controller's mutex.
+    void Reserve(size_t count);
     void InvalidateAnnotation(ANNOTATION_ID id);
     void AddChildrenToMasterList(IAnnotation4Parent* parent);
     // A graph table beside the selected 2-D graph, connected to it.
@@ -277,6 +286,8 @@ private:
         CColorProp colour { PROPERTYID(1), uint32_t(-2) };
     };
 
+    // IsSelected for a caller that holds the list lock.
+    bool HoldsVisible(ANNOTATION_ID id) const;
     bool IsVisible(const Entry& entry) const;
     bool IsVisible(POINTER_ID selector) const;
     unsigned VisibleCount() const;

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <vector>
 
 class CSelectionSets {
 public:
@@ -39,6 +40,18 @@ public:
     void removeSelection(SELECTION_ID set);
     // Takes one object out of its set; a set left empty is dropped.
     void removeSelection(ANNOTATION_ID id);
+
+    // The steps of a batch; the caller holds the controller's mutex, has
+    // made the selections concerned quiet and reports the batch itself.
+    // selectAnnotation for each id in turn, all into one set (not -1);
+    // objects[i] is ids[i]'s object.
+    void selectAnnotations(const boost::shared_ptr<CScrivPageSelection>& selection,
+        const std::vector<ANNOTATION_ID>& ids, const std::vector<CComPtr<IAnnotation4Base>>& objects,
+        POINTER_ID pointer, SELECTION_ID set);
+    // The selection of the set holding id, or null.
+    boost::shared_ptr<CScrivPageSelection> selectionOf(ANNOTATION_ID id) const;
+    // removeSelection(id) with the object already looked up (or null).
+    void takeOut(ANNOTATION_ID id, IAnnotation4Base* object);
 
     // The next set id; marquees and new sets share the counter.
     SELECTION_ID newSelectionId();

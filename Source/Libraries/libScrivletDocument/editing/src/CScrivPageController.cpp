@@ -125,30 +125,71 @@ void CScrivPageController::DetachDocument()
     }
 }
 
-// The selection steps of a page: a selection made quiet for the length of a
-// step, a new selection with the all-users zoom, and the page's
-// SelectionChanged, which leaves once this thread holds no selection lock.
-namespace {
-
-class PageControllerQuiet {
+// The selection steps of a page: the selections made quiet for the length
+// of a step or batch, a new selection with the all-users zoom, and the
+// page's SelectionChanged, which leaves once this thread holds no selection
+// lock.
+class CScrivPageController::SelectionBatch {
 public:
-    explicit PageControllerQuiet(IScrivPageSelection* selection)
-        : m_selection(selection)
-        , m_saved(selection->ShouldSendSelectionNotifications())
+    SelectionBatch() = default;
+    ~SelectionBatch()
     {
-        m_selection->SetSelectionNotificationsEnabled(false);
+        for (size_t i = m_more.size(); i-- > 0;)
+            m_more[i].selection->SetSelectionNotificationsEnabled(m_more[i].enabled);
+        for (size_t i = m_held; i-- > 0;)
+            m_first[i].selection->SetSelectionNotificationsEnabled(m_first[i].enabled);
     }
-    ~PageControllerQuiet() { m_selection->SetSelectionNotificationsEnabled(m_saved); }
 
-    PageControllerQuiet(const PageControllerQuiet&) = delete;
-    PageControllerQuiet& operator=(const PageControllerQuiet&) = delete;
+    SelectionBatch(const SelectionBatch&) = delete;
+    SelectionBatch& operator=(const SelectionBatch&) = delete;
+
+    // Kept alive to the end, so that an address is never seen twice.
+    void quiet(const boost::shared_ptr<CScrivPageSelection>& selection)
+    {
+        if (!selection || seen(selection.get()))
+            return;
+        Saved& saved = m_held < kFirst ? m_first[m_held++] : (m_more.emplace_back(), m_more.back());
+        saved.selection = selection;
+        saved.enabled = selection->ShouldSendSelectionNotifications();
+        selection->SetSelectionNotificationsEnabled(false);
+    }
 
 private:
-    IScrivPageSelection* m_selection;
-    bool m_saved;
-};
+    struct Saved {
+        boost::shared_ptr<CScrivPageSelection> selection;
+        bool enabled = true;
+    };
+    // A step touches four selections at most: they are kept without an
+    // allocation of their own. Only a batch over many sets needs the index.
+    static constexpr size_t kFirst = 4;
 
-} // namespace
+    bool seen(const CScrivPageSelection* selection)
+    {
+        if (m_more.size() < 12) {
+            for (size_t i = 0; i < m_held; ++i) {
+                if (m_first[i].selection.get() == selection)
+                    return true;
+            }
+            for (const Saved& saved : m_more) {
+                if (saved.selection.get() == selection)
+                    return true;
+            }
+            return false;
+        }
+        if (m_seen.empty()) {
+            for (size_t i = 0; i < m_held; ++i)
+                m_seen.insert(m_first[i].selection.get());
+            for (const Saved& saved : m_more)
+                m_seen.insert(saved.selection.get());
+        }
+        return !m_seen.insert(selection).second;
+    }
+
+    Saved m_first[kFirst];
+    size_t m_held = 0;
+    std::vector<Saved> m_more;
+    std::unordered_set<const CScrivPageSelection*> m_seen;
+};
 
 boost::shared_ptr<CScrivPageSelection> CScrivPageController::NewSelection(
     POINTER_ID owner, bool viewOnly, bool setMember)
@@ -186,49 +227,42 @@ bool CScrivPageController::MaySelect(ANNOTATION_ID id)
     return !m_allUsersSelection->IsSelected(id);
 }
 
-void CScrivPageController::AddToBins(ANNOTATION_ID id, POINTER_ID pointer)
+void CScrivPageController::AddToBins(
+    ANNOTATION_ID id, POINTER_ID pointer, INPUT_ID input, IAnnotation4Base* object, SelectionBatch& batch)
 {
-    {
-        PageControllerQuiet quiet(m_allUsersSelection.get());
-        m_allUsersSelection->AddOwnSelection(id, SELECTION_ID());
-    }
+    batch.quiet(m_allUsersSelection);
+    m_allUsersSelection->TakeIn(id, SELECTION_ID(), object);
     boost::shared_ptr<CScrivPageSelection>& pointerBin = m_perPointerSelections[pointer];
     if (!pointerBin)
         pointerBin = NewSelection(pointer, false, false);
-    {
-        PageControllerQuiet quiet(pointerBin.get());
-        pointerBin->AddOwnSelection(id, SELECTION_ID());
-    }
-    boost::shared_ptr<CScrivPageSelection>& inputBin = m_perInputSelections[GetInputId(pointer)];
+    batch.quiet(pointerBin);
+    pointerBin->TakeIn(id, SELECTION_ID(), object);
+    boost::shared_ptr<CScrivPageSelection>& inputBin = m_perInputSelections[input];
     if (!inputBin)
         inputBin = NewSelection(pointer, false, false);
-    PageControllerQuiet quiet(inputBin.get());
-    inputBin->AddOwnSelection(id, SELECTION_ID());
+    batch.quiet(inputBin);
+    inputBin->TakeIn(id, SELECTION_ID(), object);
 }
 
-void CScrivPageController::RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, POINTER_ID pointer)
+void CScrivPageController::RemoveFromBin(
+    ANNOTATION_ID id, SELECTION_ID set, POINTER_ID pointer, IAnnotation4Base* object, SelectionBatch& batch)
 {
     auto bin = m_perPointerSelections.find(pointer);
     if (bin == m_perPointerSelections.end() || !bin->second)
         return;
-    {
-        PageControllerQuiet quiet(bin->second.get());
-        bin->second->RemoveOwnSelection(id, set);
-    }
-    if (bin->second->GetCount() == 0)
+    batch.quiet(bin->second);
+    if (bin->second->TakeOut(id, set, object) == 0)
         m_perPointerSelections.erase(bin);
 }
 
-void CScrivPageController::RemoveFromBin(ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input)
+void CScrivPageController::RemoveFromBin(
+    ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input, IAnnotation4Base* object, SelectionBatch& batch)
 {
     auto bin = m_perInputSelections.find(input);
     if (bin == m_perInputSelections.end() || !bin->second)
         return;
-    {
-        PageControllerQuiet quiet(bin->second.get());
-        bin->second->RemoveOwnSelection(id, set);
-    }
-    if (bin->second->GetCount() == 0)
+    batch.quiet(bin->second);
+    if (bin->second->TakeOut(id, set, object) == 0)
         m_perInputSelections.erase(bin);
 }
 
@@ -245,26 +279,26 @@ void CScrivPageController::AddSelection(ANNOTATION_ID id, POINTER_ID pointer, SE
     CSelectionLock lock(&m_mutex);
     if (!m_selectionSets || !MaySelect(id))
         return;
-    auto existing = m_selectionSets->m_setSelections.find(set);
-    if (existing != m_selectionSets->m_setSelections.end() && existing->second) {
-        const boost::shared_ptr<CScrivPageSelection> selection = existing->second;
-        {
-            PageControllerQuiet quiet(selection.get());
-            selection->AddOwnSelection(id, set);
-        }
-        m_selectionSets->updateSelectionSetMaps(id, GetInputId(pointer), pointer, set);
-        if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
-            selection->MarkAsFirstSet(true);
-    } else {
-        const boost::shared_ptr<CScrivPageSelection> selection = NewSelection(pointer, false, true);
-        {
-            PageControllerQuiet quiet(selection.get());
+    const INPUT_ID input = GetInputId(pointer);
+    {
+        SelectionBatch batch;
+        auto existing = m_selectionSets->m_setSelections.find(set);
+        if (existing != m_selectionSets->m_setSelections.end() && existing->second) {
+            const boost::shared_ptr<CScrivPageSelection> selection = existing->second;
+            batch.quiet(selection);
+            selection->TakeIn(id, set, nullptr);
+            m_selectionSets->updateSelectionSetMaps(id, input, pointer, set);
+            if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
+                selection->MarkAsFirstSet(true);
+        } else {
+            const boost::shared_ptr<CScrivPageSelection> selection = NewSelection(pointer, false, true);
+            batch.quiet(selection);
             m_selectionSets->selectAnnotation(selection, id, pointer, set);
+            if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
+                selection->MarkAsFirstSet(true);
         }
-        if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
-            selection->MarkAsFirstSet(true);
+        AddToBins(id, pointer, input, nullptr, batch);
     }
-    AddToBins(id, pointer);
     NotifyPageSelectionChanged();
 }
 
@@ -285,30 +319,73 @@ void CScrivPageController::AddSelection(
     if (kept.empty())
         return;
     std::reverse(kept.begin(), kept.end());
-    const INPUT_ID input = GetInputId(pointer);
-    boost::shared_ptr<CScrivPageSelection> selection;
-    auto existing = m_selectionSets->m_setSelections.find(set);
-    if (existing != m_selectionSets->m_setSelections.end() && existing->second) {
-        selection = existing->second;
-        PageControllerQuiet quiet(selection.get());
-        for (ANNOTATION_ID id : kept) {
-            selection->AddOwnSelection(id, set);
-            m_selectionSets->updateSelectionSetMaps(id, input, pointer, set);
-        }
-    } else {
-        // One set under one id, also when the caller left the id to us.
-        if (set == SELECTION_ID())
-            set = m_selectionSets->newSelectionId();
-        selection = NewSelection(pointer, false, true);
-        PageControllerQuiet quiet(selection.get());
-        for (ANNOTATION_ID id : kept)
-            m_selectionSets->selectAnnotation(selection, id, pointer, set);
-    }
-    if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
-        selection->MarkAsFirstSet(true);
+    // Looked up once for every selection the batch fills.
+    std::vector<CComPtr<IAnnotation4Base>> objects;
+    objects.reserve(kept.size());
     for (ANNOTATION_ID id : kept)
-        AddToBins(id, pointer);
+        objects.push_back(m_model->FindInMasterList(id));
+    const INPUT_ID input = GetInputId(pointer);
+    {
+        SelectionBatch batch;
+        boost::shared_ptr<CScrivPageSelection> selection;
+        auto existing = m_selectionSets->m_setSelections.find(set);
+        if (existing != m_selectionSets->m_setSelections.end() && existing->second) {
+            selection = existing->second;
+            batch.quiet(selection);
+            selection->Reserve(kept.size());
+            for (size_t i = 0; i < kept.size(); ++i) {
+                selection->TakeIn(kept[i], set, objects[i]);
+                m_selectionSets->updateSelectionSetMaps(kept[i], input, pointer, set);
+            }
+        } else {
+            // One set under one id, also when the caller left the id to us.
+            if (set == SELECTION_ID())
+                set = m_selectionSets->newSelectionId();
+            selection = NewSelection(pointer, false, true);
+            batch.quiet(selection);
+            m_selectionSets->selectAnnotations(selection, kept, objects, pointer, set);
+        }
+        if (m_selectionSets->m_setSelections.size() == 1 || firstSet)
+            selection->MarkAsFirstSet(true);
+        m_allUsersSelection->Reserve(kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            AddToBins(kept[i], pointer, input, objects[i], batch);
+    }
     NotifyPageSelectionChanged();
+}
+
+void CScrivPageController::TakeOutEverywhere(ANNOTATION_ID id, SELECTION_ID set, SelectionBatch& batch)
+{
+    // FindSelectionPointerID and FindSelectionInputID, read under the lock
+    // the caller holds.
+    POINTER_ID pointer;
+    INPUT_ID input;
+    if (m_selectionSets) {
+        auto member = m_selectionSets->m_annotationSets.find(id);
+        if (member != m_selectionSets->m_annotationSets.end() && member->second != SELECTION_ID()) {
+            for (const auto& owner : m_selectionSets->m_pointerSets) {
+                if (owner.second.count(member->second)) {
+                    pointer = owner.first;
+                    break;
+                }
+            }
+            for (const auto& owner : m_selectionSets->m_inputSets) {
+                if (owner.second.count(member->second)) {
+                    input = owner.first;
+                    break;
+                }
+            }
+        }
+    }
+    const CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
+    RemoveFromBin(id, set, pointer, object, batch);
+    RemoveFromBin(id, set, input, object, batch);
+    if (m_selectionSets) {
+        batch.quiet(m_selectionSets->selectionOf(id));
+        m_selectionSets->takeOut(id, object);
+    }
+    batch.quiet(m_allUsersSelection);
+    m_allUsersSelection->TakeOut(id, set, object);
 }
 
 void CScrivPageController::RemoveSelection(ANNOTATION_ID id, SELECTION_ID set)
@@ -316,17 +393,23 @@ void CScrivPageController::RemoveSelection(ANNOTATION_ID id, SELECTION_ID set)
     CSelectionLock lock(&m_mutex);
     if (!IsRecordedAsSelected(id))
         return;
-    const POINTER_ID pointer = FindSelectionPointerID(id);
-    const INPUT_ID input = FindSelectionInputID(id);
-    RemoveFromBin(id, set, pointer);
-    RemoveFromBin(id, set, input);
-    if (m_selectionSets)
-        m_selectionSets->removeSelection(id);
     {
-        PageControllerQuiet quiet(m_allUsersSelection.get());
-        m_allUsersSelection->RemoveOwnSelection(id, set);
+        SelectionBatch batch;
+        TakeOutEverywhere(id, set, batch);
     }
     NotifyPageSelectionChanged();
+}
+
+void CScrivPageController::RemoveSelections(const CAtlArray<ANNOTATION_ID>& ids)
+{
+    CSelectionLock lock(&m_mutex);
+    SelectionBatch batch;
+    for (size_t i = 0; i < ids.GetCount(); ++i) {
+        if (!IsRecordedAsSelected(ids[i]))
+            continue;
+        TakeOutEverywhere(ids[i], SELECTION_ID(), batch);
+        NotifyPageSelectionChanged();
+    }
 }
 
 void CScrivPageController::RemoveSelectionInTheSameSet(const CAtlArray<ANNOTATION_ID>& ids)
@@ -341,18 +424,25 @@ void CScrivPageController::RemoveSelectionInTheSameSet(const CAtlArray<ANNOTATIO
         return;
     const POINTER_ID pointer = FindSelectionPointerID(ids[0]);
     const INPUT_ID input = FindSelectionInputID(ids[0]);
+    std::vector<CComPtr<IAnnotation4Base>> objects;
+    objects.reserve(selected.size());
     for (ANNOTATION_ID id : selected)
-        RemoveFromBin(id, SELECTION_ID(), pointer);
-    for (ANNOTATION_ID id : selected)
-        RemoveFromBin(id, SELECTION_ID(), input);
-    if (m_selectionSets) {
-        for (ANNOTATION_ID id : selected)
-            m_selectionSets->removeSelection(id);
-    }
+        objects.push_back(m_model->FindInMasterList(id));
     {
-        PageControllerQuiet quiet(m_allUsersSelection.get());
-        for (ANNOTATION_ID id : selected)
-            m_allUsersSelection->RemoveOwnSelection(id, SELECTION_ID());
+        SelectionBatch batch;
+        for (size_t i = 0; i < selected.size(); ++i)
+            RemoveFromBin(selected[i], SELECTION_ID(), pointer, objects[i], batch);
+        for (size_t i = 0; i < selected.size(); ++i)
+            RemoveFromBin(selected[i], SELECTION_ID(), input, objects[i], batch);
+        if (m_selectionSets) {
+            for (size_t i = 0; i < selected.size(); ++i) {
+                batch.quiet(m_selectionSets->selectionOf(selected[i]));
+                m_selectionSets->takeOut(selected[i], objects[i]);
+            }
+        }
+        batch.quiet(m_allUsersSelection);
+        for (size_t i = 0; i < selected.size(); ++i)
+            m_allUsersSelection->TakeOut(selected[i], SELECTION_ID(), objects[i]);
     }
     NotifyPageSelectionChanged();
 }
@@ -374,14 +464,15 @@ void CScrivPageController::RemoveSelectionByInputType(POINTER_ID pointer)
             continue;
         CAtlArray<ANNOTATION_ID> ids;
         selection->second->GetSelection(ids);
+        SelectionBatch batch;
         for (size_t i = 0; i < ids.GetCount(); ++i) {
-            {
-                PageControllerQuiet quiet(m_allUsersSelection.get());
-                m_allUsersSelection->RemoveOwnSelection(ids[i], SELECTION_ID());
-            }
-            RemoveFromBin(ids[i], SELECTION_ID(), FindSelectionPointerID(ids[i]));
-            RemoveFromBin(ids[i], SELECTION_ID(), FindSelectionInputID(ids[i]));
-            m_selectionSets->removeSelection(ids[i]);
+            const CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
+            batch.quiet(m_allUsersSelection);
+            m_allUsersSelection->TakeOut(ids[i], SELECTION_ID(), object);
+            RemoveFromBin(ids[i], SELECTION_ID(), FindSelectionPointerID(ids[i]), object, batch);
+            RemoveFromBin(ids[i], SELECTION_ID(), FindSelectionInputID(ids[i]), object, batch);
+            batch.quiet(m_selectionSets->selectionOf(ids[i]));
+            m_selectionSets->takeOut(ids[i], object);
         }
     }
     NotifyPageSelectionChanged();

@@ -220,12 +220,10 @@ bool CScrivPageSelection::UnselectAll(bool notify)
         }
     }
     if (m_controller) {
-        if (m_setMember) {
+        if (m_setMember)
             m_controller->RemoveSelectionInTheSameSet(ids);
-        } else {
-            for (size_t i = 0; i < ids.GetCount(); ++i)
-                m_controller->RemoveSelection(ids[i], SELECTION_ID());
-        }
+        else
+            m_controller->RemoveSelections(ids);
     }
     if (m_table)
         m_table.Release();
@@ -415,6 +413,11 @@ CComPtr<IAnnotation4Base> CScrivPageSelection::GetAt(unsigned index)
 bool CScrivPageSelection::IsSelected(ANNOTATION_ID id)
 {
     CSelectionLock lock(&m_list->lock);
+    return HoldsVisible(id);
+}
+
+bool CScrivPageSelection::HoldsVisible(ANNOTATION_ID id) const
+{
     auto found = m_list->selectors.find(id);
     return found != m_list->selectors.end() && IsVisible(found->second);
 }
@@ -509,13 +512,21 @@ void CScrivPageSelection::InvalidateConnected(IAnnotation4Base* object)
 void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
 {
     CSelectionLock controllerLock(ControllerMutex());
+    if (TakeIn(id, set, nullptr))
+        SendSelectionNotification();
+}
+
+bool CScrivPageSelection::TakeIn(ANNOTATION_ID id, SELECTION_ID set, IAnnotation4Base* given)
+{
     CSelectionLock lock(&m_list->lock);
-    CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(id) : nullptr;
-    if (!object || IsSelected(id))
-        return;
+    CComPtr<IAnnotation4Base> object(given);
+    if (!object && m_model)
+        object = m_model->FindInMasterList(id);
+    if (!object || HoldsVisible(id))
+        return false;
     const unsigned index = ForegroundIndex(m_model.get(), id);
     if (index == 0xFFFFFFFFu)
-        return;
+        return false;
     std::deque<Entry>& entries = m_list->entries;
     // Batches come in foreground order: try after the last visible entry
     // before walking from the first.
@@ -553,7 +564,7 @@ void CScrivPageSelection::AddOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
         InvalidateConnected(object);
         AddOrRemoveConnections(set, false);
     }
-    SendSelectionNotification();
+    return true;
 }
 
 void CScrivPageSelection::RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
@@ -561,12 +572,22 @@ void CScrivPageSelection::RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
     // The controller calls it under its own mutex; the list lock keeps the
     // readers of other threads off the entries while they change.
     CSelectionLock controllerLock(ControllerMutex());
+    TakeOut(id, set, nullptr);
+    SendSelectionNotification();
+}
+
+unsigned CScrivPageSelection::TakeOut(ANNOTATION_ID id, SELECTION_ID set, IAnnotation4Base* given)
+{
     CSelectionLock lock(&m_list->lock);
-    DeselectTable();
+    // The held table is read under the controller's mutex, which the caller holds.
+    if (m_table)
+        DeselectTable();
     std::deque<Entry>& entries = m_list->entries;
-    const size_t found = IsSelected(id) ? m_list->find(id) : size_t(-1);
+    const size_t found = HoldsVisible(id) ? m_list->find(id) : size_t(-1);
     if (found != size_t(-1)) {
-        CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(id) : nullptr;
+        CComPtr<IAnnotation4Base> object(given);
+        if (!object && m_model)
+            object = m_model->FindInMasterList(id);
         if (CAnnotationManipulator::IsFlashOrVideoAnnotation(object)) {
             CComPtr<IFlashAnnotation> flash;
             object->QueryInterface(UUID_IFlashAnnotation, reinterpret_cast<void**>(&flash.p));
@@ -584,7 +605,13 @@ void CScrivPageSelection::RemoveOwnSelection(ANNOTATION_ID id, SELECTION_ID set)
             AddOrRemoveConnections(set, true);
         }
     }
-    SendSelectionNotification();
+    return VisibleCount();
+}
+
+void CScrivPageSelection::Reserve(size_t count)
+{
+    CSelectionLock lock(&m_list->lock);
+    m_list->selectors.reserve(m_list->selectors.size() + count);
 }
 
 void CScrivPageSelection::AddChildrenToMasterList(IAnnotation4Parent* parent)

@@ -78,6 +78,48 @@ void CSelectionSets::removeSelection(ANNOTATION_ID id)
 {
     CSelectionLock controllerLock(m_controllerMutex);
     CSelectionLock lock(&m_mutex);
+    const boost::shared_ptr<CScrivPageSelection> selection = selectionOf(id);
+    if (!selection)
+        return;
+    // Quiet: the operation that takes the object out reports it once.
+    const bool saved = selection->ShouldSendSelectionNotifications();
+    selection->SetSelectionNotificationsEnabled(false);
+    takeOut(id, nullptr);
+    selection->SetSelectionNotificationsEnabled(saved);
+}
+
+void CSelectionSets::selectAnnotations(const boost::shared_ptr<CScrivPageSelection>& selection,
+    const std::vector<ANNOTATION_ID>& ids, const std::vector<CComPtr<IAnnotation4Base>>& objects,
+    POINTER_ID pointer, SELECTION_ID set)
+{
+    if (!selection || set == SELECTION_ID())
+        return;
+    CSelectionLock lock(&m_mutex);
+    m_lastSelectionId = std::max(m_lastSelectionId, set.GetValue());
+    const INPUT_ID input = getInputId(pointer, InputType::FromToolManager);
+    m_setSelections[set] = selection;
+    m_annotationSets.reserve(m_annotationSets.size() + ids.size());
+    selection->Reserve(ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] == 0xFFFFFFFFu)
+            continue;
+        updateSelectionSetMaps(ids[i], input, pointer, set);
+        selection->TakeIn(ids[i], SELECTION_ID(), objects[i]);
+    }
+}
+
+boost::shared_ptr<CScrivPageSelection> CSelectionSets::selectionOf(ANNOTATION_ID id) const
+{
+    auto member = m_annotationSets.find(id);
+    if (member == m_annotationSets.end())
+        return {};
+    auto found = m_setSelections.find(member->second);
+    return found == m_setSelections.end() ? boost::shared_ptr<CScrivPageSelection>() : found->second;
+}
+
+void CSelectionSets::takeOut(ANNOTATION_ID id, IAnnotation4Base* object)
+{
+    CSelectionLock lock(&m_mutex);
     auto member = m_annotationSets.find(id);
     if (member == m_annotationSets.end())
         return;
@@ -85,15 +127,9 @@ void CSelectionSets::removeSelection(ANNOTATION_ID id)
     auto found = m_setSelections.find(set);
     if (found == m_setSelections.end() || !found->second)
         return;
+    // Kept alive until the maps no longer name it.
     const boost::shared_ptr<CScrivPageSelection> selection = found->second;
-    {
-        // Quiet: the operation that takes the object out reports it once.
-        const bool saved = selection->ShouldSendSelectionNotifications();
-        selection->SetSelectionNotificationsEnabled(false);
-        selection->RemoveOwnSelection(id, set);
-        selection->SetSelectionNotificationsEnabled(saved);
-    }
-    const bool dropped = selection->GetCount() == 0;
+    const bool dropped = selection->TakeOut(id, set, object) == 0;
     if (dropped)
         m_setSelections.erase(set);
     m_annotationSets.erase(id);

@@ -16,6 +16,7 @@
 #include "IAnnotation3D.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
+#include "IUndoRedoManager.h"
 #include "RecordingGraphFactory.h"
 #include "RegisterInkAnnotations.h"
 #include "TestBox.h"
@@ -728,6 +729,176 @@ TEST_F(PageSelectionTest, SelectAllOnAPageOfLockedObjectsNotifiesOnlyWhatItDropp
     EXPECT_EQ("all{}", State());
     // The dropped one, then the bin's own.
     EXPECT_EQ(2, notifications);
+}
+
+// Letting go of several objects in one batch (RemoveSelections, which a
+// bin's UnselectAll takes) against RemoveSelection one object after
+// another, and a batch selected at once against the same objects selected
+// one by one, each on a fresh page made alike: every view the same, the
+// same redraws, notifications and deactivations, and no selection left
+// quiet.
+struct SelectionBatchCase {
+    const char* name;
+    std::function<void(PageSelectionTest&, std::map<std::string, ANNOTATION_ID>&)> select;
+    // Let go of in this order; empty: what the all-users selection holds,
+    // last first, as UnselectAll does.
+    std::vector<std::string> release;
+};
+
+TEST_F(PageSelectionTest, ABatchMatchesItsObjectsOneByOne)
+{
+    using Ids = std::map<std::string, ANNOTATION_ID>;
+    using Test = PageSelectionTest;
+    SelectionTestVideo* video = nullptr;
+    // Strokes a, b, c, a locked one, a box, a video and a group of two.
+    auto build = [&]() {
+        NewPage();
+        Ids ids;
+        // Boxes redraw rectangles of their own.
+        for (const char* name : { "a", "b", "c" })
+            ids[name] = Show(editingtest::Own(new TestBox(ANNOTATION_PEN)), name);
+        ids["locked"] = Stroke("locked");
+        model->FindInMasterList(ids["locked"])->PutProperty(CLongProp(PROPERTYID(5), 1));
+        ids["box"] = Show(editingtest::Own(new TestBox(ANNOTATION_PEN)), "box");
+        video = new SelectionTestVideo;
+        ids["video"] = Show(editingtest::Own(static_cast<TestBox*>(video)), "video");
+        CComPtr<IAnnotation4Base> first = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
+        CComPtr<IAnnotation4Base> second = CreateAnnotationObject(ANNOTATION_PEN, nullptr);
+        ids["group"] = Show(editingtest::Group({ first.p, second.p }), "group");
+        return ids;
+    };
+    // The views, what happened since the last call, and any selection
+    // whose switch is still off.
+    auto outcome = [&]() {
+        std::string text = State() + " | redraws";
+        for (const std::string& redraw : redraws)
+            text += " " + redraw;
+        text += " | notified " + std::to_string(notifications.load()) + " | video";
+        for (const auto& activation : video->activations)
+            text += activation.first ? " on" : " off";
+        std::vector<boost::shared_ptr<IScrivPageSelection>> views { controller->GetAllUsersPageSelection() };
+        CAtlArray<SELECTION_ID> sets;
+        controller->GetPerSelectionSetBinSelectionIDs(sets);
+        for (size_t i = 0; i < sets.GetCount(); ++i)
+            views.push_back(controller->GetPageSelection(sets[i]));
+        CAtlArray<POINTER_ID> pointers;
+        controller->GetPerPointerSelectionBinPointerIDs(pointers);
+        for (size_t i = 0; i < pointers.GetCount(); ++i)
+            views.push_back(controller->GetPageSelection(pointers[i]));
+        CAtlArray<INPUT_ID> inputs;
+        controller->GetPerInputSelectionBinInputIDs(inputs);
+        for (size_t i = 0; i < inputs.GetCount(); ++i)
+            views.push_back(controller->GetPageSelectionByInputType(inputs[i]));
+        for (const auto& view : views) {
+            if (!view->ShouldSendSelectionNotifications())
+                text += " | left quiet";
+        }
+        redraws.clear();
+        notifications = 0;
+        video->activations.clear();
+        return text;
+    };
+    auto none = [](Test&, Ids&) {};
+    auto penAll = [](Test& t, Ids&) { t.controller->GetPageSelection(kPen)->SelectAll(); };
+    const std::vector<SelectionBatchCase> cases = {
+        { "nothing selected", none, { "a", "b" } },
+        { "one object",
+            [](Test& t, Ids& o) { t.controller->AddSelection(o["a"], kPen, SELECTION_ID(), false); }, {} },
+        { "one of all", penAll, { "b" } },
+        { "all, last first", penAll, {} },
+        { "all, first first, twice over and with strangers", penAll,
+            { "a", "b", "a", "c", "locked", "box", "video", "group", "c" } },
+        { "kinds and pointers mixed",
+            [](Test& t, Ids& o) {
+                t.controller->AddSelection(
+                    SelectionTestIds({ o["a"], o["video"] }), kPen, SELECTION_ID(), false);
+                t.controller->AddSelection(o["box"], kMouse, SELECTION_ID(), false);
+                t.controller->AddSelection(o["group"], kFinger, SELECTION_ID(), false);
+                t.controller->AddSelection(o["c"], kFinger, SELECTION_ID(), true);
+            },
+            {} },
+        { "one input bin shared by two pointers",
+            [](Test& t, Ids& o) {
+                t.controller->AddSelection(SelectionTestIds({ o["a"], o["b"] }), kPen, SELECTION_ID(), false);
+                t.controller->AddSelection(o["c"], kFinger, SELECTION_ID(), false);
+            },
+            { "c", "a" } },
+        { "locked objects", [](Test& t, Ids&) { t.controller->GetPageSelection(kPen)->SelectAllLocked(); },
+            {} },
+        { "grouped, ungrouped by undo and grouped again by redo",
+            [](Test& t, Ids& o) {
+                t.controller->AddSelection(SelectionTestIds({ o["a"], o["b"] }), kPen, SELECTION_ID(), false);
+                IUndoRedoManager& undo = *t.document->GetUndoRedoManager();
+                const int status = undo.StartCommand(UNDOREDO_GROUP, kPen, 0, L"");
+                t.controller->GetPageSelection(kPen)->DoGroup();
+                undo.FinishCommand(status, kPen);
+                undo.Undo();
+                undo.Redo();
+                // A new group of each page has an id of its own.
+                t.names[t.controller->GetAllUsersPageSelection()->GetIDAt(0)] = "made";
+                t.controller->AddSelection(o["c"], kMouse, SELECTION_ID(), false);
+            },
+            {} },
+    };
+    for (const SelectionBatchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string outcomes[2];
+        for (int batch = 0; batch < 2; ++batch) {
+            Ids ids = build();
+            c.select(*this, ids);
+            const std::string selected = outcome();
+            CAtlArray<ANNOTATION_ID> release;
+            if (c.release.empty()) {
+                CAtlArray<ANNOTATION_ID> all;
+                controller->GetAllUsersPageSelection()->GetSelection(all);
+                for (size_t i = all.GetCount(); i-- > 0;)
+                    release.Add(all[i]);
+            }
+            for (const std::string& name : c.release)
+                release.Add(ids[name]);
+            if (batch) {
+                controller->RemoveSelections(release);
+            } else {
+                for (size_t i = 0; i < release.GetCount(); ++i)
+                    controller->RemoveSelection(release[i], SELECTION_ID());
+            }
+            outcomes[batch] = selected + " || " + outcome();
+            ExpectConsistent();
+        }
+        EXPECT_EQ(outcomes[0], outcomes[1]);
+        EXPECT_NE(std::string::npos, outcomes[0].find(" || ")) << outcomes[0];
+    }
+
+    // Selecting: a batch under one marquee against its objects one by one
+    // under it; the views and the video alike, one notification instead
+    // of one per object.
+    std::string views[2];
+    for (int batch = 0; batch < 2; ++batch) {
+        Ids ids = build();
+        controller->AddSelection(ids["b"], kMouse, SELECTION_ID(), false);
+        outcome();
+        const boost::shared_ptr<IScrivPageSelection> pen = controller->GetPageSelection(kPen);
+        const SelectionTestIds chosen({ ids["a"], ids["video"], ids["b"], ids["locked"], kNoObject,
+            ids["group"], ids["a"], ids["box"] });
+        const SELECTION_ID set = controller->MarqueeSelectBegin();
+        if (batch) {
+            pen->AddSelection(chosen, set, false);
+        } else {
+            for (size_t i = 0; i < chosen.GetCount(); ++i)
+                pen->AddSelection(chosen[i], set);
+        }
+        controller->MarqueeSelectEnd(set);
+        views[batch] = State();
+        const std::string happened = outcome();
+        EXPECT_NE(std::string::npos, happened.find(batch ? "notified 1 " : "notified 5 ")) << happened;
+        EXPECT_EQ(std::string::npos, happened.find("left quiet")) << happened;
+        ExpectConsistent();
+    }
+    EXPECT_EQ("S0*p3{b} S1p1{a,locked,box,video,group} all{a,b,locked,box,video,group} "
+              "p1{a,locked,box,video,group} "
+              "p3{b} i10{a,locked,box,video,group} i20{b}",
+        views[0]);
+    EXPECT_EQ(views[0], views[1]);
 }
 
 TEST_F(PageSelectionTest, BackgroundCountsAsSelectedOnlyForAnIdleToolOnAnEmptySet)
