@@ -59,6 +59,9 @@ public:
 // is mapped instead, in huge pages where the system allows, and its pages
 // made at once. The sanitizer's checks need heap blocks.
 constexpr unsigned long MappedBlockSize = 1ul << 20;
+// Only whole huge pages at a huge-page boundary can be huge; the system
+// places a mapping of any other length at a small-page boundary.
+constexpr uintptr_t HugePageSize = 2ul << 20;
 
 char* mapZeroedBlock(unsigned long size)
 {
@@ -68,9 +71,22 @@ char* mapZeroedBlock(unsigned long size)
 #else
     if (size < MappedBlockSize)
         return nullptr;
-    void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base == MAP_FAILED)
+    const uintptr_t pageSize = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t length = (uintptr_t(size) + pageSize - 1) & ~(pageSize - 1);
+    if (length < size || length > UINTPTR_MAX - HugePageSize)
         return nullptr;
+    // Reserved a huge page longer, then trimmed to start at a boundary.
+    const uintptr_t reserved = length + HugePageSize;
+    void* mapped = mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + HugePageSize - 1) & ~(HugePageSize - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (start + reserved > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), start + reserved - (aligned + length));
+    void* base = reinterpret_cast<void*>(aligned);
     // Both are hints: without them the pages come on first touch.
     madvise(base, size, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE

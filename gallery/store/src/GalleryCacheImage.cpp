@@ -1,6 +1,6 @@
 #include "GalleryCacheImage.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 
@@ -65,9 +65,13 @@ HRESULT GalleryCacheImage::CheckHeader() const
     const uint64_t stored = ReadUInt64(CrcOffset);
     if (stored >> 32)
         return E_FAIL;
-    // zlib's crc32 takes a uInt length; a cache stays below 4 GiB.
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), m_data + CrcStart, static_cast<uInt>(m_length - CrcStart));
-    return static_cast<uint32_t>(crc) == static_cast<uint32_t>(stored) ? S_OK : E_FAIL;
+    return Checksum(m_data + CrcStart, m_length - CrcStart) == static_cast<uint32_t>(stored) ? S_OK : E_FAIL;
+}
+
+uint32_t GalleryCacheImage::Checksum(const unsigned char* data, size_t length)
+{
+    // zlib's crc32, folded with carry-less multiplies where the processor has them.
+    return libdeflate_crc32(0, data, length);
 }
 
 std::string GalleryCacheImage::SourcePath() const

@@ -56,6 +56,8 @@ public:
     // holds the manifest record behind it, is a multiple of 4 long and its
     // CRC matches; else E_FAIL.
     HRESULT CheckHeader() const;
+    // The CRC-32 of zlib's crc32 (IEEE 802.3) over length bytes.
+    static uint32_t Checksum(const unsigned char* data, size_t length);
 
     // Where the manifest record lies; past the end when the source block
     // cannot be read.

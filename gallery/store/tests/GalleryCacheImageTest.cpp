@@ -106,6 +106,32 @@ TEST_F(GalleryCacheImageTest, RejectsDamagedFiles)
     EXPECT_EQ(GalleryCacheImage(nullptr, 0).CheckHeader(), E_FAIL);
 }
 
+TEST(GalleryCacheChecksum, IsZlibsCrc32)
+{
+    std::vector<unsigned char> bytes((1u << 20) + 64);
+    uint32_t seed = 1;
+    for (unsigned char& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<unsigned char>(seed >> 16);
+    }
+    // Empty, short, around the vector widths, long; at every alignment.
+    for (size_t length : { size_t(0), size_t(1), size_t(3), size_t(15), size_t(16), size_t(17), size_t(63),
+             size_t(64), size_t(65), size_t(255), size_t(4099), size_t(1u << 20) }) {
+        for (size_t offset = 0; offset < 8; ++offset) {
+            const uint32_t expected = static_cast<uint32_t>(
+                crc32(crc32(0L, Z_NULL, 0), bytes.data() + offset, static_cast<uInt>(length)));
+            EXPECT_EQ(GalleryCacheImage::Checksum(bytes.data() + offset, length), expected)
+                << "length " << length << " offset " << offset;
+        }
+    }
+    const std::vector<unsigned char> zeros(4096, 0);
+    const std::vector<unsigned char> ones(4096, 0xFF);
+    EXPECT_EQ(GalleryCacheImage::Checksum(zeros.data(), zeros.size()),
+        static_cast<uint32_t>(crc32(0L, zeros.data(), static_cast<uInt>(zeros.size()))));
+    EXPECT_EQ(GalleryCacheImage::Checksum(ones.data(), ones.size()),
+        static_cast<uint32_t>(crc32(0L, ones.data(), static_cast<uInt>(ones.size()))));
+}
+
 TEST_F(GalleryCacheImageTest, PlacesOnlyWhatLiesInsideTheObjectArea)
 {
     const GalleryCacheImage image = Image();

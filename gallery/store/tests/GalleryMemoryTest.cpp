@@ -244,6 +244,27 @@ TEST(GalleryMemoryBlock, ManagedMeansInsideARegisteredBlock)
     CGalleryMemory::DeleteInstance(nullptr);
 }
 
+TEST(GalleryMemoryBlock, LargeBlocksAreZeroedWholeAndNoLonger)
+{
+    // Below, at and past the size that is mapped; lengths off every page
+    // and huge-page boundary.
+    for (unsigned long size :
+        { (1ul << 20) - 4, 1ul << 20, (2ul << 20) + 4, (2ul << 20) + 4096 * 3 + 12, (5ul << 20) + 100 }) {
+        CGalleryMemory* block = nullptr;
+        ASSERT_EQ(CGalleryMemory::CreateInstance(size, &block), S_OK) << size;
+        char* base = block->GetBase();
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(block->GetLength(), size);
+        EXPECT_TRUE(allZero(base, size)) << size;
+        std::memset(base, 0xA5, size);
+        EXPECT_EQ(static_cast<unsigned char>(base[size - 1]), 0xA5);
+        EXPECT_TRUE(CGallery::IsManagedMemory(base + size - 1));
+        EXPECT_FALSE(CGallery::IsManagedMemory(base + size));
+        CGalleryMemory::DeleteInstance(&block);
+        EXPECT_FALSE(CGallery::IsManagedMemory(base));
+    }
+}
+
 TEST(GalleryMemoryBlock, FactoriesRefuseBadOutPointers)
 {
     CGalleryMemory* block = nullptr;
