@@ -442,6 +442,11 @@ void RecursiveAddAllIds(const boost::shared_ptr<IScrivPageModel>& model,
 // The ids, sub-objects included, that before holds and after does not.
 void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& before,
     const CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& removed);
+// ListRemovedIDs both ways at once: removed as (before, after), added as
+// (after, before), each side walked once.
+void ListShuffledIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& before,
+    const CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& removed,
+    CAtlArray<ANNOTATION_ID>& added);
 // The object, then its group members and table cell contents at every
 // depth, depth first: what leaves the page with it, as its deleted events
 // name them.

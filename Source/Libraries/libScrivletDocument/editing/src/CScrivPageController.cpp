@@ -1388,6 +1388,27 @@ void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlA
     }
 }
 
+void ListShuffledIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlArray<ANNOTATION_ID>& before,
+    const CAtlArray<ANNOTATION_ID>& after, CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& added)
+{
+    CAtlArray<ANNOTATION_ID> expandedBefore;
+    CAtlArray<ANNOTATION_ID> expandedAfter;
+    RecursiveAddAllIds(model, before, expandedBefore);
+    RecursiveAddAllIds(model, after, expandedAfter);
+    const ANNOTATION_ID* from = expandedBefore.GetData();
+    const ANNOTATION_ID* to = expandedAfter.GetData();
+    const std::unordered_set<ANNOTATION_ID> wasThere(from, from + expandedBefore.GetCount());
+    const std::unordered_set<ANNOTATION_ID> isThere(to, to + expandedAfter.GetCount());
+    for (size_t i = 0; i < expandedBefore.GetCount(); ++i) {
+        if (!isThere.count(from[i]))
+            removed.Add(from[i]);
+    }
+    for (size_t i = 0; i < expandedAfter.GetCount(); ++i) {
+        if (!wasThere.count(to[i]))
+            added.Add(to[i]);
+    }
+}
+
 void RecursiveAddAllParts(IAnnotation4Base* object, CAnnotationArray& parts)
 {
     if (!object)

@@ -249,8 +249,7 @@ void CScrivPageController::ShuffleAnnotations(const CAtlArray<ANNOTATION_ID>& or
     }
     m_model->ApplyAnnotationIDArray(kept);
     m_model->GetAnnotationIDArray(after);
-    ListRemovedIDs(m_model, before, after, removed);
-    ListRemovedIDs(m_model, after, before, added);
+    ListShuffledIDs(m_model, before, after, removed, added);
 }
 
 long CScrivPageController::PutAnnotationOrder(const CAtlArray<ANNOTATION_ID>& ids)

@@ -275,8 +275,7 @@ void CScrivPageController::CleanupEraserMess(float zoom)
 
     CAtlArray<ANNOTATION_ID> gone;
     CAtlArray<ANNOTATION_ID> come;
-    ListRemovedIDs(m_model, erased, replacements, gone);
-    ListRemovedIDs(m_model, replacements, erased, come);
+    ListShuffledIDs(m_model, erased, replacements, gone, come);
     if (!gone.IsEmpty() || !come.IsEmpty()) {
         const CAtlArray<ANNOTATION_ID>* outer = m_reportedErasing;
         m_reportedErasing = &orderBefore;

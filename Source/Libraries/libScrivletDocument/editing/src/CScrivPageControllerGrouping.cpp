@@ -274,8 +274,7 @@ void CScrivPageController::FireShuffled(
     CAtlArray<ANNOTATION_ID> removed;
     CAtlArray<ANNOTATION_ID> added;
     m_model->GetAnnotationIDArray(after);
-    ListRemovedIDs(m_model, before, after, removed);
-    ListRemovedIDs(m_model, after, before, added);
+    ListShuffledIDs(m_model, before, after, removed, added);
     m_document->GetNotifier()->AnnotationsShuffled(
         m_model->GetUniquePageID(), before, after, removed, added, given, pointer);
 }
@@ -410,8 +409,7 @@ long CScrivPageController::UngroupForegroundAnnotation(
     CAtlArray<ANNOTATION_ID> removed;
     CAtlArray<ANNOTATION_ID> added;
     m_model->GetAnnotationIDArray(after);
-    ListRemovedIDs(m_model, before, after, removed);
-    ListRemovedIDs(m_model, after, before, added);
+    ListShuffledIDs(m_model, before, after, removed, added);
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
     notifier->PageAreaChanged(page, kGroupingWholePage);

@@ -711,17 +711,29 @@ TEST_F(PageControllerTest, RemovedIdsIncludeSubObjects)
         { { groupId }, { secondId }, { groupId, firstId } },
         { { firstId, firstId }, {}, { firstId, firstId } },
         { { 4242, firstId }, { groupId }, {} },
+        { { firstId, secondId }, { groupId }, {} },
+        { { groupId, firstId }, { firstId, firstId, 4242 }, { groupId, secondId } },
+        { {}, { groupId, groupId }, {} },
+        { { secondId, groupId, firstId }, { secondId }, { groupId, firstId, firstId } },
     };
     const boost::shared_ptr<IScrivPageModel> page = model;
+    auto values = [](const CAtlArray<ANNOTATION_ID>& ids) {
+        return std::vector<ANNOTATION_ID>(ids.GetData(), ids.GetData() + ids.GetCount());
+    };
     for (const Case& c : cases) {
-        CAtlArray<ANNOTATION_ID> before, after, removed;
+        CAtlArray<ANNOTATION_ID> before, after, removed, added, bothRemoved, bothAdded;
         for (ANNOTATION_ID id : c.before)
             before.Add(id);
         for (ANNOTATION_ID id : c.after)
             after.Add(id);
         ListRemovedIDs(page, before, after, removed);
-        EXPECT_EQ(
-            c.removed, std::vector<ANNOTATION_ID>(removed.GetData(), removed.GetData() + removed.GetCount()));
+        EXPECT_EQ(c.removed, values(removed));
+        // Both ways in one walk: the same lists, in the same order, as the
+        // two single listings.
+        ListRemovedIDs(page, after, before, added);
+        ListShuffledIDs(page, before, after, bothRemoved, bothAdded);
+        EXPECT_EQ(values(removed), values(bothRemoved));
+        EXPECT_EQ(values(added), values(bothAdded));
     }
 
     CAtlArray<ANNOTATION_ID> ids;
