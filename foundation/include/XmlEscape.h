@@ -5,6 +5,7 @@
 #include "CAtlString.h"
 #include "CAtlStringA.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Whether XML 1.0 can carry the character at all, even as a reference: tab,
@@ -24,6 +25,12 @@ inline bool IsXmlCharacter(uint32_t c)
 // UTF-16 surrogate pair that reached wide text whole is its one character.
 // Everything else, non-ASCII included, is kept as it is.
 CAtlString XmlEscape(const CAtlString& text);
+
+// XmlEscape in two steps, for output built into one buffer of its exact
+// length: how many units the escaped text takes, and the escaped text
+// written at out (that many units), answering its end.
+size_t XmlEscapedLength(const wchar_t* text, size_t length);
+wchar_t* XmlEscapeInto(wchar_t* out, const wchar_t* text, size_t length);
 
 // The same for UTF-8 text, as the XML writer writes attribute values: bytes
 // that are no character XML carries (invalid UTF-8, an encoded surrogate,

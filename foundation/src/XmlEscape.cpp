@@ -2,13 +2,15 @@
 
 #include "XmlTextWalker.h"
 
+#include <cwchar>
+
 namespace {
 
 const wchar_t kXmlEscapeReplacement[] = L"\xFFFD";
 
 // What the character at text[i] is written as, or null for itself; *used is
 // how many units it took (two for a surrogate pair).
-const wchar_t* XmlEscapeEntity(const wchar_t* text, int i, int length, int* used, wchar_t* pair)
+const wchar_t* XmlEscapeEntity(const wchar_t* text, size_t i, size_t length, int* used, wchar_t* pair)
 {
     *used = 1;
     const wchar_t c = text[i];
@@ -49,7 +51,48 @@ const wchar_t* XmlEscapeEntity(const wchar_t* text, int i, int length, int* used
     return kXmlEscapeReplacement;
 }
 
+// Printable ASCII other than the five: itself, without the look-up.
+inline bool XmlEscapePlain(wchar_t c)
+{
+    return c >= 0x20 && c < 0x80 && c != L'&' && c != L'<' && c != L'>' && c != L'"' && c != L'\'';
+}
+
 } // namespace
+
+size_t XmlEscapedLength(const wchar_t* text, size_t length)
+{
+    size_t escaped = 0;
+    int used = 1;
+    wchar_t pair[2];
+    for (size_t i = 0; i < length; i += size_t(used)) {
+        if (XmlEscapePlain(text[i])) {
+            ++escaped;
+            used = 1;
+            continue;
+        }
+        const wchar_t* entity = XmlEscapeEntity(text, i, length, &used, pair);
+        escaped += entity ? std::wcslen(entity) : 1;
+    }
+    return escaped;
+}
+
+wchar_t* XmlEscapeInto(wchar_t* out, const wchar_t* text, size_t length)
+{
+    int used = 1;
+    wchar_t pair[2];
+    for (size_t i = 0; i < length; i += size_t(used)) {
+        if (XmlEscapePlain(text[i])) {
+            *out++ = text[i];
+            used = 1;
+        } else if (const wchar_t* entity = XmlEscapeEntity(text, i, length, &used, pair)) {
+            while (*entity)
+                *out++ = *entity++;
+        } else {
+            *out++ = text[i];
+        }
+    }
+    return out;
+}
 
 CAtlString XmlEscape(const CAtlString& text)
 {
@@ -58,7 +101,7 @@ CAtlString XmlEscape(const CAtlString& text)
     int used = 1;
     wchar_t pair[2];
     int i = 0;
-    while (i < length && !XmlEscapeEntity(start, i, length, &used, pair))
+    while (i < length && !XmlEscapeEntity(start, size_t(i), size_t(length), &used, pair))
         ++i;
     if (i == length)
         return text;
@@ -67,7 +110,7 @@ CAtlString XmlEscape(const CAtlString& text)
     out.Append(start, i);
     int run = i;
     while (i < length) {
-        if (const wchar_t* entity = XmlEscapeEntity(start, i, length, &used, pair)) {
+        if (const wchar_t* entity = XmlEscapeEntity(start, size_t(i), size_t(length), &used, pair)) {
             out.Append(start + run, i - run);
             out.Append(entity);
             i += used;

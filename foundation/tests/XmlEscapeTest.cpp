@@ -43,6 +43,13 @@ TEST(XmlEscapeTest, EscapesTheFiveAndTheControlsAndKeepsTheRest)
         const CAtlString escaped = XmlEscape(CAtlString(c.text.data(), int(c.text.size())));
         EXPECT_EQ(std::wstring(escaped.GetString(), size_t(escaped.GetLength())), c.expected)
             << "case " << index;
+        // The two-step form writes the same into a buffer of its length,
+        // and not a unit past it.
+        const size_t length = XmlEscapedLength(c.text.data(), c.text.size());
+        std::wstring placed(length + 1, L'#');
+        const wchar_t* end = XmlEscapeInto(&placed[0], c.text.data(), c.text.size());
+        EXPECT_EQ(size_t(end - placed.data()), length) << "case " << index;
+        EXPECT_EQ(placed, c.expected + L'#') << "case " << index;
         ++index;
     }
 }

@@ -73,91 +73,17 @@ private:
     size_t m_length = 0;
 };
 
-// Escaping as XmlEscape (XmlEscape.h) escapes, in two steps: the length
-// first, then the text written into place, so that a long list is one
-// buffer of its exact length and no value is copied on the way.
-
-// What an ASCII character other than a plain one is written as.
-inline std::wstring_view CVoxtalUtilsAsciiEntity(uint32_t code)
-{
-    switch (code) {
-    case L'&':
-        return L"&amp;";
-    case L'<':
-        return L"&lt;";
-    case L'>':
-        return L"&gt;";
-    case L'"':
-        return L"&quot;";
-    case L'\'':
-        return L"&apos;";
-    case L'\t':
-        return L"&#9;";
-    case L'\n':
-        return L"&#10;";
-    case L'\r':
-        return L"&#13;";
-    default:
-        return L"\xFFFD";
-    }
-}
-
-inline bool CVoxtalUtilsPlainAscii(uint32_t code)
-{
-    return code >= 0x20 && code < 0x80 && code != L'&' && code != L'<' && code != L'>' && code != L'"'
-        && code != L'\'';
-}
-
-inline bool CVoxtalUtilsSurrogatePair(std::wstring_view text, size_t i)
-{
-    const uint32_t high = uint32_t(text[i]);
-    if (high < 0xD800 || high > 0xDBFF || i + 1 >= text.size())
-        return false;
-    const uint32_t low = uint32_t(text[i + 1]);
-    return low >= 0xDC00 && low <= 0xDFFF;
-}
-
+// Escaping as XmlEscape escapes, in its two steps (XmlEscape.h), so that a
+// long list is one buffer of its exact length and no value is copied on
+// the way.
 inline size_t CVoxtalUtilsEscapedLength(std::wstring_view text)
 {
-    size_t length = text.size();
-    for (size_t i = 0; i < text.size(); ++i) {
-        const uint32_t code = uint32_t(text[i]);
-        if (code < 0x80) {
-            if (!CVoxtalUtilsPlainAscii(code))
-                length += CVoxtalUtilsAsciiEntity(code).size() - 1;
-        } else if (CVoxtalUtilsSurrogatePair(text, i)) {
-            // The pair is its one character.
-            --length;
-            ++i;
-        }
-    }
-    return length;
+    return XmlEscapedLength(text.data(), text.size());
 }
 
-// Writes CVoxtalUtilsEscapedLength(text) units at out; the end.
 inline wchar_t* CVoxtalUtilsWriteEscaped(wchar_t* out, std::wstring_view text)
 {
-    for (size_t i = 0; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        const uint32_t code = uint32_t(c);
-        if (code < 0x80) {
-            if (CVoxtalUtilsPlainAscii(code)) {
-                *out++ = c;
-            } else {
-                const std::wstring_view entity = CVoxtalUtilsAsciiEntity(code);
-                std::wmemcpy(out, entity.data(), entity.size());
-                out += entity.size();
-            }
-        } else if (IsXmlCharacter(code)) {
-            *out++ = c;
-        } else if (CVoxtalUtilsSurrogatePair(text, i)) {
-            *out++ = wchar_t(0x10000 + ((code - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00));
-            ++i;
-        } else {
-            *out++ = L'\xFFFD';
-        }
-    }
-    return out;
+    return XmlEscapeInto(out, text.data(), text.size());
 }
 
 // An attribute value as the XML writer (IORVANXMLWriter.h) takes it: up to
@@ -366,18 +292,9 @@ public:
         AppendName(name);
         m_out += L"=\"";
         const std::wstring_view taken = CVoxtalUtilsWriterValue(value);
-        bool plain = true;
-        for (size_t i = 0; plain && i < taken.size(); ++i) {
-            const uint32_t code = uint32_t(taken[i]);
-            plain = code < 0x80 ? CVoxtalUtilsPlainAscii(code) : IsXmlCharacter(code);
-        }
-        if (plain) {
-            m_out += taken;
-        } else {
-            std::wstring escaped(CVoxtalUtilsEscapedLength(taken), L'\0');
-            CVoxtalUtilsWriteEscaped(escaped.data(), taken);
-            m_out += std::wstring_view(escaped);
-        }
+        m_escaped.resize(CVoxtalUtilsEscapedLength(taken));
+        CVoxtalUtilsWriteEscaped(m_escaped.data(), taken);
+        m_out += std::wstring_view(m_escaped);
         m_out += L'"';
     }
     void End(const char*) { m_out += L"/>"; }
@@ -391,4 +308,5 @@ private:
     }
 
     CVoxtalUtilsText& m_out;
+    std::wstring m_escaped; // reused for each value
 };
