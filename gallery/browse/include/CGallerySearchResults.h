@@ -103,6 +103,11 @@ private:
     HRESULT prepare(const wchar_t* text, Query& query, CAtlArray<CGalleryActivity*>& roots) const;
     HRESULT SearchHelper(Query& query, CGalleryActivity* folder, CAtlArray<CGalleryObject*>& exactFiles,
         CAtlArray<CGalleryObject*>& nearFiles, CAtlArray<CGalleryObject*>& folders);
+    // The walk over every item of the roots; what was found until a
+    // failure or a cancel stays listed.
+    void scanRoots(Query& query, const CAtlArray<CGalleryActivity*>& roots,
+        CAtlArray<CGalleryObject*>& exactFiles, CAtlArray<CGalleryObject*>& nearFiles,
+        CAtlArray<CGalleryObject*>& folders);
 
     CAtlString m_searchText;
     CAtlArray<CGalleryObject*> m_list;

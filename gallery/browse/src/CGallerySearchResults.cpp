@@ -395,8 +395,7 @@ HRESULT CGallerySearchResults::prepare(
 }
 
 HRESULT CGallerySearchResults::Search(const wchar_t* text, CAtlArray<CGalleryObject*>* exactFiles,
-    CAtlArray<CGalleryObject*>* nearFiles, CAtlArray<CGalleryObject*>* folders,
-    CAtlArray<CAtlString>* suggestions)
+    CAtlArray<CGalleryObject*>* nearFiles, CAtlArray<CGalleryObject*>* folders, CAtlArray<CAtlString>*)
 {
     if (!exactFiles || !nearFiles || !folders)
         return E_INVALIDARG;
@@ -412,7 +411,8 @@ HRESULT CGallerySearchResults::Search(const wchar_t* text, CAtlArray<CGalleryObj
     } catch (const std::bad_alloc&) {
         // Without room for the index the walk gives the same answers.
         m_index.reset();
-        return SearchByScan(text, exactFiles, nearFiles, folders, suggestions);
+        scanRoots(query, roots, *exactFiles, *nearFiles, *folders);
+        return S_OK;
     }
     try {
         m_index->Search(
@@ -432,12 +432,18 @@ HRESULT CGallerySearchResults::SearchByScan(const wchar_t* text, CAtlArray<CGall
     CAtlArray<CGalleryActivity*> roots;
     if (prepare(text, query, roots) == S_FALSE)
         return S_FALSE;
+    scanRoots(query, roots, *exactFiles, *nearFiles, *folders);
+    return S_OK;
+}
+
+void CGallerySearchResults::scanRoots(Query& query, const CAtlArray<CGalleryActivity*>& roots,
+    CAtlArray<CGalleryObject*>& exactFiles, CAtlArray<CGalleryObject*>& nearFiles,
+    CAtlArray<CGalleryObject*>& folders)
+{
     for (size_t i = 0; i < roots.GetCount() && !IsCancelled(); ++i) {
-        if (FAILED(SearchHelper(query, roots[i], *exactFiles, *nearFiles, *folders)))
+        if (FAILED(SearchHelper(query, roots[i], exactFiles, nearFiles, folders)))
             break;
     }
-    // What was found until a failure or a cancel is listed.
-    return S_OK;
 }
 
 HRESULT CGallerySearchResults::SearchHelper(Query& query, CGalleryActivity* folder,
