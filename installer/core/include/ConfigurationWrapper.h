@@ -84,6 +84,32 @@ public:
     CAtlString InstallFailure() const { return m_installFailure; }
     // Whether Install failed on the preferences alone.
     bool InstallSavedNoPreferences() const { return m_installSavedNoPreferences; }
+    // Takes back what the last Install made when the run it began stops
+    // before installing anything: the local copy and the record, each only
+    // when it was not there before, so a failed first run leaves no set
+    // registered on a gallery it never filled and an update keeps its own.
+    void UndoInstall();
+    // Calls UndoInstall when it goes out of scope unless Keep was called:
+    // a run's every early return takes back its Install.
+    class InstallRun {
+    public:
+        explicit InstallRun(ConfigurationWrapper& configuration)
+            : m_configuration(configuration)
+        {
+        }
+        ~InstallRun()
+        {
+            if (!m_kept)
+                m_configuration.UndoInstall();
+        }
+        InstallRun(const InstallRun&) = delete;
+        InstallRun& operator=(const InstallRun&) = delete;
+        void Keep() { m_kept = true; }
+
+    private:
+        ConfigurationWrapper& m_configuration;
+        bool m_kept = false;
+    };
     // Removes the local copy, the record and the emptied folders up to the
     // installer's own top folder, never above it.
     void Uninstall();
@@ -112,6 +138,9 @@ private:
     CAtlString m_installFailure;
     CAtlString m_saveFailure;
     bool m_installSavedNoPreferences = false;
+    bool m_installRan = false;
+    bool m_hadRecordBeforeInstall = false;
+    bool m_hadCopyBeforeInstall = false;
     LoadedCallback m_loadedCallback;
     static boost::shared_ptr<LanguageXml::LanguageList> m_LanguageList;
 };

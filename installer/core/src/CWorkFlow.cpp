@@ -159,6 +159,7 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
         : COrvanDirectoryPath(context.destination);
     if (CWorkFlow::ReportDestinationConflict(set, wanted, context.ui))
         return 1;
+    ConfigurationWrapper::InstallRun run(*configuration);
     if (!configuration->Install(context.remote, context.forceUser)) {
         CWorkFlow::ReportInstallFailure(*configuration, context.ui);
         return 1;
@@ -199,6 +200,7 @@ int prepareInstall(const CCmdLineContext& context, GallerySet& set)
         removeMadeFolders(made);
         return 1;
     }
+    run.Keep();
     return 0;
 }
 
@@ -1147,6 +1149,7 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
             return 1;
         configuration->SetDestination(context.destination);
     }
+    ConfigurationWrapper::InstallRun run(*configuration);
     if (!configuration->Install(context.remote, context.forceUser)) {
         ReportInstallFailure(*configuration, context.ui);
         return 1;
@@ -1155,6 +1158,7 @@ int CWorkFlow::Register(const CCmdLineContext& context, boost::shared_ptr<Config
         ReportPreferencesNotSaved(*configuration, context.ui);
         return 1;
     }
+    run.Keep();
     CDirectoryManipulator::CreateDirectory(configuration->GetDestination());
     return FixUpPermissionsForForcedUser(context, configuration) ? 0 : 1;
 }

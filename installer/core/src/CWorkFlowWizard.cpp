@@ -325,6 +325,7 @@ int CWorkFlow::NormalImpl(GallerySet set)
             return 0;
     }
 
+    ConfigurationWrapper::InstallRun run(*configuration);
     if (!configuration->Install(context.remote, context.forceUser)) {
         ReportInstallFailure(*configuration, true);
         return 1;
@@ -365,6 +366,7 @@ int CWorkFlow::NormalImpl(GallerySet set)
         return 1;
     if (!EnsureWritableDestination(set, *window))
         return 1;
+    run.Keep();
     window->Exec();
     controller->SaveKnownLanguages();
     FixUpPermissionsForForcedUser(context, configuration);

@@ -294,12 +294,44 @@ bool ConfigurationWrapper::SaveGalleryPreferences(bool remote, bool forceUser)
     return false;
 }
 
+namespace {
+
+// Empty folders go up to the installer's top folder, never above it
+// (QDir::rmpath alone would climb to "/").
+void removeEmptiedFolders(const QString& folder)
+{
+    const QString top = QDir::cleanPath(QString(Defaults::GetOrvanPath()));
+    if (folder.isEmpty() || top.isEmpty() || !folder.startsWith(top + QLatin1Char('/')))
+        return;
+    QString current = folder;
+    while (current.startsWith(top + QLatin1Char('/'))) {
+        const QFileInfo info(current);
+        if (info.isSymLink() || !QDir().rmdir(current))
+            break;
+        current = info.path();
+    }
+}
+
+} // namespace
+
 bool ConfigurationWrapper::Install(bool remote, bool forceUser)
 {
     m_installFailure.Empty();
     m_installSavedNoPreferences = false;
+    m_installRan = false;
     if (!IsLoaded())
         return false;
+    const CConfiguration& configuration = *m_configuration;
+    const CAtlString guid = configuration.m_gallery->m_guid;
+    CGalleryExtensionInfo stored;
+    m_hadRecordBeforeInstall
+        = !guid.IsEmpty() && !stored.GetPreferences(CGalleryExtensionInfo::TeamContentExtensionType, guid);
+    const QString copyFolder = QString(configuration.m_localCopyFolder.GetDirectoryPathString());
+    m_hadCopyBeforeInstall = configuration.m_isLocalCopy || copyFolder.isEmpty()
+        || configuration.m_configurationFolder.GetDirectoryPathString()
+            == configuration.m_localCopyFolder.GetDirectoryPathString()
+        || QFileInfo::exists(copyFolder);
+    m_installRan = true;
     const bool copied = m_configuration->MakeLocalCopy();
     const bool saved = SaveGalleryPreferences(remote, forceUser);
     if (!copied) {
@@ -321,19 +353,23 @@ void ConfigurationWrapper::Uninstall()
     m_configuration->RemoveLocalCopy();
     m_configuration->ClearGalleryPreferences();
     m_configuration->Reset();
+    m_installRan = false;
+    removeEmptiedFolders(folder);
+}
 
-    // Empty folders go up to the installer's top folder, never above it
-    // (QDir::rmpath alone would climb to "/").
-    const QString top = QDir::cleanPath(QString(Defaults::GetOrvanPath()));
-    if (folder.isEmpty() || top.isEmpty() || !folder.startsWith(top + QLatin1Char('/')))
+void ConfigurationWrapper::UndoInstall()
+{
+    if (!m_installRan || !IsLoaded())
         return;
-    QString current = folder;
-    while (current.startsWith(top + QLatin1Char('/'))) {
-        const QFileInfo info(current);
-        if (info.isSymLink() || !QDir().rmdir(current))
-            break;
-        current = info.path();
+    m_installRan = false;
+    if (!m_hadCopyBeforeInstall) {
+        const QString folder
+            = QDir::cleanPath(QString(m_configuration->m_localCopyFolder.GetDirectoryPathString()));
+        m_configuration->RemoveLocalCopy();
+        removeEmptiedFolders(folder);
     }
+    if (!m_hadRecordBeforeInstall)
+        m_configuration->ClearGalleryPreferences();
 }
 
 void ConfigurationWrapper::SetDestination(const COrvanDirectoryPath& destination)

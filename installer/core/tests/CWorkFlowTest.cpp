@@ -1,6 +1,8 @@
 #include "CWorkFlow.h"
 
 #include "CCmdLineContext.h"
+#include "CGallery.h"
+#include "CGalleryExtensionInfo.h"
 #include "CInstallationController.h"
 #include "ConfigurationWrapper.h"
 #include "ConsoleCapture.h"
@@ -148,6 +150,93 @@ TEST_F(WorkFlow, FailuresBeforeTheRun)
         EXPECT_EQ(console.code, row.code) << row.name;
         EXPECT_EQ(console.out, row.out) << row.name;
         EXPECT_EQ(console.err, row.err) << row.name;
+    }
+}
+
+// A run that stops before installing takes back the set's record and local
+// copy it made, or the set would stay registered on a gallery never filled;
+// a failed rerun of an installed set keeps both as they were.
+TEST_F(WorkFlow, AFailedRunLeavesNoSetRegisteredAndAnUpdateKeepsItsOwn)
+{
+    const QString store = QString::fromWCharArray(Defaults::GetConfigurationPath().GetString());
+    const QString blocker = fresh("blocker") + "/file";
+    put(blocker, "x");
+    const QString blocked = blocker + "/gallery";
+    const auto recorded = [] {
+        CGalleryExtensionInfo record;
+        return !record.GetPreferences(
+            CGalleryExtensionInfo::TeamContentExtensionType, CAtlString(GalleryGuid));
+    };
+    const auto storeTree = [&] { return QFileInfo(store).isDir() ? tree(store) : decltype(tree(store)) {}; };
+    const auto installInto = [](const QString& destination, const QString& source) {
+        CCmdLineContext context = unattended();
+        context.destination = wide(destination);
+        context.source = wide(source);
+        return CWorkFlow::InstallAll(context, configuration());
+    };
+
+    struct Row {
+        const char* name;
+        std::function<int()> action;
+    };
+    const std::vector<Row> rows = {
+        { "copy not installed",
+            [&] {
+                QDir(store).removeRecursively();
+                put(store, "not a folder");
+                const int code = installInto(fresh("dest"), ExampleSource);
+                QFile::remove(store);
+                return code;
+            } },
+        { "destination not creatable", [&] { return installInto(blocked, ExampleSource); } },
+        { "source not found", [&] { return installInto(fresh("dest"), fresh("empty-source")); } },
+        { "installsome, destination not creatable",
+            [&] {
+                CCmdLineContext context = unattended();
+                context.destination = wide(blocked);
+                context.source = wide(ExampleSource);
+                return CWorkFlow::InstallSome(context, configuration());
+            } },
+        { "register, copy not installed",
+            [&] {
+                QDir(store).removeRecursively();
+                put(store, "not a folder");
+                CCmdLineContext context = unattended();
+                context.destination = wide(fresh("dest"));
+                context.forceDest = true;
+                const int code = CWorkFlow::Register(context, configuration());
+                QFile::remove(store);
+                return code;
+            } },
+    };
+    for (const Row& row : rows) {
+        RecursivePreferenceDeleteAll();
+        QDir(store).removeRecursively();
+        const Console console = run(row.action);
+        EXPECT_EQ(console.code, 1) << row.name << ": " << console.err;
+        EXPECT_FALSE(recorded()) << row.name;
+        EXPECT_TRUE(storeTree().empty()) << row.name;
+    }
+
+    RecursivePreferenceDeleteAll();
+    const QString gallery = fresh("installed");
+    ASSERT_EQ(run([&] { return installInto(gallery, ExampleSource); }).code, 0);
+    ASSERT_TRUE(recorded());
+    CGalleryExtensionInfo before;
+    before.GetPreferences(CGalleryExtensionInfo::TeamContentExtensionType, CAtlString(GalleryGuid));
+    const auto copy = storeTree();
+    const auto files = tree(gallery);
+    ASSERT_FALSE(copy.empty());
+    for (const QString& source : { ExampleSource, fresh("empty-source") }) {
+        EXPECT_EQ(
+            run([&] { return installInto(source == ExampleSource ? blocked : gallery, source); }).code, 1);
+        CGalleryExtensionInfo after;
+        EXPECT_FALSE(
+            after.GetPreferences(CGalleryExtensionInfo::TeamContentExtensionType, CAtlString(GalleryGuid)));
+        EXPECT_TRUE(after.m_manifestPath == before.m_manifestPath)
+            << CAtlStringA(after.m_manifestPath).GetString();
+        EXPECT_EQ(storeTree(), copy);
+        EXPECT_EQ(tree(gallery), files);
     }
 }
 

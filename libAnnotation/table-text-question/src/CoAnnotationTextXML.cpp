@@ -11,6 +11,7 @@
 #include "IAnnotation4List.h"
 #include "IORVANXMLWriter.h"
 #include "RichTextReading.h"
+#include <algorithm>
 #include <cstring>
 #include <tinyxml.h>
 
@@ -239,19 +240,15 @@ HRESULT CoAnnotationText::LoadFromXML(TiXmlElement* element)
 
     float t[7] = { -1, -1, 0, 0, 0, 0, 0 };
     TextXMLParseTransform(textElement->Attribute("transform"), t);
-    float& tx = t[0];
-    float& ty = t[1];
     float& cx = t[3];
     float& cy = t[4];
     if (t[5] < 0) {
         m_bFlippedHorizontally = true;
         cx = -cx;
-        tx += 2 * -cx;
     }
     if (t[6] < 0) {
         m_bFlippedVertically = true;
         cy = -cy;
-        ty += 2 * -cy;
     }
     float width = 0;
     CXMLAnnotationHelper::ClampCoordinate(2.0 * cx, width);
@@ -282,7 +279,36 @@ HRESULT CoAnnotationText::LoadFromXML(TiXmlElement* element)
         m_rcBounds = shapeRect;
         m_pShape->put_Rotation(t[2], nullptr);
     } else {
-        put_RawPosition(tx, ty, tx + width, 100, true);
+        // The width carries the centre's first number, the scale and, through
+        // the layout, the height: the file gives each to two or three places,
+        // so the width is taken where all three read back as written.
+        const float cw = m_pTextProperties ? m_pTextProperties->GetControlWidth() : 0;
+        const float ch = m_pTextProperties ? m_pTextProperties->GetControlHeight() : 0;
+        const float scale = std::fabs(t[5]);
+        if (width > 0 && std::fabs(cw) >= 0.0001f) {
+            float low = width - 0.0099f;
+            float high = width + 0.0099f;
+            if (scale > 0 && std::fabs(m_fLayoutWidth) >= 0.0001f) {
+                low = std::max(low, (scale - 0.00049f) * cw / m_fLayoutWidth);
+                high = std::min(high, (scale + 0.00049f) * cw / m_fLayoutWidth);
+            }
+            if (height > 0 && std::fabs(ch) >= 0.0001f) {
+                low = std::max(low, (height - 0.0099f) * cw / ch);
+                high = std::min(high, (height + 0.0099f) * cw / ch);
+            }
+            if (low <= high)
+                width = std::min(std::max(width, low), high);
+        }
+        RectF laidOut(0, 0, width, 0);
+        AdjustBoundingRectHeight(laidOut);
+        // A mirrored text's place is written at its far side.
+        float x = t[0];
+        float y = t[1];
+        if (m_bFlippedHorizontally)
+            x -= width;
+        if (m_bFlippedVertically)
+            y -= laidOut.Height > 0 ? laidOut.Height : height;
+        put_RawPosition(x, y, x + width, 100, true);
     }
     return CAnnotationBase::LoadFromXML(textElement);
 }

@@ -368,6 +368,31 @@ TEST(CoAnnotationTextXml, AReopenedTextSavesTheSameBytes)
     }
 }
 
+// A text resized to any width, mirrored or not, reads back the box that was
+// written: the centre carries width and height to two places, the scale to
+// three, and neither may move the other on reopening.
+TEST(CoAnnotationTextXml, AResizedTextReadsBackAsWritten)
+{
+    int differing = 0;
+    std::string first;
+    for (int step = 0; step < 3000; ++step) {
+        const float width = 30 + step * 0.0371f;
+        // Unmirrored, mirrored across and upside down.
+        const int flip = step % 3 == 0 ? 0 : 49 + step % 3;
+        CComPtr<IAnnotation4Base> object = LabelText();
+        object->put_RawPosition(RectF(150.25f + step * 0.013f, 250, width, 10));
+        if (flip != 0)
+            object->PutProperty(CBoolProp(PROPERTYID(flip), true));
+        const std::string saved = AsText(object)->SaveToXMLString().GetString();
+        CComPtr<IAnnotation4Base> back = FromXml(saved);
+        ASSERT_TRUE(back);
+        const std::string again = AsText(back)->SaveToXMLString().GetString();
+        if (again != saved && differing++ == 0)
+            first = "width " + std::to_string(width) + ":\n" + saved + "\n" + again;
+    }
+    EXPECT_EQ(differing, 0) << first;
+}
+
 TEST(CoAnnotationTextXml, ReadingEdges)
 {
     RunTextCases({
