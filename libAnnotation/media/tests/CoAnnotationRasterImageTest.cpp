@@ -8,6 +8,7 @@
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXImage.h"
+#include "GXImageDrawing.h"
 #include "GXTestCanvas.h"
 #include "IAnnotationDownloadProgress.h"
 #include "IORVANXMLWriter.h"
@@ -382,6 +383,14 @@ TEST(CoAnnotationRasterImagePreScaleTest, CopyIsTheOnePassDrawing)
                 = copy->GetRawImage()->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             ASSERT_EQ(drawn.size(), expected.size());
             EXPECT_TRUE(drawn == expected);
+            // Faded too, as a picture of less than full opacity is drawn.
+            const auto faded = [](const boost::shared_ptr<GXImage>& picture) {
+                mosaiq::test::GXTestCanvas canvas(300, 200);
+                DrawTransparentImage(canvas.gc, picture, 100, RectF(3, 2, 290, 190));
+                return canvas.finish();
+            };
+            EXPECT_TRUE(
+                faded(copy) == faded(boost::shared_ptr<GXImage>(new GXImage(QPixmap::fromImage(expected)))));
         }
     }
 }
