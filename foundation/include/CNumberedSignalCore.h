@@ -16,7 +16,8 @@
 // however many listeners there are. Firing allocates nothing, and neither
 // do making, firing and destroying an event nobody joined: a lesson has
 // hundreds of events, most of which nobody joins. Joining allocates the
-// listener and, for the first one of a list, the list.
+// listener and, for the first one of a list, the list, which holds that
+// one.
 //
 // A listener may be routed: it then hears only the firings for its route
 // (a number the caller derives from what the listener waits for, 0 meaning
@@ -26,6 +27,7 @@
 // route number; a routed listener still checks what it is given.
 
 #include <atomic>
+#include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -94,8 +96,11 @@ private:
     // One list in calling order (by group, then index), the gaps removals
     // left in it, and the firings walking it now: a list nobody walks is
     // changed in place.
+    // Room for one listener inside the list: most events have one, which
+    // then costs no allocation of its own.
+    using Listeners = boost::container::small_vector<std::shared_ptr<Listener>, 1>;
     struct Order {
-        std::vector<std::shared_ptr<Listener>> listeners;
+        Listeners listeners;
         size_t gaps = 0;
         mutable std::atomic<int> firings { 0 };
     };

@@ -125,7 +125,7 @@ int CNumberedSignalCore::addRouted(std::shared_ptr<Listener> listener, std::uint
     std::shared_ptr<Order> retired;
     try {
         std::lock_guard<std::mutex> guard(m_lock);
-        std::vector<std::shared_ptr<Listener>>& order = writable(orderOf(route), retired, true).listeners;
+        Listeners& order = writable(orderOf(route), retired, true).listeners;
         // At the back of its group: after every listener of a lower or equal group.
         const auto at = std::upper_bound(order.begin(), order.end(), group,
             [](int wanted, const std::shared_ptr<Listener>& other) { return wanted < other->m_group; });

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -117,6 +118,79 @@ TEST(CNumberedSignalTest, RoutedChangesDuringTheirOwnFiring)
     std::string second;
     signal.fireRoute(5, second);
     EXPECT_EQ("aCz", second);
+}
+
+// A list keeps its first listener inside itself: growing past it on either
+// side, emptying it and changing it during a firing keep the one order, and
+// a removed listener's function object goes at once.
+TEST(CNumberedSignalTest, AListOfOneThroughChanges)
+{
+    using Signal = CNumberedSignal<void(std::string&)>;
+    const struct {
+        const char* what;
+        std::function<void(Signal&)> setUp;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        { "a lower group joins",
+            [](Signal& s) {
+                s.add(append('A'), 5);
+                s.add(append('B'), 1);
+            },
+            "BA", "BA" },
+        { "a higher group joins",
+            [](Signal& s) {
+                s.add(append('A'), 5);
+                s.add(append('B'), 9);
+            },
+            "AB", "AB" },
+        { "removed, another joins",
+            [](Signal& s) {
+                s.add(append('A'), 0);
+                s.remove(0);
+                s.add(append('B'), 0);
+            },
+            "B", "B" },
+        { "removes itself while called",
+            [](Signal& s) {
+                s.add(
+                    [&s](std::string& log) {
+                        log += 'A';
+                        s.remove(0);
+                    },
+                    0);
+            },
+            "A", "" },
+        { "one joins before it while it is called",
+            [](Signal& s) {
+                s.add(
+                    [&s](std::string& log) {
+                        log += 'A';
+                        if (s.lastIndex() == 0)
+                            s.add(append('B'), -1);
+                    },
+                    0);
+            },
+            "A", "BA" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Signal signal;
+        c.setUp(signal);
+        std::string first;
+        signal(first);
+        EXPECT_EQ(c.first, first);
+        std::string second;
+        signal(second);
+        EXPECT_EQ(c.second, second);
+    }
+
+    Signal signal;
+    const std::shared_ptr<int> held = std::make_shared<int>(0);
+    signal.add([held](std::string&) {}, 0);
+    EXPECT_EQ(2, held.use_count());
+    signal.remove(0);
+    EXPECT_EQ(1, held.use_count());
 }
 
 // A firing on another thread beside the thread that changes the listeners:

@@ -23,10 +23,14 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <boost/make_shared.hpp>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <utility>
+
+#include <sched.h>
 
 namespace {
 
@@ -39,48 +43,89 @@ size_t RasterImageCopyBytes(const boost::shared_ptr<GXImage>& copy)
     return copy ? size_t(copy->GetWidth()) * copy->GetHeight() * 4 : 0;
 }
 
-// Rows below which a band of its own costs more than it saves.
+// Rows of one band. Threads take bands in turn until none is left, so a
+// thread the system runs late, or not at all, holds up no band but its own.
 constexpr int kRasterImageBandRows = 64;
+
+// One reduction shared by the threads drawing it; a thread that starts after
+// every band was taken finds nothing to do and touches no pixel.
+struct RasterImageBands {
+    QImage source;
+    uchar* bits = nullptr;
+    qsizetype stride = 0;
+    int width = 0;
+    int height = 0;
+    QSizeF target;
+    int count = 0;
+    std::atomic<int> next { 0 };
+    QSemaphore drawn;
+
+    // Each thread reads the picture through an instance of its own.
+    void DrawBands(const QImage& from)
+    {
+        for (int band = next.fetch_add(1); band < count; band = next.fetch_add(1)) {
+            const int top = int(qint64(height) * band / count);
+            const int rows = int(qint64(height) * (band + 1) / count) - top;
+            QImage rowsImage(bits + top * stride, width, rows, stride, QImage::Format_ARGB32_Premultiplied);
+            rowsImage.fill(Qt::transparent);
+            {
+                QPainter painter(&rowsImage);
+                // The copy ends at the last whole pixel of the target, so
+                // every pixel is covered fully: antialiasing would change
+                // none of them, and its rasterizer costs a fifth more.
+                painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+                painter.translate(0, -top);
+                painter.drawImage(QRectF(QPointF(0, 0), target), from, QRectF(from.rect()));
+            }
+            drawn.release();
+        }
+    }
+};
+
+// The processors this process may run on: the pool counts every processor
+// of the machine, and more threads than a confined process (a container, a
+// pinned session) gets only take turns on the same processors.
+int RasterImageProcessors()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return INT_MAX;
+    return std::max(1, CPU_COUNT(&allowed));
+}
 
 // The picture drawn with best-quality settings into (0, 0, target) of a new
 // transparent width x height picture; null when that cannot be made. Bands
-// of rows are drawn on free threads of the pool, each the same pixels as
-// one drawing of the whole; a band no thread is free for is drawn here.
+// of rows are drawn here and on free threads of the pool, each the same
+// pixels as one drawing of the whole.
 QPixmap RasterImageReduced(const QPixmap& picture, int width, int height, const QSizeF& target)
 {
     QImage reduced(width, height, QImage::Format_ARGB32_Premultiplied);
     const QImage source = picture.toImage();
     if (reduced.isNull() || source.isNull())
         return QPixmap();
-    uchar* const bits = reduced.bits();
-    const qsizetype stride = reduced.bytesPerLine();
-    // Each band reads the picture through an instance of its own.
-    const auto drawRows = [bits, stride, width, &target](const QImage& from, int top, int rows) {
-        QImage band(bits + top * stride, width, rows, stride, QImage::Format_ARGB32_Premultiplied);
-        band.fill(Qt::transparent);
-        QPainter painter(&band);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.translate(0, -top);
-        painter.drawImage(QRectF(QPointF(0, 0), target), from, QRectF(from.rect()));
-    };
+    const std::shared_ptr<RasterImageBands> bands = std::make_shared<RasterImageBands>();
+    bands->source = source;
+    bands->bits = reduced.bits();
+    bands->stride = reduced.bytesPerLine();
+    bands->width = width;
+    bands->height = height;
+    bands->target = target;
+    bands->count = std::max(1, height / kRasterImageBandRows);
     QThreadPool* const pool = QThreadPool::globalInstance();
-    const int bands = std::clamp(std::min(pool->maxThreadCount(), height / kRasterImageBandRows), 1, 16);
-    QSemaphore finished;
-    int started = 0;
-    for (int band = 1; band < bands; ++band) {
-        const int top = int(qint64(height) * band / bands);
-        const int rows = int(qint64(height) * (band + 1) / bands) - top;
-        if (pool->tryStart([&drawRows, &finished, from = source, top, rows] {
-                drawRows(from, top, rows);
-                finished.release();
+    const int helpers = std::min({ pool->maxThreadCount(), RasterImageProcessors(), bands->count, 16 }) - 1;
+    for (int helper = 0; helper < helpers; ++helper)
+        if (!pool->tryStart([bands] {
+                const QImage from = bands->source;
+                bands->DrawBands(from);
             }))
-            ++started;
-        else
-            drawRows(source, top, rows);
-    }
-    drawRows(source, 0, height / bands);
-    finished.acquire(started);
+            break;
+    bands->DrawBands(source);
+    bands->drawn.acquire(bands->count);
+    // An opaque picture over every pixel gives opaque pixels: told so, the
+    // copy is painted by copying where a picture with alpha is blended.
+    if (!source.hasAlphaChannel())
+        reduced.reinterpretAsFormat(QImage::Format_RGB32);
     // Handed over whole and as it is: a pixmap of a copy, or of an opaque
     // picture, would convert all of it again.
     return QPixmap::fromImage(std::move(reduced), Qt::NoOpaqueDetection);

@@ -8,6 +8,7 @@
 #include "CStringProp.h"
 #include "CXMLAnnotationHelper.h"
 #include "GXImage.h"
+#include "GXImageDrawing.h"
 #include "GXTestCanvas.h"
 #include "IAnnotationDownloadProgress.h"
 #include "IORVANXMLWriter.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+
+#include <sched.h>
 
 namespace {
 
@@ -292,6 +295,103 @@ TEST(CoAnnotationRasterImagePreScaleTest, DeviceCopyPaintsWhatTheCopyWould)
         prepare(reference);
         ASSERT_EQ(S_OK, reference.gc->DrawImage(copy, RectF(10, 20, 500, 250)));
         EXPECT_LT(MeanDifference(drawn.finish(), reference.finish()), 1.0);
+    }
+}
+
+namespace {
+
+// Stripes over a gradient, opaque or with an alpha that changes along the
+// rows, as the pixmap a working set would hand out.
+boost::shared_ptr<GXImage> BandedPicture(int width, int height, bool alpha)
+{
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int a = alpha ? 40 + (y * 215) / height : 255;
+            line[x] = (x / 7 + y / 5) % 2 ? qRgba(255, (y * 255) / height, 0, a)
+                                          : qRgba(0, (x * 255) / width, 255, a);
+        }
+    }
+    return boost::shared_ptr<GXImage>(new GXImage(QPixmap::fromImage(image)));
+}
+
+// Confines the calling thread to its first processor while it lives.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        CPU_ZERO(&m_saved);
+        sched_getaffinity(0, sizeof m_saved, &m_saved);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof m_saved, &m_saved); }
+
+private:
+    cpu_set_t m_saved;
+};
+
+} // namespace
+
+// A copy, drawn in bands on as many threads as there are processors to run
+// them, has the pixels of the picture drawn once, antialiased and smooth,
+// into a transparent picture of the copy's size: opaque pictures and ones
+// with alpha, copies of whole pixels and of a fraction of one, band counts
+// that do not divide the rows.
+TEST(CoAnnotationRasterImagePreScaleTest, CopyIsTheOnePassDrawing)
+{
+    const struct {
+        int width, height;
+        bool alpha;
+        RectF destination;
+        float copyWidth, copyHeight;
+    } cases[] = {
+        { 2000, 1000, false, RectF(0, 0, 600, 300), 1200, 600 },
+        { 2000, 1000, true, RectF(0, 0, 600, 300), 1200, 600 },
+        { 2000, 1000, false, RectF(0, 0, 1000, 500), 1000, 500 },
+        { 1999, 1001, false, RectF(0, 0, 333.3f, 250.7f), 666.6f, 501.4f },
+        { 1999, 1001, true, RectF(0, 0, 333.3f, 250.7f), 666.6f, 501.4f },
+        { 1600, 1300, true, RectF(5, 7, 401, 97), 802, 194 },
+    };
+    for (const auto& c : cases) {
+        const boost::shared_ptr<GXImage> source = BandedPicture(c.width, c.height, c.alpha);
+        const QImage picture = source->GetRawImage()->toImage();
+        QImage expected(int(c.copyWidth), int(c.copyHeight), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.drawImage(QRectF(0, 0, c.copyWidth, c.copyHeight), picture, QRectF(picture.rect()));
+        }
+        for (const bool confined : { false, true }) {
+            SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.alpha ? " with alpha" : "")
+                                            << " into " << c.destination.Width << " x "
+                                            << c.destination.Height << (confined ? ", one processor" : ""));
+            std::unique_ptr<OneProcessor> one(confined ? new OneProcessor : nullptr);
+            ProbePtr image = MakeProbe(nullptr);
+            const boost::shared_ptr<GXImage> copy = image->GetPreScaledImage(source, c.destination);
+            ASSERT_NE(copy, source);
+            const QImage drawn
+                = copy->GetRawImage()->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_EQ(drawn.size(), expected.size());
+            EXPECT_TRUE(drawn == expected);
+            // Faded too, as a picture of less than full opacity is drawn.
+            const auto faded = [](const boost::shared_ptr<GXImage>& picture) {
+                mosaiq::test::GXTestCanvas canvas(300, 200);
+                DrawTransparentImage(canvas.gc, picture, 100, RectF(3, 2, 290, 190));
+                return canvas.finish();
+            };
+            EXPECT_TRUE(
+                faded(copy) == faded(boost::shared_ptr<GXImage>(new GXImage(QPixmap::fromImage(expected)))));
+        }
     }
 }
 
