@@ -1,10 +1,15 @@
 // A received payload with the Content-Type and Content-Disposition a peer
 // sent: sealed as the stack seals it, its type split, and the file name it
 // would be stored under, which must lie directly in the download folder.
+// The document view, parsed at its first look, is what parsing the bytes at
+// once gives.
 
 #include "FuzzSupport.h"
 #include "Voxtal/Content.h"
 #include "Voxtal/MediaType.h"
+#include "Voxtal/XmlSchema.h"
+
+#include <string>
 
 using namespace Voxtal;
 
@@ -20,6 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reinterpret_cast<const unsigned char*>(parts[2].data()), static_cast<int>(parts[2].size()));
     content.Sealed(type);
     FUZZ_CHECK(content.Length == static_cast<int>(parts[2].size()));
+    if (content.Document || content.Text.startsWith(StringBuffer(u"<?xml"))) {
+        const XmlSchema::Doc direct = XmlSchema::NewDoc(content.Bytes);
+        FUZZ_CHECK(static_cast<bool>(direct) == static_cast<bool>(content.Document));
+        if (direct) {
+            const ByteBuffer a = XmlSchema::PrintDocUTF8(direct, true);
+            const ByteBuffer b = XmlSchema::PrintDocUTF8(content.Document, true);
+            FUZZ_CHECK(std::string(static_cast<const char*>(a), static_cast<size_t>(*a.Length))
+                == std::string(static_cast<const char*>(b), static_cast<size_t>(*b.Length)));
+        }
+    }
     const char16_t* guess = content.GuessType();
     FUZZ_CHECK(guess == static_cast<const char16_t*>(Content::Types::TextXml)
         || guess == static_cast<const char16_t*>(Content::Types::TextPlain)

@@ -20,6 +20,8 @@ namespace {
 
 const char16_t XmlDeclarationStart[] = u"<?xml";
 
+constexpr int DeferredParseBytes = 64 * 1024;
+
 // Compared in place: every answer a server seals passes here.
 bool LooksLikeXml(const StringBuffer& text, const char16_t* type)
 {
@@ -100,7 +102,13 @@ void Content::Sealed(const char16_t* type)
     }
     // Peer bytes are parsed only by NewDoc, which loads no DTD or external
     // entity and bounds expansion.
-    if (LooksLikeXml(Text, type))
+    if (!LooksLikeXml(Text, type))
+        return;
+    // A small payload waits for its first look; a large one is parsed now
+    // rather than copied.
+    if (Length <= DeferredParseBytes)
+        Document.ParseAtFirstLook(static_cast<const unsigned char*>(Bytes), Length);
+    else
         Document = XmlSchema::NewDoc(Length == *Bytes.Length
                 ? Bytes
                 : ByteBuffer(static_cast<const unsigned char*>(Bytes), 0, Length));

@@ -280,9 +280,11 @@ XmlSchema::Doc XmlSchema::NewDoc(const ByteBuffer& bytes)
     if (!ExpansionAcceptable(static_cast<const unsigned char*>(bytes), static_cast<size_t>(length), nullptr))
         return {};
     try {
-        const ByteBuffer id = UTF16to8(NewId(u"document."));
+        // Handed over as UTF-16: the narrow form goes through the local code
+        // page's transcoder on every parse.
+        StringBuffer id = NewId(u"document.");
         MemBufInputSource source(static_cast<const unsigned char*>(bytes), static_cast<XMLSize_t>(length),
-            static_cast<const char*>(id), false, XMLPlatformUtils::fgMemoryManager);
+            id.getTerminatedBuffer(), false, XMLPlatformUtils::fgMemoryManager);
         return Parse(globals, source);
     } catch (...) {
         return {};

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace Voxtal;
 
@@ -164,6 +166,94 @@ TEST(ContentTest, SealedLoadsNothingExternal)
         EXPECT_EQ(std::string::npos, Utf8(content.Text).find("MARKER"));
         EXPECT_EQ(std::string::npos, Bytes(content.Bytes).find("MARKER"));
     }
+}
+
+// Sealing leaves a small payload's parse to the first look at Document: what
+// that look finds must be what parsing at once gives, refusals included.
+TEST(ContentTest, ALaterLookFindsWhatParsingAtOnceGives)
+{
+    std::string laughs = "<!DOCTYPE l [<!ENTITY a0 'haha'>";
+    for (int i = 1; i < 10; ++i) {
+        laughs += "<!ENTITY a" + std::to_string(i) + " '";
+        for (int j = 0; j < 10; ++j)
+            laughs += "&a" + std::to_string(i - 1) + ";";
+        laughs += "'>";
+    }
+    laughs += "]><l>&a9;</l>";
+    const std::string filler = "<a>" + std::string(64 * 1024 - 7, 'x') + "</a>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char16_t* type;
+    };
+    const Case cases[] = {
+        { "vote",
+            "<vote xmlns=\"http://orvan.example/2008/voxtal/\" studentid=\"s17\" "
+            "questionid=\"page.3\">B</vote>",
+            u"text/xml" },
+        { "declaration and internal entity",
+            "<?xml version='1.0' encoding='UTF-8'?><!DOCTYPE a [<!ENTITY e 'caf\xc3\xa9'>]><a "
+            "x='&e;'>&e;&#x263A;</a>",
+            u"application/octet-stream" },
+        { "prefixes", "<p:a xmlns:p='urn:p' p:x='1'><p:b/>t<![CDATA[<c>]]><!--n--><?pi d?></p:a>",
+            u"application/rdf+xml" },
+        { "unbound prefix", "<p:a/>", u"text/xml" },
+        { "not closed", "<a><b></a>", u"text/xml" },
+        { "bad UTF-8", "<a>\xff\xfe</a>", u"text/xml" },
+        { "text after the root", "<a/>b", u"text/xml" },
+        { "billion laughs", laughs, u"text/xml" },
+        { "external entity", "<!DOCTYPE a [<!ENTITY x SYSTEM 'file:///etc/hostname'>]><a>&x;</a>",
+            u"text/xml" },
+        { "64 KiB, parsed at the look", filler, u"text/xml" },
+        { "one byte more, parsed at once", "<a>" + std::string(64 * 1024 - 6, 'x') + "</a>", u"text/xml" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const XmlSchema::Doc direct = XmlSchema::NewDoc(ByteBuffer(
+            reinterpret_cast<const unsigned char*>(c.bytes.data()), 0, static_cast<int>(c.bytes.size())));
+        Content content = FromBytes(c.bytes);
+        content.Sealed(c.type);
+        // A copy made before the look shares the one parse.
+        const Content copy(content);
+        ASSERT_EQ(static_cast<bool>(direct), static_cast<bool>(content.Document));
+        EXPECT_EQ(content.Document.get(), copy.Document.get());
+        EXPECT_EQ(static_cast<int>(c.bytes.size()), content.Length);
+        if (direct) {
+            EXPECT_EQ(Bytes(XmlSchema::PrintDocUTF8(direct, true)),
+                Bytes(XmlSchema::PrintDocUTF8(content.Document, true)));
+        }
+    }
+}
+
+// Handlers on several daemon threads may look at one request's document.
+TEST(ContentTest, LooksFromSeveralThreadsAtOnceShareOneDocument)
+{
+    for (int round = 0; round < 20; ++round) {
+        Content content = FromBytes("<a><b>1</b></a>");
+        content.Sealed(u"text/xml");
+        std::vector<XmlDocument*> seen(8, nullptr);
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&content, &seen, i] { seen[i] = content.Document.get(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_NE(nullptr, seen[0]);
+        for (XmlDocument* document : seen)
+            EXPECT_EQ(seen[0], document);
+    }
+}
+
+// Replacing the view drops bytes still waiting to be parsed.
+TEST(ContentTest, AHandleSetAfterSealingReplacesTheWaitingParse)
+{
+    Content content = FromBytes("<a/>");
+    content.Sealed(u"text/xml");
+    const XmlSchema::Doc other = XmlSchema::NewDoc(u"<b/>");
+    content.Document = other;
+    EXPECT_EQ(other.get(), content.Document.get());
+    EXPECT_TRUE(content.Document == other);
+    content.Document.reset();
+    EXPECT_FALSE(content.Document);
 }
 
 TEST(MediaTypeTest, SetTo)

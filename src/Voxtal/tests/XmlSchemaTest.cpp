@@ -128,6 +128,25 @@ TEST(XmlSchemaTest, ParsersLentAgainCarryNothingOver)
     }
 }
 
+// A document parsed from memory is known by a system id of its own:
+// "document." and 25 characters of a new identifier.
+TEST(XmlSchemaTest, ParsedDocumentsCarryTheirOwnSystemId)
+{
+    const XmlSchema::Doc a = XmlSchema::NewDoc(u"<a/>");
+    const XmlSchema::Doc b = XmlSchema::NewDoc(u"<a/>");
+    ASSERT_TRUE(a && b);
+    const std::u16string first = Text(a->Document()->getDocumentURI());
+    const std::u16string second = Text(b->Document()->getDocumentURI());
+    for (const std::u16string& id : { first, second }) {
+        ASSERT_EQ(id.size(), 9u + 25u) << Narrow(id);
+        EXPECT_EQ(id.substr(0, 9), u"document.");
+        EXPECT_TRUE(std::all_of(id.begin() + 9, id.end(), [](char16_t c) {
+            return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'V');
+        })) << Narrow(id);
+    }
+    EXPECT_NE(first, second);
+}
+
 TEST(XmlSchemaTest, PrintingDocumentsAndElements)
 {
     const XmlSchema::Doc doc = XmlSchema::NewDoc(nullptr);

@@ -6,13 +6,12 @@
 // before the payload is written or after it has been read.
 
 #include "Voxtal/ByteBuffer.h"
+#include "Voxtal/ContentDocument.h"
 #include "Voxtal/StringBuffer.h"
 
 #include <boost/shared_ptr.hpp>
 
 namespace Voxtal {
-
-class XmlDocument;
 
 class Content {
 public:
@@ -47,7 +46,8 @@ public:
     // Fills the views from the one that was given; only the first call does
     // anything. Bytes are parsed as XML when the text starts with "<?xml" or
     // type (taken whole, parameters included) ends with "/xml" or "+xml",
-    // and only through XmlSchema::NewDoc, which loads nothing external.
+    // and only through XmlSchema::NewDoc, which loads nothing external; up
+    // to 64 KiB they are parsed when Document is first looked at.
     void Sealed(const char16_t* type);
     bool IsSealed() const { return m_sealed; }
 
@@ -56,7 +56,8 @@ public:
     // for a received body that ends with its connection.
     int Length = 0;
     StringBuffer Text;
-    boost::shared_ptr<XmlDocument> Document;
+    // Parsed at the first look when sealing found XML (see ContentDocument).
+    ContentDocument Document;
 
 private:
     friend class HttpReader;
