@@ -207,6 +207,10 @@ std::vector<CompactCase> CompactCases()
             "<r xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns=\"urn:d\" b:x=\"1\" a:x=\"2\" x=\"3\" "
             "xml:x=\"4\"><a:r a:r=\"5\" xmlns:a=\"urn:b\"/><b:r b:r=\"6\"/></r>",
             CompactRead::Compact },
+        { "repeated attribute names",
+            "<r><a z=\"1\" b=\"2\"/><a z=\"3\" b=\"4\"/><c b=\"5\" z=\"6\"/><a y=\"7\" b=\"8\"/><a/>"
+            "<a y=\"9\" b=\"10\"/></r>",
+            CompactRead::Compact },
         { "many attributes", "<r>" + CompactManyAttributes(70) + CompactManyAttributes(64) + "</r>",
             CompactRead::Compact },
         { "deep", CompactRepeated("<a m=\"1\">", 1500) + CompactRepeated("</a>", 1500),
