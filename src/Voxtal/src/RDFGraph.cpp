@@ -907,9 +907,11 @@ std::string SerializeModel(librdf_model* model, int format, const XPathVariables
     if (!GraphBlankRelabelled(model, relabelled, failed))
         return failed ? std::string() : SerializeModelWithLabels(model, format, bindings, ok);
     // A sorted store of its own: the order of the statements follows the
-    // new labels too. Freed on every way out, the model before its storage.
+    // new labels too. It is only walked in that order, so it keeps the one
+    // tree that order comes from (a trees store keeps four by default).
+    // Freed on every way out, the model before its storage.
     const std::unique_ptr<librdf_storage, void (*)(librdf_storage*)> storage(
-        librdf_new_storage(RDF::world, "trees", nullptr, nullptr), librdf_free_storage);
+        librdf_new_storage(RDF::world, "trees", nullptr, "index-spo='yes'"), librdf_free_storage);
     const std::unique_ptr<librdf_model, void (*)(librdf_model*)> copy(
         storage ? librdf_new_model(RDF::world, storage.get(), nullptr) : nullptr, librdf_free_model);
     if (!copy || !AddAll(copy.get(), relabelled))
