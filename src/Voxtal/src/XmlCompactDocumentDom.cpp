@@ -206,8 +206,11 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
             switch (record.kind) {
             case Kind::Start: {
                 CompactDomName& name = pooled(record.name);
+                // Made under the empty name, whose look-up costs nothing,
+                // then given the name's pooled copy.
                 auto* element = new (document, xercesc::DOMMemoryManager::ELEMENT_NS_OBJECT)
-                    xercesc::DOMElementNSImpl(document, name.pooledName);
+                    xercesc::DOMElementNSImpl(document, u"");
+                element->fName = name.pooledName;
                 element->*CompactDomElementFields::prefix = name.pooledPrefix;
                 element->*CompactDomElementFields::local = name.pooledLocal;
                 element->*CompactDomElementFields::space = pooledSpace(name, record.space, true);
@@ -226,7 +229,8 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
                     const Attribute& attribute = m_attributes[a];
                     CompactDomName& attributeName = pooled(attribute.name);
                     auto* node = new (document, xercesc::DOMMemoryManager::ATTR_NS_OBJECT)
-                        xercesc::DOMAttrNSImpl(document, attributeName.pooledName);
+                        xercesc::DOMAttrNSImpl(document, u"");
+                    node->fName = attributeName.pooledName;
                     node->*CompactDomAttributeFields::prefix = attributeName.pooledPrefix;
                     node->*CompactDomAttributeFields::local = attributeName.pooledLocal;
                     node->*CompactDomAttributeFields::space
