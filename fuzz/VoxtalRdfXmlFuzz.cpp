@@ -1,11 +1,14 @@
 // Lesson RDF/XML from outside added to a graph: a refused document leaves
 // the graph as it was, and what is taken can be written out and read back
-// with the same number of statements.
+// with the same number of statements. The same bytes read from a file
+// into a new graph are taken or refused alike, with as many statements.
 
 #include "FuzzSupport.h"
 #include "Voxtal/ByteBuffer.h"
 #include "Voxtal/Namespaces.h"
 #include "Voxtal/RDFGraph.h"
+
+#include <cstring>
 
 using Graph = Voxtal::RDF::Graph;
 using Types = Voxtal::RDF::Node::Types;
@@ -28,6 +31,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Graph graph;
     const bool added = graph.Add(bytes);
     const int count = Count(graph);
+    // Adding reads up to the first zero byte, a file is read whole.
+    if (size > 0 && !std::memchr(data, 0, size)) {
+        const std::string path = mosaiq::fuzz::WriteFile("graph.rdf", data, size);
+        const boost::shared_ptr<Graph> read = Graph::FromFile(Voxtal::UTF8to16(path.c_str(), 0, -1), 0);
+        mosaiq::fuzz::Remove(path);
+        FUZZ_CHECK(bool(read) == added);
+        FUZZ_CHECK(!read || Count(*read) == count);
+    }
     if (!added) {
         FUZZ_CHECK(count == 0);
         FUZZ_CHECK(!graph.ifContains(bytes));

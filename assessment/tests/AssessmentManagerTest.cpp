@@ -4,6 +4,7 @@
 #include "Assessment/IQuestion.h"
 #include "Assessment/ITitle.h"
 #include "Assessment/Student.h"
+#include "Voxtal/ByteBuffer.h"
 #include "Voxtal/RDFGraph.h"
 #include "Voxtal/XmlSchema.h"
 
@@ -131,6 +132,105 @@ TEST_F(AssessmentManagerTest, LessonReadsBackAfterSaveAndLoad)
     EXPECT_EQ(T(loaded->getAssessmentRole(u"title.1")), T(manager->getAssessmentRole(u"title.1")));
     EXPECT_NE(T(XmlSchema::PrintDoc(loaded->GetMultiAssessmentXmlDocument(), false)).find(u"Roe"),
         std::u16string::npos);
+}
+
+// A lesson's two files loaded give the graph and gradebook reading them
+// the long way gives, and save to the same bytes: the metadata as its
+// statements added to an empty graph write, the gradebook the same
+// before its DOM is built, after, and as the DOM parser's tree of the file.
+TEST_F(AssessmentManagerTest, LoadedFilesSaveAsTheLongWayReadsThem)
+{
+    const QByteArray rdfHead = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+                               "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+                               "xmlns:voxtal=\"http://orvan.example/2008/voxtal/\">";
+    const QByteArray xmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
+                               "<voxtal:gradebook xmlns:voxtal=\"http://orvan.example/2008/voxtal/\">";
+    const QByteArray submission
+        = "<voxtal:assessment xml:id=\"assessment.A\"><voxtal:questions/><voxtal:submissions>"
+          "<voxtal:submission xmlns:vCard=\"http://www.w3.org/2001/vcard-rdf/3.0#\" "
+          "voxtal:studentid=\"S1\" voxtal:number=\"1\" vCard:Family=\"%1\" vCard:Given=\"%2\">"
+          "<voxtal:response voxtal:questionid=\"page.1\" voxtal:computermarks=\"1\">%3</voxtal:response>"
+          "</voxtal:submission></voxtal:submissions></voxtal:assessment>";
+    QByteArray many;
+    QByteArray responses;
+    for (int i = 0; i < 5000; ++i) {
+        many += "<rdf:Description rdf:about=\"urn:page:" + QByteArray::number(i) + "\"><voxtal:points>"
+            + QByteArray::number(i % 7) + "</voxtal:points><dc:title>Page " + QByteArray::number(i)
+            + "</dc:title></rdf:Description>";
+        responses += "<voxtal:response voxtal:questionid=\"page." + QByteArray::number(i)
+            + "\" voxtal:computermarks=\"" + QByteArray::number(i % 2) + "\" voxtal:correct=\"c\">"
+            + QByteArray::number(i) + "</voxtal:response>";
+    }
+    struct Case {
+        const char* name;
+        QByteArray rdf;
+        QByteArray xml;
+    };
+    const Case cases[] = {
+        { "empty", rdfHead + "</rdf:RDF>", xmlHead + "</voxtal:gradebook>" },
+        { "unicode names",
+            rdfHead
+                + "<rdf:Description rdf:about=\"urn:page:\xc3\xa9\xe6\x97\xa5\"><dc:title>Zo\xc3\xab "
+                  "\xf0\x9f\x98\x80</dc:title></rdf:Description></rdf:RDF>",
+            xmlHead
+                + QString::fromLatin1(submission)
+                      .arg(QString::fromUtf8("Br\xc3\xb6nt\xc3\xab"),
+                          QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"),
+                          QString::fromUtf8("\xf0\x9f\x98\x80"))
+                      .toUtf8()
+                + "</voxtal:gradebook>" },
+        { "text that needs escapes",
+            rdfHead
+                + "<rdf:Description rdf:about=\"urn:page:e\"><dc:title xml:lang=\"en\">a &lt;b&gt; &amp; "
+                  "\"q\" 'a' ]]&gt; &#9;&#10;&#13; &#x7f;</dc:title></rdf:Description></rdf:RDF>",
+            xmlHead
+                + QString::fromLatin1(submission)
+                      .arg("O&apos;Neil &amp; Co", "&lt;J&gt; &quot;x&quot;&#10;&#9;",
+                          "a &lt; b &amp;&amp; c ]]&gt;")
+                      .toUtf8()
+                + "</voxtal:gradebook>" },
+        { "blank nodes",
+            rdfHead
+                + "<rdf:Description rdf:about=\"urn:q\"><voxtal:answer rdf:parseType=\"Resource\">"
+                  "<voxtal:value>Paris</voxtal:value><voxtal:part rdf:nodeID=\"n1\"/></voxtal:answer>"
+                  "</rdf:Description><rdf:Description rdf:nodeID=\"n1\"><voxtal:points>2</voxtal:points>"
+                  "</rdf:Description></rdf:RDF>",
+            xmlHead + "</voxtal:gradebook>" },
+        { "10,000 statements and responses", rdfHead + many + "</rdf:RDF>",
+            xmlHead + "<voxtal:assessment xml:id=\"assessment.A\"><voxtal:submissions><voxtal:submission>"
+                + responses
+                + "</voxtal:submission></voxtal:submissions></voxtal:assessment></voxtal:gradebook>" },
+    };
+    const auto read = [this](const char* name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unread)");
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("metadata.rdf", c.rdf);
+        Write("assessment.xml", c.xml);
+        auto loaded = AssessmentManagerFactory::createAssessmentManager();
+        ASSERT_TRUE(loaded->initialize(Path("metadata.rdf")));
+        ASSERT_TRUE(loaded->initializePreviouslyRunAssessmentData(Path("assessment.xml")));
+
+        ASSERT_TRUE(loaded->serializeGraphToFile(Path("loaded.rdf"), false, false));
+        auto longWay = AssessmentManagerFactory::createAssessmentManager();
+        longWay->SetRdfGraph(GraphPtr(new Voxtal::RDF::Graph));
+        Voxtal::ByteBuffer rdf;
+        rdf = c.rdf.constData();
+        ASSERT_TRUE(longWay->GetRdfGraph()->Add(rdf));
+        ASSERT_TRUE(longWay->serializeGraphToFile(Path("added.rdf"), false, false));
+        EXPECT_EQ(read("loaded.rdf"), read("added.rdf"));
+
+        ASSERT_TRUE(loaded->serializeXmlToFile(Path("unbuilt.xml")));
+        ASSERT_TRUE(loaded->GetMultiAssessmentXmlDocument());
+        ASSERT_TRUE(loaded->serializeXmlToFile(Path("built.xml")));
+        longWay->SetMultiAssessmentXmlDocument(XmlSchema::DocFromFile(Path("assessment.xml")));
+        ASSERT_TRUE(longWay->serializeXmlToFile(Path("parsed.xml")));
+        EXPECT_EQ(read("unbuilt.xml"), read("parsed.xml"));
+        EXPECT_EQ(read("built.xml"), read("parsed.xml"));
+    }
 }
 
 TEST_F(AssessmentManagerTest, AddAssessmentWithoutGraphFails)

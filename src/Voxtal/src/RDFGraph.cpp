@@ -75,7 +75,11 @@ librdf_parser* NewSafeParser()
     return parser;
 }
 
-librdf_stream* ParseBytes(librdf_parser* parser, const unsigned char* bytes, size_t length, const char* base)
+namespace {
+
+// The checks before any parse; the base URI to parse with, null when the
+// bytes are refused.
+librdf_uri* ParseBase(librdf_parser* parser, const unsigned char* bytes, size_t length, const char* base)
 {
     if (!parser || !bytes || length == 0)
         return nullptr;
@@ -85,13 +89,30 @@ librdf_stream* ParseBytes(librdf_parser* parser, const unsigned char* bytes, siz
         std::fprintf(stderr, "RDF/XML document refused: %s\n", reason.c_str());
         return nullptr;
     }
-    librdf_uri* uri
-        = librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(base ? base : BaseUri));
+    return librdf_new_uri(RDF::world, reinterpret_cast<const unsigned char*>(base ? base : BaseUri));
+}
+
+} // namespace
+
+librdf_stream* ParseBytes(librdf_parser* parser, const unsigned char* bytes, size_t length, const char* base)
+{
+    librdf_uri* uri = ParseBase(parser, bytes, length, base);
     if (!uri)
         return nullptr;
     librdf_stream* stream = librdf_parser_parse_counted_string_as_stream(parser, bytes, length, uri);
     librdf_free_uri(uri);
     return stream;
+}
+
+bool ParseBytesIntoModel(
+    librdf_parser* parser, const unsigned char* bytes, size_t length, const char* base, librdf_model* model)
+{
+    librdf_uri* uri = model ? ParseBase(parser, bytes, length, base) : nullptr;
+    if (!uri)
+        return false;
+    const int failed = librdf_parser_parse_counted_string_into_model(parser, bytes, length, uri, model);
+    librdf_free_uri(uri);
+    return failed == 0;
 }
 
 } // namespace RdfNative
@@ -184,6 +205,43 @@ bool ParseAll(const unsigned char* bytes, size_t length, const char* base, State
     RdfNative::LoggedErrors() = 0;
     const bool ok = Drain(parser, RdfNative::ParseBytes(parser, bytes, length, base), out);
     librdf_free_parser(parser);
+    return ok;
+}
+
+// Parses RDF/XML completely into the model of a graph no one else holds
+// yet, without copying the statements out and in again. A failed parse
+// may leave part of the document there: the caller drops the graph then.
+// Statements RDF/XML could not write back are taken out again. Caller
+// holds worldMutex.
+bool ParseAllIntoNewModel(librdf_model* model, const unsigned char* bytes, size_t length, const char* base)
+{
+    librdf_parser* parser = RdfNative::NewSafeParser();
+    if (!parser)
+        return false;
+    RdfNative::LoggedErrors() = 0;
+    const bool parsed = RdfNative::ParseBytesIntoModel(parser, bytes, length, base, model)
+        && ParserErrors(parser) == 0 && RdfNative::LoggedErrors() == 0;
+    librdf_free_parser(parser);
+    if (!parsed)
+        return false;
+    StatementList unwritable;
+    bool ok = true;
+    librdf_stream* stream = librdf_model_as_stream(model);
+    if (!stream)
+        return false;
+    for (; !librdf_stream_end(stream); librdf_stream_next(stream)) {
+        librdf_statement* s = librdf_stream_get_object(stream);
+        if (s && GraphUnwritableRdfPredicate(s)) {
+            librdf_statement* copy = librdf_new_statement_from_statement(s);
+            if (copy)
+                unwritable.items.push_back(copy);
+            else
+                ok = false;
+        }
+    }
+    librdf_free_stream(stream);
+    for (librdf_statement* s : unwritable.items)
+        ok = librdf_model_remove_statement(model, s) == 0 && ok;
     return ok;
 }
 
@@ -355,9 +413,8 @@ boost::shared_ptr<RDF::Graph> RDF::Graph::FromFile(const char16_t* path, int for
         return {};
     const std::string baseText = reinterpret_cast<const char*>(librdf_uri_as_string(base));
     librdf_free_uri(base);
-    StatementList statements;
-    if (!ParseAll(bytes, static_cast<size_t>(*bytes.Length), baseText.c_str(), statements)
-        || !AddAll(graph->m_model, statements))
+    if (!graph->m_model
+        || !ParseAllIntoNewModel(graph->m_model, bytes, static_cast<size_t>(*bytes.Length), baseText.c_str()))
         return {};
     return graph;
 }
@@ -850,9 +907,11 @@ std::string SerializeModel(librdf_model* model, int format, const XPathVariables
     if (!GraphBlankRelabelled(model, relabelled, failed))
         return failed ? std::string() : SerializeModelWithLabels(model, format, bindings, ok);
     // A sorted store of its own: the order of the statements follows the
-    // new labels too. Freed on every way out, the model before its storage.
+    // new labels too. It is only walked in that order, so it keeps the one
+    // tree that order comes from (a trees store keeps four by default).
+    // Freed on every way out, the model before its storage.
     const std::unique_ptr<librdf_storage, void (*)(librdf_storage*)> storage(
-        librdf_new_storage(RDF::world, "trees", nullptr, nullptr), librdf_free_storage);
+        librdf_new_storage(RDF::world, "trees", nullptr, "index-spo='yes'"), librdf_free_storage);
     const std::unique_ptr<librdf_model, void (*)(librdf_model*)> copy(
         storage ? librdf_new_model(RDF::world, storage.get(), nullptr) : nullptr, librdf_free_model);
     if (!copy || !AddAll(copy.get(), relabelled))

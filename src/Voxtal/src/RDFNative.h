@@ -53,4 +53,9 @@ librdf_parser* NewSafeParser();
 // must live as long as the stream.
 librdf_stream* ParseBytes(librdf_parser* parser, const unsigned char* bytes, size_t length, const char* base);
 
+// The same straight into a model; false when the bytes are refused or the
+// parser fails. Part of a failed document may be in the model.
+bool ParseBytesIntoModel(
+    librdf_parser* parser, const unsigned char* bytes, size_t length, const char* base, librdf_model* model);
+
 } // namespace Voxtal::RdfNative

@@ -70,24 +70,47 @@ public:
     {
         Child(true);
         XmlCompactDocument::Record record { XmlCompactDocument::Kind::Start };
-        record.name = Intern(qname);
+        // Elements and attributes mostly repeat the names of the element
+        // before: those are checked first, the table only searched for
+        // new ones.
+        record.name = Intern(qname, m_lastElement);
+        m_lastElement = record.name;
         record.space = Space(uri);
         record.value = static_cast<std::uint32_t>(m_document.m_attributes.size());
         const XMLSize_t count = attributes.getLength();
         record.count = static_cast<std::uint32_t>(count);
+        bool same = count == m_lastAttributes.size();
         for (XMLSize_t i = 0; i < count; ++i) {
             const XMLCh* name = attributes.getQName(i);
             const std::uint32_t space = CompactDocumentDeclaration(name ? name : u"")
                 ? Intern(xercesc::XMLUni::fgXMLNSURIName)
                 : Space(attributes.getURI(i));
-            m_document.m_attributes.push_back({ Intern(name), space, Store(attributes.getValue(i)) });
+            const std::uint32_t id
+                = Intern(name, i < m_lastAttributes.size() ? m_lastAttributes[i] : XmlCompactDocument::None);
+            same = same && id == m_lastAttributes[i];
+            m_document.m_attributes.push_back({ id, space, Store(attributes.getValue(i)) });
         }
-        // In the order of Xerces' attribute map: by qualified name.
+        // In the order of Xerces' attribute map: by qualified name. The
+        // same names in the same order as before sort the same way.
         auto first = m_document.m_attributes.begin() + record.value;
-        std::sort(first, m_document.m_attributes.end(),
-            [this](const XmlCompactDocument::Attribute& a, const XmlCompactDocument::Attribute& b) {
-                return m_document.m_names[a.name] < m_document.m_names[b.name];
+        if (same) {
+            m_scratch.assign(first, m_document.m_attributes.end());
+            for (size_t i = 0; i < count; ++i)
+                first[static_cast<std::ptrdiff_t>(i)] = m_scratch[m_lastOrder[i]];
+        } else if (count > 0) {
+            m_lastAttributes.clear();
+            m_lastOrder.clear();
+            for (size_t i = 0; i < count; ++i) {
+                m_lastAttributes.push_back(first[static_cast<std::ptrdiff_t>(i)].name);
+                m_lastOrder.push_back(static_cast<std::uint32_t>(i));
+            }
+            std::sort(m_lastOrder.begin(), m_lastOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+                return m_document.m_names[m_lastAttributes[a]] < m_document.m_names[m_lastAttributes[b]];
             });
+            m_scratch.assign(first, m_document.m_attributes.end());
+            for (size_t i = 0; i < count; ++i)
+                first[static_cast<std::ptrdiff_t>(i)] = m_scratch[m_lastOrder[i]];
+        }
         m_open.push_back(m_document.m_records.size());
         m_document.m_records.push_back(record);
         m_text = false;
@@ -185,6 +208,20 @@ private:
         parent.elements = parent.elements || element;
     }
 
+    // The name's identifier, the guess checked before the table.
+    std::uint32_t Intern(const XMLCh* name, std::uint32_t guess)
+    {
+        if (name && guess != XmlCompactDocument::None) {
+            const std::u16string& known = m_document.m_names[guess];
+            size_t i = 0;
+            while (i < known.size() && name[i] == known[i])
+                ++i;
+            if (i == known.size() && name[i] == 0)
+                return guess;
+        }
+        return Intern(name);
+    }
+
     std::uint32_t Intern(const XMLCh* name)
     {
         if (!name)
@@ -237,6 +274,12 @@ private:
     std::vector<size_t> m_open;
     std::unordered_map<std::u16string_view, std::uint32_t> m_interned;
     std::vector<std::pair<const XMLCh*, std::uint32_t>> m_spaces;
+    // The last element's name, and the last attribute names in document
+    // order with the positions that put them in map order.
+    std::uint32_t m_lastElement = XmlCompactDocument::None;
+    std::vector<std::uint32_t> m_lastAttributes;
+    std::vector<std::uint32_t> m_lastOrder;
+    std::vector<XmlCompactDocument::Attribute> m_scratch;
     bool m_text = false;
     bool m_cdata = false;
 };

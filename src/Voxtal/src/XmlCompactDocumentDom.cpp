@@ -14,6 +14,7 @@
 #include <xercesc/dom/impl/DOMCommentImpl.hpp>
 #include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/dom/impl/DOMElementNSImpl.hpp>
+#include <xercesc/dom/impl/DOMNodeVector.hpp>
 #include <xercesc/dom/impl/DOMProcessingInstructionImpl.hpp>
 #include <xercesc/dom/impl/DOMTextImpl.hpp>
 
@@ -25,10 +26,47 @@ namespace Voxtal {
 
 namespace {
 
-// Prefix and local part of each qualified name, as the parser splits them.
+// Prefix and local part of each qualified name, as the parser splits them,
+// and the document's pooled copies of its parts, looked up once per name
+// (the parser's constructors look up every part of every node again).
 struct CompactDomName {
     std::u16string prefix;
     const char16_t* local;
+    const XMLCh* pooledName = nullptr;
+    const XMLCh* pooledPrefix = nullptr;
+    const XMLCh* pooledLocal = nullptr;
+    // The namespace last given with the name, per node kind.
+    std::uint32_t elementSpace = XmlCompactDocument::None;
+    const XMLCh* pooledElementSpace = nullptr;
+    std::uint32_t attributeSpace = XmlCompactDocument::None;
+    const XMLCh* pooledAttributeSpace = nullptr;
+};
+
+// An attribute's qualified and expanded names.
+struct CompactDomKey {
+    const XMLCh* name;
+    const XMLCh* local;
+    const XMLCh* space;
+};
+
+// The name fields the parser's fast constructors fill; reached through
+// member pointers since Xerces keeps them protected.
+struct CompactDomElementFields : xercesc::DOMElementNSImpl {
+    static constexpr auto space = &CompactDomElementFields::fNamespaceURI;
+    static constexpr auto local = &CompactDomElementFields::fLocalName;
+    static constexpr auto prefix = &CompactDomElementFields::fPrefix;
+    static constexpr auto type = &CompactDomElementFields::fSchemaType;
+};
+
+struct CompactDomAttributeFields : xercesc::DOMAttrNSImpl {
+    static constexpr auto space = &CompactDomAttributeFields::fNamespaceURI;
+    static constexpr auto local = &CompactDomAttributeFields::fLocalName;
+    static constexpr auto prefix = &CompactDomAttributeFields::fPrefix;
+};
+
+struct CompactDomAttributeMap : xercesc::DOMAttrMapImpl {
+    static constexpr auto nodes = &CompactDomAttributeMap::fNodes;
+    static constexpr auto owner = &CompactDomAttributeMap::fOwnerNode;
 };
 
 // The declaration's properties (version, encodings, standalone, URI) as
@@ -122,8 +160,37 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
             names[i].prefix = colon == std::u16string::npos ? std::u16string() : name.substr(0, colon);
             names[i].local = colon == std::u16string::npos ? name.c_str() : name.c_str() + colon + 1;
         }
-        const auto prefix
-            = [&](std::uint32_t id) { return names[id].prefix.empty() ? nullptr : names[id].prefix.c_str(); };
+        // The pooled parts of a name, as the fast constructors set them.
+        const auto pooled = [&](std::uint32_t id) -> CompactDomName& {
+            CompactDomName& name = names[id];
+            if (!name.pooledName) {
+                name.pooledName = document->getPooledString(Name(id));
+                if (name.prefix.empty()) {
+                    name.pooledLocal = name.pooledName;
+                } else {
+                    name.pooledPrefix = document->getPooledString(name.prefix.c_str());
+                    name.pooledLocal = document->getPooledString(name.local);
+                }
+            }
+            return name;
+        };
+        // The namespace of a name as mapped by its prefix, pooled; a change
+        // of namespace for the same name (a prefix bound again) maps again.
+        const auto pooledSpace = [&](CompactDomName& name, std::uint32_t space, bool element) {
+            std::uint32_t& known = element ? name.elementSpace : name.attributeSpace;
+            const XMLCh*& value = element ? name.pooledElementSpace : name.pooledAttributeSpace;
+            if (known == space && space != None)
+                return value;
+            const XMLCh* given = Name(space);
+            const XMLCh* mapped
+                = xercesc::DOMNodeImpl::mapPrefix(name.pooledPrefix, !given || !*given ? nullptr : given,
+                    element ? xercesc::DOMNode::ELEMENT_NODE : xercesc::DOMNode::ATTRIBUTE_NODE);
+            known = space;
+            value = mapped ? document->getPooledString(mapped) : nullptr;
+            return value;
+        };
+        std::vector<xercesc::DOMAttrNSImpl*> attributes;
+        std::vector<CompactDomKey> keys;
 
         // Elements open; at the top the document takes nodes with its
         // checks (one root).
@@ -138,22 +205,61 @@ XmlSchema::Doc XmlCompactDocument::ToDoc() const
         for (const Record& record : m_records) {
             switch (record.kind) {
             case Kind::Start: {
+                CompactDomName& name = pooled(record.name);
+                // Made under the empty name, whose look-up costs nothing,
+                // then given the name's pooled copy.
                 auto* element = new (document, xercesc::DOMMemoryManager::ELEMENT_NS_OBJECT)
-                    xercesc::DOMElementNSImpl(document, Name(record.space), prefix(record.name),
-                        names[record.name].local, Name(record.name));
+                    xercesc::DOMElementNSImpl(document, u"");
+                element->fName = name.pooledName;
+                element->*CompactDomElementFields::prefix = name.pooledPrefix;
+                element->*CompactDomElementFields::local = name.pooledLocal;
+                element->*CompactDomElementFields::space = pooledSpace(name, record.space, true);
+                element->*CompactDomElementFields::type = nullptr;
+                xercesc::DOMAttrMapImpl* map = element->fAttributes;
                 if (record.count > 0)
-                    element->fAttributes->reserve(record.count);
+                    map->reserve(record.count);
+                attributes.clear();
+                keys.clear();
+                // Small maps with every qualified and expanded name once
+                // take their nodes at the end: the records are in the map's
+                // order (by qualified name). Others go through the parser's
+                // insert, which replaces a name given twice.
+                bool direct = record.count <= 64;
                 for (std::uint32_t a = record.value; a < record.value + record.count; ++a) {
                     const Attribute& attribute = m_attributes[a];
+                    CompactDomName& attributeName = pooled(attribute.name);
                     auto* node = new (document, xercesc::DOMMemoryManager::ATTR_NS_OBJECT)
-                        xercesc::DOMAttrNSImpl(document, Name(attribute.space), prefix(attribute.name),
-                            names[attribute.name].local, Name(attribute.name));
+                        xercesc::DOMAttrNSImpl(document, u"");
+                    node->fName = attributeName.pooledName;
+                    node->*CompactDomAttributeFields::prefix = attributeName.pooledPrefix;
+                    node->*CompactDomAttributeFields::local = attributeName.pooledLocal;
+                    node->*CompactDomAttributeFields::space
+                        = pooledSpace(attributeName, attribute.space, false);
                     // The value as one text child, as setValueFast gives it.
                     CompactDomParent value { &node->fParent };
                     value.Append(CompactDomChildOf(new (document, xercesc::DOMMemoryManager::TEXT_OBJECT)
                             xercesc::DOMTextImpl(document, Text(attribute.value))));
                     node->setSpecified(true);
-                    element->fAttributes->setNamedItemNSFast(node);
+                    // Pooled, equal names are the same pointers.
+                    const CompactDomKey key { attributeName.pooledName, attributeName.pooledLocal,
+                        node->*CompactDomAttributeFields::space };
+                    for (size_t b = 0; direct && b < keys.size(); ++b)
+                        direct = keys[b].name != key.name
+                            && (keys[b].local != key.local || keys[b].space != key.space);
+                    attributes.push_back(node);
+                    keys.push_back(key);
+                }
+                if (direct && !attributes.empty()) {
+                    xercesc::DOMNode* owner = map->*CompactDomAttributeMap::owner;
+                    xercesc::DOMNodeVector* nodes = map->*CompactDomAttributeMap::nodes;
+                    for (xercesc::DOMAttrNSImpl* node : attributes) {
+                        node->fNode.fOwnerNode = owner;
+                        node->fNode.isOwned(true);
+                        nodes->addElement(node);
+                    }
+                } else {
+                    for (xercesc::DOMAttrNSImpl* node : attributes)
+                        map->setNamedItemNSFast(node);
                 }
                 append(CompactDomChildOf(element));
                 open.push_back({ &element->fParent });

@@ -6,6 +6,7 @@
 #include "Voxtal/XmlSchema.h"
 
 #include <gtest/gtest.h>
+#include <librdf.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -327,6 +328,103 @@ TEST(RDFGraphInputTest, UnwritablePredicatesAreLeftOut)
     Graph back;
     EXPECT_TRUE(back.Add(Voxtal::UTF16to8(saved)));
     EXPECT_EQ(Count(back), 2);
+}
+
+// A file is read straight into its new graph; it gives what adding the
+// same bytes to an empty graph gives: taken or refused alike, the same
+// statements written out to the same bytes in both formats.
+TEST(RDFGraphInputTest, AFileReadsAsItsBytesAdd)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                             "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                             "xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                             "xmlns:voxtal='http://orvan.example/2008/voxtal/'>";
+    const std::string tail = "</rdf:RDF>";
+    std::string many;
+    for (int i = 0; i < 5000; ++i)
+        many += "<rdf:Description rdf:about='urn:page:" + std::to_string(i) + "'><voxtal:points>"
+            + std::to_string(i % 7) + "</voxtal:points><dc:title>Page " + std::to_string(i)
+            + "</dc:title></rdf:Description>";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "no statements", head + tail, true },
+        { "unicode names",
+            head
+                + "<rdf:Description rdf:about='urn:x:\xc3\xa9\xe6\x97\xa5'><dc:title>Zo\xc3\xab "
+                  "\xf0\x9f\x98\x80</dc:title><voxtal:next rdf:resource='urn:x:\xe2\x82\xac'/>"
+                  "</rdf:Description>"
+                + tail,
+            true },
+        { "literals that need escapes",
+            head
+                + "<rdf:Description rdf:about='urn:x:e'><dc:title xml:lang='en'>a &lt;b&gt; &amp; "
+                  "\"q\" 'a' ]]&gt; &#9;&#10;&#13; &#x7f;</dc:title><voxtal:points "
+                  "rdf:datatype='http://www.w3.org/2001/XMLSchema#integer'>5</voxtal:points>"
+                  "<dc:description rdf:parseType='Literal'><b xmlns='urn:h'>x &amp; y</b></dc:description>"
+                  "</rdf:Description>"
+                + tail,
+            true },
+        { "blank nodes",
+            head
+                + "<rdf:Description rdf:about='urn:q'><voxtal:answer rdf:parseType='Resource'>"
+                  "<voxtal:value>Paris</voxtal:value><voxtal:part rdf:nodeID='n1'/></voxtal:answer>"
+                  "<voxtal:choice><rdf:Description><voxtal:value>B</voxtal:value></rdf:Description>"
+                  "</voxtal:choice></rdf:Description><rdf:Description rdf:nodeID='n1'>"
+                  "<voxtal:points>2</voxtal:points><voxtal:next rdf:nodeID='n1'/></rdf:Description>"
+                + tail,
+            true },
+        { "the same statement twice",
+            head
+                + "<rdf:Description rdf:about='urn:d'><dc:title>T</dc:title></rdf:Description>"
+                  "<rdf:Description rdf:about='urn:d' dc:title='T'/>"
+                + tail,
+            true },
+        { "unwritable predicates",
+            head
+                + "<rdf:Description rdf:about='urn:x:a' rdf:n:deID='v' dc:title='T'/>"
+                  "<rdf:Description rdf:about='urn:x:b'><rdf:_1 rdf:resource='urn:x:c'/></rdf:Description>"
+                + tail,
+            true },
+        { "10,000 statements", head + many + tail, true },
+        { "cut short", head + "<rdf:Description rdf:about='urn:x'><dc:title>X</dc:title>", false },
+        { "not xml", "not xml at all", false },
+        { "entity bomb",
+            "<!DOCTYPE r [<!ENTITY a \"" + std::string(200000, 'x') + "\"><!ENTITY b \"" +
+                [] {
+                    std::string refs;
+                    for (int i = 0; i < 400; ++i)
+                        refs += "&a;";
+                    return refs;
+                }()
+                + "\">]>" + head + "<rdf:Description rdf:about='urn:x' dc:title='&b;'/>" + tail,
+            false },
+    };
+    const std::string path = std::string(std::getenv("TMPDIR")) + "/read.rdf";
+    const StringBuffer name = Voxtal::UTF8to16(path.c_str(), 0, -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(c.text.data(), 1, c.text.size(), file);
+        std::fclose(file);
+        const boost::shared_ptr<Graph> read = Graph::FromFile(name, 0);
+        Graph added;
+        const bool taken = added.Add(Bytes(c.text.c_str()));
+        EXPECT_EQ(taken, c.taken);
+        ASSERT_EQ(bool(read), taken);
+        if (!read)
+            continue;
+        EXPECT_EQ(Count(*read), Count(added));
+        EXPECT_EQ(librdf_model_size(*read), librdf_model_size(added));
+        for (int format : { 0, 1 })
+            EXPECT_EQ(Text(read->Serialize(format, Voxtal::Namespaces::Defaults)),
+                Text(added.Serialize(format, Voxtal::Namespaces::Defaults)));
+    }
+    std::remove(path.c_str());
 }
 
 // Blank nodes named by the parser are found again by their identifiers.

@@ -35,6 +35,17 @@ std::string CompactRepeated(const std::string& unit, int times)
     return out;
 }
 
+// An element of count attributes in and out of namespaces, their names
+// out of order.
+std::string CompactManyAttributes(int count)
+{
+    std::string out = "<e xmlns:p=\"urn:p\"";
+    for (int i = count - 1; i >= 0; --i)
+        out += (i % 3 == 0 ? " p:a" : " a") + std::to_string(i * 11 % count) + "=\"" + std::to_string(i)
+            + "\"";
+    return out + "/>";
+}
+
 // Some names ranked, in and out of a namespace, the rest after them.
 int CompactRank(const char16_t* elementSpace, const char16_t*, const char16_t* space, const char16_t* local)
 {
@@ -189,6 +200,18 @@ std::vector<CompactCase> CompactCases()
             CompactRead::Compact },
         { "attribute order",
             "<r b=\"1\" xmlns:z=\"u\" z:a=\"2\" a=\"3\" B=\"4\" xmlns=\"d\" \xc3\xa9=\"5\" Z=\"6\"/>",
+            CompactRead::Compact },
+        { "one expanded name twice", "<r xmlns:a=\"urn:u\" xmlns:b=\"urn:u\" a:x=\"1\" b:x=\"2\"/>",
+            CompactRead::Refused },
+        { "local name shared across namespaces",
+            "<r xmlns:a=\"urn:a\" xmlns:b=\"urn:b\" xmlns=\"urn:d\" b:x=\"1\" a:x=\"2\" x=\"3\" "
+            "xml:x=\"4\"><a:r a:r=\"5\" xmlns:a=\"urn:b\"/><b:r b:r=\"6\"/></r>",
+            CompactRead::Compact },
+        { "repeated attribute names",
+            "<r><a z=\"1\" b=\"2\"/><a z=\"3\" b=\"4\"/><c b=\"5\" z=\"6\"/><a y=\"7\" b=\"8\"/><a/>"
+            "<a y=\"9\" b=\"10\"/></r>",
+            CompactRead::Compact },
+        { "many attributes", "<r>" + CompactManyAttributes(70) + CompactManyAttributes(64) + "</r>",
             CompactRead::Compact },
         { "deep", CompactRepeated("<a m=\"1\">", 1500) + CompactRepeated("</a>", 1500),
             CompactRead::Compact },
