@@ -372,32 +372,30 @@ CVoxtalUtilsResponseElement::Values CVoxtalUtilsResponseValues(
 }
 
 // The keys' bins "<bin label='..' rawlabel='..'>" in order, each with its
-// responses' elements. The elements are measured and written in the order
-// of the responses and then placed bin by bin: a merged bin lists its
-// responses in no order, which made the writing jump over the list.
+// responses' elements, kept in the responses' order first: a merged bin
+// lists its responses in no order.
 CAtlString CVoxtalUtilsKeyedBins(const std::vector<CVoxtalUtilsKeyedBin>& keys,
     const CVoxtalUtilsBinStore& store, CAtlArray<RESPONSE>& responses, bool selection)
 {
     constexpr uint32_t end = CVoxtalUtilsBinStore::none;
-    constexpr size_t none = size_t(-1);
-    // Each binned response's element length.
-    std::vector<size_t> lengths(CVoxtalUtilsBinnedCount(responses), none);
+    const size_t count = CVoxtalUtilsBinnedCount(responses);
+    std::vector<bool> binned(count, false);
     for (const CVoxtalUtilsKeyedBin& key : keys) {
         for (uint32_t j = store.First(key.bin); j != end; j = store.Next(j))
-            lengths[j] = 0;
+            binned[j] = true;
     }
-    // Selection answers are shown as letters, made once.
-    std::vector<CAtlString> shown(selection ? lengths.size() : 0);
-    for (size_t j = 0; j < lengths.size(); ++j) {
-        if (lengths[j] == none)
+    CVoxtalUtilsPlacedText text(count);
+    for (size_t j = 0; j < count; ++j) {
+        if (!binned[j])
             continue;
         const RESPONSE& response = responses[j];
-        if (selection)
-            shown[j] = FormatSelectionLabel(response.value);
-        lengths[j] = CVoxtalUtilsResponse.Length(
-            CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value));
+        // Selection answers are shown as letters.
+        const CAtlString shown = selection ? FormatSelectionLabel(response.value) : CAtlString();
+        const auto values
+            = CVoxtalUtilsResponseValues(response, selection ? shown : response.value, response.value);
+        text.Keep(j, CVoxtalUtilsResponse.Length(values),
+            [&](wchar_t* out) { return CVoxtalUtilsResponse.Write(out, values); });
     }
-    CVoxtalUtilsPlacedText text(lengths.size());
     const size_t open = text.KeepLiteral(L"<bin label='");
     const size_t middle = text.KeepLiteral(L"' rawlabel='");
     const size_t inner = text.KeepLiteral(L"'>");
@@ -413,14 +411,10 @@ CAtlString CVoxtalUtilsKeyedBins(const std::vector<CVoxtalUtilsKeyedBin>& keys,
         text.PlacePiece(key);
         text.PlacePiece(inner);
         for (uint32_t j = store.First(keyed.bin); j != end; j = store.Next(j))
-            text.PlaceRecord(j, lengths[j]);
+            text.PlaceRecord(j);
         text.PlacePiece(close);
     }
-    return text.Take([&](size_t j, wchar_t* out) {
-        const RESPONSE& response = responses[j];
-        return CVoxtalUtilsResponse.Write(
-            out, CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value));
-    });
+    return text.Take();
 }
 
 } // namespace
@@ -446,14 +440,15 @@ CAtlString MakeBin(
         const CAtlString none;
         for (size_t j = 0; j < responses.GetCount(); ++j) {
             const RESPONSE& response = responses[j];
-            if (response.question == page.GetText() && response.value.IsEmpty())
-                text.PlaceRecord(
-                    j, CVoxtalUtilsResponse.Length(CVoxtalUtilsResponseValues(response, none, none)));
+            if (response.question != page.GetText() || !response.value.IsEmpty())
+                continue;
+            const auto values = CVoxtalUtilsResponseValues(response, none, none);
+            text.Keep(j, CVoxtalUtilsResponse.Length(values),
+                [&](wchar_t* out) { return CVoxtalUtilsResponse.Write(out, values); });
+            text.PlaceRecord(j);
         }
         text.PlacePiece(text.KeepLiteral(L"</bin>"));
-        return text.Take([&](size_t j, wchar_t* out) {
-            return CVoxtalUtilsResponse.Write(out, CVoxtalUtilsResponseValues(responses[j], none, none));
-        });
+        return text.Take();
     }
     CVoxtalUtilsText text;
     CVoxtalUtilsElementWriter writer(text);
