@@ -170,6 +170,7 @@ public:
         if (records >= size_t(kNone))
             throw std::bad_alloc();
         m_records.assign(records, Record { nullptr, 0 });
+        m_places.reserve(records);
         m_starts.push_back(0);
     }
     CVoxtalUtilsPlacedText(const CVoxtalUtilsPlacedText&) = delete;
@@ -207,16 +208,18 @@ public:
     // The kept piece at the end of the text.
     void PlacePiece(size_t piece)
     {
-        Grow(m_starts[piece + 1] - m_starts[piece]);
-        m_places.push_back(Place { kNone, uint32_t(piece) });
+        const size_t length = m_starts[piece + 1] - m_starts[piece];
+        if (piece >= size_t(kNone) || length > size_t(INT_MAX))
+            throw std::bad_alloc();
+        Grow(length);
+        m_places.push_back(Place { nullptr, uint32_t(length), uint32_t(piece) });
     }
     // The kept record's element at the end.
     void PlaceRecord(size_t record)
     {
-        if (m_places.size() >= size_t(kNone))
-            throw std::bad_alloc();
-        Grow(m_records[record].length);
-        m_places.push_back(Place { uint32_t(record), 0 });
+        const Record& r = m_records[record];
+        Grow(r.length);
+        m_places.push_back(Place { r.at, r.length, 0 });
     }
 
     CAtlString Take() const
@@ -228,23 +231,15 @@ public:
         for (size_t p = 0; p < m_places.size(); ++p) {
             // The records come from all over the store: their lines are
             // asked for a few places ahead.
-            if (p + kAhead < m_places.size() && m_places[p + kAhead].record != kNone) {
-                const Record& ahead = m_records[m_places[p + kAhead].record];
+            if (p + kAhead < m_places.size()) {
+                const Place& ahead = m_places[p + kAhead];
                 const char* const from = reinterpret_cast<const char*>(ahead.at);
-                for (size_t line = 0; line < size_t(ahead.length) * sizeof(wchar_t); line += 64)
+                for (size_t line = 0; ahead.at && line < size_t(ahead.length) * sizeof(wchar_t); line += 64)
                     __builtin_prefetch(from + line);
             }
             const Place& place = m_places[p];
-            if (place.record == kNone) {
-                const size_t start = m_starts[place.piece];
-                const size_t length = m_starts[place.piece + 1] - start;
-                std::wmemcpy(out, m_chars.data() + start, length);
-                out += length;
-            } else {
-                const Record& r = m_records[place.record];
-                std::wmemcpy(out, r.at, r.length);
-                out += r.length;
-            }
+            std::wmemcpy(out, place.at ? place.at : m_chars.data() + m_starts[place.piece], place.length);
+            out += place.length;
         }
         whole.ReleaseBuffer(int(m_length));
         return whole;
@@ -278,8 +273,10 @@ private:
         return at;
     }
 
+    // A kept record's element, or (at null) a kept piece.
     struct Place {
-        uint32_t record; // kNone for a piece
+        const wchar_t* at;
+        uint32_t length;
         uint32_t piece;
     };
     struct Record {
