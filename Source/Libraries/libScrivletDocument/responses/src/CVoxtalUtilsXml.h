@@ -247,7 +247,9 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
-    // Blocks of 256 KiB; places looked ahead for.
+    // Blocks from 4 KiB (a short list) doubling up to 256 KiB; places
+    // looked ahead for.
+    static constexpr size_t kFirstBlock = 1024;
     static constexpr size_t kBlock = 65536;
     static constexpr size_t kAhead = 8;
 
@@ -262,10 +264,11 @@ private:
     wchar_t* Room(size_t length)
     {
         if (m_room < length) {
-            const size_t size = std::max(kBlock, length);
+            const size_t size = std::max(m_block, length);
             m_blocks.emplace_back(new wchar_t[size]);
             m_next = m_blocks.back().get();
             m_room = size;
+            m_block = std::min(m_block * 2, kBlock);
         }
         wchar_t* const at = m_next;
         m_next += length;
@@ -290,6 +293,7 @@ private:
     std::vector<std::unique_ptr<wchar_t[]>> m_blocks;
     wchar_t* m_next = nullptr;
     size_t m_room = 0;
+    size_t m_block = kFirstBlock;
     size_t m_length = 0;
 };
 

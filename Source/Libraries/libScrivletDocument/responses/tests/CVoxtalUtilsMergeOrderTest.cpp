@@ -169,6 +169,16 @@ std::vector<MergeOrderCase> MergeOrderCases()
         escapes.values.push_back(texts[i % 6] + value);
     }
     cases.push_back(escapes);
+    // Elements longer than the blocks the text is kept in.
+    MergeOrderCase longAnswers { "LongAnswers", {} };
+    for (int i = 0; i < 14; ++i) {
+        CAtlString value;
+        value.Format(L"%d ", i);
+        for (int n = 0; n < (i % 3 ? 300 : 9000); ++n)
+            value += L"a<\u00e9";
+        longAnswers.values.push_back(value);
+    }
+    cases.push_back(longAnswers);
     // Thousands of keys with varied counts: the map grows, then shrinks
     // while it merges.
     MergeOrderCase longList { "ThousandsOfAnswers", {} };
