@@ -340,28 +340,27 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
 {
     // The list written is the same as pairing every student of first with
     // every one of second, but by identifier so that long lists from the
-    // network stay linear. Those still to submit are indexed and measured in
-    // second's order, placed in first's, and written in second's again.
+    // network stay linear. Those still to submit are indexed and kept in
+    // second's order, then placed in first's.
     CVoxtalUtilsTextIndex waiting(second.GetCount());
-    std::vector<size_t> lengths;
+    CVoxtalUtilsPlacedText text(second.GetCount());
     for (size_t j = 0; j < second.GetCount(); ++j) {
         const CStudentInfo& student = second[j];
         if (student.submitted == L"true")
             continue;
-        waiting.Add(j, CVoxtalUtilsTextIndex::View(student.id));
-        lengths.push_back(CVoxtalUtilsStudent.Length(CVoxtalUtilsStudentValues(student)));
+        const size_t entry = waiting.Add(j, CVoxtalUtilsTextIndex::View(student.id));
+        const auto values = CVoxtalUtilsStudentValues(student);
+        text.Keep(entry, CVoxtalUtilsStudent.Length(values),
+            [&](wchar_t* out) { return CVoxtalUtilsStudent.Write(out, values); });
     }
-    CVoxtalUtilsPlacedText text(waiting.Count());
     text.PlacePiece(text.KeepLiteral(L"<waitingOn>"));
     for (size_t i = 0; i < first.GetCount(); ++i) {
         for (size_t e = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id));
              e != CVoxtalUtilsTextIndex::npos; e = waiting.Next(e))
-            text.PlaceRecord(e, lengths[e]);
+            text.PlaceRecord(e);
     }
     text.PlacePiece(text.KeepLiteral(L"</waitingOn>"));
-    return text.Take([&](size_t e, wchar_t* out) {
-        return CVoxtalUtilsStudent.Write(out, CVoxtalUtilsStudentValues(second[waiting.Position(e)]));
-    });
+    return text.Take();
 }
 
 CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& responses,

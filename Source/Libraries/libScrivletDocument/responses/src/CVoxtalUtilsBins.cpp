@@ -1,6 +1,7 @@
 // Response bins: one per choice, or one per distinct answer with the rarest
 // merged into "other" so that at most eleven remain.
 
+#include "CAtlMap.h"
 #include "CQuestionAttributes.h"
 #include "CQuestionUtilities.h"
 #include "CVoxtalUtils.h"
@@ -11,9 +12,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -77,9 +80,165 @@ private:
     std::vector<uint32_t> m_next;
 };
 
-// Keys to bin numbers; its iteration order decides short-answer order and
-// ties, and does not depend on what it maps to.
-using CVoxtalUtilsBinMap = CAtlMap<CAtlString, uint32_t>;
+// The bin map's sizes: the one map of the system whose order is visible.
+class CVoxtalUtilsBinMapSizes : public CAtlMap<CAtlString, uint32_t> {
+public:
+    CVoxtalUtilsBinMapSizes()
+        : CAtlMap(17, 0.75f, 0.25f, 2.25f, 10)
+    {
+    }
+    using CAtlMap::PickSize;
+};
+
+// The answer keys to bin numbers, in flat arrays chained exactly as
+// CAtlMap<CAtlString, ...>(17, 0.75, 0.25, 2.25) chains its nodes: by the
+// map's hash up to the first NUL, newest first in a bucket, rehashed at its
+// thresholds to its sizes. Walking it gives the map's order, which decides
+// ties and the order of the merged responses; the merge then walks a few
+// compact arrays instead of nodes and key strings all over the heap.
+class CVoxtalUtilsBinKeys {
+public:
+    static constexpr uint32_t none = UINT32_MAX;
+
+    CVoxtalUtilsBinKeys()
+        : m_heads(17, none)
+    {
+        SetBuckets(17);
+    }
+
+    // A key's text as the map compares it: up to its first NUL.
+    static std::wstring_view Compared(const CAtlString& key)
+    {
+        const wchar_t* chars = key.GetString();
+        const size_t length = size_t(key.GetLength());
+        const wchar_t* nul = std::wmemchr(chars, 0, length);
+        return std::wstring_view(chars, nul ? size_t(nul - chars) : length);
+    }
+    static uint32_t Hash(const CAtlString& key) { return CElementTraits<CAtlString>::Hash(key); }
+
+    // The key with that text and hash, or none.
+    uint32_t Find(std::wstring_view text, uint32_t hash) const
+    {
+        for (uint32_t k = m_heads[hash % m_buckets]; k != none; k = m_keys[k].next) {
+            if (m_keys[k].hash == hash && Text(k) == text)
+                return k;
+        }
+        return none;
+    }
+    uint32_t Find(const CAtlString& key) const { return Find(Compared(key), Hash(key)); }
+
+    // A key not yet held; key outlives the table.
+    uint32_t Add(const CAtlString& key, uint32_t bin, bool candidate)
+    {
+        const std::wstring_view text = Compared(key);
+        if (m_keys.size() >= size_t(none) || text.size() >= size_t(none) - m_chars.size())
+            throw std::bad_alloc();
+        const uint32_t hash = Hash(key);
+        const uint32_t k = uint32_t(m_keys.size());
+        const uint32_t bucket = hash % m_buckets;
+        m_keys.push_back(Entry { hash, m_heads[bucket], bin, candidate });
+        m_texts.push_back(Source { &key, uint32_t(m_chars.size()), uint32_t(text.size()) });
+        m_chars.insert(m_chars.end(), text.begin(), text.end());
+        m_heads[bucket] = k;
+        ++m_count;
+        if (m_count > m_high)
+            Rehash(m_sizes.PickSize(m_count));
+        return k;
+    }
+    // Out of the map; its number stays, no longer a candidate.
+    void Remove(uint32_t k)
+    {
+        uint32_t* link = &m_heads[m_keys[k].hash % m_buckets];
+        while (*link != k)
+            link = &m_keys[*link].next;
+        *link = m_keys[k].next;
+        m_keys[k].candidate = false;
+        --m_count;
+        if (m_count < m_low)
+            Rehash(m_sizes.PickSize(m_count));
+    }
+
+    // The map's order: bucket by bucket, each newest first.
+    uint32_t First() const { return m_count == 0 ? none : FirstFrom(0); }
+    uint32_t Next(uint32_t k) const
+    {
+        return m_keys[k].next != none ? m_keys[k].next : FirstFrom(m_keys[k].hash % m_buckets + 1);
+    }
+
+    size_t Count() const { return m_count; }
+    unsigned int Buckets() const { return m_buckets; }
+    // Every number handed out, removed ones too.
+    size_t Numbers() const { return m_keys.size(); }
+    const CAtlString& Key(uint32_t k) const { return *m_texts[k].key; }
+    uint32_t Bin(uint32_t k) const { return m_keys[k].bin; }
+    void SetBin(uint32_t k, uint32_t bin) { m_keys[k].bin = bin; }
+    bool Candidate(uint32_t k) const { return m_keys[k].candidate; }
+
+private:
+    struct Entry {
+        uint32_t hash;
+        uint32_t next;
+        uint32_t bin;
+        bool candidate;
+    };
+    struct Source {
+        const CAtlString* key;
+        uint32_t start;
+        uint32_t length;
+    };
+
+    std::wstring_view Text(uint32_t k) const
+    {
+        return std::wstring_view(m_chars.data() + m_texts[k].start, m_texts[k].length);
+    }
+    uint32_t FirstFrom(unsigned int bucket) const
+    {
+        for (; bucket < m_buckets; ++bucket) {
+            if (m_heads[bucket] != none)
+                return m_heads[bucket];
+        }
+        return none;
+    }
+    // The map's thresholds for that many buckets.
+    void SetBuckets(unsigned int buckets)
+    {
+        m_buckets = buckets;
+        m_high = size_t(2.25f * float(buckets));
+        m_low = size_t(0.25f * float(buckets));
+        if (m_low < 17)
+            m_low = 0;
+    }
+    // As the map relinks: old buckets in order, each chain from its head,
+    // every key pushed onto its new bucket's head.
+    void Rehash(unsigned int buckets)
+    {
+        if (buckets == m_buckets)
+            return;
+        std::vector<uint32_t> heads(buckets, none);
+        for (const uint32_t head : m_heads) {
+            for (uint32_t k = head; k != none;) {
+                Entry& key = m_keys[k];
+                const uint32_t next = key.next;
+                const uint32_t bucket = key.hash % buckets;
+                key.next = heads[bucket];
+                heads[bucket] = k;
+                k = next;
+            }
+        }
+        m_heads.swap(heads);
+        SetBuckets(buckets);
+    }
+
+    CVoxtalUtilsBinMapSizes m_sizes;
+    std::vector<uint32_t> m_heads;
+    std::vector<Entry> m_keys;
+    std::vector<Source> m_texts;
+    std::vector<wchar_t> m_chars;
+    size_t m_count = 0;
+    size_t m_high = 0;
+    size_t m_low = 0;
+    unsigned int m_buckets = 0;
+};
 
 constexpr size_t CVoxtalUtilsMaximumBins = 11;
 const wchar_t* const CVoxtalUtilsOtherKey = L"other";
@@ -90,37 +249,6 @@ size_t CVoxtalUtilsBinnedCount(const CAtlArray<RESPONSE>& responses)
     return std::min(responses.GetCount(), size_t(INT_MAX) + 1);
 }
 
-// Counts the non-empty answers to the page into the map: a known key gains
-// the response, a new key enters with it. New keys enter in order of first
-// appearance, which leaves the map as entering them one response at a time
-// would; a side table spares a map lookup per response.
-void CVoxtalUtilsCountAnswers(
-    const PAGE_ID& page, CAtlArray<RESPONSE>& responses, CVoxtalUtilsBinMap& map, CVoxtalUtilsBinStore& store)
-{
-    const size_t count = CVoxtalUtilsBinnedCount(responses);
-    CVoxtalUtilsTextIndex seen;
-    std::vector<uint32_t> bins;
-    for (size_t j = 0; j < count; ++j) {
-        const RESPONSE& response = responses[j];
-        if (response.value.IsEmpty() || response.question != page.GetText())
-            continue;
-        const std::wstring_view key = CVoxtalUtilsTextIndex::View(response.value);
-        const size_t entry = seen.Find(key);
-        uint32_t bin;
-        if (entry != CVoxtalUtilsTextIndex::npos) {
-            bin = bins[entry];
-        } else {
-            if (!map.Lookup(response.value, bin)) {
-                bin = store.New();
-                map.SetAt(response.value, bin);
-            }
-            seen.Add(j, key);
-            bins.push_back(bin);
-        }
-        store.Take(bin, j);
-    }
-}
-
 // Equal as CAtlString compares (up to the first NUL); most keys differ in
 // their first character, which spares the call.
 bool CVoxtalUtilsSameKey(const CAtlString& a, const CAtlString& b)
@@ -128,63 +256,90 @@ bool CVoxtalUtilsSameKey(const CAtlString& a, const CAtlString& b)
     return a.GetString()[0] == b.GetString()[0] && a == b;
 }
 
+// A key the merge may take: neither "other" nor a kept one.
+using CVoxtalUtilsKeptKey = std::function<bool(const CAtlString&)>;
+
+// Counts the non-empty answers to the page: a known key gains the response,
+// a new key enters with it, in order of first appearance as entering them
+// one response at a time into the map would.
+void CVoxtalUtilsCountAnswers(const PAGE_ID& page, CAtlArray<RESPONSE>& responses, CVoxtalUtilsBinKeys& keys,
+    CVoxtalUtilsBinStore& store, const CAtlString& other, const CVoxtalUtilsKeptKey& kept)
+{
+    const size_t count = CVoxtalUtilsBinnedCount(responses);
+    const wchar_t* const question = page.GetText();
+    for (size_t j = 0; j < count; ++j) {
+        const RESPONSE& response = responses[j];
+        if (response.value.IsEmpty() || response.question != question)
+            continue;
+        uint32_t k = keys.Find(response.value);
+        if (k == CVoxtalUtilsBinKeys::none)
+            k = keys.Add(response.value, store.New(),
+                !CVoxtalUtilsSameKey(response.value, other) && !kept(response.value));
+        store.Take(keys.Bin(k), j);
+    }
+}
+
 // While more than eleven keys remain, the candidate with the smallest count
 // (the first in map order on ties) goes into "other". Candidate counts never
 // change, so the smallest count only grows and a pass can go on from where
 // the last one stopped unless the map was rehashed: long answer lists stay
-// far from quadratic.
-void CVoxtalUtilsMergeBins(
-    CVoxtalUtilsBinMap& map, CVoxtalUtilsBinStore& store, const std::function<bool(const CAtlString&)>& kept)
+// far from quadratic. The smallest count is found in the keys' own order,
+// which finds the same count.
+void CVoxtalUtilsMergeBins(CVoxtalUtilsBinKeys& keys, CVoxtalUtilsBinStore& store, const CAtlString& other)
 {
-    const CAtlString other(CVoxtalUtilsOtherKey);
-    const auto candidate
-        = [&](const CAtlString& key) { return !CVoxtalUtilsSameKey(key, other) && !kept(key); };
+    constexpr uint32_t none = CVoxtalUtilsBinKeys::none;
+    uint32_t otherKey = keys.Find(other);
     bool haveMinimum = false;
     int minimum = 0;
-    POSITION resume = nullptr;
-    while (map.GetCount() > CVoxtalUtilsMaximumBins) {
+    uint32_t resume = none;
+    while (keys.Count() > CVoxtalUtilsMaximumBins) {
         if (!haveMinimum) {
-            for (POSITION pos = map.GetStartPosition(); pos;) {
-                const auto* pair = map.GetNext(pos);
-                const int count = store.Count(pair->m_value);
-                if ((!haveMinimum || count < minimum) && candidate(pair->m_key)) {
+            for (uint32_t k = 0; k < keys.Numbers(); ++k) {
+                if (!keys.Candidate(k))
+                    continue;
+                const int count = store.Count(keys.Bin(k));
+                if (!haveMinimum || count < minimum) {
                     minimum = count;
                     haveMinimum = true;
                 }
             }
             if (!haveMinimum)
                 return;
-            resume = map.GetStartPosition();
+            resume = keys.First();
         }
-        POSITION pos = resume;
-        POSITION chosen = nullptr;
-        while (pos) {
-            POSITION here = pos;
-            const auto* pair = map.GetNext(pos);
-            if (store.Count(pair->m_value) == minimum && candidate(pair->m_key)) {
+        uint32_t k = resume;
+        uint32_t chosen = none;
+        while (k != none) {
+            const uint32_t here = k;
+            k = keys.Next(k);
+            if (keys.Candidate(here) && store.Count(keys.Bin(here)) == minimum) {
                 chosen = here;
                 break;
             }
         }
-        if (!chosen) {
+        if (chosen == none) {
             haveMinimum = false;
             continue;
         }
-        const unsigned int buckets = map.GetHashTableSize();
-        const uint32_t taken = map.GetValueAt(chosen);
-        uint32_t merged;
-        if (map.Lookup(other, merged))
-            store.Merge(merged, taken);
+        const unsigned int buckets = keys.Buckets();
+        const uint32_t taken = keys.Bin(chosen);
+        if (otherKey != none)
+            store.Merge(keys.Bin(otherKey), taken);
         else
-            map.SetAt(other, taken);
-        // Adding "other" only relinks the nodes: the chosen one is still
-        // there to remove.
-        map.RemoveAtPos(chosen);
-        // The next node in order is still valid unless a rehash relinked
-        // the buckets; then the pass starts over.
-        resume = map.GetHashTableSize() == buckets ? pos : map.GetStartPosition();
+            otherKey = keys.Add(other, taken, false);
+        // Adding "other" only relinks: the chosen key is still there to
+        // remove, and the next one in order is still valid unless a rehash
+        // relinked the buckets; then the pass starts over.
+        keys.Remove(chosen);
+        resume = keys.Buckets() == buckets ? k : keys.First();
     }
 }
+
+// A key with its bin, as the bins are written.
+struct CVoxtalUtilsKeyedBin {
+    const CAtlString* key;
+    uint32_t bin;
+};
 
 CAtlString CVoxtalUtilsBinLabel(const CAtlString& key, bool selection)
 {
@@ -217,57 +372,49 @@ CVoxtalUtilsResponseElement::Values CVoxtalUtilsResponseValues(
 }
 
 // The keys' bins "<bin label='..' rawlabel='..'>" in order, each with its
-// responses' elements. The elements are measured and written in the order
-// of the responses and then placed bin by bin: a merged bin lists its
-// responses in no order, which made the writing jump over the list.
-CAtlString CVoxtalUtilsKeyedBins(const std::vector<CAtlString>& keys, CVoxtalUtilsBinMap& map,
+// responses' elements, kept in the responses' order first: a merged bin
+// lists its responses in no order.
+CAtlString CVoxtalUtilsKeyedBins(const std::vector<CVoxtalUtilsKeyedBin>& keys,
     const CVoxtalUtilsBinStore& store, CAtlArray<RESPONSE>& responses, bool selection)
 {
     constexpr uint32_t end = CVoxtalUtilsBinStore::none;
-    std::vector<uint32_t> bins(keys.size());
-    constexpr size_t none = size_t(-1);
-    // Each binned response's element length.
-    std::vector<size_t> lengths(CVoxtalUtilsBinnedCount(responses), none);
-    for (size_t k = 0; k < keys.size(); ++k) {
-        map.Lookup(keys[k], bins[k]);
-        for (uint32_t j = store.First(bins[k]); j != end; j = store.Next(j))
-            lengths[j] = 0;
+    const size_t count = CVoxtalUtilsBinnedCount(responses);
+    std::vector<bool> binned(count, false);
+    for (const CVoxtalUtilsKeyedBin& key : keys) {
+        for (uint32_t j = store.First(key.bin); j != end; j = store.Next(j))
+            binned[j] = true;
     }
-    // Selection answers are shown as letters, made once.
-    std::vector<CAtlString> shown(selection ? lengths.size() : 0);
-    for (size_t j = 0; j < lengths.size(); ++j) {
-        if (lengths[j] == none)
+    CVoxtalUtilsPlacedText text(count);
+    for (size_t j = 0; j < count; ++j) {
+        if (!binned[j])
             continue;
         const RESPONSE& response = responses[j];
-        if (selection)
-            shown[j] = FormatSelectionLabel(response.value);
-        lengths[j] = CVoxtalUtilsResponse.Length(
-            CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value));
+        // Selection answers are shown as letters.
+        const CAtlString shown = selection ? FormatSelectionLabel(response.value) : CAtlString();
+        const auto values
+            = CVoxtalUtilsResponseValues(response, selection ? shown : response.value, response.value);
+        text.Keep(j, CVoxtalUtilsResponse.Length(values),
+            [&](wchar_t* out) { return CVoxtalUtilsResponse.Write(out, values); });
     }
-    CVoxtalUtilsPlacedText text(lengths.size());
     const size_t open = text.KeepLiteral(L"<bin label='");
     const size_t middle = text.KeepLiteral(L"' rawlabel='");
     const size_t inner = text.KeepLiteral(L"'>");
     const size_t close = text.KeepLiteral(L"</bin>");
-    for (size_t k = 0; k < keys.size(); ++k) {
+    for (const CVoxtalUtilsKeyedBin& keyed : keys) {
         // The label and key escaped whole, NUL and all.
         const size_t label
-            = text.KeepEscaped(CVoxtalUtilsTextIndex::View(CVoxtalUtilsBinLabel(keys[k], selection)));
-        const size_t key = text.KeepEscaped(CVoxtalUtilsTextIndex::View(keys[k]));
+            = text.KeepEscaped(CVoxtalUtilsTextIndex::View(CVoxtalUtilsBinLabel(*keyed.key, selection)));
+        const size_t key = text.KeepEscaped(CVoxtalUtilsTextIndex::View(*keyed.key));
         text.PlacePiece(open);
         text.PlacePiece(label);
         text.PlacePiece(middle);
         text.PlacePiece(key);
         text.PlacePiece(inner);
-        for (uint32_t j = store.First(bins[k]); j != end; j = store.Next(j))
-            text.PlaceRecord(j, lengths[j]);
+        for (uint32_t j = store.First(keyed.bin); j != end; j = store.Next(j))
+            text.PlaceRecord(j);
         text.PlacePiece(close);
     }
-    return text.Take([&](size_t j, wchar_t* out) {
-        const RESPONSE& response = responses[j];
-        return CVoxtalUtilsResponse.Write(
-            out, CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value));
-    });
+    return text.Take();
 }
 
 } // namespace
@@ -293,14 +440,15 @@ CAtlString MakeBin(
         const CAtlString none;
         for (size_t j = 0; j < responses.GetCount(); ++j) {
             const RESPONSE& response = responses[j];
-            if (response.question == page.GetText() && response.value.IsEmpty())
-                text.PlaceRecord(
-                    j, CVoxtalUtilsResponse.Length(CVoxtalUtilsResponseValues(response, none, none)));
+            if (response.question != page.GetText() || !response.value.IsEmpty())
+                continue;
+            const auto values = CVoxtalUtilsResponseValues(response, none, none);
+            text.Keep(j, CVoxtalUtilsResponse.Length(values),
+                [&](wchar_t* out) { return CVoxtalUtilsResponse.Write(out, values); });
+            text.PlaceRecord(j);
         }
         text.PlacePiece(text.KeepLiteral(L"</bin>"));
-        return text.Take([&](size_t j, wchar_t* out) {
-            return CVoxtalUtilsResponse.Write(out, CVoxtalUtilsResponseValues(responses[j], none, none));
-        });
+        return text.Take();
     }
     CVoxtalUtilsText text;
     CVoxtalUtilsElementWriter writer(text);
@@ -332,35 +480,35 @@ CAtlString MakeBin(
 CAtlString MakeNumericBins(
     PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, bool selection)
 {
-    CVoxtalUtilsBinMap map(17, 0.75f, 0.25f, 2.25f, 10);
+    const CAtlString other(CVoxtalUtilsOtherKey);
+    const auto kept = [&](const CAtlString& key) {
+        return !correctAnswer.IsEmpty() && CVoxtalUtilsSameKey(key, correctAnswer);
+    };
+    CVoxtalUtilsBinKeys map;
     CVoxtalUtilsBinStore store(CVoxtalUtilsBinnedCount(responses));
     if (!correctAnswer.IsEmpty())
-        map.SetAt(correctAnswer, store.New());
-    CVoxtalUtilsCountAnswers(page, responses, map, store);
-    CVoxtalUtilsMergeBins(map, store, [&](const CAtlString& key) {
-        return !correctAnswer.IsEmpty() && CVoxtalUtilsSameKey(key, correctAnswer);
-    });
+        map.Add(correctAnswer, store.New(), false);
+    CVoxtalUtilsCountAnswers(page, responses, map, store, other, kept);
+    CVoxtalUtilsMergeBins(map, store, other);
 
-    std::vector<CAtlString> keys;
+    std::vector<CVoxtalUtilsKeyedBin> keys;
     if (!correctAnswer.IsEmpty())
-        keys.push_back(correctAnswer);
-    for (POSITION pos = map.GetStartPosition(); pos;) {
-        const CAtlString& key = map.GetNextKey(pos);
-        if (correctAnswer.IsEmpty() || key != correctAnswer)
-            keys.push_back(key);
+        keys.push_back(CVoxtalUtilsKeyedBin { &correctAnswer, map.Bin(map.Find(correctAnswer)) });
+    for (uint32_t k = map.First(); k != CVoxtalUtilsBinKeys::none; k = map.Next(k)) {
+        if (correctAnswer.IsEmpty() || map.Key(k) != correctAnswer)
+            keys.push_back(CVoxtalUtilsKeyedBin { &map.Key(k), map.Bin(k) });
     }
     const auto compare = selection ? compareNonNumericBinName : compareNumericBinName;
-    std::sort(keys.begin(), keys.end(),
-        [&](const CAtlString& a, const CAtlString& b) { return compare(&a, &b) < 0; });
+    std::sort(keys.begin(), keys.end(), [&](const CVoxtalUtilsKeyedBin& a, const CVoxtalUtilsKeyedBin& b) {
+        return compare(a.key, b.key) < 0;
+    });
 
-    return CVoxtalUtilsKeyedBins(keys, map, store, responses, selection);
+    return CVoxtalUtilsKeyedBins(keys, store, responses, selection);
 }
 
 CAtlString MakeShortAnswerBins(
     PAGE_ID page, CAtlArray<RESPONSE>& responses, const CAtlString& correctAnswer, int)
 {
-    CVoxtalUtilsBinMap map(17, 0.75f, 0.25f, 2.25f, 10);
-    CVoxtalUtilsBinStore store(CVoxtalUtilsBinnedCount(responses));
     std::vector<CAtlString> correctKeys;
     if (!correctAnswer.IsEmpty()) {
         CAtlString remaining = correctAnswer;
@@ -374,24 +522,34 @@ CAtlString MakeShortAnswerBins(
             correctKeys.push_back(remaining);
             break;
         }
-        for (const CAtlString& key : correctKeys)
-            map.SetAt(key, store.New());
     }
     const auto isCorrect = [&](const CAtlString& key) {
         return std::find(correctKeys.begin(), correctKeys.end(), key) != correctKeys.end();
     };
-    CVoxtalUtilsCountAnswers(page, responses, map, store);
-    CVoxtalUtilsMergeBins(map, store, isCorrect);
-
-    std::vector<CAtlString> keys;
-    for (POSITION pos = map.GetStartPosition(); pos;) {
-        const CAtlString& key = map.GetNextKey(pos);
-        if (isCorrect(key))
-            keys.insert(keys.begin(), key);
+    const CAtlString other(CVoxtalUtilsOtherKey);
+    CVoxtalUtilsBinKeys map;
+    CVoxtalUtilsBinStore store(CVoxtalUtilsBinnedCount(responses));
+    // A key given twice takes the later bin, as the map's SetAt does.
+    for (const CAtlString& key : correctKeys) {
+        const uint32_t bin = store.New();
+        const uint32_t k = map.Find(key);
+        if (k == CVoxtalUtilsBinKeys::none)
+            map.Add(key, bin, false);
         else
-            keys.push_back(key);
+            map.SetBin(k, bin);
     }
-    return CVoxtalUtilsKeyedBins(keys, map, store, responses, false);
+    CVoxtalUtilsCountAnswers(page, responses, map, store, other, isCorrect);
+    CVoxtalUtilsMergeBins(map, store, other);
+
+    std::vector<CVoxtalUtilsKeyedBin> keys;
+    for (uint32_t k = map.First(); k != CVoxtalUtilsBinKeys::none; k = map.Next(k)) {
+        const CVoxtalUtilsKeyedBin keyed { &map.Key(k), map.Bin(k) };
+        if (isCorrect(map.Key(k)))
+            keys.insert(keys.begin(), keyed);
+        else
+            keys.push_back(keyed);
+    }
+    return CVoxtalUtilsKeyedBins(keys, store, responses, false);
 }
 
 CAtlString CVoxtalUtils::MakeResponseHistogram(

@@ -156,18 +156,21 @@ private:
 };
 
 // A long text of a list's elements and a few kept pieces, in one buffer of
-// its exact length: the places are laid out in the text's order first, and
-// the elements then written in the order of their records (positions in
-// the list they come from), so that each record's strings are read in the
-// order the list holds them rather than jumping over the list. A record
-// placed more than once is written once and copied.
+// its exact length. Each record's element (a position in the list it comes
+// from) is written once, in the list's order, into a store of large
+// blocks; the places are laid out in the text's order; the text is then
+// copied together front to back. The list's strings are read in the order
+// the list holds them and the text written in its own order, so that long
+// lists neither jump over the list nor scatter their writes over the whole
+// text. A record placed more than once is copied each time.
 class CVoxtalUtilsPlacedText {
 public:
     explicit CVoxtalUtilsPlacedText(size_t records)
     {
         if (records >= size_t(kNone))
             throw std::bad_alloc();
-        m_records.assign(records, Record { kNone, kNone, 0 });
+        m_records.assign(records, Record { nullptr, 0 });
+        m_places.reserve(records);
         m_starts.push_back(0);
     }
     CVoxtalUtilsPlacedText(const CVoxtalUtilsPlacedText&) = delete;
@@ -189,50 +192,54 @@ public:
         return m_starts.size() - 2;
     }
 
+    // The record's element, of that length, written by write(out), which
+    // answers its end; once per record, before it is placed.
+    template <class Write> void Keep(size_t record, size_t length, const Write& write)
+    {
+        if (length > size_t(INT_MAX))
+            throw std::bad_alloc();
+        wchar_t* const at = Room(length);
+        wchar_t* const end = write(at);
+        assert(end == at + length);
+        (void)end;
+        m_records[record] = Record { at, uint32_t(length) };
+    }
+
     // The kept piece at the end of the text.
     void PlacePiece(size_t piece)
     {
         const size_t length = m_starts[piece + 1] - m_starts[piece];
-        m_pieces.push_back(PiecePlace { Grow(length), piece });
-    }
-    // The record's element, always of this length, at the end.
-    void PlaceRecord(size_t record, size_t length)
-    {
-        if (m_places.size() >= size_t(kNone))
+        if (piece >= size_t(kNone) || length > size_t(INT_MAX))
             throw std::bad_alloc();
-        const uint32_t place = uint32_t(m_places.size());
-        m_places.push_back(RecordPlace { uint32_t(Grow(length)), kNone });
-        Record& r = m_records[record];
-        if (r.first == kNone) {
-            r.first = place;
-            r.length = uint32_t(length);
-        } else {
-            m_places[r.last].next = place;
-        }
-        r.last = place;
+        Grow(length);
+        m_places.push_back(Place { nullptr, uint32_t(length), uint32_t(piece) });
+    }
+    // The kept record's element at the end.
+    void PlaceRecord(size_t record)
+    {
+        const Record& r = m_records[record];
+        Grow(r.length);
+        m_places.push_back(Place { r.at, r.length, 0 });
     }
 
-    // write(record, out) writes the record's element at out and answers
-    // its end.
-    template <class Write> CAtlString Take(const Write& write) const
+    CAtlString Take() const
     {
         CAtlString whole;
         if (m_length == 0)
             return whole;
-        wchar_t* const out = whole.GetBufferSetLength(int(m_length));
-        for (const PiecePlace& piece : m_pieces)
-            std::wmemcpy(out + piece.at, m_chars.data() + m_starts[piece.piece],
-                m_starts[piece.piece + 1] - m_starts[piece.piece]);
-        for (size_t i = 0; i < m_records.size(); ++i) {
-            const Record& r = m_records[i];
-            if (r.first == kNone)
-                continue;
-            wchar_t* const at = out + m_places[r.first].at;
-            wchar_t* const end = write(i, at);
-            assert(end == at + r.length);
-            (void)end;
-            for (uint32_t p = m_places[r.first].next; p != kNone; p = m_places[p].next)
-                std::wmemcpy(out + m_places[p].at, at, r.length);
+        wchar_t* out = whole.GetBufferSetLength(int(m_length));
+        for (size_t p = 0; p < m_places.size(); ++p) {
+            // The records come from all over the store: their lines are
+            // asked for a few places ahead.
+            if (p + kAhead < m_places.size()) {
+                const Place& ahead = m_places[p + kAhead];
+                const char* const from = reinterpret_cast<const char*>(ahead.at);
+                for (size_t line = 0; ahead.at && line < size_t(ahead.length) * sizeof(wchar_t); line += 64)
+                    __builtin_prefetch(from + line);
+            }
+            const Place& place = m_places[p];
+            std::wmemcpy(out, place.at ? place.at : m_chars.data() + m_starts[place.piece], place.length);
+            out += place.length;
         }
         whole.ReleaseBuffer(int(m_length));
         return whole;
@@ -240,35 +247,53 @@ public:
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
+    // Blocks from 4 KiB (a short list) doubling up to 256 KiB; places
+    // looked ahead for.
+    static constexpr size_t kFirstBlock = 1024;
+    static constexpr size_t kBlock = 65536;
+    static constexpr size_t kAhead = 8;
 
-    // Where a text of that length starts; the whole stays a CAtlString.
-    size_t Grow(size_t length)
+    // The whole stays a CAtlString.
+    void Grow(size_t length)
     {
         if (length > size_t(INT_MAX) - m_length)
             throw std::bad_alloc();
-        const size_t at = m_length;
         m_length += length;
+    }
+    // Room for an element in one piece.
+    wchar_t* Room(size_t length)
+    {
+        if (m_room < length) {
+            const size_t size = std::max(m_block, length);
+            m_blocks.emplace_back(new wchar_t[size]);
+            m_next = m_blocks.back().get();
+            m_room = size;
+            m_block = std::min(m_block * 2, kBlock);
+        }
+        wchar_t* const at = m_next;
+        m_next += length;
+        m_room -= length;
         return at;
     }
 
-    struct PiecePlace {
-        size_t at;
-        size_t piece;
-    };
-    struct RecordPlace {
-        uint32_t at;
-        uint32_t next;
+    // A kept record's element, or (at null) a kept piece.
+    struct Place {
+        const wchar_t* at;
+        uint32_t length;
+        uint32_t piece;
     };
     struct Record {
-        uint32_t first;
-        uint32_t last;
+        const wchar_t* at;
         uint32_t length;
     };
     std::vector<wchar_t> m_chars;
     std::vector<size_t> m_starts;
-    std::vector<PiecePlace> m_pieces;
-    std::vector<RecordPlace> m_places;
+    std::vector<Place> m_places;
     std::vector<Record> m_records;
+    std::vector<std::unique_ptr<wchar_t[]>> m_blocks;
+    wchar_t* m_next = nullptr;
+    size_t m_room = 0;
+    size_t m_block = kFirstBlock;
     size_t m_length = 0;
 };
 

@@ -114,6 +114,10 @@ std::vector<ListTextCase> ListTextCases()
         { ListTextResponse(L"a", L""), ListTextResponse(L"a", L"2"), ListTextResponse(L"b", L"1"),
             ListTextResponse(L"b", L"1"), ListTextResponse(L"a", L""), ListTextResponse(L"b", L"", L"q.svg"),
             ListTextResponse(L"c", L"3", L"P.SVG") } });
+    // Elements whose every value is empty, first in their lists.
+    cases.push_back({ "EmptyValues", { ListTextStudent(L""), ListTextStudent(L"a") },
+        { ListTextStudent(L""), ListTextStudent(L"a", L"1", L"Ann") },
+        { RESPONSE { L"", L"", L"", L"p.svg", L"" }, ListTextResponse(L"a", L"") } });
     // Long enough to cross every internal piece and table size.
     ListTextCase longLists { "LongLists", {}, {}, {} };
     const CAtlString specials[]
