@@ -219,6 +219,9 @@ public:
     // Connections, copies and deletion.
     // True when every object joined to a selected end point is selected too.
     bool WholeConnectionsInSelection();
+    // Whether CanGroup holds, and the selected objects on the page split
+    // into those to group and those locked against grouping.
+    bool SplitForGrouping(CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& notGrouped);
     // Would split the graph from the given sources and answer the new
     // graph's id; no graph is split here, so always -1.
     long DisconnectGraphFrom(ANNOTATION_ID graph, const std::list<ANNOTATION_ID>& ids);
