@@ -225,10 +225,14 @@ public:
     // Would split the graph from the given sources and answer the new
     // graph's id; no graph is split here, so always -1.
     long DisconnectGraphFrom(ANNOTATION_ID graph, const std::list<ANNOTATION_ID>& ids);
-    // Takes the selected graphs off the page first, listing them in removed.
-    void HandleConnectedAnnotations(CAtlArray<ANNOTATION_ID>& removed);
+    // Takes the selected graphs off the page first, listing them in removed,
+    // and leaves in ids and objects the selection as the graphs left it, each
+    // object looked up once.
+    void HandleConnectedAnnotations(
+        CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& ids, CAnnotationArray& objects);
     // False when the object's download helper refuses the delete.
     bool ConfirmDeleteIfNecessary(ANNOTATION_ID id);
+    bool ConfirmDeleteIfNecessary(IAnnotation4Base* object);
     bool HandleDeleteFromGraph(const ANNOTATION_ID& id);
     // Renews the 2-D graphs a graph table feeds.
     void CloneConnected(CComPtr<IAnnotation4Base> object);
