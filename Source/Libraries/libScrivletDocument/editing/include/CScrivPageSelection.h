@@ -220,8 +220,10 @@ public:
     // True when every object joined to a selected end point is selected too.
     bool WholeConnectionsInSelection();
     // Whether CanGroup holds, and the selected objects on the page split
-    // into those to group and those locked against grouping.
-    bool SplitForGrouping(CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& notGrouped);
+    // into those to group (with their objects) and those locked against
+    // grouping.
+    bool SplitForGrouping(CAtlArray<ANNOTATION_ID>& ids, std::vector<CComPtr<IAnnotation4Base>>& objects,
+        CAtlArray<ANNOTATION_ID>& notGrouped);
     // Would split the graph from the given sources and answer the new
     // graph's id; no graph is split here, so always -1.
     long DisconnectGraphFrom(ANNOTATION_ID graph, const std::list<ANNOTATION_ID>& ids);

@@ -283,8 +283,23 @@ void CScrivPageController::FireShuffled(
 long CScrivPageController::DoGroup(
     CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& notGrouped, const POINTER_ID& pointer)
 {
-    // No first object to stand in for: no group, and the page stays as it is.
     if (ids.IsEmpty() || !m_model)
+        return -1;
+    // Each object is looked up once for the whole grouping: on a large page
+    // every look-up is a cache miss.
+    std::vector<CComPtr<IAnnotation4Base>> objects;
+    objects.reserve(ids.GetCount());
+    for (size_t i = 0; i < ids.GetCount(); ++i)
+        objects.push_back(m_model->FindInMasterList(ids[i]));
+    return DoGroup(ids, objects, notGrouped, pointer);
+}
+
+long CScrivPageController::DoGroup(CAtlArray<ANNOTATION_ID>& ids,
+    const std::vector<CComPtr<IAnnotation4Base>>& objects, CAtlArray<ANNOTATION_ID>& notGrouped,
+    const POINTER_ID& pointer)
+{
+    // No first object to stand in for: no group, and the page stays as it is.
+    if (ids.IsEmpty() || !m_model || objects.size() != ids.GetCount())
         return -1;
     // Only objects on the page itself: a member of another group (or of a
     // table cell) would end up in two parents, and moving one of them
@@ -292,14 +307,9 @@ long CScrivPageController::DoGroup(
     CAtlArray<ANNOTATION_ID> foreground;
     m_model->GetAnnotationIDArray(foreground);
     const CAnnotationIdSet shown(foreground.GetData(), foreground.GetData() + foreground.GetCount());
-    // Each object is looked up once for the whole grouping: on a large page
-    // every look-up is a cache miss.
-    std::vector<CComPtr<IAnnotation4Base>> objects;
-    objects.reserve(ids.GetCount());
     bool anyGroupable = false;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        objects.push_back(m_model->FindInMasterList(ids[i]));
-        IAnnotation4Base* object = objects.back();
+        IAnnotation4Base* object = objects[i];
         if (object && !shown.contains(ids[i]))
             return E_INVALIDARG;
         anyGroupable = anyGroupable || (object && CAnnotationManipulator::CanGroupAnnotation(object));

@@ -171,8 +171,8 @@ long CScrivPageSelection::DoVerticalDistribution()
     return Arrange(&IScrivPageController::DoVerticalDistribution);
 }
 
-bool CScrivPageSelection::SplitForGrouping(
-    CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& notGrouped)
+bool CScrivPageSelection::SplitForGrouping(CAtlArray<ANNOTATION_ID>& ids,
+    std::vector<CComPtr<IAnnotation4Base>>& objects, CAtlArray<ANNOTATION_ID>& notGrouped)
 {
     // CanGroup's answer and the split in one walk, each object looked up
     // once: on a large page every look-up is a cache miss. The objects
@@ -201,8 +201,14 @@ bool CScrivPageSelection::SplitForGrouping(
         if (!locked && CAnnotationManipulator::CanGroupAnnotation(object)
             && m_model->IsInForegroundList(GetAnnotationIDForAnn(object)))
             ++groupable;
-        if (m_model->IsInForegroundList(selected[i]))
-            (locked ? notGrouped : ids).Add(selected[i]);
+        if (!m_model->IsInForegroundList(selected[i]))
+            continue;
+        if (locked) {
+            notGrouped.Add(selected[i]);
+        } else {
+            ids.Add(selected[i]);
+            objects.push_back(object);
+        }
     }
     return whole && groupable >= 2;
 }
@@ -212,12 +218,13 @@ long CScrivPageSelection::DoGroup()
     if (!m_controller)
         return E_UNEXPECTED;
     CAtlArray<ANNOTATION_ID> ids;
+    std::vector<CComPtr<IAnnotation4Base>> objects;
     CAtlArray<ANNOTATION_ID> notGrouped;
     // What the menu offers is what is done: fewer than two groupable
     // objects, locked ones or half a connection make no group.
-    if (!SplitForGrouping(ids, notGrouped))
+    if (!SplitForGrouping(ids, objects, notGrouped))
         return E_INVALIDARG;
-    const long answer = m_controller->DoGroup(ids, notGrouped, m_owner);
+    const long answer = m_controller->DoGroup(ids, objects, notGrouped, m_owner);
     // No group made: the page is as it was, and so stays the selection.
     if (answer < 0)
         return answer == -1 ? S_OK : answer;
