@@ -118,6 +118,9 @@ public:
     ANNOTATION_ID DoConvertToQuestionChoice(ANNOTATION_ID id) override;
     long DoGroup(
         CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& groups, const POINTER_ID& pointer) override;
+    // The same for objects the caller has looked up: objects[i] is ids[i]'s.
+    long DoGroup(CAtlArray<ANNOTATION_ID>& ids, const std::vector<CComPtr<IAnnotation4Base>>& objects,
+        CAtlArray<ANNOTATION_ID>& notGrouped, const POINTER_ID& pointer);
     ANNOTATION_ID AddToMasterList(IAnnotation4Base* object, bool newId) override;
     long SetBackgroundColor(unsigned colour) override;
     unsigned GetBackgroundColor() override;

@@ -219,13 +219,22 @@ public:
     // Connections, copies and deletion.
     // True when every object joined to a selected end point is selected too.
     bool WholeConnectionsInSelection();
+    // Whether CanGroup holds, and the selected objects on the page split
+    // into those to group (with their objects) and those locked against
+    // grouping.
+    bool SplitForGrouping(CAtlArray<ANNOTATION_ID>& ids, std::vector<CComPtr<IAnnotation4Base>>& objects,
+        CAtlArray<ANNOTATION_ID>& notGrouped);
     // Would split the graph from the given sources and answer the new
     // graph's id; no graph is split here, so always -1.
     long DisconnectGraphFrom(ANNOTATION_ID graph, const std::list<ANNOTATION_ID>& ids);
-    // Takes the selected graphs off the page first, listing them in removed.
-    void HandleConnectedAnnotations(CAtlArray<ANNOTATION_ID>& removed);
+    // Takes the selected graphs off the page first, listing them in removed,
+    // and leaves in ids and objects the selection as the graphs left it, each
+    // object looked up once.
+    void HandleConnectedAnnotations(
+        CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& ids, CAnnotationArray& objects);
     // False when the object's download helper refuses the delete.
     bool ConfirmDeleteIfNecessary(ANNOTATION_ID id);
+    bool ConfirmDeleteIfNecessary(IAnnotation4Base* object);
     bool HandleDeleteFromGraph(const ANNOTATION_ID& id);
     // Renews the 2-D graphs a graph table feeds.
     void CloneConnected(CComPtr<IAnnotation4Base> object);

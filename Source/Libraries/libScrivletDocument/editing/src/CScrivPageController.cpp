@@ -1,5 +1,6 @@
 #include "CScrivPageController.h"
 
+#include "CAnnotationIdSet.h"
 #include "CAnnotationManipulator.h"
 #include "CLongProp.h"
 #include "CRect.h"
@@ -1379,11 +1380,9 @@ void ListRemovedIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtlA
     CAtlArray<ANNOTATION_ID> expandedAfter;
     RecursiveAddAllIds(model, before, expandedBefore);
     RecursiveAddAllIds(model, after, expandedAfter);
-    std::set<ANNOTATION_ID> kept;
-    for (size_t i = 0; i < expandedAfter.GetCount(); ++i)
-        kept.insert(expandedAfter[i]);
+    const CAnnotationIdSet kept(expandedAfter.GetData(), expandedAfter.GetData() + expandedAfter.GetCount());
     for (size_t i = 0; i < expandedBefore.GetCount(); ++i) {
-        if (!kept.count(expandedBefore[i]))
+        if (!kept.contains(expandedBefore[i]))
             removed.Add(expandedBefore[i]);
     }
 }
@@ -1397,14 +1396,14 @@ void ListShuffledIDs(const boost::shared_ptr<IScrivPageModel>& model, const CAtl
     RecursiveAddAllIds(model, after, expandedAfter);
     const ANNOTATION_ID* from = expandedBefore.GetData();
     const ANNOTATION_ID* to = expandedAfter.GetData();
-    const std::unordered_set<ANNOTATION_ID> wasThere(from, from + expandedBefore.GetCount());
-    const std::unordered_set<ANNOTATION_ID> isThere(to, to + expandedAfter.GetCount());
+    const CAnnotationIdSet wasThere(from, from + expandedBefore.GetCount());
+    const CAnnotationIdSet isThere(to, to + expandedAfter.GetCount());
     for (size_t i = 0; i < expandedBefore.GetCount(); ++i) {
-        if (!isThere.count(from[i]))
+        if (!isThere.contains(from[i]))
             removed.Add(from[i]);
     }
     for (size_t i = 0; i < expandedAfter.GetCount(); ++i) {
-        if (!wasThere.count(to[i]))
+        if (!wasThere.contains(to[i]))
             added.Add(to[i]);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "AnnotationFactory.h"
 #include "CAnnotationGeometry.h"
+#include "CAnnotationIdSet.h"
 #include "CAnnotationManipulator.h"
 #include "CAutoUndoCommand.h"
 #include "CColorProp.h"
@@ -25,7 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <map>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -282,20 +283,34 @@ void CScrivPageController::FireShuffled(
 long CScrivPageController::DoGroup(
     CAtlArray<ANNOTATION_ID>& ids, CAtlArray<ANNOTATION_ID>& notGrouped, const POINTER_ID& pointer)
 {
-    // No first object to stand in for: no group, and the page stays as it is.
     if (ids.IsEmpty() || !m_model)
+        return -1;
+    // Each object is looked up once for the whole grouping: on a large page
+    // every look-up is a cache miss.
+    std::vector<CComPtr<IAnnotation4Base>> objects;
+    objects.reserve(ids.GetCount());
+    for (size_t i = 0; i < ids.GetCount(); ++i)
+        objects.push_back(m_model->FindInMasterList(ids[i]));
+    return DoGroup(ids, objects, notGrouped, pointer);
+}
+
+long CScrivPageController::DoGroup(CAtlArray<ANNOTATION_ID>& ids,
+    const std::vector<CComPtr<IAnnotation4Base>>& objects, CAtlArray<ANNOTATION_ID>& notGrouped,
+    const POINTER_ID& pointer)
+{
+    // No first object to stand in for: no group, and the page stays as it is.
+    if (ids.IsEmpty() || !m_model || objects.size() != ids.GetCount())
         return -1;
     // Only objects on the page itself: a member of another group (or of a
     // table cell) would end up in two parents, and moving one of them
     // would move it out from under the other.
     CAtlArray<ANNOTATION_ID> foreground;
     m_model->GetAnnotationIDArray(foreground);
-    const std::unordered_set<ANNOTATION_ID> shown(
-        foreground.GetData(), foreground.GetData() + foreground.GetCount());
+    const CAnnotationIdSet shown(foreground.GetData(), foreground.GetData() + foreground.GetCount());
     bool anyGroupable = false;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
-        if (object && !shown.count(ids[i]))
+        IAnnotation4Base* object = objects[i];
+        if (object && !shown.contains(ids[i]))
             return E_INVALIDARG;
         anyGroupable = anyGroupable || (object && CAnnotationManipulator::CanGroupAnnotation(object));
     }
@@ -304,7 +319,7 @@ long CScrivPageController::DoGroup(
     // caller hears that no group was made.
     if (!anyGroupable) {
         for (size_t i = 0; i < ids.GetCount(); ++i) {
-            if (m_model->FindInMasterList(ids[i]))
+            if (objects[i])
                 notGrouped.Add(ids[i]);
         }
         return E_FAIL;
@@ -323,10 +338,10 @@ long CScrivPageController::DoGroup(
     CAtlArray<ANNOTATION_ID> grouped;
     // Each object goes in once, however often it is named (a graph's child
     // comes with its graph too); one the group does not take stays out.
-    std::unordered_set<ANNOTATION_ID> taken;
+    CAnnotationIdSet taken(ids.GetCount());
     auto take = [&](IAnnotation4Base* object) {
         const ANNOTATION_ID id = GetAnnotationIDForAnn(object);
-        if (taken.count(id))
+        if (taken.contains(id))
             return true;
         // What the group itself would refuse.
         if (!CAnnotationManipulator::CanGroupAnnotation(object))
@@ -337,7 +352,7 @@ long CScrivPageController::DoGroup(
         return true;
     };
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(ids[i]);
+        IAnnotation4Base* object = objects[i];
         if (!object)
             continue;
         if (!take(object)) {

@@ -29,7 +29,6 @@
 
 #include <QString>
 #include <memory>
-#include <unordered_set>
 
 namespace {
 
@@ -172,37 +171,60 @@ long CScrivPageSelection::DoVerticalDistribution()
     return Arrange(&IScrivPageController::DoVerticalDistribution);
 }
 
+bool CScrivPageSelection::SplitForGrouping(CAtlArray<ANNOTATION_ID>& ids,
+    std::vector<CComPtr<IAnnotation4Base>>& objects, CAtlArray<ANNOTATION_ID>& notGrouped)
+{
+    // CanGroup's answer and the split in one walk, each object looked up
+    // once: on a large page every look-up is a cache miss. The objects
+    // CanGroup counts are grouped; those locked against grouping stay out
+    // and stay selected; one no longer on the page (gone into another group
+    // since it was selected) is left out.
+    CSelectionLock controllerLock(ControllerMutex());
+    if (!m_model)
+        return false;
+    CAtlArray<ANNOTATION_ID> selected;
+    GetSelection(selected);
+    bool whole = true;
+    int groupable = 0;
+    for (size_t i = 0; i < selected.GetCount(); ++i) {
+        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(selected[i]);
+        if (!object)
+            continue;
+        // A connection must not be split between the group and the page.
+        if (whole && CAnnotationManipulator::IsConnected(object)) {
+            CAnnotationArray ends;
+            CAnnotationManipulator::GetEndPoints(object, ends, false);
+            for (size_t j = 0; j < ends.GetCount() && whole; ++j)
+                whole = IsSelected(GetAnnotationIDForAnn(ends[j]));
+        }
+        const bool locked = CAnnotationManipulator::IsLockedAnnotation(object, 16);
+        if (!locked && CAnnotationManipulator::CanGroupAnnotation(object)
+            && m_model->IsInForegroundList(GetAnnotationIDForAnn(object)))
+            ++groupable;
+        if (!m_model->IsInForegroundList(selected[i]))
+            continue;
+        if (locked) {
+            notGrouped.Add(selected[i]);
+        } else {
+            ids.Add(selected[i]);
+            objects.push_back(object);
+        }
+    }
+    return whole && groupable >= 2;
+}
+
 long CScrivPageSelection::DoGroup()
 {
     if (!m_controller)
         return E_UNEXPECTED;
+    CAtlArray<ANNOTATION_ID> ids;
+    std::vector<CComPtr<IAnnotation4Base>> objects;
+    CAtlArray<ANNOTATION_ID> notGrouped;
     // What the menu offers is what is done: fewer than two groupable
     // objects, locked ones or half a connection make no group.
-    if (!CanGroup())
+    if (!SplitForGrouping(ids, objects, notGrouped))
         return E_INVALIDARG;
-    // The objects CanGroup counts: those locked against grouping stay out
-    // and stay selected; one no longer on the page (gone into another
-    // group since it was selected) is left out.
-    CAtlArray<ANNOTATION_ID> selected;
-    GetSelection(selected);
-    CAtlArray<ANNOTATION_ID> ids;
-    CAtlArray<ANNOTATION_ID> notGrouped;
-    {
-        CSelectionLock controllerLock(ControllerMutex());
-        if (!m_model)
-            return E_UNEXPECTED;
-        CAtlArray<ANNOTATION_ID> foreground;
-        m_model->GetAnnotationIDArray(foreground);
-        const std::unordered_set<ANNOTATION_ID> shown(
-            foreground.GetData(), foreground.GetData() + foreground.GetCount());
-        for (size_t i = 0; i < selected.GetCount(); ++i) {
-            CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(selected[i]);
-            if (!object || !shown.count(selected[i]))
-                continue;
-            (CAnnotationManipulator::IsLockedAnnotation(object, 16) ? notGrouped : ids).Add(selected[i]);
-        }
-    }
-    const long answer = m_controller->DoGroup(ids, notGrouped, m_owner);
+    const long answer = m_controller->DoGroup(ids, objects, notGrouped, m_owner);
     // No group made: the page is as it was, and so stays the selection.
     if (answer < 0)
         return answer == -1 ? S_OK : answer;

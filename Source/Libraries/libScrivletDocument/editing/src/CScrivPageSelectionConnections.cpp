@@ -240,32 +240,49 @@ long CScrivPageSelection::DisconnectGraphFrom(ANNOTATION_ID graph, const std::li
     return -1;
 }
 
-void CScrivPageSelection::HandleConnectedAnnotations(CAtlArray<ANNOTATION_ID>& removed)
+void CScrivPageSelection::HandleConnectedAnnotations(
+    CAtlArray<ANNOTATION_ID>& removed, CAtlArray<ANNOTATION_ID>& ids, CAnnotationArray& objects)
 {
     if (!m_model || !m_controller)
         return;
+    // The selection's objects, looked up in one walk of their own: on a
+    // large page the look-ups then wait on memory together, not one by one
+    // between the steps of a deletion.
+    auto lookUp = [&] {
+        ids.RemoveAll();
+        objects.RemoveAll();
+        GetSelection(ids);
+        for (size_t i = 0; i < ids.GetCount(); ++i)
+            objects.Add(m_model->FindInMasterList(ids[i]));
+    };
+    lookUp();
+    bool graphs = false;
+    for (size_t i = 0; i < objects.GetCount() && !graphs; ++i)
+        graphs = CAnnotationManipulator::Is2DGraphAnnotation(objects[i]);
     // Selected graphs go first, each with its connections.
-    for (unsigned i = 0; i < GetCount();) {
-        const ANNOTATION_ID id = GetIDAt(i);
-        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
-        if (!CAnnotationManipulator::Is2DGraphAnnotation(object)) {
-            ++i;
-            continue;
+    if (graphs) {
+        for (unsigned i = 0; i < GetCount();) {
+            const ANNOTATION_ID id = GetIDAt(i);
+            CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
+            if (!CAnnotationManipulator::Is2DGraphAnnotation(object)) {
+                ++i;
+                continue;
+            }
+            RemoveSelection(id, SELECTION_ID());
+            m_controller->RemoveFromForeground(id, m_owner);
+            removed.Add(id);
+            if (IsSelected(id))
+                ++i;
         }
-        RemoveSelection(id, SELECTION_ID());
-        m_controller->RemoveFromForeground(id, m_owner);
-        removed.Add(id);
-        if (IsSelected(id))
-            ++i;
+        lookUp();
     }
     // Unselected graphs fed by a selected end point, or by one inside a
     // selected group: it leaves with the group.
     std::map<ANNOTATION_ID, std::list<ANNOTATION_ID>> fed;
-    CAtlArray<ANNOTATION_ID> ids;
-    GetSelection(ids);
+    CAnnotationArray parts;
     for (size_t i = 0; i < ids.GetCount(); ++i) {
-        CAnnotationArray parts;
-        RecursiveAddAllParts(m_model->FindInMasterList(ids[i]), parts);
+        parts.RemoveAll();
+        RecursiveAddAllParts(objects[i], parts);
         for (size_t k = 0; k < parts.GetCount(); ++k) {
             if (!CAnnotationManipulator::IsConnectionEndPoint(parts[k]))
                 continue;
@@ -286,7 +303,11 @@ void CScrivPageSelection::HandleConnectedAnnotations(CAtlArray<ANNOTATION_ID>& r
 
 bool CScrivPageSelection::ConfirmDeleteIfNecessary(ANNOTATION_ID id)
 {
-    CComPtr<IAnnotation4Base> object = m_model ? m_model->FindInMasterList(id) : nullptr;
+    return ConfirmDeleteIfNecessary(m_model ? m_model->FindInMasterList(id).p : nullptr);
+}
+
+bool CScrivPageSelection::ConfirmDeleteIfNecessary(IAnnotation4Base* object)
+{
     if (object && CAnnotationManipulator::IsDownloadAnnotation(object))
         return CAnnotationManipulator::ConfirmDownloadAnnotationDelete(object);
     return true;
@@ -302,7 +323,10 @@ long CScrivPageSelection::DoDelete()
     if (!m_model || !m_controller)
         return S_OK;
     CAtlArray<ANNOTATION_ID> removed;
-    HandleConnectedAnnotations(removed);
+    CAtlArray<ANNOTATION_ID> looked;
+    CAnnotationArray objects;
+    HandleConnectedAnnotations(removed, looked, objects);
+    size_t next = 0;
 
     CScrivletNotifier* notifier = Notifier();
     const PAGE_ID page = m_model->GetUniquePageID();
@@ -310,14 +334,20 @@ long CScrivPageSelection::DoDelete()
     const bool browsers = COrvanFeatureEnabler::Instance()->IsEnabled(CAtlString(L"browser"));
     for (unsigned i = 0; i < GetCount();) {
         const ANNOTATION_ID id = GetIDAt(i);
-        CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
+        // The walk meets the selection in the order it was looked up in;
+        // an entry out of that order is looked up again.
+        CComPtr<IAnnotation4Base> object;
+        if (next < looked.GetCount() && looked[next] == id)
+            object = objects[next++];
+        else
+            object = m_model->FindInMasterList(id);
         if (!object) {
             ++i;
             continue;
         }
         if (browsers && CAnnotationManipulator::GetBrowserDelegate(object))
             CAnnotationManipulator::SetBrowserDelegate(object, nullptr);
-        if (!ConfirmDeleteIfNecessary(id)) {
+        if (!ConfirmDeleteIfNecessary(object)) {
             // Refused: the object stays on the page and selected.
             ++i;
             continue;

@@ -743,4 +743,66 @@ TEST_F(UndoRoundTripObjectsTest, ARebuiltGroupKeepsItsMembersConnectionsBackAndF
     CAnnotationManipulator::DisconnectAll(equation, scratch);
 }
 
+// Grouping and deleting what a pen selected, as the host's menu does: the
+// command comes back whole through undo and goes again through redo, also
+// on a page of 10,000 strokes; grouping answers as CanGroup does.
+TEST_F(UndoRoundTripObjectsTest, ASelectionGroupedOrDeletedComesBackWhole)
+{
+    enum Prepared { Plain, ThirdLocked, FirstTwoGrouped, TenThousand };
+    struct Case {
+        const char* name;
+        Prepared prepared;
+        tagUNDOREDOTYPE type;
+        // The page afterwards: objects shown, and the pen's selection
+        // right after the edit (undo and redo select nothing).
+        size_t shown;
+        unsigned selected;
+    };
+    const Case cases[] = {
+        { "three strokes grouped", Plain, UNDOREDO_GROUP, 1, 1 },
+        { "a locked stroke stays out and selected", ThirdLocked, UNDOREDO_GROUP, 2, 2 },
+        { "a group and a stroke grouped", FirstTwoGrouped, UNDOREDO_GROUP, 1, 1 },
+        { "10,000 strokes grouped", TenThousand, UNDOREDO_GROUP, 1, 1 },
+        { "three strokes deleted", Plain, UNDOREDO_DELETE, 0, 0 },
+        { "a locked stroke deleted too", ThirdLocked, UNDOREDO_DELETE, 0, 0 },
+        { "a group and a stroke deleted", FirstTwoGrouped, UNDOREDO_DELETE, 0, 0 },
+        { "10,000 strokes deleted", TenThousand, UNDOREDO_DELETE, 0, 0 },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        Reset();
+        if (row.prepared == FirstTwoGrouped) {
+            CAtlArray<ANNOTATION_ID> notGrouped;
+            ASSERT_GE(controller->DoGroup(ObjectsIds(ids, { a, b }), notGrouped, kObjectsEveryone), 0);
+        }
+        if (row.prepared == TenThousand) {
+            for (int i = 3; i < 10000; ++i)
+                lesson->Place(undotest::Line(float(i % 50), float(i % 700)));
+        }
+        lesson->Manager().EmptyUndoRedoHistory(0);
+        const boost::shared_ptr<IScrivPageSelection> pen = controller->GetPageSelection(kObjectsPen);
+        pen->SelectAll();
+        // Locked once selected: it stays selected and out of any group.
+        if (row.prepared == ThirdLocked)
+            Find(c)->PutProperty(CLongProp(PROPERTYID(5), 16));
+        EXPECT_TRUE(pen->CanGroup());
+
+        lesson->Check(Edit { row.type, kObjectsPen, [&] {
+                                if (row.type == UNDOREDO_GROUP)
+                                    EXPECT_EQ(S_OK, pen->DoGroup());
+                                else
+                                    EXPECT_EQ(S_OK, pen->DoDelete());
+                                const boost::shared_ptr<IScrivPageSelection> now
+                                    = controller->GetPageSelection(kObjectsPen);
+                                EXPECT_EQ(row.selected, now->GetCount());
+                                if (row.prepared == ThirdLocked && row.type == UNDOREDO_GROUP) {
+                                    EXPECT_TRUE(now->IsSelected(c));
+                                    EXPECT_TRUE(lesson->Model()->IsInForegroundList(c));
+                                }
+                            } });
+        // Redone last.
+        EXPECT_EQ(row.shown, size_t(lesson->Model()->GetForegroundAnnotationCount()));
+    }
+}
+
 } // namespace
