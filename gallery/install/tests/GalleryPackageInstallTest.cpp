@@ -215,6 +215,7 @@ struct PackageCase {
     rlim_t limit = RLIM_INFINITY; // for every file written
     int grow = 0; // characters added to the gallery's title
     const char* failure = nullptr; // in place, when its text differs from the usual way's
+    bool linkedFolder = false; // the gallery's "linked" is a link to a folder outside it
 };
 
 } // namespace
@@ -323,6 +324,14 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
                 return e;
             },
             true, false, -1, 20000, 30000 },
+        { "an item through a link in the gallery",
+            [](const std::string& m, const std::vector<std::string>& items) {
+                PackageEntries e
+                    = plainPackage(hrefReplaced(m, itemHref(2), "href=\"linked/coll.p-2.png\""), items);
+                e[2].name = "linked/coll.p-2.png";
+                return e;
+            },
+            true, false, -1, RLIM_INFINITY, 0, nullptr, true },
     };
     for (const PackageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,6 +353,10 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
         for (const bool inPlaceWay : { false, true }) {
             const QString gallery = root + (inPlaceWay ? "/in-place" : "/unpacked");
             ASSERT_NO_FATAL_FAILURE(preparePackageGallery(gallery, root + (inPlaceWay ? "/s1" : "/s0")));
+            QDir().mkpath(root + "/outside");
+            if (c.linkedFolder) {
+                ASSERT_TRUE(QFile::link(root + "/outside", gallery + "/linked"));
+            }
             before = packageSnapshot(gallery);
             outcomes[inPlaceWay] = inLimitedChild(
                 c.limit, [&] { return installPackage(gallery, archive, inPlaceWay, c.grow); });
@@ -363,6 +376,7 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
             EXPECT_NE(after[1], before);
         }
         EXPECT_TRUE(QFileInfo::exists(root + "/in-place/shared.png"));
+        EXPECT_TRUE(QDir(root + "/outside").isEmpty());
     }
     EXPECT_FALSE(QFileInfo::exists(mosaiq::test::tempDir() + "/package/escaped.png"));
     EXPECT_FALSE(QFileInfo::exists("/tmp/escaped.png"));
