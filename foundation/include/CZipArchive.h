@@ -128,6 +128,25 @@ public:
     // beyond maxSize on its account.
     bool ExtractFile(ZIP_INDEX_TYPE index, CZipMemFile& file, bool rewind = true,
         unsigned long bufferSize = 65536, uint64_t maxSize = ZIP_MAX_ENTRY_SIZE_TO_MEMORY);
+    // The path below the target folder that ExtractFile with its full path
+    // would give the entry ("\" a separator, "." and empty parts dropped),
+    // in the bytes that name it on disk; false for an entry it refuses
+    // whatever the folder holds (a link, a name leaving the folder).
+    bool GetExtractionPath(ZIP_INDEX_TYPE index, std::string& path) const;
+    // Extracts a file entry as a new file at target, a path the caller has
+    // checked: made there exclusively, never through a link, with the mode
+    // and time any new file gets (the archive's are not taken), and removed
+    // again when the extraction fails. With temporary it is instead written
+    // under a temporary name of the atomic writer's kind beside target and
+    // left for the caller to rename; *temporary receives its path. The caps
+    // and errors are ExtractFile's; a file that cannot be made or written
+    // throws with its errno.
+    void ExtractFileAsNew(ZIP_INDEX_TYPE index, const std::string& target, std::string* temporary = nullptr,
+        uint64_t maxSize = ZIP_MAX_ENTRY_SIZE_TO_FILE);
+    // Reads an entry through with the checks of an extraction (its checksum
+    // and declared size, the cap) and writes nothing; throws as
+    // ExtractFile does for damaged data.
+    void CheckFileData(ZIP_INDEX_TYPE index, uint64_t maxSize = ZIP_MAX_ENTRY_SIZE_TO_FILE);
     // Where ExtractFile would put an entry of that name (no checks made).
     CZipString PredictExtractedFileName(const wchar_t* nameInZip, const wchar_t* folder, bool fullPath,
         const wchar_t* newName = nullptr) const;

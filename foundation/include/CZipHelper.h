@@ -47,6 +47,10 @@ public:
         unsigned int maxEntries; // entries, folders included
     };
 
+    // What UnzipToFolder refuses an opened archive for before it writes
+    // anything: noError, tooManyEntries or tooLargeInTotal.
+    static int CheckUnpackLimits(const CZipArchive& zip, const UnpackLimits& limits);
+
     // Extracts every entry with its path into the folder. An archive with
     // more entries than the limits allow, whose files together declare more
     // than they allow, or whose entries overlap, is refused before anything

@@ -278,18 +278,18 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    void OpenTemporary(const std::string& name)
+    void OpenTemporary(const std::string& name, mode_t mode = 0600)
     {
-        m_fd = CAtomicTemporary::Create(m_folder, name, O_WRONLY | O_NOFOLLOW, m_name, 0600);
+        m_fd = CAtomicTemporary::Create(m_folder, name, O_WRONLY | O_NOFOLLOW, m_name, int(mode));
         if (m_fd < 0)
             throwFolderFailure(CZipException::cannotOpen, errno, m_shown);
     }
     // Creates the file under its own name; false when something stands
     // there already (a file, folder or link) or the name cannot be made,
     // which the temporary way then handles and reports as it always does.
-    bool Claim(const std::string& name)
+    bool Claim(const std::string& name, mode_t mode = 0600)
     {
-        m_fd = openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        m_fd = openat(m_folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_fd < 0)
             return false;
         m_name = name;
@@ -326,6 +326,17 @@ public:
         if (result != 0 || (!m_direct && renameat(m_folder, m_name.c_str(), m_folder, name.c_str()) != 0))
             throwFolderFailure(CZipException::writeError, errno, m_shown);
         m_committed = true;
+    }
+    // Keeps the file as it was made (mode and time those of any new file);
+    // its name in the folder.
+    std::string Keep()
+    {
+        const int result = close(m_fd);
+        m_fd = -1;
+        if (result != 0)
+            throwFolderFailure(CZipException::writeError, errno, m_shown);
+        m_committed = true;
+        return m_name;
     }
 
 private:
@@ -989,6 +1000,65 @@ bool CZipArchive::ExtractFile(ZIP_INDEX_TYPE index, const wchar_t* folder, bool 
         mode = (header.GetSystemAttr() >> 16) & 0777;
     file.Commit(leaf, mode & ~ProcessUmask(), header.GetTime());
     return true;
+}
+
+bool CZipArchive::GetExtractionPath(ZIP_INDEX_TYPE index, std::string& path) const
+{
+    path.clear();
+    CZipFileHeader header;
+    GetFileInfo(header, index);
+    std::vector<CZipString> parts;
+    if (header.IsSymbolicLink() || !safeRelativeParts(header.m_name, true, parts)
+        || (parts.empty() && !header.IsDirectory()))
+        return false;
+    for (const CZipString& part : parts)
+        path += (path.empty() ? "" : "/") + toUtf8(part);
+    return true;
+}
+
+void CZipArchive::ExtractFileAsNew(
+    ZIP_INDEX_TYPE index, const std::string& target, std::string* temporary, uint64_t maxSize)
+{
+    CZipFileHeader header;
+    GetFileInfo(header, index);
+    const Entry& entry = EntryAt(index);
+    if (header.IsSymbolicLink() || header.IsDirectory())
+        CZipException::Throw(CZipException::unsafeEntry, header.m_name);
+    if (header.GetSize() > maxSize)
+        CZipException::Throw(CZipException::tooLarge, header.m_name);
+    const size_t slash = target.rfind('/');
+    if (slash == std::string::npos || slash + 1 >= target.size())
+        CZipException::Throw(CZipException::cannotOpen, fromUtf8(target.c_str()));
+    // A new file is made with 0666 less the umask (or the folder's default
+    // ACL), as any copy is; the archive's mode and time are not taken.
+    Descriptor folder;
+    if (temporary) {
+        const std::string folderPath = slash == 0 ? std::string("/") : target.substr(0, slash);
+        folder.Reset(open(folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (folder.Get() < 0)
+            CZipException::ThrowSystem(CZipException::cannotOpen, errno, fromUtf8(folderPath.c_str()));
+    }
+    PendingFile file(temporary ? folder.Get() : AT_FDCWD, target);
+    if (temporary)
+        file.OpenTemporary(target.substr(slash + 1), 0666);
+    else if (!file.Claim(target, 0666))
+        CZipException::ThrowSystem(CZipException::cannotOpen, errno, fromUtf8(target.c_str()));
+    m_buffer.resize(clampBuffer(65536));
+    copyEntry(m_zip, entry.zipIndex, header, maxSize, m_buffer,
+        [&](const char* data, size_t count) { file.Write(data, count); });
+    const std::string name = file.Keep();
+    if (temporary)
+        *temporary = target.substr(0, slash + 1) + name;
+}
+
+void CZipArchive::CheckFileData(ZIP_INDEX_TYPE index, uint64_t maxSize)
+{
+    CZipFileHeader header;
+    GetFileInfo(header, index);
+    if (header.IsDirectory())
+        return;
+    m_buffer.resize(clampBuffer(65536));
+    copyEntry(m_zip, EntryAt(index).zipIndex, header, maxSize, m_buffer, [](const char*, size_t) {});
 }
 
 // The target folder is the caller's and may be reached through links. Its

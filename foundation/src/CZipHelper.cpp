@@ -46,10 +46,11 @@ ZIP_INDEX_TYPE findEntryNoCase(CZipArchive& zip, const CAtlString& name, bool fi
     return ZIP_FILE_INDEX_NOT_FOUND;
 }
 
-// Why the whole archive may not be unpacked under the limits, read from its
-// directory before anything is written; noError when it may. Entries the
-// per-entry cap refuses anyway do not count towards the total.
-int helperUnpackRefusal(const CZipArchive& zip, const CZipHelper::UnpackLimits& limits)
+} // namespace
+
+// Read from the directory before anything is written. Entries the per-entry
+// cap refuses anyway do not count towards the total.
+int CZipHelper::CheckUnpackLimits(const CZipArchive& zip, const UnpackLimits& limits)
 {
     if (zip.GetCount() > limits.maxEntries)
         return CZipException::tooManyEntries;
@@ -65,8 +66,6 @@ int helperUnpackRefusal(const CZipArchive& zip, const CZipHelper::UnpackLimits& 
     }
     return CZipException::noError;
 }
-
-} // namespace
 
 bool CZipHelper::AddFolderToZip(CZipArchive* archive, const COrvanDirectoryPath& folder, CAtlString* failed)
 {
@@ -280,7 +279,7 @@ bool CZipHelper::UnzipToFolder(const COrvanFilePath& archive, const COrvanDirect
     try {
         zip.Open(archivePath, CZipArchive::zipOpenReadOnly, 0);
         zip.SetPrivateExtraction(target == UnpackFolder::ownPrivate);
-        const int refused = helperUnpackRefusal(zip, limits);
+        const int refused = CheckUnpackLimits(zip, limits);
         if (refused != CZipException::noError) {
             zip.Close(CZipArchive::afterException, false);
             CZipException::Throw(refused, archivePath);

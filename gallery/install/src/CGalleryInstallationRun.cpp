@@ -12,6 +12,7 @@
 #include "CGalleryManifest.h"
 #include "CGalleryMetadata.h"
 #include "GalleryGzipCopy.h"
+#include "GalleryPackageInstall.h"
 #include "QtGalleryDownload.h"
 
 #include <QString>
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
@@ -370,6 +372,9 @@ HRESULT CGalleryInstallationRun::InstallFile(
     }
 
     CGalleryManifest* collection = nullptr;
+    // Outlives the collection: it may hold the folder its manifest was read
+    // from.
+    GalleryPackageInstall package;
     if (SUCCEEDED(hr)) {
         Notify(eGalleryInstallationProgressDownloading, category, name, 100);
         if (m_engine.m_downloadOnly) {
@@ -382,8 +387,9 @@ HRESULT CGalleryInstallationRun::InstallFile(
             // What an earlier step noted is not this file's failure.
             CGalleryManifest::TakeLastWriteFailure();
             if (SUCCEEDED(hr))
-                hr = Cancelled() ? E_ABORT
-                                 : collection->Open(local.GetFilePathString().GetString(), nullptr, false);
+                hr = Cancelled()
+                    ? E_ABORT
+                    : package.Open(local, collection, m_engine.m_manifest->GetContentDirectoryPath());
             if (FAILED(hr)) {
                 // A write that failed while unpacking, else a file that
                 // does not read.
@@ -403,7 +409,10 @@ HRESULT CGalleryInstallationRun::InstallFile(
                     identifier, m_engine.m_manifest->GetContentDirectoryPath());
                 if (!copy.IsEmptyPath() && copy.FileExists() && OweRepair())
                     m_engine.m_manifest->SupersedeUninstallCopy(identifier, true);
-                hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
+                {
+                    const std::unique_ptr<GalleryItemFileSource> source = package.SourceFor(collection);
+                    hr = m_engine.m_manifest->Install(&collection, nullptr, nullptr);
+                }
                 if (hr == 4)
                     OweRepair();
                 if (FAILED(hr)) {
@@ -411,6 +420,10 @@ HRESULT CGalleryInstallationRun::InstallFile(
                     why = CGalleryManifest::TakeLastWriteFailure();
                     if (!why.IsEmpty())
                         category->SetFailure(why);
+                    // Data of the archive that proved damaged on the way
+                    // is reported as when the archive is opened.
+                    else if (package.Damaged())
+                        category->SetFailure(UnreadableReason(local));
                 }
             }
         }

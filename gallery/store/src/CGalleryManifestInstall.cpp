@@ -17,6 +17,7 @@
 #include "CGalleryOrganizationCollection.h"
 #include "GalleryContentPath.h"
 #include "GalleryIdentifierIndex.h"
+#include "GalleryItemFileSource.h"
 #include "GalleryManifestHref.h"
 #include "GalleryScopedLock.h"
 #include "GalleryStagedCopy.h"
@@ -422,16 +423,23 @@ HRESULT CGalleryManifest::PlaceFiles(
                 collectItems(organization->GetActivities(), items);
         }
     }
+    // Files written by a source of their own (an archive read in place)
+    // have no unpacked copy to resolve; their hrefs still must be contained.
+    GalleryItemFileSource* const writer = GalleryItemFileSource::Of(this);
     // Every href is checked before the first file moves: a collection with
     // one hostile href is refused whole.
     std::vector<std::pair<COrvanFilePath, COrvanFilePath>> copies;
     copies.reserve(items.size());
+    std::vector<std::string> written;
     GalleryContentPath::Resolver from(source);
     GalleryContentPath::Resolver to(target);
     for (const CGalleryFile* item : items) {
         COrvanFilePath file;
         COrvanFilePath copy;
-        if (!from.Resolve(item->GetHref(), file) || !to.ResolveTarget(item->GetHref(), copy))
+        if (writer)
+            written.push_back(GalleryItemFileSource::PathOf(item->GetHref()));
+        const bool found = writer ? !written.back().empty() : from.Resolve(item->GetHref(), file);
+        if (!found || !to.ResolveTarget(item->GetHref(), copy))
             return E_FAIL;
         copies.emplace_back(file, copy);
     }
@@ -453,7 +461,8 @@ HRESULT CGalleryManifest::PlaceFiles(
     std::set<std::wstring> targets;
     // Target folders where a moved file would not get what a new one gets.
     std::set<std::wstring> copyOnly;
-    for (const auto& copy : copies) {
+    for (size_t c = 0; c < copies.size(); ++c) {
+        const auto& copy = copies[c];
         const COrvanDirectoryPath folder = copy.second.GetDirectoryPath();
         const CAtlString& folderText = folder.GetDirectoryPathString();
         std::wstring key(folderText.GetString(), static_cast<size_t>(folderText.GetLength()));
@@ -463,7 +472,7 @@ HRESULT CGalleryManifest::PlaceFiles(
                     std::string(folder.GetDirectoryPathStringA_UTF8().GetString()), errno);
                 return dropAll();
             }
-            if (move && !GalleryStagedCopy::MayMoveInto(folder))
+            if (move && !writer && !GalleryStagedCopy::MayMoveInto(folder))
                 copyOnly.insert(key);
             folders.insert(key);
         }
@@ -478,6 +487,22 @@ HRESULT CGalleryManifest::PlaceFiles(
         const std::string targetBytes(copy.second.GetFilePathStringA_UTF8().GetString());
         struct stat standing { };
         const bool replaces = ::lstat(targetBytes.c_str(), &standing) == 0;
+        if (writer) {
+            // A new file is written at its name; one that replaces an old
+            // file is written beside it and waits like a staged copy.
+            GalleryStagedCopy::Staged file;
+            int error = 0;
+            if (!writer->Write(written[c], targetBytes, replaces ? &file.temp : nullptr, error)) {
+                if (error)
+                    GalleryStagedCopy::NoteFailure(targetBytes, error);
+                return dropAll();
+            }
+            if (replaces) {
+                file.target = targetBytes;
+                staged.push_back(file);
+            }
+            continue;
+        }
         const CAtlString& fromText = copy.first.GetFilePathString();
         const std::wstring fromKey(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
         const auto done = moved.find(fromKey);

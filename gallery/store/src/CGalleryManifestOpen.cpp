@@ -14,6 +14,7 @@
 #include "CGalleryZipArchiveOEMCPHelper.h"
 #include "CZipException.h"
 #include "CZipHelper.h"
+#include "GalleryItemFileSource.h"
 #include "GalleryManifestXmlWriter.h"
 #include "GalleryScopedLock.h"
 #include "GalleryScratchFolder.h"
@@ -26,8 +27,7 @@
 
 namespace {
 
-// A gallery package is a folder of gallery items: large, but not without end.
-constexpr CZipHelper::UnpackLimits kGalleryPackageLimits { uint64_t(4) << 30, 100000 };
+constexpr CZipHelper::UnpackLimits kGalleryPackageLimits = GalleryItemFileSource::PackageLimits;
 
 CAtlString lowerExtension(const COrvanFilePath& path)
 {
