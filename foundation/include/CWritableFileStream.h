@@ -36,6 +36,15 @@ public:
 private:
     ~CWritableFileStream() override;
 
+    // Hands the gathered bytes to the file; false (the file marked failed)
+    // when they could not all be written.
+    bool Flush();
+
+    // Writers send many pieces of a few bytes each: they are gathered here
+    // and reach the file in large blocks.
+    static constexpr size_t BufferSize = 64 * 1024;
+    std::unique_ptr<char[]> m_buffer;
+    size_t m_buffered = 0;
     std::unique_ptr<CAtomicFile> m_file;
     LONGLONG m_counter = 0;
     COrvanFilePath m_path;

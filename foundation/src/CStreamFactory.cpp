@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <new>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -261,6 +262,7 @@ void CWritableFileStream::Discard()
         return;
     m_committed = true;
     m_commitResult = E_FAIL;
+    m_buffered = 0;
     m_file->Discard();
 }
 
@@ -282,6 +284,20 @@ HRESULT CWritableFileStream::Write(const void* data, unsigned int count, unsigne
         m_file->SetFailed();
         return E_POINTER;
     }
+    // Without memory for the buffer every piece goes to the file as it comes.
+    if (!m_buffer)
+        m_buffer.reset(new (std::nothrow) char[BufferSize]);
+    if (m_buffer && count <= BufferSize - m_buffered) {
+        std::memcpy(m_buffer.get() + m_buffered, data, count);
+        m_buffered += count;
+        if (written)
+            *written = count;
+        return S_OK;
+    }
+    if (!Flush())
+        return E_FAIL;
+    if (m_buffer && count < BufferSize)
+        return Write(data, count, written);
     const size_t done = std::fwrite(data, 1, count, m_file->File());
     if (written)
         *written = static_cast<unsigned int>(done);
@@ -292,12 +308,25 @@ HRESULT CWritableFileStream::Write(const void* data, unsigned int count, unsigne
     return S_OK;
 }
 
+bool CWritableFileStream::Flush()
+{
+    if (m_buffered == 0)
+        return true;
+    const size_t count = m_buffered;
+    m_buffered = 0;
+    if (std::fwrite(m_buffer.get(), 1, count, m_file->File()) != count) {
+        m_file->SetFailed();
+        return false;
+    }
+    return true;
+}
+
 HRESULT CWritableFileStream::Read(void* buffer, unsigned int count, unsigned int* read)
 {
     if (!buffer || !read)
         return E_FAIL;
     *read = 0;
-    if (!m_opened || m_committed)
+    if (!m_opened || m_committed || !Flush())
         return E_FAIL;
     const size_t got = std::fread(buffer, 1, count, m_file->File());
     *read = static_cast<unsigned int>(got);
@@ -307,7 +336,7 @@ HRESULT CWritableFileStream::Read(void* buffer, unsigned int count, unsigned int
 
 HRESULT CWritableFileStream::Seek(_LARGE_INTEGER offset, unsigned int origin, _ULARGE_INTEGER* newPosition)
 {
-    if (!m_opened || m_committed)
+    if (!m_opened || m_committed || !Flush())
         return E_FAIL;
     const int whence = origin == STREAM_SEEK_CUR ? SEEK_CUR : origin == STREAM_SEEK_END ? SEEK_END : SEEK_SET;
     FILE* file = m_file->File();
@@ -325,6 +354,9 @@ HRESULT CWritableFileStream::Commit(unsigned int flags)
     if (!m_opened)
         return E_FAIL;
     if (!m_committed) {
+        // A block that cannot be written marks the file failed, which the
+        // commit then refuses.
+        Flush();
         m_committed = true;
         m_file->SetSynced((flags & STREAM_COMMIT_UNSYNCED) == 0);
         m_commitResult = m_file->Commit() ? S_OK : E_FAIL;

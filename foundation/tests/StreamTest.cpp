@@ -15,6 +15,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -302,6 +303,58 @@ TEST_F(WritableStreamTest, WritesSeeksAndReadsBack)
     }
     EXPECT_EQ(readBytes(native("out")), "hello world");
     EXPECT_EQ(entryCount(), 1);
+}
+
+// Writers send pieces of every size, from single bytes to whole files; with
+// reads and seeks between them the file must hold exactly what was sent.
+TEST_F(WritableStreamTest, PiecesOfEverySizeArriveInOrder)
+{
+    const size_t block = 64 * 1024;
+    const std::vector<std::vector<size_t>> cases = {
+        {},
+        { 1 },
+        { 0, 3, 0 },
+        { block - 1, 1, 1 },
+        { block, 1 },
+        { 1, block },
+        { block + 1, 2, block - 3, 7 },
+        { 5 * block + 17 },
+        std::vector<size_t>(3 * block / 7 + 5, 7),
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        SCOPED_TRACE(c);
+        std::string expected;
+        {
+            CComPtr<IStream> stream = CStreamFactory::CreateWritableFileStream(path("out"));
+            ASSERT_TRUE(stream != nullptr);
+            for (size_t size : cases[c]) {
+                std::string piece(size, '\0');
+                for (size_t i = 0; i < size; ++i)
+                    piece[i] = char('a' + (expected.size() + i) % 26);
+                unsigned int written = 0;
+                ASSERT_EQ(writeText(stream, piece, &written), S_OK);
+                EXPECT_EQ(written, size);
+                expected += piece;
+            }
+            // What a read or seek sees includes every byte sent so far.
+            _ULARGE_INTEGER position;
+            ASSERT_EQ(stream->Seek(MakeLargeInteger(0), 2, &position), S_OK);
+            EXPECT_EQ(position.QuadPart, expected.size());
+            if (!expected.empty()) {
+                ASSERT_EQ(stream->Seek(MakeLargeInteger(expected.size() - 1), 0, &position), S_OK);
+                char last = 0;
+                unsigned int read = 0;
+                EXPECT_EQ(stream->Read(&last, 1, &read), S_OK);
+                EXPECT_EQ(last, expected.back());
+                ASSERT_EQ(stream->Seek(MakeLargeInteger(0), 2, &position), S_OK);
+            }
+            ASSERT_EQ(writeText(stream, "end"), S_OK);
+            expected += "end";
+            EXPECT_EQ(stream->Commit(0), S_OK);
+        }
+        EXPECT_EQ(readBytes(native("out")), expected);
+        EXPECT_EQ(entryCount(), 1);
+    }
 }
 
 TEST_F(WritableStreamTest, OldFileStaysUntilTheNewOneIsComplete)

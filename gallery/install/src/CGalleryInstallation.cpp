@@ -20,9 +20,9 @@
 
 #include <boost/make_shared.hpp>
 #include <cwchar>
+#include <map>
 #include <mutex>
 #include <new>
-#include <set>
 #include <string>
 #include <tinyxml.h>
 
@@ -96,6 +96,24 @@ void ForEachMissingItem(
         copy->Dispose();
         CGalleryManifest::DeleteInstance(&copy);
     }
+}
+
+// The installed collection's items are all in the destination's manifest
+// and on disc, as ForEachMissingItem sees it: a copy that does not read is
+// not whole either.
+bool IsWhole(CGalleryManifest* destination, const CGalleryInstalledManifest& summary)
+{
+    if (!destination)
+        return true;
+    CGalleryManifest* copy = nullptr;
+    if (FAILED(CGalleryManifest::CreateInstance(&copy)))
+        return true;
+    CAtlArray<CAtlString> missing;
+    const bool whole = copy->Open(summary.GetFilePath().GetString(), nullptr, false) == S_OK
+        && destination->GetMissingHrefs(copy, missing) == S_OK;
+    copy->Dispose();
+    CGalleryManifest::DeleteInstance(&copy);
+    return whole;
 }
 
 // Notes the document's first element; the whole document is still read, so
@@ -264,18 +282,23 @@ HRESULT CGalleryInstallation::Reopen()
     // Reported before anything can fail, as the observers expect.
     NotifyObserver(eGalleryInstallationProgressReading, nullptr, GalleryCategoriesXml, 0, 0);
     auto installed = boost::make_shared<CGalleryInstalledManifestMap>();
-    auto incomplete = boost::make_shared<std::set<std::wstring>>();
-    if (m_manifest) {
+    if (m_manifest)
         m_manifest->GetInstalledManifests(*installed);
-        ForEachMissingItem(*m_manifest, *installed,
-            [&](const CAtlString& id, const CAtlString&) { incomplete->insert(id.GetString()); });
-    }
+    // Whether an installed collection is whole is asked only for those the
+    // source lists: reading every other uninstall copy in full, and looking
+    // for each of its items, would cost as much as the installation itself.
+    // The lookups all come during the reading below, before anything changes.
+    auto whole = boost::make_shared<std::map<std::wstring, bool>>();
+    CGalleryManifest* manifest = m_manifest;
     return ReadCategories(
-        [installed, incomplete](const CAtlString& id, CGalleryInstallationItem::Installed& out) {
+        [installed, whole, manifest](const CAtlString& id, CGalleryInstallationItem::Installed& out) {
             const CGalleryInstalledManifest* summary = (*installed)[id];
             if (!summary)
                 return false;
-            out.whole = !incomplete->count(id.GetString());
+            const auto known = whole->find(id.GetString());
+            out.whole = known != whole->end()
+                ? known->second
+                : whole->emplace(id.GetString(), IsWhole(manifest, *summary)).first->second;
             out.filePath = COrvanFilePath(summary->GetFilePath());
             out.version = summary->GetVersion();
             CGalleryInstallationItemFile::CopyMap(summary->GetStringVersions(), out.stringVersions);

@@ -53,11 +53,14 @@ bool WriteAll(int fd, const unsigned char* data, size_t count)
     return true;
 }
 
-// Deflates everything readable from in into out in the gzip format.
+// Deflates everything readable from in into out in the gzip format. The
+// fastest level: manifests are so repetitive that it still shrinks them
+// some thirty times, at well under half the default level's time, and any
+// level inflates to the same bytes.
 bool Compress(int in, int out)
 {
     z_stream stream {};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         return false;
     unsigned char input[ChunkSize];
     unsigned char output[ChunkSize];

@@ -786,6 +786,74 @@ TEST_F(OpenTest, FolderSourceAgainstInstalledCopies)
     EXPECT_EQ(observer.reports[1].step, 100);
 }
 
+// A collection's manifest whose one folder holds an item for each href.
+QByteArray collectionManifest(const char* identifier, const char* version, const QStringList& hrefs)
+{
+    QByteArray items;
+    QByteArray resources;
+    for (int i = 0; i < hrefs.size(); ++i) {
+        const QByteArray n = QByteArray(identifier) + "-" + QByteArray::number(i);
+        items += "<item identifier=\"i-" + n + "\" identifierref=\"r-" + n + "\"><metadata/></item>";
+        resources += "<resource identifier=\"r-" + n + "\" href=\"" + hrefs[i].toUtf8() + "\"/>";
+    }
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest identifier=\"id1\">"
+                      "<metadata><lom:lom><lom:general><lom:identifier><lom:entry>")
+        + identifier + "</lom:entry></lom:identifier></lom:general><lom:lifeCycle><lom:version><lom:string>"
+        + version + "</lom:string></lom:version></lom:lifeCycle></lom:lom></metadata>"
+        + "<organizations><organization identifier=\"o-" + identifier + "\"><item identifier=\"f-"
+        + identifier + "\">" + items
+        + "<metadata/></item><metadata/></organization></organizations><resources>" + resources
+        + "</resources></manifest>";
+}
+
+// An installed collection at the source's version is offered again only
+// when it is not whole: its copy does not read, or an item of it is not in
+// the gallery's manifest or not on disc. Copies of collections the source
+// does not list never count.
+TEST_F(OpenTest, AnInstalledCollectionThatIsNotWholeIsOfferedAgain)
+{
+    struct Case {
+        const char* name;
+        QByteArray copy;
+        QStringList galleryNames;
+        QStringList onDisc;
+        bool offered;
+    };
+    const QStringList one { "a1.png" };
+    const Case cases[] = {
+        { "no items", uninstallCopy("coll.a", "1"), {}, {}, false },
+        { "every item there", collectionManifest("coll.a", "1", one), one, one, false },
+        { "an item's file gone", collectionManifest("coll.a", "1", one), one, {}, true },
+        { "an item the gallery does not name", collectionManifest("coll.a", "1", one), {}, one, true },
+        // Its record reads, the rest of it does not.
+        { "a copy cut short", collectionManifest("coll.a", "1", one).chopped(20), one, one, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        destination = freshDir("open/destination");
+        QDir().mkpath(destination + "/Uninstall");
+        writeFile(source + "/gallery_categories.xml",
+            "<g><categories><c id='a' version='1'><title/><files><f id='coll.a' version='1'>a.gallery</f>"
+            "</files></c></categories></g>");
+        writeFile(destination + "/imsmanifest.xml", collectionManifest("gallery", "1", c.galleryNames));
+        for (const QString& name : c.onDisc)
+            writeFile(destination + "/" + name, "picture");
+        writeFile(destination + "/Uninstall/imsmanifest1.xml", c.copy);
+        // Another collection, installed but not in the source's list.
+        writeFile(
+            destination + "/Uninstall/imsmanifest2.xml", collectionManifest("coll.z", "1", { "z.png" }));
+        CGalleryInstallation::DeleteInstance(&engine);
+        ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+        ASSERT_EQ(open(source), S_OK);
+        const CGalleryInstallationItem* a = engine->GetByIdentifier(L"a");
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->GetIsInstalled());
+        EXPECT_EQ(a->GetIsUpdateAvailable(), c.offered);
+        ASSERT_EQ(engine->Reopen(), S_OK);
+        EXPECT_EQ(engine->GetByIdentifier(L"a")->GetIsUpdateAvailable(), c.offered);
+    }
+}
+
 TEST_F(OpenTest, UrlSourceDownloadsTheListOnceAndKeepsIt)
 {
     HttpTestServer server;

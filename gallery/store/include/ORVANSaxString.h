@@ -30,8 +30,16 @@ public:
 
     bool operator==(const ORVANSaxString& other) const;
     bool operator!=(const ORVANSaxString& other) const { return !(*this == other); }
-    // Equal when the span holds exactly the string's bytes.
-    bool operator==(const char* text) const;
+    // Equal when the span holds exactly the string's bytes. Inline: the
+    // readers compare every element name with a row of literals, whose
+    // lengths then fold to constants.
+    bool operator==(const char* text) const
+    {
+        if (!text)
+            return m_length == 0;
+        const size_t n = __builtin_strlen(text);
+        return n == m_length && (n == 0 || __builtin_memcmp(m_data, text, n) == 0);
+    }
     bool operator!=(const char* text) const { return !(*this == text); }
 
     bool operator!() const { return !m_data || m_length == 0; }

@@ -91,7 +91,7 @@ HRESULT Reader::EndTag(size_t lt, size_t& pos)
     const size_t nameStart = lt + 2;
     if (nameStart >= m_end)
         return E_FAIL;
-    const size_t nameEnd = FindVisible(m_data, m_end, nameStart, EndsName);
+    const size_t nameEnd = FindVisible(m_data, m_end, nameStart, [](char c) { return EndsName(c); });
     if (nameEnd >= m_end)
         return E_FAIL;
     const ORVANSaxString name = Span(nameStart, nameEnd);
@@ -104,7 +104,7 @@ HRESULT Reader::EndTag(size_t lt, size_t& pos)
 HRESULT Reader::StartTag(size_t lt, size_t& pos, long long& depth)
 {
     const size_t nameStart = lt + 1;
-    const size_t nameEnd = FindVisible(m_data, m_end, nameStart, EndsName);
+    const size_t nameEnd = FindVisible(m_data, m_end, nameStart, [](char c) { return EndsName(c); });
     if (nameEnd >= m_end)
         return E_FAIL;
     const ORVANSaxString name = Span(nameStart, nameEnd);
@@ -118,7 +118,8 @@ HRESULT Reader::StartTag(size_t lt, size_t& pos, long long& depth)
         if (m_data[p] == '/' || m_data[p] == '>')
             break;
 
-        const size_t attributeEnd = FindVisible(m_data, m_end, p, EndsAttributeName);
+        const size_t attributeEnd
+            = FindVisible(m_data, m_end, p, [](char c) { return EndsAttributeName(c); });
         if (attributeEnd >= m_end)
             return E_FAIL;
         const ORVANSaxString attribute = Span(p, attributeEnd);
@@ -138,7 +139,7 @@ HRESULT Reader::StartTag(size_t lt, size_t& pos, long long& depth)
             } else {
                 // A bare or single-quoted value runs to whitespace; '/' and
                 // '>' belong to it.
-                const size_t valueEnd = FindVisible(m_data, m_end, p, IsWhitespace);
+                const size_t valueEnd = FindVisible(m_data, m_end, p, [](char c) { return IsWhitespace(c); });
                 value = Span(p, valueEnd);
                 p = valueEnd;
             }

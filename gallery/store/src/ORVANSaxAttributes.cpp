@@ -9,8 +9,12 @@ ORVANSaxAttributes::ORVANSaxAttributes(unsigned long capacity)
 
 unsigned long ORVANSaxAttributes::IndexOf(const char* name) const
 {
+    // Measured once, not once an attribute; a null name is the empty one.
+    const size_t length = name ? __builtin_strlen(name) : 0;
     for (unsigned long i = 0; i < m_count; ++i) {
-        if (m_names[i] == name)
+        const ORVANSaxString& candidate = m_names[i];
+        if (candidate.length() == length
+            && (length == 0 || __builtin_memcmp(candidate.data(), name, length) == 0))
             return i;
     }
     return m_count;

@@ -135,12 +135,3 @@ bool ORVANSaxString::operator==(const ORVANSaxString& other) const
 {
     return m_length == other.m_length && (m_length == 0 || std::memcmp(m_data, other.m_data, m_length) == 0);
 }
-
-bool ORVANSaxString::operator==(const char* text) const
-{
-    if (!text)
-        return m_length == 0;
-    // Never reads the text past its NUL, nor the span past its length.
-    const size_t n = strnlen(text, static_cast<size_t>(m_length) + 1);
-    return n == m_length && (n == 0 || std::memcmp(m_data, text, n) == 0);
-}
