@@ -91,6 +91,16 @@ std::string WriteFile(const std::string& name, const uint8_t* data, size_t size)
     return path;
 }
 
+int EntriesIn(const std::string& folder)
+{
+    int count = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error))
+        ++count;
+    return count;
+}
+
 uint64_t BytesBelow(const std::string& folder)
 {
     uint64_t total = 0;

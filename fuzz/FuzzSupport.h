@@ -26,6 +26,9 @@ void Remove(const std::string& path);
 // The bytes of the regular files in a folder tree (links not followed); 0
 // for a missing folder.
 uint64_t BytesBelow(const std::string& folder);
+// The entries directly in a folder; 0 for a missing one. Harnesses compare
+// it before and after a reader to show it left nothing behind.
+int EntriesIn(const std::string& folder);
 
 // A QGuiApplication (offscreen) for readers that need Qt Gui; made once.
 void EnsureGuiApplication();

@@ -16,16 +16,6 @@
 
 namespace {
 
-int entriesIn(const std::string& folder)
-{
-    int count = 0;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(folder, error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
-    return count;
-}
-
 // Every entry below the folder with its mode and, for a file, its bytes.
 std::map<std::string, std::string> treeOf(const std::string& folder)
 {
@@ -85,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         = COrvanDirectoryPath::GetTempDirectoryPath().GetDirectoryPathStringA_UTF8().GetString();
     const std::string unpacked = mosaiq::fuzz::FreshDir("unpacked");
     const std::string read = mosaiq::fuzz::FreshDir("read");
-    const int before = entriesIn(temporary);
-    const int besideInput = entriesIn(mosaiq::fuzz::RunDir());
+    const int before = mosaiq::fuzz::EntriesIn(temporary);
+    const int besideInput = mosaiq::fuzz::EntriesIn(mosaiq::fuzz::RunDir());
     const bool usual = installInto(unpacked, archive, false);
     const bool inPlace = installInto(read, archive, true);
     FUZZ_CHECK(usual == inPlace);
     FUZZ_CHECK(treeOf(unpacked) == treeOf(read));
-    FUZZ_CHECK(entriesIn(temporary) == before);
-    FUZZ_CHECK(entriesIn(mosaiq::fuzz::RunDir()) == besideInput);
+    FUZZ_CHECK(mosaiq::fuzz::EntriesIn(temporary) == before);
+    FUZZ_CHECK(mosaiq::fuzz::EntriesIn(mosaiq::fuzz::RunDir()) == besideInput);
     return 0;
 }

@@ -24,16 +24,6 @@
 
 namespace {
 
-int entries(const std::string& folder)
-{
-    int count = 0;
-    std::error_code error;
-    for (auto it = std::filesystem::directory_iterator(folder, error);
-         !error && it != std::filesystem::directory_iterator(); it.increment(error))
-        ++count;
-    return count;
-}
-
 bool exists(const COrvanFilePath& path)
 {
     std::error_code error;
@@ -74,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string package = mosaiq::fuzz::WriteFile("input.galleryitem", data, size);
     const std::string temporary
         = COrvanDirectoryPath::GetTempFileDirectoryPath().GetDirectoryPathStringA_UTF8().GetString();
-    const int before = entries(temporary);
+    const int before = mosaiq::fuzz::EntriesIn(temporary);
 
     const COrvanFilePath preview = CGalleryItemFileHelper::GetPreviewFileFromGalleryItemFile(
         COrvanFilePath(CAtlString(package.c_str())));
     const bool extracted = !preview.GetFilePathString().IsEmpty();
     FUZZ_CHECK(!extracted || exists(preview));
-    FUZZ_CHECK(entries(temporary) == before + (extracted ? 1 : 0));
+    FUZZ_CHECK(mosaiq::fuzz::EntriesIn(temporary) == before + (extracted ? 1 : 0));
     if (extracted) {
         FUZZ_CHECK(std::filesystem::file_size(preview.GetFilePathStringA_UTF8().GetString())
             <= CGalleryItemFileHelper::MaxPreviewSize);
@@ -99,12 +89,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (entry) {
             FUZZ_CHECK(entry->m_thumbnail);
             FUZZ_CHECK(entry->m_thumbnail->GetWidth() == 68 && entry->m_thumbnail->GetHeight() == 68);
-            FUZZ_CHECK(entries(temporary) == before);
+            FUZZ_CHECK(mosaiq::fuzz::EntriesIn(temporary) == before);
             FUZZ_CHECK(resources.GetThumbnailCacheItem(item.file) == entry);
             const COrvanFilePath path = resources.GetFileThumbnailPath(item.file);
             FUZZ_CHECK(exists(path) && path.GetFilePathString() == entry->m_previewPath.GetFilePathString());
         }
     }
-    FUZZ_CHECK(entries(temporary) == before);
+    FUZZ_CHECK(mosaiq::fuzz::EntriesIn(temporary) == before);
     return 0;
 }
