@@ -19,6 +19,7 @@
 #include "GalleryCacheWrite.h"
 #include "GalleryManifestXmlWriter.h"
 #include "IORVANXMLWriter.h"
+#include "ManifestText.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -35,16 +36,6 @@
 namespace {
 
 using Bytes = std::vector<unsigned char>;
-
-std::string Written(const CGalleryManifest& manifest)
-{
-    IORVANXMLWriter* writer = nullptr;
-    EXPECT_EQ(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer), S_OK);
-    EXPECT_EQ(GalleryManifestXmlWriter::Write(manifest, writer), S_OK);
-    const CAtlStringA text = writer->get_output();
-    writer->Release();
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
 
 Bytes Load(const COrvanFilePath& path)
 {
@@ -204,7 +195,7 @@ TEST_F(GalleryManifestCacheTest, TreeCacheTreeRoundTrip)
     ASSERT_EQ(tree.manifest->SaveCache(path), S_OK);
     ASSERT_EQ(loaded->LoadCache(path), S_OK);
 
-    EXPECT_EQ(Written(*loaded), Written(*tree.manifest));
+    EXPECT_EQ(ManifestWrittenOnString(*loaded), ManifestWrittenOnString(*tree.manifest));
     EXPECT_TRUE(loaded->PerformSanityChecks(true));
     EXPECT_STREQ(loaded->GetCachePath(), path.GetFilePathString().GetString());
     EXPECT_STREQ(loaded->GetXmlPath(), L"");
@@ -285,7 +276,7 @@ TEST_F(GalleryManifestCacheTest, RecordSizesAndAlignment)
     tree.manifest->SetXmlPath(L"/a/b/cd.xml");
     ASSERT_EQ(tree.manifest->SaveCache(path), S_OK);
     ASSERT_EQ(loaded->LoadCache(path), S_OK);
-    EXPECT_EQ(Written(*loaded), Written(*tree.manifest));
+    EXPECT_EQ(ManifestWrittenOnString(*loaded), ManifestWrittenOnString(*tree.manifest));
     EXPECT_EQ(Load(path).size() % 4, 0u);
 }
 
@@ -435,7 +426,7 @@ TEST_F(GalleryManifestCacheTest, WorksUnderAHomeWhoseNameIsNotUtf8)
     Tree tree;
     EXPECT_EQ(tree.manifest->SaveCache(cache), S_OK);
     EXPECT_EQ(loaded->LoadCache(cache), S_OK);
-    EXPECT_EQ(Written(*loaded), Written(*tree.manifest));
+    EXPECT_EQ(ManifestWrittenOnString(*loaded), ManifestWrittenOnString(*tree.manifest));
     struct stat info;
     EXPECT_EQ(
         stat((home + "/.Orvan Technologies Inc/Orvan Board Software/Gallery/x.cache").c_str(), &info), 0);
@@ -512,5 +503,5 @@ TEST_F(GalleryManifestCacheTest, ANamedLoadTakesOnlyTheCacheOfThatFileInThatStat
         EXPECT_TRUE(LoadedUnchanged()) << c.what;
     }
     EXPECT_EQ(loaded->LoadCache(path, &xml, &state), S_OK);
-    EXPECT_EQ(Written(*loaded), Written(*tree.manifest));
+    EXPECT_EQ(ManifestWrittenOnString(*loaded), ManifestWrittenOnString(*tree.manifest));
 }

@@ -2,6 +2,7 @@
 #include "GalleryManifestXmlWriter.h"
 #include "GalleryTestTree.h"
 #include "IORVANXMLWriter.h"
+#include "ManifestText.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,17 +11,6 @@
 using namespace testtree;
 
 namespace {
-
-// The manifest as the writer sends it to a string, piece by piece.
-std::string WrittenOnString(const CGalleryManifest& manifest)
-{
-    IORVANXMLWriter* writer = nullptr;
-    EXPECT_EQ(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer), S_OK);
-    EXPECT_EQ(GalleryManifestXmlWriter::Write(manifest, writer), S_OK);
-    const CAtlStringA text = writer->get_output();
-    writer->Release();
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
 
 struct RoundTripCase {
     const char* name;
@@ -94,13 +84,13 @@ TEST(GalleryManifestRoundTrip, SavedBytesMatchTheWriterAndReadBackTheSame)
         const COrvanFilePath xml = folder.CreateFilePath(L"imsmanifest.xml");
         Tree tree(L"coll");
         c.build(tree);
-        const std::string expected = WrittenOnString(*tree.get());
+        const std::string expected = ManifestWrittenOnString(*tree.get());
         ASSERT_EQ(tree->SaveAs(xml.GetFilePathString().GetString(), false), S_OK);
         EXPECT_EQ(read(bytes(xml)), expected);
 
         Tree reread(L"");
         ASSERT_EQ(reread->Open(xml.GetFilePathString().GetString(), nullptr, false), S_OK);
-        EXPECT_EQ(WrittenOnString(*reread.get()), expected);
+        EXPECT_EQ(ManifestWrittenOnString(*reread.get()), expected);
         reread.Drop();
         CDirectoryManipulator::RemoveDirectoryAndContents(folder);
     }

@@ -13,6 +13,7 @@
 #include "GalleryManifestXmlWriter.h"
 #include "IGalleryManifestOpenObserver.h"
 #include "IORVANXMLWriter.h"
+#include "ManifestText.h"
 #include "ORVANSax.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,6 @@
 #include <vector>
 
 namespace {
-
-std::string Written(const CGalleryManifest& manifest)
-{
-    IORVANXMLWriter* writer = nullptr;
-    EXPECT_EQ(IORVANXMLWriter::CreateORVANXMLWriterOnString(&writer), S_OK);
-    EXPECT_EQ(GalleryManifestXmlWriter::Write(manifest, writer), S_OK);
-    const CAtlStringA text = writer->get_output();
-    writer->Release();
-    return std::string(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
 
 std::string Lom(CGalleryMetadata* metadata)
 {
@@ -202,7 +193,7 @@ TEST(ORVANSaxOpenXmlHandlerTest, WritesTheDocumentByteForByte)
         + "<resources><resource identifier=\"id5\" type=\"webcontent\" adlcp:scormType=\"asset\" "
           "href=\"a/b.png\">"
           "<file href=\"a/b.png\"/></resource></resources></manifest>";
-    EXPECT_EQ(Written(*manifest), expected);
+    EXPECT_EQ(ManifestWrittenOnString(*manifest), expected);
     manifest->Dispose();
     CGalleryManifest::DeleteInstance(&manifest);
 }
@@ -367,10 +358,10 @@ TEST(ORVANSaxOpenXmlHandlerTest, ReportsProgressAndCancels)
 TEST(ORVANSaxOpenXmlHandlerTest, DocumentTreeDocumentRoundTrip)
 {
     Tree tree;
-    const std::string first = Written(*tree.manifest);
+    const std::string first = ManifestWrittenOnString(*tree.manifest);
     Read read(first);
     ASSERT_EQ(read.result, S_OK);
-    EXPECT_EQ(Written(*read.manifest), first);
+    EXPECT_EQ(ManifestWrittenOnString(*read.manifest), first);
     EXPECT_TRUE(read.manifest->PerformSanityChecks(true));
     EXPECT_TRUE(read.Organization()->GetReadOnly());
     EXPECT_STREQ(read.manifest->GetStringVersions()->GetString(L"de"), L"Version 2");
