@@ -14,6 +14,7 @@
 #include "CColorProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CUndoBit.h"
 #include "CZipArchive.h"
@@ -41,6 +42,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -878,12 +880,8 @@ struct SequenceOptions {
     std::set<std::string> leftOut; // kinds by name
 };
 
-// Kinds whose objects do not yet read back as they were written, each
-// with a sequence that shows it (seed, then the actions), left out of the
-// saving sequences that must pass until they do:
-// - a panel and a 3-D model duplicated, the panel's copy replaced by a
-//   picture: the picture reads back above the model's copy, not below it
-//   (9033), and the copy's inner picture keeps the model's own id.
+// Kinds left out of the saving sequences but for the every-kind one, so
+// that those run other sequences from the same seeds.
 const std::set<std::string>& SequenceNotYetReadBack()
 {
     static const std::set<std::string> kinds { "duplicate" };
@@ -1409,10 +1407,8 @@ TEST_F(UndoRandomSequenceTest, SavedAndReopenedUnderADecimalComma)
     EXPECT_TRUE(report.empty()) << report;
 }
 
-// Every kind, those not yet read back as written too: to be run (with
-// --gtest_also_run_disabled_tests) as their objects are mended, and
-// enabled once it passes.
-TEST_F(UndoRandomSequenceTest, DISABLED_SavedAndReopenedWithEveryKind)
+// Every kind, duplicates among them, saved and reopened at random points.
+TEST_F(UndoRandomSequenceTest, SavedAndReopenedWithEveryKind)
 {
     SequenceOptions options;
     options.saved = true;
@@ -1423,10 +1419,11 @@ TEST_F(UndoRandomSequenceTest, DISABLED_SavedAndReopenedWithEveryKind)
     }
 }
 
-// Runs the named steps (null: save and reopen) on a lesson that saves,
-// each step's choices putting it on the second page, the model's and the
-// panel's; the fault, with what each step did.
-std::string SequenceSavedSteps(const std::vector<const char*>& steps, std::vector<std::string>& log)
+// Runs the named steps (null: save and reopen) of the kinds on a lesson
+// that saves, each step's choices putting it on the second page, the
+// model's and the panel's; the fault, with what each step did.
+std::string SequenceSavedSteps(const std::vector<const char*>& steps, std::vector<std::string>& log,
+    const SequenceKindList& kinds = SequenceKinds())
 {
     std::vector<SequenceAction> actions;
     uint64_t seed = 11;
@@ -1436,15 +1433,15 @@ std::string SequenceSavedSteps(const std::vector<const char*>& steps, std::vecto
             ++seed;
         action.seed = seed++;
         action.what = step ? SequenceAction::Edit : SequenceAction::SaveAndReopen;
-        for (size_t k = 0; step && k < SequenceKinds().size(); ++k) {
-            if (std::string(SequenceKinds()[k].name) == step)
+        for (size_t k = 0; step && k < kinds.size(); ++k) {
+            if (std::string(kinds[k].name) == step)
                 action.kind = k;
         }
-        if (step && std::string(SequenceKinds()[action.kind].name) != step)
+        if (step && std::string(kinds[action.kind].name) != step)
             return std::string("no kind ") + step;
         actions.push_back(action);
     }
-    const std::string fault = SequenceRun(SequenceKinds(), actions, &log, true);
+    const std::string fault = SequenceRun(kinds, actions, &log, true);
     std::string done;
     for (const std::string& line : log)
         done += "  " + line + "\n";
@@ -1467,6 +1464,74 @@ TEST_F(UndoRandomSequenceTest, TablesModelsAndPanelsComeBackFromASave)
             "replace a table cell", "turn a 3-D model", nullptr },
         log);
     EXPECT_TRUE(fault.empty()) << fault;
+}
+
+// A 3-D model duplicated with a stroke between, the copy duplicated, the
+// original deleted, saved and reopened between: each copy reads back where
+// and as it was written, on a model folder of its own that outlives the
+// original's, and the last copy is undone and redone whole.
+TEST_F(UndoRandomSequenceTest, DuplicatedModelsComeBackOnFilesOfTheirOwn)
+{
+    using Step = SequenceStep;
+    SequenceKindList kinds;
+    for (const SequenceKind& kind : SequenceKinds()) {
+        if (std::string(kind.name) == "add a stroke")
+            kinds.push_back(kind);
+    }
+    kinds.push_back(
+        { "duplicate the newest model", UNDOREDO_CLONE, kSequenceEveryone, false, false, [](Step& s) {
+             const std::vector<ANNOTATION_ID> models = s.Shown(SequenceIsModel);
+             if (models.empty())
+                 return std::string();
+             CAtlArray<ANNOTATION_ID> ids;
+             ids.Add(models.back());
+             s.Select(ids)->DoClone(s.lesson.document->GetTempFileManager());
+             return SequenceIds(ids);
+         } });
+    kinds.push_back(
+        { "delete the oldest model", UNDOREDO_DELETE, kSequenceEveryone, false, false, [](Step& s) {
+             const std::vector<ANNOTATION_ID> models = s.Shown(SequenceIsModel);
+             if (models.empty())
+                 return std::string();
+             s.controller->RemoveFromForeground(models.front(), kSequenceEveryone);
+             return SequenceId(models.front());
+         } });
+    // Records nothing: each model shown names a folder no other names,
+    // holding its model file.
+    kinds.push_back(
+        { "check the models' files", UNDOREDO_CLONE, kSequenceEveryone, false, false, [](Step& s) {
+             std::set<std::string> tokens;
+             for (const ANNOTATION_ID id : s.Shown(SequenceIsModel)) {
+                 CComPtr<IAnnotation4Base> model = s.Find(id);
+                 CStringProp token(PROPERTYID(160));
+                 CStringProp name(PROPERTYID(156));
+                 model->GetProperty(&token);
+                 model->GetProperty(&name);
+                 const std::string folder = CAtlStringA(token.m_Value).GetString();
+                 EXPECT_TRUE(tokens.insert(folder).second) << "two models in " << folder;
+                 const COrvanFilePath file
+                     = s.lesson.document->GetTempFileManager()->CreateAbsoluteFilePathFromToken(
+                         CAtlString(L"collada/") + token.m_Value + L"/" + name.m_Value);
+                 QFile read(QString::fromUtf8(file.GetFilePathStringA_UTF8()));
+                 EXPECT_TRUE(read.open(QIODevice::ReadOnly) && read.readAll() == "<COLLADA/>")
+                     << "no model file in " << folder;
+             }
+             return std::to_string(tokens.size()) + " models";
+         } });
+    std::vector<std::string> log;
+    const std::string fault = SequenceSavedSteps(
+        { "add a stroke", "duplicate the newest model", "check the models' files", nullptr,
+            "duplicate the newest model", "check the models' files", nullptr, "delete the oldest model",
+            nullptr, "check the models' files", "duplicate the newest model", "check the models' files" },
+        log, kinds);
+    EXPECT_TRUE(fault.empty()) << fault;
+    // The last check saw the two copies left and the copy of the last.
+    std::string last;
+    for (const std::string& line : log) {
+        if (line.rfind("check the models' files", 0) == 0)
+            last = line;
+    }
+    EXPECT_NE(std::string::npos, last.find(": 3 models")) << last;
 }
 
 // The same cell edited after it was given new content, then saved and
