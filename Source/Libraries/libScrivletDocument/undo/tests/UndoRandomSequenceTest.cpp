@@ -17,9 +17,11 @@
 #include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CUndoBit.h"
+#include "CXMLAnnotationHelper.h"
 #include "CZipArchive.h"
 #include "CZipHelper.h"
 #include "CoAnnotation3D.h"
+#include "CoAnnotationFlash.h"
 #include "CoAnnotationPen.h"
 #include "GermanProcessLocale.h"
 #include "IAnnotation4List.h"
@@ -43,6 +45,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -1532,6 +1535,74 @@ TEST_F(UndoRandomSequenceTest, DuplicatedModelsComeBackOnFilesOfTheirOwn)
             last = line;
     }
     EXPECT_NE(std::string::npos, last.find(": 3 models")) << last;
+}
+
+// A Flash movie duplicated gets a folder of its own: when the copy's
+// content writes its state with other resources, the source's resource
+// files stay.
+TEST_F(UndoRandomSequenceTest, ADuplicatedMovieKeepsItsOwnResources)
+{
+    SequenceLesson lesson(true);
+    QTemporaryDir outside;
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(outside.path() + "/movie.swf", "FWS"));
+    CAtlString token;
+    ASSERT_EQ(
+        S_OK, lesson.WorkingSet()->AddFlashFile(SequencePath(outside.path() + "/movie.swf"), token, true));
+    // What the content keeps beside the movie.
+    const QString folder
+        = QFileInfo(lesson.WorkingSet()->GetPathNameForToken(token).GetFilePathStringA_UTF8()).absolutePath();
+    ASSERT_TRUE(write(folder + "/resources/drawn.png", "png"));
+    const std::string xml = "<flash xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"10\" y=\"10\" "
+                            "width=\"100\" height=\"80\" xlink:href=\""
+        + std::string(CAtlStringA(token).GetString())
+        + "\"><persistence><resource id=\"d\" type=\"image/png\" xlink:href=\"resources/drawn.png\"/>"
+          "</persistence></flash>";
+    IAnnotation4Base* made = nullptr;
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+            xml.c_str(), lesson.document->GetTempFileManager().get(), &made, false));
+    CComPtr<IAnnotation4Base> movie;
+    movie.Attach(made);
+    const COrvanFilePath resource
+        = lesson.WorkingSet()->GetPathNameForToken(token).GetDirectoryPath().CreateFilePath(
+            CAtlString(L"resources/drawn.png"));
+    ASSERT_TRUE(resource.FileExists());
+
+    const PAGE_ID page = lesson.PageOrder()[1];
+    const boost::shared_ptr<IScrivPageController> controller = lesson.Pages().GetPageController(page);
+    const ANNOTATION_ID id = controller->AddToMasterList(movie, true);
+    controller->AddToForeground(id, kSequenceTop, nullptr, kSequenceEveryone);
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(id);
+    const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+    everyone->UnselectAll(true);
+    everyone->AddSelection(ids, SELECTION_ID(), false);
+    const int status = lesson.Manager().StartCommand(UNDOREDO_CLONE, kSequenceEveryone, 0, CAtlString());
+    everyone->DoClone(lesson.document->GetTempFileManager());
+    lesson.Manager().FinishCommand(status, kSequenceEveryone);
+    CAtlArray<ANNOTATION_ID> copies;
+    everyone->GetSelection(copies);
+    ASSERT_EQ(1u, copies.GetCount());
+    auto* copy = dynamic_cast<CoAnnotationFlash*>(
+        lesson.PageList().GetPageModel(page)->FindInMasterList(copies[0]).p);
+    ASSERT_TRUE(copy);
+    CStringProp copyToken(PROPERTYID(37));
+    copy->GetProperty(&copyToken);
+    EXPECT_NE(token, copyToken.m_Value);
+    // The copy lists its own copy of the resource.
+    ASSERT_EQ(1u, copy->GetResources().m_paths.GetCount());
+    const COrvanFilePath copied = copy->GetResources().m_paths[0];
+    EXPECT_FALSE(copied.IsEqualPath(resource));
+    EXPECT_TRUE(copied.FileExists());
+
+    // The copy's content draws nothing more.
+    copy->StorePersistanceData(CAtlString(L"state"), CAtlString());
+    EXPECT_TRUE(resource.FileExists());
 }
 
 // The same cell edited after it was given new content, then saved and

@@ -104,6 +104,7 @@ public:
     void setIsFromCompactGalleryItem(bool value) override;
     bool fromClone() override;
     COrvanFilePath UnManageFile(const CAtlString& token) override;
+    bool CopyMovieFolder(const CAtlString& token, CAtlString& copied) override;
     void Create3DAnnotationsOnFileSources(
         const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) override;
     void AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
