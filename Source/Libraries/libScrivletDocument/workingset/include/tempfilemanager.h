@@ -190,6 +190,9 @@ public:
     // Gives each pasted Flash object (direct children named "flash") a copy
     // of its folder under a new token.
     void CreateNewFoldersForFlashFiles(TiXmlElement* element);
+    // Gives each pasted 3-D model (at any depth) a copy of its model's
+    // folder under a new token.
+    void CreateNewFoldersForPastedModels(TiXmlElement* element);
     // A copy of the movie's folder in the Flash folder, and the movie's
     // token there; false when none was made.
     bool CopyFlashMovieFolder(const COrvanFilePath& movie, CAtlString& token);
