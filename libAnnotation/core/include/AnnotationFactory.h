@@ -22,7 +22,8 @@ typedef CComPtr<IAnnotation4Base> (*TableMaker)(
 typedef CComPtr<IAnnotation4Base> (*ToolMaker)(ITempFileManager* workingSet, bool flag);
 // A copy of source as writing it and reading it back into workingSet makes
 // (ids included: the caller gives it new ones), made a shorter way; empty
-// when this source cannot be copied so.
+// when this source cannot be copied so. A copier may also give the copy
+// files of its own where the source's must not be shared.
 typedef CComPtr<IAnnotation4Base> (*AnnotationCopier)(IAnnotation4Base* source, ITempFileManager* workingSet);
 
 // The new object holds one reference, handed to the caller; empty for a

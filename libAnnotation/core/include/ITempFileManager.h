@@ -105,6 +105,10 @@ public:
     }
     // Forgets the file (it stays on disk) and returns its path.
     virtual COrvanFilePath UnManageFile(const CAtlString& token) = 0;
+    // Copies the folder of the Flash movie the token names under a new
+    // name, for an object of its own; false, and nothing made, where the
+    // token names no movie folder of this working set.
+    virtual bool CopyMovieFolder(const CAtlString& token, CAtlString& copied) { return false; }
     virtual void Create3DAnnotationsOnFileSources(
         const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects)
         = 0;

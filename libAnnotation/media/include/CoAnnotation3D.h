@@ -39,6 +39,12 @@ public:
     // once every "collada/" is taken out. Empty when there is no such "/"
     // or the text is no plain folder name (".", "..", separators, NUL).
     static CAtlString QueryColladaObjectToken(const CAtlString& href);
+    // The copier of type 39: written and read back as any object is, then
+    // given a model folder of its own (a copy of the source's) under a new
+    // token, so that the two never share files, ids or a place in the page
+    // read back. Empty (the caller's plain copy) without model or working
+    // set; the shared folder stays where the copy cannot be made.
+    static CComPtr<IAnnotation4Base> CopyOnOwnFolder(IAnnotation4Base* source, ITempFileManager* workingSet);
 
     HRESULT QueryInterface(const _GUID& iid, void** object) override;
     ULONG AddRef() override { return CAnnotationBase::AddRef(); }
@@ -190,6 +196,10 @@ protected:
     HRESULT ReadInfoChild(TiXmlElement* child, bool withEngine);
     HRESULT DrawCacheImage(const Context& context, const boost::shared_ptr<GXImage>& image);
     HRESULT LoadModelFile(const CAtlString& path);
+    // Moves this object onto a copy of its model's folder under a new
+    // token, its model made from the file there; false, as it was, when
+    // the folder cannot be copied.
+    bool TakeOwnModelFolder();
     // The working folder without a trailing "/"; empty without working set.
     CAtlString WorkingFolderPath() const;
     // "collada/<token>/<folder>/<name>", the folder left out when empty.

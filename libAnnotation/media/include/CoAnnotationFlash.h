@@ -34,6 +34,12 @@ public:
     // Makers of the page-object factory for the codes 8 and 11.
     static CComPtr<IAnnotation4Base> CreateFlashInstance(ITempFileManager* workingSet);
     static CComPtr<IAnnotation4Base> CreateVideoInstance(ITempFileManager* workingSet);
+    // The copier of code 8: written and read back as any object is, then
+    // given a copy of the movie's folder, so that the content of one never
+    // cleans the other's resources. Empty (the caller's plain copy) for
+    // other codes or without working set; the movie's folder stays shared
+    // where the working set makes no copy.
+    static CComPtr<IAnnotation4Base> CopyOnOwnFolder(IAnnotation4Base* source, ITempFileManager* workingSet);
 
     // A drop parked until the content is ready (the system's E_PENDING).
     static constexpr HRESULT kDropPending = static_cast<HRESULT>(0x8000000Au);

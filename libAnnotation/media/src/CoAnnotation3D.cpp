@@ -10,7 +10,9 @@
 #include "CStringAProp.h"
 #include "CStringArrayProp.h"
 #include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
 #include "GXImage.h"
+#include "GenUUID.h"
 #include "IGPURenderContext.h"
 #include "IObject3DLabel.h"
 #include "IObject3DPool.h"
@@ -143,6 +145,7 @@ void AttachGraphics3DUtilToAnnotation3D(IGraphics3DUtil* util)
 void RegisterAnnotation3D()
 {
     RegisterAnnotationMaker(ANNOTATION_3D, &CoAnnotation3D::CreateInstance);
+    RegisterAnnotationCopier(ANNOTATION_3D, &CoAnnotation3D::CopyOnOwnFolder);
 }
 
 IObject3DPool* CoAnnotation3D::GetObject3DPool()
@@ -310,6 +313,72 @@ HRESULT CoAnnotation3D::LoadModelFile(const CAtlString& text)
     }
     Create3DResourceFolderSystem(true);
     return S_OK;
+}
+
+CComPtr<IAnnotation4Base> CoAnnotation3D::CopyOnOwnFolder(
+    IAnnotation4Base* source, ITempFileManager* workingSet)
+{
+    auto* model = dynamic_cast<CoAnnotation3D*>(source);
+    if (!model || !model->m_pObject3D || !workingSet || !g_pAnnotation3DPool)
+        return {};
+    CAtlStringA text;
+    if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
+        return {};
+    IAnnotation4Base* made = nullptr;
+    const HRESULT read
+        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
+    CComPtr<IAnnotation4Base> copy;
+    copy.Attach(made);
+    if (FAILED(read) || !copy)
+        return {};
+    if (auto* copyModel = dynamic_cast<CoAnnotation3D*>(copy.p))
+        copyModel->TakeOwnModelFolder();
+    return copy;
+}
+
+bool CoAnnotation3D::TakeOwnModelFolder()
+{
+    const CAtlString working = WorkingFolderPath();
+    const CAtlString prefix = CAtlString(L"collada/") + m_strObjectToken + L"/";
+    if (working.IsEmpty() || !m_pObject3D || !m_pTempFileManager || !g_pAnnotation3DPool
+        || !IsPlainFileName(m_strObjectToken) || m_strModelHref.GetLength() <= prefix.GetLength()
+        || m_strModelHref.Left(prefix.GetLength()) != prefix)
+        return false;
+    const COrvanDirectoryPath workingFolder(working);
+    COrvanDirectoryPath collada(working);
+    collada.AddDirectoryToPath(L"collada");
+    COrvanDirectoryPath from = collada;
+    from.AddDirectoryToPath(m_strObjectToken);
+    if (!from.DirectoryExists() || !workingFolder.ContainsRealPath(from))
+        return false;
+    const COrvanDirectoryPath to
+        = COrvanDirectoryPath::CreateUniqueSubDirectoryPath(collada, GenUUID::NewId(L"annotation."));
+    if (to.IsEmptyPath() || !CDirectoryManipulator::CreateDirectory(to)
+        || !workingFolder.ContainsRealPath(to))
+        return false;
+    const CAtlString token = to.GetLastDirectoryName();
+    const CAtlString href = CAtlString(L"collada/") + token + L"/" + m_strModelHref.Mid(prefix.GetLength());
+    const COrvanFilePath file = m_pTempFileManager->CreateAbsoluteFilePathFromToken(href);
+    IObject3D* made = nullptr;
+    if (SUCCEEDED(CDirectoryManipulator::RecursivelyCopyDirectory(from, to, false)) && !file.IsEmptyPath()
+        && file.FileExists())
+        made = g_pAnnotation3DPool->CreateObject3D(file, true, true);
+    if (!made) {
+        CDirectoryManipulator::RemoveDirectoryAndContents(to);
+        return false;
+    }
+    // As a page read gives it: pending, turned as the source is.
+    float transformation[9] = {};
+    m_pObject3D->GetTransformation(transformation);
+    m_pObject3D.reset(made);
+    m_pObject3D->SetTransformation(transformation);
+    m_pObject3D->CommitTransformation(false);
+    m_ModelFile = file;
+    m_strObjectToken = token;
+    m_strModelHref = href;
+    m_bModelPending = true;
+    Create3DResourceFolderSystem(false);
+    return true;
 }
 
 HRESULT CoAnnotation3D::Create3DResourceFolderSystem(bool copyFiles)

@@ -8,6 +8,7 @@
 #include "CMovingExpAverageFilter.h"
 #include "CPointFilterChain.h"
 #include "CStringProp.h"
+#include "CXMLAnnotationHelper.h"
 #include "CreateFlashCtrl.h"
 #include "IAnnotationResource.h"
 #include "IFlashInterface.h"
@@ -362,6 +363,39 @@ void CoAnnotationFlash::DoSaveData()
 {
     if (m_pFlashInterface)
         m_pFlashInterface->OnWriteState();
+}
+
+CComPtr<IAnnotation4Base> CoAnnotationFlash::CopyOnOwnFolder(
+    IAnnotation4Base* source, ITempFileManager* workingSet)
+{
+    auto* movie = dynamic_cast<CoAnnotationFlash*>(source);
+    if (!movie || !workingSet || movie->m_type != ANNOTATION_FLASH)
+        return {};
+    CAtlStringA text;
+    if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
+        return {};
+    IAnnotation4Base* made = nullptr;
+    const HRESULT read
+        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
+    CComPtr<IAnnotation4Base> copy;
+    copy.Attach(made);
+    if (FAILED(read) || !copy)
+        return {};
+    auto* copyMovie = dynamic_cast<CoAnnotationFlash*>(copy.p);
+    CAtlString token;
+    if (!copyMovie || !workingSet->CopyMovieFolder(copyMovie->m_strFileToken, token))
+        return copy;
+    const COrvanFilePath moved = workingSet->GetPathNameForToken(token);
+    if (moved.IsEmptyPath())
+        return copy;
+    copyMovie->m_strFileToken = token;
+    copyMovie->m_moviePath = moved;
+    // The resources the state lists came along in the copied folder.
+    const COrvanDirectoryPath resources = copyMovie->ResourceFolder();
+    for (size_t i = 0; i < copyMovie->m_resources.m_paths.GetCount(); ++i)
+        copyMovie->m_resources.m_paths[i]
+            = resources.CreateFilePath(copyMovie->m_resources.m_paths[i].GetFileName());
+    return copy;
 }
 
 bool CoAnnotationFlash::StorePersistanceData(const CAtlString& state, const CAtlString& resources)

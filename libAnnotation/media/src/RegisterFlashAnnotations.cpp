@@ -7,6 +7,7 @@
 void RegisterFlashAnnotations()
 {
     RegisterAnnotationMaker(ANNOTATION_FLASH, &CoAnnotationFlash::CreateFlashInstance);
+    RegisterAnnotationCopier(ANNOTATION_FLASH, &CoAnnotationFlash::CopyOnOwnFolder);
     RegisterAnnotationMaker(ANNOTATION_VIDEO, &CoAnnotationFlash::CreateVideoInstance);
     RegisterAnnotationMaker(ANNOTATION_FLASHPANEL, &CoAnnotationFlashPanel::CreateInstance);
 }

@@ -10,6 +10,7 @@
 #include "CStringAProp.h"
 #include "CStringArrayProp.h"
 #include "CTextHelper.h"
+#include "CXMLAnnotationHelper.h"
 #include "RecordingGPURenderContext.h"
 #include "RecordingObject3D.h"
 #include "RecordingObject3DPool.h"
@@ -538,6 +539,81 @@ TEST_F(CoAnnotation3DTest, PackingCopiesTheModelsFilesOnly)
     EXPECT_EQ("texture", ReadFile(target.path() + "/collada/" + id + "/F/X.png"));
     EXPECT_FALSE(QFileInfo::exists(target.path() + "/collada/" + id + "/id_rsa"));
     EXPECT_FALSE(QFileInfo::exists(target.path() + "/collada/up"));
+}
+
+// A copy gets a folder of its own, the source's copied whole, and its model
+// from the file there, turned as the source is: the two share no file, so
+// the copy outlives the source's folder; a copy of the copy gets a third.
+// Where the folder cannot be copied the copy stays on the source's.
+TEST_F(CoAnnotation3DTest, ACopyTakesAFolderOfItsOwn)
+{
+    RegisterAnnotation3D();
+    pool.NextModel().folders = { L"", L"F" };
+    pool.NextModel().files = { Wide(modelPath), Wide(texturePath) };
+    ASSERT_EQ(S_OK, Load(modelPath));
+    const char* const turn = "0,1,0,-1,0,0,0,0,1";
+    ASSERT_EQ(S_OK, object->PutProperty(CStringAProp(PROPERTYID(167), CAtlStringA(turn))));
+    const CAtlString token = Token();
+    const auto tokenOf = [](IAnnotation4Base* model) {
+        CStringProp read(PROPERTYID(160));
+        return model && SUCCEEDED(model->GetProperty(&read)) ? read.m_Value : CAtlString();
+    };
+    const auto turnOf = [](IAnnotation4Base* model) {
+        auto* real = dynamic_cast<CoAnnotation3D*>(model);
+        if (!real)
+            return CAtlStringA();
+        real->CacheEndMatrix();
+        CStringAProp read(PROPERTYID(166));
+        model->GetProperty(&read);
+        return read.m_Value;
+    };
+
+    CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CloneAnnotation(object, &working);
+    ASSERT_TRUE(copy);
+    const CAtlString copyToken = tokenOf(copy);
+    ASSERT_FALSE(copyToken.IsEmpty());
+    EXPECT_NE(token, copyToken);
+    CStringProp copyId(PROPERTYID(71));
+    copy->GetProperty(&copyId);
+    EXPECT_NE(object->GetId(), copyId.m_Value);
+    EXPECT_EQ(turnOf(object), turnOf(copy));
+    const QString mine = Work() + "/collada/" + Narrow(copyToken);
+    ASSERT_FALSE(pool.CreatedFrom().empty());
+    EXPECT_EQ(Wide(mine + "/M.dae"), pool.CreatedFrom().back());
+    CStringProp name(PROPERTYID(156));
+    ASSERT_EQ(S_OK, copy->GetProperty(&name));
+    EXPECT_EQ(std::wstring(L"M.dae"), name.m_Value.GetString());
+    // Its element names its own folder only.
+    CAtlStringA text;
+    ASSERT_EQ(S_OK, CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(copy, text, XSAVE_DEFAULT));
+    CAtlString dotless = token;
+    dotless.Replace(L".", L"");
+    EXPECT_EQ(-1, text.Find(CAtlStringA(dotless))) << text.GetString();
+    EXPECT_NE(-1, text.Find(CAtlStringA(L"collada/" + copyToken + L"/M.dae"))) << text.GetString();
+
+    QDir(Work() + "/collada/" + Narrow(token)).removeRecursively();
+    EXPECT_EQ("model", ReadFile(mine + "/M.dae"));
+    EXPECT_EQ("texture", ReadFile(mine + "/F/X.png"));
+
+    CComPtr<IAnnotation4Base> third = CAnnotationManipulator::CloneAnnotation(copy, &working);
+    const CAtlString thirdToken = tokenOf(third);
+    EXPECT_FALSE(thirdToken.IsEmpty());
+    EXPECT_NE(copyToken, thirdToken);
+    EXPECT_NE(token, thirdToken);
+    EXPECT_EQ("texture", ReadFile(Work() + "/collada/" + Narrow(thirdToken) + "/F/X.png"));
+
+    // The source's folder gone: nothing to copy, nothing left behind.
+    const QStringList before = QDir(Work() + "/collada").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QDir(Work() + "/collada/" + Narrow(copyToken)).removeRecursively();
+    CComPtr<IAnnotation4Base> stranded = CAnnotationManipulator::CloneAnnotation(copy, &working);
+    ASSERT_TRUE(stranded);
+    EXPECT_EQ(copyToken, tokenOf(stranded));
+    QStringList after = QDir(Work() + "/collada").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    after.append(Narrow(copyToken));
+    after.sort();
+    QStringList expected = before;
+    expected.sort();
+    EXPECT_EQ(expected, after);
 }
 
 TEST_F(CoAnnotation3DTest, ReleasingTheObjectDeletesTheModel)

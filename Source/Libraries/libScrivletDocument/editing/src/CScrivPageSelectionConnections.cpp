@@ -40,6 +40,21 @@ CAtlString SelectionConnectionsGuid(IAnnotation4Base* object)
     return guid.m_Value;
 }
 
+// Where a copy goes: on top, but a 3-D model just above the topmost model
+// of the page, where a page read puts it, so that it reads back in the
+// place it was written.
+unsigned SelectionConnectionsCloneIndex(IScrivPageModel* model, IAnnotation4Base* copy)
+{
+    if (!model || !copy || copy->GetAnnotationType() != ANNOTATION_3D)
+        return 0xFFFFFFFFu;
+    for (unsigned i = model->GetForegroundAnnotationCount(); i > 0; --i) {
+        CComPtr<IAnnotation4Base> below = model->GetForegroundAnnotationByIndex(i - 1);
+        if (below && below->GetAnnotationType() == ANNOTATION_3D)
+            return i;
+    }
+    return 0xFFFFFFFFu;
+}
+
 // The end points at the other end of each of the object's connections, in
 // connection order, each with its connection.
 std::vector<std::pair<CComPtr<IAnnotation4Base>, CComPtr<IAnnotation4Base>>> SelectionConnectionsPartners(
@@ -419,7 +434,8 @@ long CScrivPageSelection::DoClone(const boost::shared_ptr<ITempFileManager>& wor
             copy->PutProperty(CColorProp(PROPERTYID(1), colour.m_Value));
         }
         const ANNOTATION_ID copyId = m_controller->AddToMasterList(copy, true);
-        m_controller->AddToForeground(copyId, 0xFFFFFFFFu, nullptr, m_owner);
+        m_controller->AddToForeground(
+            copyId, SelectionConnectionsCloneIndex(m_model.get(), copy), nullptr, m_owner);
         copies.Add(copy);
         newIds.Add(copyId);
         if (notifier) {

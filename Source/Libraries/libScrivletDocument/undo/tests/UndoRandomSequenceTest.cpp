@@ -14,11 +14,14 @@
 #include "CColorProp.h"
 #include "CFontInfoProp.h"
 #include "CLongProp.h"
+#include "CStringProp.h"
 #include "CTextHelper.h"
 #include "CUndoBit.h"
+#include "CXMLAnnotationHelper.h"
 #include "CZipArchive.h"
 #include "CZipHelper.h"
 #include "CoAnnotation3D.h"
+#include "CoAnnotationFlash.h"
 #include "CoAnnotationPen.h"
 #include "GermanProcessLocale.h"
 #include "IAnnotation4List.h"
@@ -41,6 +44,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -878,12 +883,8 @@ struct SequenceOptions {
     std::set<std::string> leftOut; // kinds by name
 };
 
-// Kinds whose objects do not yet read back as they were written, each
-// with a sequence that shows it (seed, then the actions), left out of the
-// saving sequences that must pass until they do:
-// - a panel and a 3-D model duplicated, the panel's copy replaced by a
-//   picture: the picture reads back above the model's copy, not below it
-//   (9033), and the copy's inner picture keeps the model's own id.
+// Kinds left out of the saving sequences but for the every-kind one, so
+// that those run other sequences from the same seeds.
 const std::set<std::string>& SequenceNotYetReadBack()
 {
     static const std::set<std::string> kinds { "duplicate" };
@@ -1409,10 +1410,8 @@ TEST_F(UndoRandomSequenceTest, SavedAndReopenedUnderADecimalComma)
     EXPECT_TRUE(report.empty()) << report;
 }
 
-// Every kind, those not yet read back as written too: to be run (with
-// --gtest_also_run_disabled_tests) as their objects are mended, and
-// enabled once it passes.
-TEST_F(UndoRandomSequenceTest, DISABLED_SavedAndReopenedWithEveryKind)
+// Every kind, duplicates among them, saved and reopened at random points.
+TEST_F(UndoRandomSequenceTest, SavedAndReopenedWithEveryKind)
 {
     SequenceOptions options;
     options.saved = true;
@@ -1423,10 +1422,11 @@ TEST_F(UndoRandomSequenceTest, DISABLED_SavedAndReopenedWithEveryKind)
     }
 }
 
-// Runs the named steps (null: save and reopen) on a lesson that saves,
-// each step's choices putting it on the second page, the model's and the
-// panel's; the fault, with what each step did.
-std::string SequenceSavedSteps(const std::vector<const char*>& steps, std::vector<std::string>& log)
+// Runs the named steps (null: save and reopen) of the kinds on a lesson
+// that saves, each step's choices putting it on the second page, the
+// model's and the panel's; the fault, with what each step did.
+std::string SequenceSavedSteps(const std::vector<const char*>& steps, std::vector<std::string>& log,
+    const SequenceKindList& kinds = SequenceKinds())
 {
     std::vector<SequenceAction> actions;
     uint64_t seed = 11;
@@ -1436,15 +1436,15 @@ std::string SequenceSavedSteps(const std::vector<const char*>& steps, std::vecto
             ++seed;
         action.seed = seed++;
         action.what = step ? SequenceAction::Edit : SequenceAction::SaveAndReopen;
-        for (size_t k = 0; step && k < SequenceKinds().size(); ++k) {
-            if (std::string(SequenceKinds()[k].name) == step)
+        for (size_t k = 0; step && k < kinds.size(); ++k) {
+            if (std::string(kinds[k].name) == step)
                 action.kind = k;
         }
-        if (step && std::string(SequenceKinds()[action.kind].name) != step)
+        if (step && std::string(kinds[action.kind].name) != step)
             return std::string("no kind ") + step;
         actions.push_back(action);
     }
-    const std::string fault = SequenceRun(SequenceKinds(), actions, &log, true);
+    const std::string fault = SequenceRun(kinds, actions, &log, true);
     std::string done;
     for (const std::string& line : log)
         done += "  " + line + "\n";
@@ -1467,6 +1467,142 @@ TEST_F(UndoRandomSequenceTest, TablesModelsAndPanelsComeBackFromASave)
             "replace a table cell", "turn a 3-D model", nullptr },
         log);
     EXPECT_TRUE(fault.empty()) << fault;
+}
+
+// A 3-D model duplicated with a stroke between, the copy duplicated, the
+// original deleted, saved and reopened between: each copy reads back where
+// and as it was written, on a model folder of its own that outlives the
+// original's, and the last copy is undone and redone whole.
+TEST_F(UndoRandomSequenceTest, DuplicatedModelsComeBackOnFilesOfTheirOwn)
+{
+    using Step = SequenceStep;
+    SequenceKindList kinds;
+    for (const SequenceKind& kind : SequenceKinds()) {
+        if (std::string(kind.name) == "add a stroke")
+            kinds.push_back(kind);
+    }
+    kinds.push_back(
+        { "duplicate the newest model", UNDOREDO_CLONE, kSequenceEveryone, false, false, [](Step& s) {
+             const std::vector<ANNOTATION_ID> models = s.Shown(SequenceIsModel);
+             if (models.empty())
+                 return std::string();
+             CAtlArray<ANNOTATION_ID> ids;
+             ids.Add(models.back());
+             s.Select(ids)->DoClone(s.lesson.document->GetTempFileManager());
+             return SequenceIds(ids);
+         } });
+    kinds.push_back(
+        { "delete the oldest model", UNDOREDO_DELETE, kSequenceEveryone, false, false, [](Step& s) {
+             const std::vector<ANNOTATION_ID> models = s.Shown(SequenceIsModel);
+             if (models.empty())
+                 return std::string();
+             s.controller->RemoveFromForeground(models.front(), kSequenceEveryone);
+             return SequenceId(models.front());
+         } });
+    // Records nothing: each model shown names a folder no other names,
+    // holding its model file.
+    kinds.push_back(
+        { "check the models' files", UNDOREDO_CLONE, kSequenceEveryone, false, false, [](Step& s) {
+             std::set<std::string> tokens;
+             for (const ANNOTATION_ID id : s.Shown(SequenceIsModel)) {
+                 CComPtr<IAnnotation4Base> model = s.Find(id);
+                 CStringProp token(PROPERTYID(160));
+                 CStringProp name(PROPERTYID(156));
+                 model->GetProperty(&token);
+                 model->GetProperty(&name);
+                 const std::string folder = CAtlStringA(token.m_Value).GetString();
+                 EXPECT_TRUE(tokens.insert(folder).second) << "two models in " << folder;
+                 const COrvanFilePath file
+                     = s.lesson.document->GetTempFileManager()->CreateAbsoluteFilePathFromToken(
+                         CAtlString(L"collada/") + token.m_Value + L"/" + name.m_Value);
+                 QFile read(QString::fromUtf8(file.GetFilePathStringA_UTF8()));
+                 EXPECT_TRUE(read.open(QIODevice::ReadOnly) && read.readAll() == "<COLLADA/>")
+                     << "no model file in " << folder;
+             }
+             return std::to_string(tokens.size()) + " models";
+         } });
+    std::vector<std::string> log;
+    const std::string fault = SequenceSavedSteps(
+        { "add a stroke", "duplicate the newest model", "check the models' files", nullptr,
+            "duplicate the newest model", "check the models' files", nullptr, "delete the oldest model",
+            nullptr, "check the models' files", "duplicate the newest model", "check the models' files" },
+        log, kinds);
+    EXPECT_TRUE(fault.empty()) << fault;
+    // The last check saw the two copies left and the copy of the last.
+    std::string last;
+    for (const std::string& line : log) {
+        if (line.rfind("check the models' files", 0) == 0)
+            last = line;
+    }
+    EXPECT_NE(std::string::npos, last.find(": 3 models")) << last;
+}
+
+// A Flash movie duplicated gets a folder of its own: when the copy's
+// content writes its state with other resources, the source's resource
+// files stay.
+TEST_F(UndoRandomSequenceTest, ADuplicatedMovieKeepsItsOwnResources)
+{
+    SequenceLesson lesson(true);
+    QTemporaryDir outside;
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(outside.path() + "/movie.swf", "FWS"));
+    CAtlString token;
+    ASSERT_EQ(
+        S_OK, lesson.WorkingSet()->AddFlashFile(SequencePath(outside.path() + "/movie.swf"), token, true));
+    // What the content keeps beside the movie.
+    const QString folder
+        = QFileInfo(lesson.WorkingSet()->GetPathNameForToken(token).GetFilePathStringA_UTF8()).absolutePath();
+    ASSERT_TRUE(write(folder + "/resources/drawn.png", "png"));
+    const std::string xml = "<flash xmlns:xlink=\"http://www.w3.org/1999/xlink\" x=\"10\" y=\"10\" "
+                            "width=\"100\" height=\"80\" xlink:href=\""
+        + std::string(CAtlStringA(token).GetString())
+        + "\"><persistence><resource id=\"d\" type=\"image/png\" xlink:href=\"resources/drawn.png\"/>"
+          "</persistence></flash>";
+    IAnnotation4Base* made = nullptr;
+    ASSERT_EQ(S_OK,
+        CXMLAnnotationHelper::CreateAnnotationFromXMLText(
+            xml.c_str(), lesson.document->GetTempFileManager().get(), &made, false));
+    CComPtr<IAnnotation4Base> movie;
+    movie.Attach(made);
+    const COrvanFilePath resource
+        = lesson.WorkingSet()->GetPathNameForToken(token).GetDirectoryPath().CreateFilePath(
+            CAtlString(L"resources/drawn.png"));
+    ASSERT_TRUE(resource.FileExists());
+
+    const PAGE_ID page = lesson.PageOrder()[1];
+    const boost::shared_ptr<IScrivPageController> controller = lesson.Pages().GetPageController(page);
+    const ANNOTATION_ID id = controller->AddToMasterList(movie, true);
+    controller->AddToForeground(id, kSequenceTop, nullptr, kSequenceEveryone);
+    CAtlArray<ANNOTATION_ID> ids;
+    ids.Add(id);
+    const boost::shared_ptr<IScrivPageSelection> everyone = controller->GetAllUsersPageSelection();
+    everyone->UnselectAll(true);
+    everyone->AddSelection(ids, SELECTION_ID(), false);
+    const int status = lesson.Manager().StartCommand(UNDOREDO_CLONE, kSequenceEveryone, 0, CAtlString());
+    everyone->DoClone(lesson.document->GetTempFileManager());
+    lesson.Manager().FinishCommand(status, kSequenceEveryone);
+    CAtlArray<ANNOTATION_ID> copies;
+    everyone->GetSelection(copies);
+    ASSERT_EQ(1u, copies.GetCount());
+    auto* copy = dynamic_cast<CoAnnotationFlash*>(
+        lesson.PageList().GetPageModel(page)->FindInMasterList(copies[0]).p);
+    ASSERT_TRUE(copy);
+    CStringProp copyToken(PROPERTYID(37));
+    copy->GetProperty(&copyToken);
+    EXPECT_NE(token, copyToken.m_Value);
+    // The copy lists its own copy of the resource.
+    ASSERT_EQ(1u, copy->GetResources().m_paths.GetCount());
+    const COrvanFilePath copied = copy->GetResources().m_paths[0];
+    EXPECT_FALSE(copied.IsEqualPath(resource));
+    EXPECT_TRUE(copied.FileExists());
+
+    // The copy's content draws nothing more.
+    copy->StorePersistanceData(CAtlString(L"state"), CAtlString());
+    EXPECT_TRUE(resource.FileExists());
 }
 
 // The same cell edited after it was given new content, then saved and

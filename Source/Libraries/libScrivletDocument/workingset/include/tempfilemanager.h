@@ -104,6 +104,7 @@ public:
     void setIsFromCompactGalleryItem(bool value) override;
     bool fromClone() override;
     COrvanFilePath UnManageFile(const CAtlString& token) override;
+    bool CopyMovieFolder(const CAtlString& token, CAtlString& copied) override;
     void Create3DAnnotationsOnFileSources(
         const CAtlArray<COrvanFilePath>& files, CAnnotationArray& objects) override;
     void AddDeepLevelSubFoldersAndFiles(const CAtlString& folder, const CAtlString& subfolder,
@@ -189,6 +190,9 @@ public:
     // Gives each pasted Flash object (direct children named "flash") a copy
     // of its folder under a new token.
     void CreateNewFoldersForFlashFiles(TiXmlElement* element);
+    // Gives each pasted 3-D model (at any depth) a copy of its model's
+    // folder under a new token.
+    void CreateNewFoldersForPastedModels(TiXmlElement* element);
     // A copy of the movie's folder in the Flash folder, and the movie's
     // token there; false when none was made.
     bool CopyFlashMovieFolder(const COrvanFilePath& movie, CAtlString& token);

@@ -412,21 +412,24 @@ void CTempFileManager::CreateNewFoldersForFlashFiles(TiXmlElement* element)
     for (TiXmlElement* child = element->FirstChildElement("flash"); child;
          child = child->NextSiblingElement("flash")) {
         const char* href = child->Attribute("xlink:href");
-        if (!href)
-            continue;
-        // Only a Flash movie has a folder of its own to copy; any other token
-        // (a picture, an attachment, a 3-D file) or one that names no movie
-        // is left as it is.
-        const CAtlString named = NormalizeUnicodeString(MakeWideStringFromUTF8String(CAtlStringA(href)));
-        COrvanFilePath path;
-        if (named.Left(6) != L"flash/" || !m_folderFiles.Lookup(named, path))
-            continue;
-        if (path.IsEmptyPath() || !path.FileExists() || path.IsDirectory())
-            continue;
         CAtlString token;
-        if (CopyFlashMovieFolder(path, token))
+        if (href && CopyMovieFolder(MakeWideStringFromUTF8String(CAtlStringA(href)), token))
             child->SetAttribute("xlink:href", MakeUTF8StringFromUnicodeString(token).GetString());
     }
+}
+
+bool CTempFileManager::CopyMovieFolder(const CAtlString& token, CAtlString& copied)
+{
+    // Only a Flash movie has a folder of its own to copy; any other token
+    // (a picture, an attachment, a 3-D file) or one that names no movie is
+    // left as it is.
+    const CAtlString named = NormalizeUnicodeString(token);
+    COrvanFilePath path;
+    if (named.Left(6) != L"flash/" || !m_folderFiles.Lookup(named, path))
+        return false;
+    if (path.IsEmptyPath() || !path.FileExists() || path.IsDirectory())
+        return false;
+    return CopyFlashMovieFolder(path, copied);
 }
 
 HRESULT CTempFileManager::InsertAssessmentXml(

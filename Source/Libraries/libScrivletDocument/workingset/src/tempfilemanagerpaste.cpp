@@ -19,6 +19,7 @@
 
 #include <boost/make_shared.hpp>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <tinyxml.h>
 #include <vector>
@@ -208,6 +209,51 @@ bool CTempFileManager::CopyFlashMovieFolder(const COrvanFilePath& movie, CAtlStr
         CAtlString(L"flash/") + folder.GetLastDirectoryName() + L"/" + movie.GetFileName());
     m_folderFiles.SetAt(token, folder.CreateFilePath(movie.GetFileName()));
     return true;
+}
+
+void CTempFileManager::CreateNewFoldersForPastedModels(TiXmlElement* element)
+{
+    // Depth first without recursion, as the references are found.
+    TiXmlElement* node = element;
+    while (node) {
+        TiXmlNode* parent = node->Parent();
+        const char* href = node->Attribute("xlink:href");
+        CAtlString folderName;
+        CAtlString rest;
+        if (href && node != element && std::strcmp(node->Value(), "collada") == 0 && parent
+            && std::strcmp(parent->Value(), "object3d") == 0) {
+            const CAtlString reference = MakeWideStringFromUTF8String(CAtlStringA(href));
+            COrvanDirectoryPath from = m_colladaFolder;
+            if (TempFileManagerPasteKindOf(reference) == TempFileManagerPasteKind::Model
+                && TempFileManagerPasteSplit(reference, folderName, rest) && !rest.IsEmpty()
+                && !TempFileManagerPasteHasParent(rest)) {
+                from.AddDirectoryToPath(folderName);
+                const COrvanDirectoryPath target
+                    = from.DirectoryExists() && m_workingFolder.ContainsRealPath(from)
+                    ? CreateContentFolder(m_colladaFolder, folderName)
+                    : COrvanDirectoryPath();
+                if (!target.IsEmptyPath()) {
+                    if (SUCCEEDED(CDirectoryManipulator::RecursivelyCopyDirectory(from, target, false)))
+                        node->SetAttribute("xlink:href",
+                            MakeUTF8StringFromUnicodeString(
+                                NormalizeUnicodeString(
+                                    CAtlString(L"collada/") + target.GetLastDirectoryName() + L"/" + rest))
+                                .GetString());
+                    else
+                        CDirectoryManipulator::RemoveDirectoryAndContents(target);
+                }
+            }
+        }
+        if (TiXmlElement* child = node->FirstChildElement()) {
+            node = child;
+            continue;
+        }
+        while (node != element && !node->NextSiblingElement())
+            node = node->Parent()->ToElement();
+        if (node == element)
+            break;
+        node = node->NextSiblingElement();
+    }
 }
 
 HRESULT CTempFileManager::StagePastedFile(CTempFileManager& source, const CAtlString& reference,
@@ -438,9 +484,12 @@ HRESULT CTempFileManager::LoadAnnotationsFromPrivateClipboardFormat(
     const HRESULT taken = TakeInPastedFiles(element, sourceLesson, copied);
     if (FAILED(taken))
         return taken;
-    // Copied from elsewhere, every movie already has a folder of its own.
-    if (!copied)
+    // Copied from elsewhere, every movie and model already has a folder of
+    // its own.
+    if (!copied) {
         CreateNewFoldersForFlashFiles(element);
+        CreateNewFoldersForPastedModels(element);
+    }
     return CXMLAnnotationHelper::LoadSubAnnotationsFromNode(objects, element, this);
 }
 
@@ -453,8 +502,10 @@ HRESULT CTempFileManager::LoadPageFromPrivateClipboardFormat(
     const HRESULT taken = TakeInPastedFiles(element, sourceLesson, copied);
     if (FAILED(taken))
         return taken;
-    if (!copied)
+    if (!copied) {
         CreateNewFoldersForFlashFiles(element);
+        CreateNewFoldersForPastedModels(element);
+    }
     boost::shared_ptr<CTemplateInfo> read = boost::make_shared<CTemplateInfo>(this);
     const HRESULT result = read->ReadPageFromXML(element, false, false);
     if (result == S_OK)

@@ -425,6 +425,49 @@ TEST_F(CTempFileManagerMediaTest, PastedFlashGetsItsOwnFolder)
     EXPECT_EQ(3, QDir(Path("work/flash")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// A 3-D model pasted into its own lesson gets a copy of its model's
+// folder too, at any depth of the paste, each paste a new one: two models
+// never share one. An href that names no model folder stays as it is.
+TEST_F(CTempFileManagerMediaTest, PastedModelGetsItsOwnFolder)
+{
+    Write("work/collada/model/m.dae", "dae");
+    Write("work/collada/model/tex/t.png", "png");
+    const auto model = [](const char* href) {
+        return std::string("<g class=\"group\"><object3d><collada xlink:href=\"") + href
+            + "\"/></object3d><image x=\"0\" y=\"0\" width=\"9\" height=\"9\"/></g>";
+    };
+    const std::string xml = "<objects>" + model("collada/model/m.dae") + "<g class=\"group\">"
+        + model("collada/model/m.dae") + "</g>" + model("collada/none/m.dae")
+        + model("collada/model/../m.dae") + "</objects>";
+    QStringList hrefs;
+    for (int paste = 0; paste < 2; ++paste) {
+        TiXmlDocument document;
+        CTiXmlParseGuard guard(false);
+        ASSERT_TRUE(guard.Parse(document, xml.data(), xml.size()));
+        set->CreateNewFoldersForPastedModels(document.RootElement());
+        TiXmlElement* top = document.RootElement()->FirstChildElement("g");
+        TiXmlElement* group = top->NextSiblingElement("g");
+        TiXmlElement* none = group->NextSiblingElement("g");
+        const auto hrefOf = [](TiXmlElement* g) {
+            return QString::fromUtf8(
+                g->FirstChildElement("object3d")->FirstChildElement("collada")->Attribute("xlink:href"));
+        };
+        hrefs << hrefOf(top) << hrefOf(group->FirstChildElement("g"));
+        EXPECT_EQ("collada/none/m.dae", hrefOf(none));
+        EXPECT_EQ("collada/model/../m.dae", hrefOf(none->NextSiblingElement("g")));
+    }
+    hrefs.removeDuplicates();
+    EXPECT_EQ(4, hrefs.size()) << hrefs.join(" ").toStdString();
+    for (const QString& href : hrefs) {
+        EXPECT_NE("collada/model/m.dae", href);
+        QString texture = href;
+        texture.replace("/m.dae", "/tex/t.png");
+        EXPECT_EQ(QByteArray("dae"), WorkingSetTestLesson::ReadBytes(Path("work/" + href)));
+        EXPECT_EQ(QByteArray("png"), WorkingSetTestLesson::ReadBytes(Path("work/" + texture)));
+    }
+    EXPECT_EQ(5, QDir(Path("work/collada")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
 // Only a Flash movie's folder is copied for a pasted "flash" element: a
 // token of a picture or an attachment (whose folder is the lesson's whole
 // "images" or "attachments"), or one that names nothing, is left as it is.
