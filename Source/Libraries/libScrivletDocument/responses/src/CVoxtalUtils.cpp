@@ -103,6 +103,23 @@ bool CVoxtalUtilsReadAttribute(TiXmlElement* element, const char* name, CAtlStri
     return true;
 }
 
+// As CVoxtalUtilsReadAttribute, but a value with the text of the one read
+// last shares its string: the responses of a vote name the same few pages.
+bool CVoxtalUtilsReadRepeatedAttribute(
+    TiXmlElement* element, const char* name, CAtlString& out, std::string& lastText, CAtlString& last)
+{
+    const std::string* value = element ? element->Attribute(std::string(name)) : nullptr;
+    if (value && !last.IsEmpty() && *value == lastText) {
+        out = last;
+        return true;
+    }
+    if (!CVoxtalUtilsReadAttribute(element, name, out))
+        return false;
+    lastText = value ? *value : std::string();
+    last = out;
+    return true;
+}
+
 // A student element as the vote rules see it.
 struct CVoxtalUtilsStudentRecord {
     CAtlString identifier;
@@ -249,9 +266,12 @@ HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteTe
             return E_INVALIDARG;
     }
     std::vector<CVoxtalUtilsResponseRecord> answers(responseElements.GetCount());
+    std::string lastQuestionText;
+    CAtlString lastQuestion;
     for (size_t i = 0; i < responseElements.GetCount(); ++i) {
         if (!CVoxtalUtilsReadAttribute(responseElements[i], "student", answers[i].student)
-            || !CVoxtalUtilsReadAttribute(responseElements[i], "question", answers[i].question)
+            || !CVoxtalUtilsReadRepeatedAttribute(
+                responseElements[i], "question", answers[i].question, lastQuestionText, lastQuestion)
             || !CVoxtalUtilsReadAttribute(responseElements[i], "value", answers[i].value))
             return E_INVALIDARG;
     }
