@@ -9,7 +9,12 @@
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
+#include <cassert>
+#include <climits>
+#include <cstdint>
+#include <new>
 #include <string>
+#include <string_view>
 #include <tinyxml.h>
 #include <unordered_map>
 #include <vector>
@@ -95,6 +100,23 @@ bool CVoxtalUtilsReadAttribute(TiXmlElement* element, const char* name, CAtlStri
     if (!CVoxtalUtilsIsCleanUtf8(value->data(), value->size()))
         return false;
     CXMLElementReader::GetTextAttributeFromNodeW(element, name, out, CAtlString());
+    return true;
+}
+
+// As CVoxtalUtilsReadAttribute, but a value with the text of the one read
+// last shares its string: the responses of a vote name the same few pages.
+bool CVoxtalUtilsReadRepeatedAttribute(
+    TiXmlElement* element, const char* name, CAtlString& out, std::string& lastText, CAtlString& last)
+{
+    const std::string* value = element ? element->Attribute(std::string(name)) : nullptr;
+    if (value && !last.IsEmpty() && *value == lastText) {
+        out = last;
+        return true;
+    }
+    if (!CVoxtalUtilsReadAttribute(element, name, out))
+        return false;
+    lastText = value ? *value : std::string();
+    last = out;
     return true;
 }
 
@@ -244,9 +266,12 @@ HRESULT CVoxtalUtils::ParseVoteResults(bool anonymous, const CAtlStringA& voteTe
             return E_INVALIDARG;
     }
     std::vector<CVoxtalUtilsResponseRecord> answers(responseElements.GetCount());
+    std::string lastQuestionText;
+    CAtlString lastQuestion;
     for (size_t i = 0; i < responseElements.GetCount(); ++i) {
         if (!CVoxtalUtilsReadAttribute(responseElements[i], "student", answers[i].student)
-            || !CVoxtalUtilsReadAttribute(responseElements[i], "question", answers[i].question)
+            || !CVoxtalUtilsReadRepeatedAttribute(
+                responseElements[i], "question", answers[i].question, lastQuestionText, lastQuestion)
             || !CVoxtalUtilsReadAttribute(responseElements[i], "value", answers[i].value))
             return E_INVALIDARG;
     }
@@ -316,6 +341,8 @@ void CVoxtalUtils::NormalizeResults(CAtlArray<PAGE_ID>& pages,
 namespace {
 
 using CVoxtalUtilsStudentElement = CVoxtalUtilsFlatElement<3>;
+// How many students ahead a student's lines are asked for.
+constexpr size_t kCVoxtalUtilsAhead = 8;
 constexpr CVoxtalUtilsStudentElement CVoxtalUtilsStudent(L"student", { L"id", L"number", L"plaintext" });
 
 CVoxtalUtilsStudentElement::Values CVoxtalUtilsStudentValues(const CStudentInfo& student)
@@ -340,27 +367,59 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
 {
     // The list written is the same as pairing every student of first with
     // every one of second, but by identifier so that long lists from the
-    // network stay linear. Those still to submit are indexed and kept in
-    // second's order, then placed in first's.
+    // network stay linear. Those still to submit are indexed and measured
+    // in second's order and their positions laid out in first's; each
+    // element is then written straight into the text of the exact length,
+    // so that no copy of the elements is kept on the way.
     CVoxtalUtilsTextIndex waiting(second.GetCount());
-    CVoxtalUtilsPlacedText text(second.GetCount());
+    std::vector<uint32_t> lengths;
+    lengths.reserve(second.GetCount());
     for (size_t j = 0; j < second.GetCount(); ++j) {
         const CStudentInfo& student = second[j];
         if (student.submitted == L"true")
             continue;
-        const size_t entry = waiting.Add(j, CVoxtalUtilsTextIndex::View(student.id));
-        const auto values = CVoxtalUtilsStudentValues(student);
-        text.Keep(entry, CVoxtalUtilsStudent.Length(values),
-            [&](wchar_t* out) { return CVoxtalUtilsStudent.Write(out, values); });
+        waiting.Add(j, CVoxtalUtilsTextIndex::View(student.id));
+        const size_t length = CVoxtalUtilsStudent.Length(CVoxtalUtilsStudentValues(student));
+        if (length > size_t(INT_MAX))
+            throw std::bad_alloc();
+        lengths.push_back(uint32_t(length));
     }
-    text.PlacePiece(text.KeepLiteral(L"<waitingOn>"));
+    constexpr std::wstring_view open(L"<waitingOn>"), close(L"</waitingOn>");
+    size_t total = open.size() + close.size();
+    std::vector<uint32_t> places;
     for (size_t i = 0; i < first.GetCount(); ++i) {
+        // First's identifiers are read in order from all over the heap.
+        if (i + kCVoxtalUtilsAhead < first.GetCount())
+            __builtin_prefetch(first[i + kCVoxtalUtilsAhead].id.GetString());
         for (size_t e = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id));
-             e != CVoxtalUtilsTextIndex::npos; e = waiting.Next(e))
-            text.PlaceRecord(e);
+             e != CVoxtalUtilsTextIndex::npos; e = waiting.Next(e)) {
+            // The whole stays a CAtlString.
+            if (lengths[e] > size_t(INT_MAX) - total)
+                throw std::bad_alloc();
+            total += lengths[e];
+            places.push_back(uint32_t(waiting.Position(e)));
+        }
     }
-    text.PlacePiece(text.KeepLiteral(L"</waitingOn>"));
-    return text.Take();
+    CAtlString whole;
+    wchar_t* out = whole.GetBufferSetLength(int(total));
+    out = std::copy(open.begin(), open.end(), out);
+    for (size_t p = 0; p < places.size(); ++p) {
+        // The students come from all over second: theirs and their
+        // strings' lines are asked for a few places ahead.
+        if (p + 2 * kCVoxtalUtilsAhead < places.size())
+            __builtin_prefetch(&second[places[p + 2 * kCVoxtalUtilsAhead]]);
+        if (p + kCVoxtalUtilsAhead < places.size()) {
+            const CStudentInfo& ahead = second[places[p + kCVoxtalUtilsAhead]];
+            __builtin_prefetch(ahead.id.GetString());
+            __builtin_prefetch(ahead.number.GetString());
+            __builtin_prefetch(ahead.plaintext.GetString());
+        }
+        out = CVoxtalUtilsStudent.Write(out, CVoxtalUtilsStudentValues(second[places[p]]));
+    }
+    out = std::copy(close.begin(), close.end(), out);
+    assert(out == whole.GetString() + total);
+    whole.ReleaseBuffer(int(total));
+    return whole;
 }
 
 CAtlString CVoxtalUtils::MakeMissingList(PAGE_ID page, CAtlArray<RESPONSE>& responses,

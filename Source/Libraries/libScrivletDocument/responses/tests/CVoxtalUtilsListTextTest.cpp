@@ -1,7 +1,8 @@
 // The waiting-on list and the bins as text: for a table of student and
 // response lists (markup, control and non-ASCII characters, values cut at a
 // NUL, repeated students, students who answered twice, empty lists, long
-// lists) each text is the one the XML writer writes for the same elements.
+// lists) and of vote documents read in either mode, each text is the one
+// the XML writer writes for the same elements.
 
 #include "CVoxtalUtils.h"
 
@@ -15,6 +16,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -237,5 +239,92 @@ TEST_P(CVoxtalUtilsListTextTest, HistogramBinsAreTheWritersText)
 
 INSTANTIATE_TEST_SUITE_P(Lists, CVoxtalUtilsListTextTest, ::testing::ValuesIn(ListTextCases()),
     [](const ::testing::TestParamInfo<ListTextCase>& info) { return std::string(info.param.name); });
+
+// A class list against the students read from a vote document.
+struct ListTextVote {
+    const char* name;
+    bool anonymous;
+    std::string document;
+    std::vector<CAtlString> classIds;
+    // Elements in the list.
+    int waiting;
+};
+
+std::string ListTextLongVote(int count)
+{
+    std::string text = "<vote state=\"running\"><students>";
+    for (int i = 0; i < count; ++i)
+        text += "<student number=\"" + std::to_string(i) + "\" plaintext=\"Student &lt;" + std::to_string(i)
+            + "&gt;\"" + (i % 3 ? "" : " submitted=\"true\"") + "/>";
+    text += "</students><responses>";
+    for (int i = 0; i < count; i += 2)
+        text += "<response student=\"s" + std::to_string(i) + "\" question=\"p.svg\" value=\""
+            + std::to_string(i % 9) + "\"/>";
+    return text + "</responses></vote>";
+}
+
+std::vector<ListTextVote> ListTextVotes()
+{
+    const std::string named
+        = "<vote><devices><device student=\"s1\"/><device student=\"s2\"/>"
+          "<device student=\"s3\"/><device student=\"s5\"/></devices><students>"
+          "<student number=\"1\" plaintext=\"Ann\"/>"
+          "<student number=\"2\" plaintext=\"Bo\" submitted=\"true\"/>"
+          "<student id=\"s3\" number=\"3\" plaintext=\"Cy &amp; &lt;D&gt; &quot;\u00e9&quot;\"/>"
+          "<student id=\"s5\" number=\"5\"/></students>"
+          "<responses><response student=\"s2\" question=\"p.svg\" value=\"1\"/>"
+          "<response student=\"s1\" question=\"p.svg\" value=\"\"/></responses></vote>";
+    std::vector<CAtlString> longIds;
+    for (int i = 0; i < 20000; ++i) {
+        CAtlString id;
+        id.Format(L"s%d", (i * 7919) % 20000);
+        longIds.push_back(id);
+    }
+    return {
+        { "Named", false, named, { L"s1", L"s2", L"s3", L"s4", L"s5" }, 3 },
+        { "Anonymous", true, named, { L"s5", L"s3", L"s2", L"s1" }, 3 },
+        { "RepeatedInClass", false, named, { L"s3", L"s1", L"s3", L"S3", L"s3 " }, 3 },
+        { "Refused", false, "<vote><students><student number=\"1\"/></students>", { L"s1" }, 0 },
+        { "Empty", false, "<vote/>", { L"s1" }, 0 },
+        { "LongVote", false, ListTextLongVote(20000), longIds, 6666 },
+        { "LongVoteAnonymous", true, ListTextLongVote(20000), longIds, 6666 },
+    };
+}
+
+TEST(CVoxtalUtilsListTextVoteTest, WaitingOnListOfAVoteIsTheWritersText)
+{
+    for (const ListTextVote& vote : ListTextVotes()) {
+        CAtlArray<RESPONSE> responses;
+        CAtlArray<CStudentInfo> students;
+        CVoxtalUtils::ParseVoteResults(
+            vote.anonymous, CAtlStringA(vote.document.c_str()), responses, students, false);
+        CAtlArray<CStudentInfo> classList;
+        for (const CAtlString& id : vote.classIds)
+            classList.Add(CStudentInfo { id, L"", L"", L"", L"" });
+
+        std::unordered_map<std::wstring, std::vector<size_t>> waiting;
+        for (size_t j = 0; j < students.GetCount(); ++j) {
+            if (students[j].submitted != L"true")
+                waiting[std::wstring(ListTextWhole(students[j].id))].push_back(j);
+        }
+        ListTextWriter writer;
+        int written = 0;
+        for (size_t i = 0; i < classList.GetCount(); ++i) {
+            const auto found = waiting.find(std::wstring(ListTextWhole(classList[i].id)));
+            if (found == waiting.end())
+                continue;
+            for (const size_t j : found->second) {
+                ++written;
+                writer.Element("student",
+                    { { "id", students[j].id }, { "number", students[j].number },
+                        { "plaintext", students[j].plaintext } });
+            }
+        }
+        EXPECT_EQ(vote.waiting, written) << vote.name;
+        EXPECT_EQ(ListTextUtf8(L"<waitingOn>" + writer.Text() + L"</waitingOn>"),
+            ListTextUtf8(CVoxtalUtils::MakeWaitingOnList(ListTextPage, classList, students)))
+            << vote.name;
+    }
+}
 
 } // namespace

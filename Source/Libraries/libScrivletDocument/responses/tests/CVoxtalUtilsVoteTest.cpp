@@ -7,6 +7,7 @@
 #include "CQuestionAttributes.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -174,6 +175,9 @@ TEST(CVoxtalUtilsVoteTest, RefusedTextChangesNothing)
         "<vote><responses><response student=\"a\" value=\"&#xD800;\"/></responses></vote>",
         "<vote state=\"&#0;\"><responses><response student=\"a\" value=\"1\"/></responses></vote>",
         "<vote><students><student id=\"a\" plaintext=\"&#x110000;\"/></students></vote>",
+        // A question like the one before it but for what cannot be carried.
+        "<vote><responses><response student=\"a\" question=\"p\" value=\"1\"/>"
+        "<response student=\"b\" question=\"p&#0;\" value=\"1\"/></responses></vote>",
     };
     for (const std::string& text : cases) {
         CAtlArray<RESPONSE> responses;
@@ -189,6 +193,29 @@ TEST(CVoxtalUtilsVoteTest, RefusedTextChangesNothing)
         EXPECT_EQ(std::vector<std::string> { "r|1|R|p|2" }, VoteTestResponses(responses));
         EXPECT_EQ(std::vector<std::string> { "s|1|S||true" }, VoteTestStudents(students));
     }
+}
+
+// Each response keeps its own question, however the questions repeat.
+TEST(CVoxtalUtilsVoteTest, QuestionsArriveInTurn)
+{
+    const char* const questions[] = { "p1", "p1", "p2", nullptr, "p2", "", "p1", "p&amp;1", "p&amp;1", "p1" };
+    const char* const expected[] = { "p1", "p1", "p2", "", "p2", "", "p1", "p&1", "p&1", "p1" };
+    std::string text = "<vote><responses>";
+    for (const char* question : questions)
+        text += std::string("<response student=\"a\" value=\"1\"")
+            + (question ? std::string(" question=\"") + question + "\"" : "") + "/>";
+    text += "</responses></vote>";
+    CAtlArray<RESPONSE> responses;
+    CAtlArray<CStudentInfo> students;
+    ASSERT_EQ(
+        S_OK, CVoxtalUtils::ParseVoteResults(false, CAtlStringA(text.c_str()), responses, students, false));
+    ASSERT_EQ(std::size(expected), responses.GetCount());
+    for (size_t i = 0; i < responses.GetCount(); ++i)
+        EXPECT_EQ(expected[i], VoteTestUtf8(responses[i].question)) << i;
+    // A question changed through one response leaves the others as read.
+    responses[0].question += L"x";
+    EXPECT_EQ("p1x", VoteTestUtf8(responses[0].question));
+    EXPECT_EQ("p1", VoteTestUtf8(responses[1].question));
 }
 
 TEST(CVoxtalUtilsVoteTest, OldParserDoesNothing)
