@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unicode/fmtable.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Voxtal {
 
@@ -178,6 +179,19 @@ unsigned char& ByteBuffer::operator[](int index)
         return Data()[index];
     garbage = 0;
     return garbage;
+}
+
+void ByteBuffer::Swap(ByteBuffer& other)
+{
+    // Length points at each buffer's own m_length and stays.
+    std::swap(m_block, other.m_block);
+    std::swap(m_length, other.m_length);
+    std::swap(m_mapped, other.m_mapped);
+    std::swap(m_writable, other.m_writable);
+    std::swap(m_offset, other.m_offset);
+    std::swap(m_descriptor, other.m_descriptor);
+    std::swap(m_capacity, other.m_capacity);
+    std::swap(m_mappedSize, other.m_mappedSize);
 }
 
 void ByteBuffer::Reset()

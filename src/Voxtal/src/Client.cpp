@@ -127,6 +127,15 @@ void Client::ParseData::QueueFrame(const ByteBuffer& frame)
     queuedBytes += *frame.Length;
 }
 
+void Client::ParseData::QueueFrame(ByteBuffer&& frame)
+{
+    if (outgoing.empty() && frames.empty())
+        queuedBytes = 0;
+    frames.emplace_back();
+    frames.back().Swap(frame);
+    queuedBytes += *frames.back().Length;
+}
+
 void Client::ParseData::PopWritten()
 {
     // The writer holds the message's lock.

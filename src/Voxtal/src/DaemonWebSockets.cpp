@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <sys/socket.h>
+#include <utility>
 #include <vector>
 
 // The web-socket steps of a daemon thread: the handshake a connection's HTTP
@@ -127,7 +128,7 @@ bool Daemon::QueueWebSocketOutput(boost::shared_ptr<Client>& client, Lock& clien
     ByteBuffer frame;
     bool queued = false;
     while (client->webSockets->TakeOutput(frame)) {
-        client->parseData.QueueFrame(frame);
+        client->parseData.QueueFrame(std::move(frame));
         queued = true;
     }
     if (!queued || client->socket == -1)

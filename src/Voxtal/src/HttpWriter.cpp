@@ -428,18 +428,25 @@ bool HttpWriter::Write(const Events& events)
 bool HttpWriter::WriteFrames()
 {
     while (!m_data.frames.empty()) {
+        const ByteBuffer& frame = m_data.frames.front();
         if (!m_data.sendingFrame) {
-            const ByteBuffer& frame = m_data.frames.front();
-            if (!Stage(frame, *frame.Length))
-                return false;
+            // A plain frame leaves from its place at the front of the queue,
+            // which stays until it is out; only records need a stage.
+            if (m_tls) {
+                if (!Stage(frame, *frame.Length))
+                    return false;
+            } else {
+                m_data.outputSize = *frame.Length;
+            }
             m_data.outputSent = 0;
             m_data.sendingFrame = true;
         }
+        const unsigned char* bytes = m_tls ? static_cast<const unsigned char*>(m_data.output)
+                                           : static_cast<const unsigned char*>(frame);
         while (m_data.outputSent < m_data.outputSize) {
             const int n = std::min(m_data.outputSize - m_data.outputSent, MaxSend);
             const ssize_t sent
-                = ::send(m_socket, static_cast<const unsigned char*>(m_data.output) + m_data.outputSent,
-                    static_cast<size_t>(n), MSG_NOSIGNAL);
+                = ::send(m_socket, bytes + m_data.outputSent, static_cast<size_t>(n), MSG_NOSIGNAL);
             if (sent < 0) {
                 if (errno == EAGAIN || errno == EWOULDBLOCK)
                     return true;

@@ -268,7 +268,7 @@ std::map<int, StringBuffer> WebSocketSupport::getChannels()
     return channels;
 }
 
-void WebSocketSupport::QueueFrame(int opcode, const unsigned char* payload, size_t length)
+unsigned char* WebSocketSupport::AddFrame(int opcode, size_t length)
 {
     // Server frames are never masked.
     unsigned char head[10];
@@ -287,12 +287,19 @@ void WebSocketSupport::QueueFrame(int opcode, const unsigned char* payload, size
             head[2 + i] = static_cast<unsigned char>(static_cast<unsigned long long>(length) >> (56 - 8 * i));
         size = 10;
     }
-    ByteBuffer frame(static_cast<int>(size + length));
-    unsigned char* p = frame;
+    // Made in its place in the queue: a broadcast writes one frame to every
+    // connection, and each copy would cost a block of its own.
+    m_output.emplace_back(static_cast<int>(size + length));
+    unsigned char* p = m_output.back();
     std::copy(head, head + size, p);
+    return p + size;
+}
+
+void WebSocketSupport::QueueFrame(int opcode, const unsigned char* payload, size_t length)
+{
+    unsigned char* p = AddFrame(opcode, length);
     if (length > 0)
-        std::copy(payload, payload + length, p + size);
-    m_output.push_back(frame);
+        std::copy(payload, payload + length, p);
 }
 
 void WebSocketSupport::QueueClose(int code)
@@ -335,13 +342,14 @@ bool WebSocketSupport::writeWebSocket(int channel, StringBuffer& text)
     u_strToUTF8(nullptr, 0, &size, text.getBuffer(), text.length(), &status);
     if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status))
         return false;
-    std::string bytes(static_cast<size_t>(size), '\0');
+    // Straight into the frame's payload.
+    unsigned char* payload = AddFrame(WebSocketFrameReader::Text, static_cast<size_t>(size));
     status = U_ZERO_ERROR;
-    u_strToUTF8(&bytes[0], size, nullptr, text.getBuffer(), text.length(), &status);
-    if (U_FAILURE(status))
+    u_strToUTF8(reinterpret_cast<char*>(payload), size, nullptr, text.getBuffer(), text.length(), &status);
+    if (U_FAILURE(status)) {
+        m_output.pop_back();
         return false;
-    QueueFrame(
-        WebSocketFrameReader::Text, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    }
     return true;
 }
 
@@ -409,7 +417,8 @@ bool WebSocketSupport::TakeOutput(ByteBuffer& frame)
     Lock lock(m_mutex);
     if (m_output.empty())
         return false;
-    frame = m_output.front();
+    // frame's old bytes go with the queue's front.
+    frame.Swap(m_output.front());
     m_output.pop_front();
     return true;
 }

@@ -443,3 +443,35 @@ TEST(ByteBufferTest, ExceptionCopies)
     EXPECT_STREQ(assigned.Message(), "broken");
     EXPECT_NE(assigned.Subject(), thrown.Subject());
 }
+
+// A swap moves blocks and mappings, never bytes, and each Length keeps
+// reading its own buffer.
+TEST(ByteBufferTest, SwapExchangesBlocksAndMappings)
+{
+    ByteBuffer digits = Digits();
+    ByteBuffer empty;
+    const char* block = static_cast<const char*>(digits);
+    digits.Swap(empty);
+    EXPECT_EQ(Bytes(empty), "0123456789");
+    EXPECT_EQ(static_cast<const char*>(empty), block);
+    EXPECT_EQ(*digits.Length, 0);
+    EXPECT_EQ(static_cast<const char*>(digits)[0], '\0');
+    digits.Resize(3);
+    EXPECT_EQ(Bytes(digits), std::string(3, '\0'));
+    EXPECT_EQ(Bytes(empty), "0123456789");
+
+    TestFile file("swapped.bin");
+    file.Fill("abcdef");
+    ByteBuffer mapped;
+    mapped.MemoryMap(file.name, false, 0, 0);
+    mapped.Swap(empty);
+    EXPECT_TRUE(empty.IsMapped());
+    EXPECT_FALSE(mapped.IsMapped());
+    EXPECT_EQ(Bytes(empty), "abcdef");
+    EXPECT_EQ(Bytes(mapped), "0123456789");
+    // The mapping goes with the buffer that holds it, once.
+    const int open = OpenDescriptors();
+    empty.Unmap();
+    EXPECT_EQ(OpenDescriptors(), open - 1);
+    EXPECT_EQ(Bytes(mapped), "0123456789");
+}

@@ -12,6 +12,8 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace Voxtal;
 
@@ -257,4 +259,50 @@ TEST_F(HttpWriterTest, TlsClientSendsItsFirstFlightBeforeAnyRequest)
     EXPECT_EQ(Client::ParseData::States::Waiting, data.sendState);
     ASSERT_TRUE(writer.Write(HttpWriter::Events()));
     EXPECT_EQ("", Drain());
+}
+
+// Frames larger than the socket takes leave in parts across writes, whole
+// and in order, a frame queued while another is half sent waits behind it,
+// and nothing is counted unsent once all are out.
+TEST_F(HttpWriterTest, FramesGoOutWholeAndInOrderAcrossFullSocket)
+{
+    Client::ParseData data;
+    auto bytes = [](size_t n, char first) {
+        std::string s(n, ' ');
+        for (size_t i = 0; i < n; ++i)
+            s[i] = static_cast<char>(first + i % 23);
+        return s;
+    };
+    auto frame = [](const std::string& s) {
+        return ByteBuffer(reinterpret_cast<const unsigned char*>(s.data()), 0, static_cast<int>(s.size()));
+    };
+    const std::vector<std::string> frames
+        = { bytes(1, 'a'), bytes(9000, 'b'), bytes(3, 'c'), bytes(30000, 'd'), bytes(2, 'e') };
+    data.QueueFrame(frame(frames[0]));
+    ByteBuffer handed = frame(frames[1]);
+    data.QueueFrame(std::move(handed));
+    EXPECT_EQ(*handed.Length, 0);
+    EXPECT_EQ(9001, data.Unsent());
+
+    ASSERT_TRUE(HttpWriter(data, fds[0]).Write({}));
+    // The second frame did not fit: it is being sent when the rest arrive.
+    ASSERT_TRUE(data.sendingFrame);
+    const ByteBuffer third = frame(frames[2]);
+    data.QueueFrame(third);
+    data.QueueFrame(frame(frames[3]));
+    data.QueueFrame(frame(frames[4]));
+    std::string received = Drain();
+    for (int round = 0; round < 1000 && !data.frames.empty(); ++round) {
+        ASSERT_TRUE(HttpWriter(data, fds[0]).Write({}));
+        received += Drain();
+    }
+    std::string expected;
+    for (const std::string& f : frames)
+        expected += f;
+    EXPECT_TRUE(data.frames.empty());
+    EXPECT_FALSE(data.sendingFrame);
+    EXPECT_EQ(0, data.Unsent());
+    EXPECT_EQ(static_cast<long long>(expected.size()), data.bytesSent);
+    EXPECT_EQ(expected.size(), received.size());
+    EXPECT_TRUE(expected == received);
 }

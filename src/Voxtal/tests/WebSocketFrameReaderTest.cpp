@@ -335,3 +335,61 @@ TEST(WebSocketSupport, AConnectionThatGoesClosesItsOpenChannel)
 }
 
 } // namespace
+
+// Text goes out as one unmasked frame whose length takes the shortest of
+// the three forms, its payload the UTF-8 of every character; a write that
+// is refused queues nothing, and frames leave in the order they were made.
+TEST(WebSocketSupport, TextFramesTable)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::string utf8;
+    };
+    const std::vector<Case> cases = {
+        { "empty", u"", "" },
+        { "one", u"a", "a" },
+        { "125 bytes", std::u16string(125, u'x'), std::string(125, 'x') },
+        { "126 bytes", std::u16string(126, u'x'), std::string(126, 'x') },
+        { "two-byte length at most", std::u16string(0xffff, u'y'), std::string(0xffff, 'y') },
+        { "eight-byte length", std::u16string(0x10000, u'z'), std::string(0x10000, 'z') },
+        { "multibyte at the 126 edge", std::u16string(63, u'\u00e9'),
+            [] {
+                std::string s;
+                for (int i = 0; i < 63; ++i)
+                    s += "\xc3\xa9";
+                return s;
+            }() },
+        { "pair and NUL", std::u16string(u"\u20ac\0\U0001F600", 4),
+            std::string("\xe2\x82\xac\0\xf0\x9f\x98\x80", 8) },
+    };
+    WebSocketSupport support(80, -1);
+    boost::shared_ptr<WSData> opened;
+    ASSERT_TRUE(support.Upgrade(*Handshake(), opened));
+    ByteBuffer frame;
+    for (const Case& c : cases) {
+        StringBuffer text(c.text.data(), static_cast<int>(c.text.size()));
+        ASSERT_TRUE(support.writeWebSocket(1, text)) << c.name;
+        ASSERT_TRUE(support.TakeOutput(frame)) << c.name;
+        EXPECT_EQ(
+            Frame(1, c.utf8, true, 0, false), std::string(static_cast<const char*>(frame), *frame.Length))
+            << c.name;
+        EXPECT_FALSE(support.TakeOutput(frame)) << c.name;
+    }
+
+    StringBuffer lone(u"a\xd800");
+    EXPECT_FALSE(support.writeWebSocket(1, lone));
+    EXPECT_FALSE(support.TakeOutput(frame));
+
+    StringBuffer first(u"first"), second(u"second");
+    ASSERT_TRUE(support.writeWebSocket(1, first));
+    ASSERT_TRUE(support.Ping());
+    EXPECT_FALSE(support.writeWebSocket(1, lone));
+    ASSERT_TRUE(support.writeWebSocket(1, second));
+    std::string out;
+    while (support.TakeOutput(frame))
+        out += std::string(static_cast<const char*>(frame), *frame.Length);
+    EXPECT_EQ(Frame(1, "first", true, 0, false) + Frame(9, "idle", true, 0, false)
+            + Frame(1, "second", true, 0, false),
+        out);
+}

@@ -11,6 +11,7 @@
 #include "Voxtal/WSData.h"
 #include "Voxtal/WebSocketSupport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <boost/thread/thread.hpp>
 #include <clocale>
@@ -541,3 +542,122 @@ except Exception:
 }
 
 } // namespace
+
+namespace {
+
+// One text frame of the server's from fd (unmasked, length in any form);
+// "<none>" when it did not come whole.
+std::string ReadTextFrame(int fd)
+{
+    auto take = [fd](size_t n) {
+        std::string out;
+        while (out.size() < n) {
+            pollfd item { fd, POLLIN, 0 };
+            if (::poll(&item, 1, 20000) != 1)
+                break;
+            char buffer[65536];
+            const ssize_t got = ::recv(fd, buffer, std::min(sizeof buffer, n - out.size()), 0);
+            if (got <= 0)
+                break;
+            out.append(buffer, static_cast<size_t>(got));
+        }
+        return out;
+    };
+    const std::string head = take(2);
+    if (head.size() != 2 || static_cast<unsigned char>(head[0]) != 0x81)
+        return "<none>";
+    size_t length = static_cast<unsigned char>(head[1]) & 0x7f;
+    if (length >= 126) {
+        const std::string more = take(length == 126 ? 2 : 8);
+        length = 0;
+        for (char c : more)
+            length = (length << 8) | static_cast<unsigned char>(c);
+    }
+    const std::string payload = take(length);
+    return payload.size() == length ? payload : "<none>";
+}
+
+} // namespace
+
+// The application's thread writes one message to each of many open web
+// sockets, round after round, more than their sockets hold, while none
+// reads; one client goes away halfway. Every other client then reads every
+// round's message whole and in order.
+class WebSocketBroadcast : public WebSockets {
+protected:
+    void OnEvent(ServerPtr&, ClientPtr& c, EventPtr& e) override
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (e->Event == WSData::Opened)
+            opened.push_back(c);
+        events.push_back(std::to_string(e->Event));
+    }
+    std::vector<ClientPtr> Opened()
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        return opened;
+    }
+    std::vector<ClientPtr> opened;
+};
+
+TEST_F(WebSocketBroadcast, EveryClientReadsEveryRoundInOrderPastOneThatWent)
+{
+    const int count = 40, rounds = 20, gone = 7;
+    struct Descriptors {
+        std::vector<int> fds;
+        ~Descriptors()
+        {
+            for (int fd : fds)
+                if (fd >= 0)
+                    ::close(fd);
+        }
+    } open;
+    const std::string handshake = "GET /class HTTP/1.1\r\nHost: localhost\r\nUpgrade: websocket\r\n"
+                                  "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                  "Sec-WebSocket-Version: 13\r\n\r\n";
+    // One at a time, so the i-th client opened is the i-th socket.
+    for (int i = 0; i < count; ++i) {
+        const int fd = ConnectTo(port);
+        ASSERT_GE(fd, 0);
+        open.fds.push_back(fd);
+        ASSERT_EQ(static_cast<ssize_t>(handshake.size()),
+            ::send(fd, handshake.data(), handshake.size(), MSG_NOSIGNAL));
+        ASSERT_EQ(0u, ReadHead(fd).find("HTTP/1.1 101 "));
+        for (int wait = 0; wait < 2000 && Opened().size() <= static_cast<size_t>(i); ++wait)
+            boost::this_thread::sleep_for(boost::chrono::milliseconds(1));
+        ASSERT_EQ(static_cast<size_t>(i + 1), Opened().size());
+    }
+    const std::vector<ClientPtr> clients = Opened();
+    auto message = [](int round, int client) {
+        return "round " + std::to_string(round) + " to " + std::to_string(client) + " "
+            + std::string(16000, static_cast<char>('a' + (round + client) % 26));
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round == rounds / 2) {
+            ::close(open.fds[gone]);
+            open.fds[gone] = -1;
+        }
+        for (int i = 0; i < count; ++i) {
+            StringBuffer text(message(round, i).c_str());
+            const bool written = server->WriteThroughWebSocket(clients[static_cast<size_t>(i)], 1, text);
+            EXPECT_TRUE(written || i == gone) << round << " " << i;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i == gone)
+            continue;
+        for (int round = 0; round < rounds; ++round) {
+            ASSERT_TRUE(ReadTextFrame(open.fds[static_cast<size_t>(i)]) == message(round, i))
+                << "client " << i << " round " << round;
+        }
+    }
+    // The one that went is reported closed.
+    for (int wait = 0; wait < 2000; ++wait) {
+        const std::vector<std::string> all = Events();
+        if (std::count(all.begin(), all.end(), "6") >= 1)
+            break;
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(10));
+    }
+    const std::vector<std::string> all = Events();
+    EXPECT_EQ(1, std::count(all.begin(), all.end(), "6"));
+}

@@ -30,6 +30,9 @@ public:
     ByteBuffer& operator=(const ByteBuffer& other);
     // The bytes of a C string; null only ends any mapping.
     ByteBuffer& operator=(const char* text);
+    // Exchanges the two buffers' contents (blocks or mappings) without
+    // copying a byte.
+    void Swap(ByteBuffer& other);
 
     operator bool() const { return m_length > 0; }
     operator bool() { return m_length > 0; }

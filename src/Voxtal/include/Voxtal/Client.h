@@ -128,6 +128,8 @@ public:
         // the writer takes them off the front once they are out.
         void Queue(const boost::shared_ptr<Message>& message);
         void QueueFrame(const ByteBuffer& frame);
+        // The same taking frame's bytes over; frame is left empty.
+        void QueueFrame(ByteBuffer&& frame);
         void PopWritten();
         void PopFrameWritten();
         // Bytes not yet sent: what is staged and the queue behind it (the

@@ -96,6 +96,9 @@ public:
 
 private:
     void QueueFrame(int opcode, const unsigned char* payload, size_t length);
+    // Queues a frame with room for length payload bytes and returns where
+    // they go.
+    unsigned char* AddFrame(int opcode, size_t length);
     void QueueClose(int code);
     boost::shared_ptr<WSData> CloseChannel();
 
