@@ -999,8 +999,10 @@ TEST(PageGroupingSelectionTest, GroupingASelectionTellsEachStepInPageOrder)
         EXPECT_EQ(one.digest, GroupingDigest(events));
 
         // Undone and redone whole, twice (the controller's own grouping
-        // records nothing).
-        for (int round = 0; round < (one.grouped.empty() ? 2 : 0); ++round) {
+        // records nothing; 10,000 strokes come back whole in the undo
+        // round trips of their own).
+        const int rounds = one.grouped.empty() && !big ? 2 : 0;
+        for (int round = 0; round < rounds; ++round) {
             lesson.Manager().Undo();
             EXPECT_EQ(pageBefore, page()) << "undone";
             lesson.Manager().Redo();
