@@ -384,8 +384,14 @@ private:
         SelectionBatch& batch);
     void RemoveFromBin(
         ANNOTATION_ID id, SELECTION_ID set, INPUT_ID input, IAnnotation4Base* object, SelectionBatch& batch);
-    // RemoveSelection's steps for one recorded object, without its notification.
-    void TakeOutEverywhere(ANNOTATION_ID id, SELECTION_ID set, SelectionBatch& batch);
+    // RemoveSelection's steps for one recorded object, without its
+    // notification; object is the id's, looked up when not given.
+    void TakeOutEverywhere(
+        ANNOTATION_ID id, SELECTION_ID set, SelectionBatch& batch, IAnnotation4Base* object = nullptr);
+    // What the model's RemoveFromForeground does to one object grouped
+    // away, when this controller holds the model's all-users selection: the
+    // object looked up once, its selection change told as it is made.
+    void TakeGroupedOffPage(ANNOTATION_ID id);
     bool IsRecordedAsSelected(ANNOTATION_ID id);
 
     bool PageRdfFollowsObjects() const;

@@ -355,7 +355,8 @@ void CScrivPageController::AddSelection(
     NotifyPageSelectionChanged();
 }
 
-void CScrivPageController::TakeOutEverywhere(ANNOTATION_ID id, SELECTION_ID set, SelectionBatch& batch)
+void CScrivPageController::TakeOutEverywhere(
+    ANNOTATION_ID id, SELECTION_ID set, SelectionBatch& batch, IAnnotation4Base* given)
 {
     // FindSelectionPointerID and FindSelectionInputID, read under the lock
     // the caller holds.
@@ -378,7 +379,8 @@ void CScrivPageController::TakeOutEverywhere(ANNOTATION_ID id, SELECTION_ID set,
             }
         }
     }
-    const CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(id);
+    const CComPtr<IAnnotation4Base> object
+        = given ? CComPtr<IAnnotation4Base>(given) : m_model->FindInMasterList(id);
     RemoveFromBin(id, set, pointer, object, batch);
     RemoveFromBin(id, set, input, object, batch);
     if (m_selectionSets) {
@@ -398,6 +400,21 @@ void CScrivPageController::RemoveSelection(ANNOTATION_ID id, SELECTION_ID set)
         SelectionBatch batch;
         TakeOutEverywhere(id, set, batch);
     }
+    NotifyPageSelectionChanged();
+}
+
+void CScrivPageController::TakeGroupedOffPage(ANNOTATION_ID id)
+{
+    if (!m_model->IsInForegroundList(id))
+        return;
+    {
+        CSelectionLock lock(&m_mutex);
+        if (!m_allUsersSelection->IsSelected(id))
+            return;
+        SelectionBatch batch;
+        TakeOutEverywhere(id, SELECTION_ID(-1), batch, m_model->FindInMasterList(id));
+    }
+    // Told once the lock is gone, as the model's own step tells it.
     NotifyPageSelectionChanged();
 }
 

@@ -18,6 +18,7 @@
 #include "IAnnotation4Base.h"
 #include "IAnnotation4List.h"
 #include "IAnnotation4Parent.h"
+#include "IPageListController.h"
 #include "IScrivPageSelection.h"
 #include "ITempFileManager.h"
 #include "IUndoRedoManager.h"
@@ -377,8 +378,17 @@ long CScrivPageController::DoGroup(CAtlArray<ANNOTATION_ID>& ids,
     m_model->AddToForeground(groupId, index);
     CScrivletNotifier* notifier = m_document->GetNotifier();
     const PAGE_ID page = m_model->GetUniquePageID();
+    // The model lets go of a selected object through the page's registered
+    // controller; when that is this one, the steps are taken here directly.
+    boost::shared_ptr<IPageListController> pages = m_document->GetPageListController();
+    const bool registered = pages && pages->GetPageController(page).get() == this;
     for (size_t i = 0; i < grouped.GetCount(); ++i) {
-        m_model->RemoveFromForeground(grouped[i]);
+        if (registered) {
+            TakeGroupedOffPage(grouped[i]);
+            m_model->RemoveUnselectedFromForeground(grouped[i]);
+        } else {
+            m_model->RemoveFromForeground(grouped[i]);
+        }
         if (CComPtr<IAnnotation4Base> object = m_model->FindInMasterList(grouped[i])) {
             CRect area(object->get_RedrawRect(false, 1.0f));
             notifier->PageAreaChanged(page, area);

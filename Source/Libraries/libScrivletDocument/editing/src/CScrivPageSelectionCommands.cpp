@@ -198,10 +198,13 @@ bool CScrivPageSelection::SplitForGrouping(CAtlArray<ANNOTATION_ID>& ids,
                 whole = IsSelected(GetAnnotationIDForAnn(ends[j]));
         }
         const bool locked = CAnnotationManipulator::IsLockedAnnotation(object, 16);
-        if (!locked && CAnnotationManipulator::CanGroupAnnotation(object)
-            && m_model->IsInForegroundList(GetAnnotationIDForAnn(object)))
-            ++groupable;
-        if (!m_model->IsInForegroundList(selected[i]))
+        const bool shown = m_model->IsInForegroundList(selected[i]);
+        if (!locked && CAnnotationManipulator::CanGroupAnnotation(object)) {
+            const ANNOTATION_ID own = GetAnnotationIDForAnn(object);
+            if (own == selected[i] ? shown : m_model->IsInForegroundList(own))
+                ++groupable;
+        }
+        if (!shown)
             continue;
         if (locked) {
             notGrouped.Add(selected[i]);

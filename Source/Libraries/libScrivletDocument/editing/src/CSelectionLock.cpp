@@ -3,7 +3,6 @@
 #include "CScrivletNotifier.h"
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <iterator>
 #include <map>
@@ -18,9 +17,11 @@ using SelectionLockPending = CSelectionLock::Pending;
 thread_local CSelectionLock* tSelectionLockTop = nullptr;
 
 // Per hub: the notifications waiting for the thread that is handing out.
+// Vectors, which allocate nothing until something waits: most hand-outs
+// are of one notification that nobody else queues behind.
 struct SelectionLockHub {
     bool handingOut = false;
-    std::deque<SelectionLockPending> queue;
+    std::vector<SelectionLockPending> queue;
 };
 
 std::mutex& SelectionLockHubMutex()
@@ -44,30 +45,32 @@ void SelectionLockHandOut(CScrivletNotifier* notifier, std::vector<SelectionLock
     {
         std::lock_guard<std::mutex> guard(SelectionLockHubMutex());
         SelectionLockHub& hub = SelectionLockHubs()[notifier];
-        for (SelectionLockPending& one : pending)
-            hub.queue.push_back(std::move(one));
-        if (hub.handingOut)
+        if (hub.handingOut) {
+            for (SelectionLockPending& one : pending)
+                hub.queue.push_back(std::move(one));
             return;
+        }
         hub.handingOut = true;
     }
+    // This thread's own are handed out first, as the queue had them first.
+    std::vector<SelectionLockPending> next;
+    next.swap(pending);
     try {
         for (;;) {
-            std::deque<SelectionLockPending> next;
-            {
-                std::lock_guard<std::mutex> guard(SelectionLockHubMutex());
-                auto hub = SelectionLockHubs().find(notifier);
-                if (hub->second.queue.empty()) {
-                    SelectionLockHubs().erase(hub);
-                    return;
-                }
-                next.swap(hub->second.queue);
-            }
             for (const SelectionLockPending& one : next) {
                 if (one.direct)
                     notifier->SelectionChanged(one.page);
                 else
                     notifier->NotifySelectionChanged(one.page);
             }
+            next.clear();
+            std::lock_guard<std::mutex> guard(SelectionLockHubMutex());
+            auto hub = SelectionLockHubs().find(notifier);
+            if (hub->second.queue.empty()) {
+                SelectionLockHubs().erase(hub);
+                return;
+            }
+            next.swap(hub->second.queue);
         }
     } catch (...) {
         // As the hub drops the pages it had not fired when a listener throws.

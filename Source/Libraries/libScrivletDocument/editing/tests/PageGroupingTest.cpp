@@ -22,10 +22,12 @@
 #include "RegisterInkAnnotations.h"
 #include "RegisterTextTableQuestionAnnotations.h"
 #include "UndoTestLesson.h"
+#include "UndoTestObjects.h"
 
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -779,6 +781,234 @@ TEST_F(PageGroupingTest, UngroupingPutsTheMembersInThePlaceOfTheGroup)
     EXPECT_EQ((GroupingLines { "whole page", "shuffled [x a b y] [x a b y] [] [] [] 4", "removed []",
                   "whole page", "whole page" }),
         events);
+}
+
+// What grouping a selection leaves and tells, step by step, and what undo
+// and redo then leave: each grouped object's selection change comes before
+// its redraws, in page order, and the selection ends holding the group and
+// what stayed out of it.
+struct GroupingSelectionCase {
+    const char* name;
+    // Strokes placed bottom first (n0, n1, ... past the names given);
+    // those in selected are selected by the pen; those in grouped are
+    // grouped (through the pen's selection when grouped is empty).
+    std::vector<std::string> placed;
+    std::vector<std::string> selected;
+    std::vector<std::string> grouped;
+    // Strokes locked against grouping, and those grouped beforehand.
+    std::vector<std::string> locked;
+    std::vector<std::string> nested;
+    std::string page;
+    std::string selection;
+    // The selection and shuffle lines in order; then every line, redraws
+    // too, as their count and digest.
+    GroupingLines told;
+    size_t lines;
+    uint64_t digest;
+};
+
+// FNV-1a over the lines, each ended by a newline.
+uint64_t GroupingDigest(const GroupingLines& lines)
+{
+    uint64_t digest = 14695981039346656037ull;
+    for (const std::string& line : lines) {
+        for (char c : line + "\n") {
+            digest ^= uint8_t(c);
+            digest *= 1099511628211ull;
+        }
+    }
+    return digest;
+}
+
+TEST(PageGroupingSelectionTest, GroupingASelectionTellsEachStepInPageOrder)
+{
+    RegisterInkAnnotations();
+    const POINTER_ID pen(0x105);
+    auto lines = [](std::initializer_list<GroupingLines> parts) {
+        GroupingLines all;
+        for (const GroupingLines& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    std::vector<std::string> many;
+    for (int i = 0; i < 10000; ++i)
+        many.push_back("n" + std::to_string(i));
+    const std::string manyPage = [&] {
+        std::string text;
+        for (const std::string& name : many)
+            text += (text.empty() ? "(" : " ") + name;
+        return text + ")";
+    }();
+    const std::vector<GroupingSelectionCase> cases {
+        { "all selected", { "a", "b", "c" }, { "a", "b", "c" }, {}, {}, {}, "(a b c)", "group",
+            { "selection", "selection", "selection", "shuffled [a b c] [group] [] [group] [a b c] 261",
+                "selection" },
+            51, 15734387432471270765ull },
+        { "some selected", { "a", "b", "c", "d" }, { "b", "d" }, {}, {}, {}, "a (b d) c", "group",
+            { "selection", "selection", "shuffled [a b c d] [a group c] [] [group] [b d] 261", "selection" },
+            40, 9533309314423383269ull },
+        { "a locked one stays selected beside the group", { "a", "b", "c" }, { "a", "b", "c" }, {}, { "b" },
+            {}, "(a c) b", "group b",
+            { "selection", "selection", "shuffled [a b c] [group b] [] [group] [a c] 261", "selection",
+                "selection", "selection", "selection" },
+            65, 1656386341775737771ull },
+        { "a group grouped again", { "a", "b", "c" }, { "group", "c" }, {}, {}, { "a", "b" }, "((a b) c)",
+            "group",
+            { "selection", "selection", "shuffled [group c] [group] [] [group] [group c] 261", "selection" },
+            40, 7979005097974718753ull },
+        { "the selection holds none of the grouped", { "a", "b", "c" }, { "c" }, { "a", "b" }, {}, {},
+            "(a b) c", "c", { "shuffled [a b c] [group c] [] [group] [a b] 3" }, 5, 4340283501604068871ull },
+        { "the selection holds some of the grouped", { "a", "b", "c" }, { "b", "c" }, { "a", "b" }, {}, {},
+            "(a b) c", "c", { "selection", "shuffled [a b c] [group c] [] [group] [a b] 3" }, 22,
+            4039349420512948415ull },
+        { "10,000 selected", many, many, {}, {}, {}, manyPage, "group",
+            lines({ GroupingLines(10000, "selection"), { "shuffled [] [group] [] [group] [] 261" },
+                { "selection" } }),
+            110018, 12900865826491611911ull },
+    };
+    for (const GroupingSelectionCase& one : cases) {
+        SCOPED_TRACE(one.name);
+        undotest::UndoLesson lesson(1);
+        const boost::shared_ptr<IScrivPageController> controller = lesson.Controller(0);
+        CScrivPageModel* model = lesson.Model(0);
+        std::map<ANNOTATION_ID, std::string> names;
+        std::map<std::string, ANNOTATION_ID> ids;
+        for (size_t i = 0; i < one.placed.size(); ++i) {
+            const float left = float(i % 700) * 20;
+            const float top = float(i / 700) * 20;
+            const ANNOTATION_ID id = controller->AddToMasterList(
+                undotest::Stroke(
+                    { PointF(left, top), PointF(left + 5, top + 5), PointF(left + 10, top + 10) }),
+                true);
+            controller->AddToForeground(id, 0xFFFFFFFFu, nullptr, POINTER_ID(0));
+            names[id] = one.placed[i];
+            ids[one.placed[i]] = id;
+        }
+        auto name = [&](ANNOTATION_ID id) {
+            auto found = names.find(id);
+            return found != names.end() ? found->second : std::to_string(int(id));
+        };
+        auto list = [&](const CAtlArray<ANNOTATION_ID>& given) {
+            std::string text;
+            for (size_t i = 0; i < given.GetCount(); ++i)
+                text += (i ? " " : "") + name(given[i]);
+            return text;
+        };
+        std::function<std::string(IAnnotation4Base*)> shown = [&](IAnnotation4Base* object) {
+            CComPtr<IAnnotation4List> members = object->GetAnnotationType() == ANNOTATION_COLLECTION
+                ? CAnnotationManipulator::MakeList(object)
+                : CComPtr<IAnnotation4List>();
+            if (!members)
+                return name(GetAnnotationIDForAnn(object));
+            std::string text = "(";
+            for (unsigned m = 0; m < members->GetCount(); ++m)
+                text += (m ? " " : "") + shown(members->GetSubAnnotationByIndex(m));
+            return text + ")";
+        };
+        auto page = [&] {
+            std::string text;
+            for (unsigned i = 0; i < model->GetForegroundAnnotationCount(); ++i)
+                text += (i ? " " : "") + shown(model->GetForegroundAnnotationByIndex(i));
+            return text;
+        };
+        if (!one.nested.empty()) {
+            CAtlArray<ANNOTATION_ID> inner;
+            for (const std::string& member : one.nested)
+                inner.Add(ids[member]);
+            CAtlArray<ANNOTATION_ID> notGrouped;
+            const long group = controller->DoGroup(inner, notGrouped, POINTER_ID(0));
+            ASSERT_GT(group, 0);
+            names[ANNOTATION_ID(group)] = "group";
+            ids["group"] = ANNOTATION_ID(group);
+        }
+        for (const std::string& locked : one.locked)
+            model->FindInMasterList(ids[locked])->PutProperty(CLongProp(PROPERTYID(5), 16));
+        CAtlArray<ANNOTATION_ID> selected;
+        for (const std::string& member : one.selected)
+            selected.Add(ids[member]);
+        const SELECTION_ID set = controller->MarqueeSelectBegin();
+        controller->AddSelection(selected, pen, set, false);
+        controller->MarqueeSelectEnd(set);
+        const std::string pageBefore = page();
+        lesson.Manager().EmptyUndoRedoHistory(0);
+
+        // Heard while the group is made; the shuffle's lines name every id
+        // but the 10,000 strokes'.
+        bool recording = false;
+        GroupingLines events;
+        CScrivletNotifier* notifier = lesson.document->GetNotifier();
+        notifier->SelectionChanged += [&](PAGE_ID) {
+            if (recording)
+                events.push_back("selection");
+        };
+        notifier->PageAreaChanged += [&](PAGE_ID, tagRECT area) {
+            if (recording)
+                events.push_back(editingtest::AreaText(area));
+        };
+        notifier->PageRegionInvalidated += [&](PAGE_ID, CRect* area) {
+            if (recording && area)
+                events.push_back("redraw " + editingtest::RectText(*area));
+        };
+        const bool big = one.placed.size() > 100;
+        notifier->AnnotationsShuffled +=
+            [&](PAGE_ID, const CAtlArray<ANNOTATION_ID>& before, const CAtlArray<ANNOTATION_ID>& after,
+                const CAtlArray<ANNOTATION_ID>& removed, const CAtlArray<ANNOTATION_ID>& added,
+                const CAtlArray<ANNOTATION_ID>& given, const POINTER_ID& by) {
+                if (!recording)
+                    return;
+                for (size_t i = 0; i < added.GetCount(); ++i)
+                    names.emplace(added[i], "group");
+                events.push_back("shuffled [" + (big ? "" : list(before)) + "] [" + list(after) + "] ["
+                    + list(removed) + "] [" + list(added) + "] [" + (big ? "" : list(given)) + "] "
+                    + std::to_string(int(by.GetValue())));
+            };
+
+        recording = true;
+        const int status = lesson.Manager().StartCommand(UNDOREDO_GROUP, pen, 0, CAtlString());
+        const boost::shared_ptr<IScrivPageSelection> selection = controller->GetPageSelection(pen);
+        if (one.grouped.empty()) {
+            EXPECT_EQ(S_OK, selection->DoGroup());
+        } else {
+            CAtlArray<ANNOTATION_ID> asked;
+            for (const std::string& member : one.grouped)
+                asked.Add(ids[member]);
+            CAtlArray<ANNOTATION_ID> notGrouped;
+            ASSERT_GT(controller->DoGroup(asked, notGrouped, POINTER_ID(3)), 0);
+            EXPECT_TRUE(notGrouped.IsEmpty());
+        }
+        lesson.Manager().FinishCommand(status, pen);
+        recording = false;
+        const std::string pageAfter = page();
+        EXPECT_EQ(one.page, pageAfter);
+        CAtlArray<ANNOTATION_ID> held;
+        controller->GetPageSelection(pen)->GetSelection(held);
+        EXPECT_EQ(one.selection, list(held));
+        CAtlArray<ANNOTATION_ID> everyone;
+        controller->GetAllUsersPageSelection()->GetSelection(everyone);
+        EXPECT_EQ(one.selection, list(everyone));
+        GroupingLines told;
+        for (const std::string& line : events) {
+            if (line.rfind("area", 0) != 0 && line.rfind("redraw", 0) != 0)
+                told.push_back(line);
+        }
+        if (big)
+            EXPECT_TRUE(one.told == told) << "the lines of 10,000 strokes differ";
+        else
+            EXPECT_EQ(one.told, told);
+        EXPECT_EQ(one.lines, events.size());
+        EXPECT_EQ(one.digest, GroupingDigest(events));
+
+        // Undone and redone whole, twice (the controller's own grouping
+        // records nothing; 10,000 strokes come back whole in the undo
+        // round trips of their own).
+        const int rounds = one.grouped.empty() && !big ? 2 : 0;
+        for (int round = 0; round < rounds; ++round) {
+            lesson.Manager().Undo();
+            EXPECT_EQ(pageBefore, page()) << "undone";
+            lesson.Manager().Redo();
+            EXPECT_EQ(pageAfter, page()) << "redone";
+        }
+    }
 }
 
 } // namespace

@@ -246,6 +246,9 @@ public:
     void RequestThumbnailRedraw() override;
 
     void RemoveFromForeground(ANNOTATION_ID id);
+    // RemoveFromForeground for an object its caller has already taken out
+    // of the all-users selection.
+    void RemoveUnselectedFromForeground(ANNOTATION_ID id);
     void ApplyAnnotationIDArray(const CAtlArray<ANNOTATION_ID>& ids);
     HRESULT AddToLeftOrdering(ANNOTATION_ID id, unsigned index);
     void Substitute(ANNOTATION_ID id, CComPtr<IAnnotation4Base> object);

@@ -2765,6 +2765,16 @@ void CScrivPageModel::RemoveFromForeground(ANNOTATION_ID id)
         m_foregroundList.RemoveAt(now);
 }
 
+void CScrivPageModel::RemoveUnselectedFromForeground(ANNOTATION_ID id)
+{
+    const size_t index = m_foregroundList.IndexOf(id);
+    if (index == size_t(-1))
+        return;
+    if (index < m_toolBoundary)
+        --m_toolBoundary;
+    m_foregroundList.RemoveAt(index);
+}
+
 void CScrivPageModel::ApplyAnnotationIDArray(const CAtlArray<ANNOTATION_ID>& ids)
 {
     const size_t before = m_foregroundList.GetCount();
