@@ -9,8 +9,9 @@
 //   medians of the rounds (goals: requests at least 0.5 of nginx's, 99th
 //   percentile at most 3 times);
 // - a web-socket broadcast: one text message written to each of 40 and of
-//   300 open web sockets, timed until every client has read it (goal: 300
-//   / 40 at most 9, linear is 7.5).
+//   300 open web sockets (two servers, rounds in turns), timed until every
+//   client has read it; the medians of the rounds (goal: 300 / 40 at most
+//   9, linear is 7.5).
 // A wrk run that reports socket errors or non-2xx answers (the statuses
 // seen are named), a vote the handler did not count, or a client without
 // its message fails the run.
@@ -340,37 +341,56 @@ struct Broadcast {
     }
 };
 
-// range(0): the open web sockets.
-void BM_WebSocketBroadcast(benchmark::State& state)
+// The seconds of each broadcast round, to 40 and to 300.
+std::vector<double>& BroadcastTimes(int which)
 {
-    Broadcast broadcast;
-    if (!broadcast.Open(size_t(state.range(0))))
+    static std::vector<double> times[2];
+    return times[which];
+}
+
+// One round: the message written to every channel, then every client reads
+// its frame (the text after a two-byte head). Its seconds, or -1.
+double BroadcastRound(Broadcast& broadcast, int round)
+{
+    const std::string text = "question " + std::to_string(round) + " is open";
+    const auto start = std::chrono::steady_clock::now();
+    for (auto& channel : broadcast.channels) {
+        StringBuffer message(std::u16string(text.begin(), text.end()).c_str());
+        if (!broadcast.server->WriteThroughWebSocket(channel.first, channel.second, message))
+            return -1;
+    }
+    for (int fd : broadcast.sockets) {
+        std::string in;
+        if (!ServiceReadUntil(fd, in, text))
+            return -1;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Two servers, one holding 40 open web sockets and one 300, broadcast to in
+// turns, so that both sizes meet the same load of the machine; the ratio is
+// of the medians of their rounds.
+void BM_WebSocketBroadcastInTurns(benchmark::State& state)
+{
+    Broadcast small, large;
+    if (!small.Open(40) || !large.Open(300))
         return state.SkipWithError("the web sockets did not open");
-    int round = 0;
+    Broadcast* sides[2] = { &small, &large };
+    int round = 0, turn = 0;
     for (auto _ : state) {
-        const std::string text = "question " + std::to_string(++round) + " is open";
-        for (auto& channel : broadcast.channels) {
-            StringBuffer message(std::u16string(text.begin(), text.end()).c_str());
-            if (!broadcast.server->WriteThroughWebSocket(channel.first, channel.second, message))
-                return state.SkipWithError("a write failed");
+        for (int step = 0; step < 2; ++step) {
+            const int which = (turn + step) % 2;
+            const double took = BroadcastRound(*sides[which], ++round);
+            if (took < 0)
+                return state.SkipWithError("a write failed or a client did not get the message");
+            BroadcastTimes(which).push_back(took);
         }
-        // Every client reads its frame: the text after a two-byte head.
-        for (int fd : broadcast.sockets) {
-            std::string in;
-            if (!ServiceReadUntil(fd, in, text))
-                return state.SkipWithError("a client did not get the message");
-        }
+        turn ^= 1;
     }
 }
 
 BENCHMARK(BM_Service)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_WebSocketBroadcast)
-    ->Arg(40)
-    ->Arg(300)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(50)
-    ->Repetitions(5);
+BENCHMARK(BM_WebSocketBroadcastInTurns)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 
 } // namespace
 
@@ -389,9 +409,14 @@ int main(int argc, char** argv)
                     f[k + " nginx rate"], kind, f[k + " ours p99"] / f[k + " nginx p99"], f[k + " ours p99"],
                     f[k + " nginx p99"], f[k + " ours p50"], f[k + " nginx p50"]);
         }
-        if (const auto ratio = reporter.Ratio("BM_WebSocketBroadcast/300/iterations:50/repeats:5/real_time",
-                "BM_WebSocketBroadcast/40/iterations:50/repeats:5/real_time"))
-            std::printf("broadcast 300 / 40: time ratio %.2f\n", *ratio);
+        if (!BroadcastTimes(0).empty() && BroadcastTimes(0).size() == BroadcastTimes(1).size()) {
+            const double small = RatioReporter::Median(BroadcastTimes(0));
+            const double large = RatioReporter::Median(BroadcastTimes(1));
+            if (small > 0)
+                std::printf(
+                    "broadcast 300 / 40: time ratio %.2f (medians %.3f / %.3f ms of %zu rounds each)\n",
+                    large / small, large * 1e3, small * 1e3, BroadcastTimes(0).size());
+        }
     });
     if (Peers().server)
         Peers().server->Stop(5);
