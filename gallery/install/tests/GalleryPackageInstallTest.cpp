@@ -36,7 +36,7 @@ QString packageFolder(const QString& name)
 }
 
 // Every entry below folder: files with their bytes, links with their
-// target, folders, each with its type and permission bits.
+// target as written, folders, each with its type and permission bits.
 std::map<std::string, std::string> packageSnapshot(const QString& folder)
 {
     std::map<std::string, std::string> entries;
@@ -50,8 +50,11 @@ std::map<std::string, std::string> packageSnapshot(const QString& folder)
         QString what = QString::number(info.st_mode, 8);
         if (S_ISREG(info.st_mode))
             what += " " + QString::fromLatin1(fileBytes(path).toHex());
-        else if (S_ISLNK(info.st_mode))
-            what += " -> " + QFileInfo(path).symLinkTarget();
+        else if (S_ISLNK(info.st_mode)) {
+            char target[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+            what += " -> " + QString::fromLocal8Bit(target, length > 0 ? int(length) : 0);
+        }
         entries[root.relativeFilePath(path).toStdString()] = what.toStdString();
     }
     return entries;
@@ -216,6 +219,7 @@ struct PackageCase {
     int grow = 0; // characters added to the gallery's title
     const char* failure = nullptr; // in place, when its text differs from the usual way's
     bool linkedFolder = false; // the gallery's "linked" is a link to a folder outside it
+    bool selfLink = false; // the gallery's "self" is a link to the gallery itself
 };
 
 } // namespace
@@ -332,6 +336,14 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
                 return e;
             },
             true, false, -1, RLIM_INFINITY, 0, nullptr, true },
+        { "an item naming the gallery's manifest through a link to the gallery",
+            [](const std::string& m, const std::vector<std::string>& items) {
+                PackageEntries e
+                    = plainPackage(hrefReplaced(m, itemHref(2), "href=\"self/imsmanifest.xml\""), items);
+                e[2].name = "self/imsmanifest.xml";
+                return e;
+            },
+            true, false, -1, RLIM_INFINITY, 0, nullptr, false, true },
     };
     for (const PackageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,6 +368,9 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
             QDir().mkpath(root + "/outside");
             if (c.linkedFolder) {
                 ASSERT_TRUE(QFile::link(root + "/outside", gallery + "/linked"));
+            }
+            if (c.selfLink) {
+                ASSERT_EQ(::symlink(".", QFile::encodeName(gallery + "/self").constData()), 0);
             }
             before = packageSnapshot(gallery);
             outcomes[inPlaceWay] = inLimitedChild(

@@ -341,9 +341,11 @@ private:
     // place where it can be, and is gone from the scratch folder after.
     // With replacing, the files that replace others stay staged there for
     // the caller to put in place (or drop). A failure takes back the files
-    // it placed under new names and the folders it made.
+    // it placed under new names and the folders it made. ownChecked: the
+    // caller refused a collection naming the target's own files
+    // (NamesGalleryFiles) just before.
     HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
-        std::vector<GalleryStagedCopy::Staged>* replacing);
+        std::vector<GalleryStagedCopy::Staged>* replacing, bool ownChecked);
     // checked: the caller refused a collection naming the gallery's own
     // files (NamesGalleryFiles) just before it. placed, when given, tells
     // whether the files were placed (else the tree is as it was).

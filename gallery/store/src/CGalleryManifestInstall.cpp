@@ -390,7 +390,9 @@ bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) cons
     const std::vector<const CGalleryFile*> items = itemsOf(m_pOrganizations);
     if (items.empty())
         return false;
-    const COrvanDirectoryPath content = GetContentDirectoryPath();
+    // Files written by a source of their own never come from this folder.
+    const COrvanDirectoryPath content
+        = GalleryItemFileSource::Of(this) ? COrvanDirectoryPath() : GetContentDirectoryPath();
     GalleryContentPath::OwnFiles own(content);
     GalleryContentPath::OwnFiles there(target);
     for (const CGalleryFile* item : items) {
@@ -404,11 +406,11 @@ bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) cons
 
 HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
 {
-    return PlaceFiles(target, false, nullptr);
+    return PlaceFiles(target, false, nullptr, false);
 }
 
-HRESULT CGalleryManifest::PlaceFiles(
-    const COrvanDirectoryPath& target, bool takeScratch, std::vector<GalleryStagedCopy::Staged>* replacing)
+HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
+    std::vector<GalleryStagedCopy::Staged>* replacing, bool ownChecked)
 {
     const bool move = takeScratch && m_bTemporary;
     const COrvanDirectoryPath source = GetContentDirectoryPath();
@@ -440,7 +442,7 @@ HRESULT CGalleryManifest::PlaceFiles(
         if (writer)
             written.push_back(GalleryItemFileSource::PathOf(item->GetHref()));
         const bool found = writer ? !written.back().empty() : from.Resolve(item->GetHref(), file);
-        if (!found || !to.ResolveTarget(item->GetHref(), copy))
+        if (!found || !to.ResolveTarget(item->GetHref(), copy, ownChecked))
             return E_FAIL;
         copies.emplace_back(file, copy);
     }
@@ -505,14 +507,18 @@ HRESULT CGalleryManifest::PlaceFiles(
         // whole, and a link laid at the target is replaced, never written
         // through.
         const std::string targetBytes(copy.second.GetFilePathStringA_UTF8().GetString());
-        struct stat standing { };
-        const bool replaces = ::lstat(targetBytes.c_str(), &standing) == 0;
         if (writer) {
-            // A new file is written at its name; one that replaces an old
-            // file is written beside it and waits like a staged copy.
+            // A new file is written at its free name; where anything stands
+            // already, it is written beside it and waits like a staged copy.
             GalleryStagedCopy::Staged file;
             int error = 0;
-            if (!writer->Write(written[c], targetBytes, replaces ? &file.temp : nullptr, error)) {
+            bool replaces = false;
+            bool ok = writer->Write(written[c], targetBytes, nullptr, error);
+            if (!ok && error == EEXIST) {
+                replaces = true;
+                ok = writer->Write(written[c], targetBytes, &file.temp, error);
+            }
+            if (!ok) {
                 if (error)
                     GalleryStagedCopy::NoteFailure(targetBytes, error);
                 return dropAll();
@@ -525,6 +531,8 @@ HRESULT CGalleryManifest::PlaceFiles(
             }
             continue;
         }
+        struct stat standing { };
+        const bool replaces = ::lstat(targetBytes.c_str(), &standing) == 0;
         const CAtlString& fromText = copy.first.GetFilePathString();
         const std::wstring fromKey(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
         const auto done = moved.find(fromKey);
@@ -595,7 +603,9 @@ HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivi
         return E_FAIL;
     // The collection gives its nodes away below: its unpacked files may go
     // too.
-    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true, replacing);
+    // The collection's hrefs were checked against the gallery's own files
+    // just before, by the caller or above.
+    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true, replacing, true);
     if (FAILED(hr))
         return hr;
     if (placed)
