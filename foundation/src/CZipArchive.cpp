@@ -1041,8 +1041,11 @@ void CZipArchive::ExtractFileAsNew(
     PendingFile file(temporary ? folder.Get() : AT_FDCWD, target);
     if (temporary)
         file.OpenTemporary(target.substr(slash + 1), 0666);
-    else if (!file.Claim(target, 0666))
-        CZipException::ThrowSystem(CZipException::cannotOpen, errno, fromUtf8(target.c_str()));
+    else if (!file.Claim(target, 0666)) {
+        // The caller tells a name taken (EEXIST) from other failures.
+        const int error = errno;
+        CZipException::ThrowSystem(CZipException::cannotOpen, error, fromUtf8(target.c_str()));
+    }
     m_buffer.resize(clampBuffer(65536));
     copyEntry(m_zip, entry.zipIndex, header, maxSize, m_buffer,
         [&](const char* data, size_t count) { file.Write(data, count); });

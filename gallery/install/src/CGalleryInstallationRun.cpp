@@ -415,8 +415,11 @@ HRESULT CGalleryInstallationRun::InstallFile(
                 }
                 if (hr == 4)
                     OweRepair();
-                if (FAILED(hr)) {
+                // A failure that left the gallery as it was leaves it
+                // unsaved too: an empty one gets no manifest.
+                if (FAILED(hr) && !CGalleryManifest::TakeUntouchedFailure())
                     m_engine.m_manifest->SetUpdated(true);
+                if (FAILED(hr)) {
                     why = CGalleryManifest::TakeLastWriteFailure();
                     if (!why.IsEmpty())
                         category->SetFailure(why);

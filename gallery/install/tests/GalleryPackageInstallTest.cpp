@@ -36,7 +36,7 @@ QString packageFolder(const QString& name)
 }
 
 // Every entry below folder: files with their bytes, links with their
-// target, folders, each with its type and permission bits.
+// target as written, folders, each with its type and permission bits.
 std::map<std::string, std::string> packageSnapshot(const QString& folder)
 {
     std::map<std::string, std::string> entries;
@@ -50,8 +50,11 @@ std::map<std::string, std::string> packageSnapshot(const QString& folder)
         QString what = QString::number(info.st_mode, 8);
         if (S_ISREG(info.st_mode))
             what += " " + QString::fromLatin1(fileBytes(path).toHex());
-        else if (S_ISLNK(info.st_mode))
-            what += " -> " + QFileInfo(path).symLinkTarget();
+        else if (S_ISLNK(info.st_mode)) {
+            char target[4096];
+            const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target, sizeof target);
+            what += " -> " + QString::fromLocal8Bit(target, length > 0 ? int(length) : 0);
+        }
         entries[root.relativeFilePath(path).toStdString()] = what.toStdString();
     }
     return entries;
@@ -216,6 +219,7 @@ struct PackageCase {
     int grow = 0; // characters added to the gallery's title
     const char* failure = nullptr; // in place, when its text differs from the usual way's
     bool linkedFolder = false; // the gallery's "linked" is a link to a folder outside it
+    bool selfLink = false; // the gallery's "self" is a link to the gallery itself
 };
 
 } // namespace
@@ -332,6 +336,14 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
                 return e;
             },
             true, false, -1, RLIM_INFINITY, 0, nullptr, true },
+        { "an item naming the gallery's manifest through a link to the gallery",
+            [](const std::string& m, const std::vector<std::string>& items) {
+                PackageEntries e
+                    = plainPackage(hrefReplaced(m, itemHref(2), "href=\"self/imsmanifest.xml\""), items);
+                e[2].name = "self/imsmanifest.xml";
+                return e;
+            },
+            true, false, -1, RLIM_INFINITY, 0, nullptr, false, true },
     };
     for (const PackageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,6 +368,9 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
             QDir().mkpath(root + "/outside");
             if (c.linkedFolder) {
                 ASSERT_TRUE(QFile::link(root + "/outside", gallery + "/linked"));
+            }
+            if (c.selfLink) {
+                ASSERT_EQ(::symlink(".", QFile::encodeName(gallery + "/self").constData()), 0);
             }
             before = packageSnapshot(gallery);
             outcomes[inPlaceWay] = inLimitedChild(
@@ -442,4 +457,123 @@ TEST(PackageInstall, ADamagedItemFailsAloneAndChangesNothing)
         EXPECT_EQ(fileBytes(destination + QStringLiteral("/coll.p-%1.png").arg(n)),
             QByteArray::number(n).leftJustified(64, 'x', true));
     EXPECT_TRUE(destinationNames(destination, "coll.first-1.png"));
+}
+
+namespace {
+
+// One engine run installing the categories named from source into
+// destination; the failure noted on the last of them.
+void runPackageInstall(const QString& source, const QString& destination, const QList<Category>& all,
+    const QStringList& chosen, HRESULT& status, QString& failure)
+{
+    ASSERT_TRUE(putFile(source + "/gallery_categories.xml", categoriesXml(all)));
+    CGalleryInstallation* engine = nullptr;
+    ASSERT_EQ(CGalleryInstallation::CreateInstance(&engine), S_OK);
+    progressrec::RecordingObserver observer;
+    engine->SetObserver(&observer);
+    ASSERT_EQ(engine->Open(COrvanDirectoryPath(wide(destination)), wide(source), true), S_OK);
+    for (const QString& id : chosen)
+        engine->GetByIdentifier(wide(id))->SetAction(eGalleryInstallationActionInstall);
+    status = engine->Run();
+    failure = QString::fromWCharArray(engine->GetByIdentifier(wide(chosen.last()))->GetFailure());
+    CGalleryInstallation::DeleteInstance(&engine);
+}
+
+// The names whose entry differs between two snapshots, or is in one only.
+std::vector<std::string> changedEntries(
+    const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : after) {
+        const auto was = before.find(entry.first);
+        if (was == before.end() || was->second != entry.second)
+            names.push_back(entry.first);
+    }
+    for (const auto& entry : before) {
+        if (!after.count(entry.first))
+            names.push_back(entry.first + " (gone)");
+    }
+    return names;
+}
+
+} // namespace
+
+// Through the engine: a new collection whose first, middle or last item
+// fails while the items are written (its data damaged, or the disc full)
+// takes back everything it made. An empty gallery gets no manifest, no
+// folders of the collection and no record of it; a gallery holding another
+// collection keeps every byte, its manifest's gzip copy too.
+TEST(PackageInstall, AFailedNewCollectionTakesBackAllItMade)
+{
+    struct FailureCase {
+        int item; // 1 to 3, the one that fails
+        bool held; // the gallery holds another collection
+        bool discFull; // else the item's data is damaged
+    };
+    const std::vector<FailureCase> cases { { 1, false, false }, { 2, false, false }, { 3, false, false },
+        { 1, true, false }, { 2, true, false }, { 3, true, false }, { 1, false, true }, { 3, true, true } };
+    const Category first { "first", "1", { { "first.gallery", "coll.first", "1" } }, {} };
+    const Category second { "second", "1", { { "second.gallery", "coll.p", "1" } }, {} };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(QStringLiteral("item %1%2%3")
+                         .arg(c.item)
+                         .arg(c.held ? " held" : " empty")
+                         .arg(c.discFull ? " disc full" : " damaged")
+                         .toStdString());
+        const QString root = packageFolder(
+            QStringLiteral("taken-back-%1-%2-%3").arg(c.item).arg(int(c.held)).arg(int(c.discFull)));
+        const QString source = root + "/source";
+        const QString destination = root + "/destination";
+        QDir().mkpath(destination);
+        ASSERT_NO_FATAL_FAILURE(writeCollectionArchive(
+            { "coll.first", "1", 2, "First", 64 }, source + "/first.gallery", root + "/s"));
+        // The items lie in folders of their own, which a failure must not
+        // leave behind either.
+        ASSERT_NO_FATAL_FAILURE(writeCollectionFolder(packaged, root + "/p"));
+        std::string manifest = fileBytes(root + "/p/imsmanifest.xml").toStdString();
+        PackageEntries entries { { "imsmanifest.xml", "" } };
+        for (int n = 1; n <= 3; ++n) {
+            const std::string name = "pics/deep/coll.p-" + std::to_string(n) + ".png";
+            manifest = hrefReplaced(manifest, itemHref(n), "href=\"" + name + "\"");
+            std::string bytes = fileBytes(root + QStringLiteral("/p/coll.p-%1.png").arg(n)).toStdString();
+            if (c.discFull && n == c.item)
+                bytes = std::string(100000, 'b');
+            entries.push_back({ name, bytes });
+        }
+        entries[0].content = manifest;
+        ASSERT_NO_FATAL_FAILURE(ziptest::craftArchive(source + "/second.gallery", entries));
+        if (!c.discFull) {
+            ASSERT_NO_FATAL_FAILURE(damagePackageEntry(source + "/second.gallery", c.item));
+        }
+
+        HRESULT status = S_OK;
+        QString failure;
+        if (c.held) {
+            ASSERT_NO_FATAL_FAILURE(
+                runPackageInstall(source, destination, { first, second }, { "first" }, status, failure));
+            ASSERT_EQ(status, S_OK) << failure.toStdString();
+        }
+        const std::map<std::string, std::string> before = packageSnapshot(destination);
+        const PackageOutcome outcome = inLimitedChild(c.discFull ? 50000 : RLIM_INFINITY, [&] {
+            HRESULT childStatus = S_OK;
+            QString childFailure;
+            runPackageInstall(
+                source, destination, { first, second }, { "second" }, childStatus, childFailure);
+            return PackageOutcome { SUCCEEDED(childStatus), false, childFailure };
+        });
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_EQ(outcome.failure,
+            c.discFull ? "could not write " + destination
+                    + QStringLiteral("/pics/deep/coll.p-%1.png").arg(c.item) + ": File too large"
+                       : source + "/second.gallery: is not a gallery collection, or it is damaged");
+        std::map<std::string, std::string> after = packageSnapshot(destination);
+        // Every run keeps a copy of the source's category list.
+        if (!c.held) {
+            EXPECT_EQ(fileBytes(destination + "/Uninstall/gallery_categories.xml"),
+                fileBytes(source + "/gallery_categories.xml"));
+            after.erase("Uninstall/gallery_categories.xml");
+            after.erase("Uninstall");
+        }
+        EXPECT_EQ(changedEntries(before, after), std::vector<std::string>());
+    }
 }

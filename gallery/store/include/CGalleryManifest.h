@@ -182,6 +182,11 @@ public:
     // <reason>" (or "remove"); empty when it did everything it tried.
     // Cleared by the reading.
     static CAtlString TakeLastWriteFailure();
+    // Whether the last Install of this thread failed with the gallery left
+    // as it was: its tree, its XML file, and no file or folder of the
+    // collection left (it failed while placing the files, which takes back
+    // what it placed). Cleared by the reading.
+    static bool TakeUntouchedFailure();
     // Whether an install of a collection began here and never finished (a
     // process killed, an undo that could not save): its pending record is
     // in "Uninstall".
@@ -335,13 +340,18 @@ private:
     // (its own scratch folder) gives its files away: each is renamed into
     // place where it can be, and is gone from the scratch folder after.
     // With replacing, the files that replace others stay staged there for
-    // the caller to put in place (or drop).
+    // the caller to put in place (or drop). A failure takes back the files
+    // it placed under new names and the folders it made. ownChecked: the
+    // caller refused a collection naming the target's own files
+    // (NamesGalleryFiles) just before.
     HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
-        std::vector<GalleryStagedCopy::Staged>* replacing);
+        std::vector<GalleryStagedCopy::Staged>* replacing, bool ownChecked);
     // checked: the caller refused a collection naming the gallery's own
-    // files (NamesGalleryFiles) just before it.
+    // files (NamesGalleryFiles) just before it. placed, when given, tells
+    // whether the files were placed (else the tree is as it was).
     HRESULT MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder,
-        CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing, bool checked);
+        CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing, bool checked,
+        bool* placed = nullptr);
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

@@ -25,7 +25,8 @@ public:
     // target, where nothing stands; with temporary, under a temporary name
     // of the atomic writer's kind beside target instead, its path given
     // back. False, with nothing left behind, when it cannot; error then
-    // holds the errno of a write that failed, 0 for any other cause.
+    // holds the errno of a write that failed (EEXIST, without temporary,
+    // where anything stands at target), 0 for any other cause.
     virtual bool Write(const std::string& path, const std::string& target, std::string* temporary, int& error)
         = 0;
 

@@ -24,6 +24,7 @@
 #include "IGalleryDisplayResources.h"
 #include "IGalleryObserver.h"
 
+#include <algorithm>
 #include <boost/make_shared.hpp>
 #include <cerrno>
 #include <fcntl.h>
@@ -389,7 +390,9 @@ bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) cons
     const std::vector<const CGalleryFile*> items = itemsOf(m_pOrganizations);
     if (items.empty())
         return false;
-    const COrvanDirectoryPath content = GetContentDirectoryPath();
+    // Files written by a source of their own never come from this folder.
+    const COrvanDirectoryPath content
+        = GalleryItemFileSource::Of(this) ? COrvanDirectoryPath() : GetContentDirectoryPath();
     GalleryContentPath::OwnFiles own(content);
     GalleryContentPath::OwnFiles there(target);
     for (const CGalleryFile* item : items) {
@@ -403,11 +406,11 @@ bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) cons
 
 HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
 {
-    return PlaceFiles(target, false, nullptr);
+    return PlaceFiles(target, false, nullptr, false);
 }
 
-HRESULT CGalleryManifest::PlaceFiles(
-    const COrvanDirectoryPath& target, bool takeScratch, std::vector<GalleryStagedCopy::Staged>* replacing)
+HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
+    std::vector<GalleryStagedCopy::Staged>* replacing, bool ownChecked)
 {
     const bool move = takeScratch && m_bTemporary;
     const COrvanDirectoryPath source = GetContentDirectoryPath();
@@ -439,7 +442,7 @@ HRESULT CGalleryManifest::PlaceFiles(
         if (writer)
             written.push_back(GalleryItemFileSource::PathOf(item->GetHref()));
         const bool found = writer ? !written.back().empty() : from.Resolve(item->GetHref(), file);
-        if (!found || !to.ResolveTarget(item->GetHref(), copy))
+        if (!found || !to.ResolveTarget(item->GetHref(), copy, ownChecked))
             return E_FAIL;
         copies.emplace_back(file, copy);
     }
@@ -448,9 +451,20 @@ HRESULT CGalleryManifest::PlaceFiles(
     // every old file as it was. A new name has nothing to keep and is
     // placed at once.
     std::vector<GalleryStagedCopy::Staged> staged;
-    const auto dropAll = [&staged] {
+    // What a failure takes back: the files placed under new names, and the
+    // folders made for them (deepest first; one still holding anything
+    // stays).
+    std::vector<std::string> placedNew;
+    std::vector<std::string> madeFolders;
+    const auto dropAll = [&staged, &placedNew, &madeFolders] {
         for (const GalleryStagedCopy::Staged& file : staged)
             GalleryStagedCopy::Drop(file);
+        for (const std::string& file : placedNew)
+            ::unlink(file.c_str());
+        std::sort(madeFolders.begin(), madeFolders.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (const std::string& folder : madeFolders)
+            ::rmdir(folder.c_str());
         return E_FAIL;
     };
     // Items share few folders: each is made (or found) once.
@@ -467,7 +481,15 @@ HRESULT CGalleryManifest::PlaceFiles(
         const CAtlString& folderText = folder.GetDirectoryPathString();
         std::wstring key(folderText.GetString(), static_cast<size_t>(folderText.GetLength()));
         if (!folders.count(key)) {
+            size_t missing = 0;
+            for (COrvanDirectoryPath level = folder; !level.DirectoryExists();) {
+                madeFolders.emplace_back(level.GetDirectoryPathStringA_UTF8().GetString());
+                ++missing;
+                if (!level.RemoveLastSubdirectoryFromPath())
+                    break;
+            }
             if (!CDirectoryManipulator::CreateDirectory(folder)) {
+                madeFolders.resize(madeFolders.size() - missing);
                 GalleryStagedCopy::NoteFailure(
                     std::string(folder.GetDirectoryPathStringA_UTF8().GetString()), errno);
                 return dropAll();
@@ -485,14 +507,18 @@ HRESULT CGalleryManifest::PlaceFiles(
         // whole, and a link laid at the target is replaced, never written
         // through.
         const std::string targetBytes(copy.second.GetFilePathStringA_UTF8().GetString());
-        struct stat standing { };
-        const bool replaces = ::lstat(targetBytes.c_str(), &standing) == 0;
         if (writer) {
-            // A new file is written at its name; one that replaces an old
-            // file is written beside it and waits like a staged copy.
+            // A new file is written at its free name; where anything stands
+            // already, it is written beside it and waits like a staged copy.
             GalleryStagedCopy::Staged file;
             int error = 0;
-            if (!writer->Write(written[c], targetBytes, replaces ? &file.temp : nullptr, error)) {
+            bool replaces = false;
+            bool ok = writer->Write(written[c], targetBytes, nullptr, error);
+            if (!ok && error == EEXIST) {
+                replaces = true;
+                ok = writer->Write(written[c], targetBytes, &file.temp, error);
+            }
+            if (!ok) {
                 if (error)
                     GalleryStagedCopy::NoteFailure(targetBytes, error);
                 return dropAll();
@@ -500,9 +526,13 @@ HRESULT CGalleryManifest::PlaceFiles(
             if (replaces) {
                 file.target = targetBytes;
                 staged.push_back(file);
+            } else {
+                placedNew.push_back(targetBytes);
             }
             continue;
         }
+        struct stat standing { };
+        const bool replaces = ::lstat(targetBytes.c_str(), &standing) == 0;
         const CAtlString& fromText = copy.first.GetFilePathString();
         const std::wstring fromKey(fromText.GetString(), static_cast<size_t>(fromText.GetLength()));
         const auto done = moved.find(fromKey);
@@ -527,6 +557,8 @@ HRESULT CGalleryManifest::PlaceFiles(
             moved.emplace(fromKey, replaces ? file.temp : targetBytes);
         if (replaces)
             staged.push_back(file);
+        else
+            placedNew.push_back(targetBytes);
     }
     // What replaces an old file waits for the caller when asked to (the
     // manifest naming the new files is saved before the old ones go).
@@ -554,7 +586,8 @@ HRESULT CGalleryManifest::Merge(
 }
 
 HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder,
-    CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing, bool checked)
+    CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing, bool checked,
+    bool* placed)
 {
     if (!collection || collection == this)
         return E_INVALIDARG;
@@ -570,9 +603,13 @@ HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivi
         return E_FAIL;
     // The collection gives its nodes away below: its unpacked files may go
     // too.
-    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true, replacing);
+    // The collection's hrefs were checked against the gallery's own files
+    // just before, by the caller or above.
+    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true, replacing, true);
     if (FAILED(hr))
         return hr;
+    if (placed)
+        *placed = true;
 
     CGalleryOrganizationCollection* theirs = collection->GetOrganizations();
     unsigned long i = 0;
@@ -628,12 +665,24 @@ CAtlString CGalleryManifest::TakeLastWriteFailure()
     return CGallery::ConvertUTF8(GalleryStagedCopy::TakeLastFailure().c_str());
 }
 
+namespace {
+thread_local bool installFailedUntouched = false;
+} // namespace
+
+bool CGalleryManifest::TakeUntouchedFailure()
+{
+    const bool untouched = installFailedUntouched;
+    installFailedUntouched = false;
+    return untouched;
+}
+
 HRESULT CGalleryManifest::Install(
     CGalleryManifest** collection, CGalleryActivity** firstFolder, CGalleryActivity* targetFolder)
 {
     if (!collection || !*collection || *collection == this)
         return E_INVALIDARG;
     GalleryStagedCopy::TakeLastFailure();
+    installFailedUntouched = false;
     const COrvanDirectoryPath content = GetContentDirectoryPath();
     if (content.IsEmptyPath())
         return E_FAIL;
@@ -644,6 +693,8 @@ HRESULT CGalleryManifest::Install(
     COrvanFilePath xml;
     COrvanFilePath pending;
     std::vector<CAtlString> hrefs;
+    bool rolledBack = false;
+    bool hadRecords = true;
     if (!targetFolder) {
         copy = GetUninstallFilePath((*collection)->GetIdentifier(), content);
         xml = COrvanFilePath(CAtlString((*collection)->GetXmlPath()));
@@ -658,11 +709,13 @@ HRESULT CGalleryManifest::Install(
         HRESULT hr = RollBackInterruptedInstall();
         if (FAILED(hr))
             return hr;
+        rolledBack = hr == S_OK;
         // What the collection may place is on disc before the first file:
         // a failure below, or a process killed at any point before the
         // uninstall copy, leaves a record of it that the undo finds.
         pending = GetPendingInstallFilePath();
         hrefs = collectionHrefs((*collection)->GetOrganizations());
+        hadRecords = GetUninstallDirectoryPath().DirectoryExists();
         if (pending.IsEmptyPath() || !GalleryStagedCopy::Copy(xml, pending))
             return E_FAIL;
     }
@@ -672,10 +725,21 @@ HRESULT CGalleryManifest::Install(
     // claims more than is on disc, and the next run undoes what the pending
     // one names and the manifest does not record.
     std::vector<GalleryStagedCopy::Staged> replacing;
+    bool placed = false;
     HRESULT hr = MergeImpl(
-        *collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing, !targetFolder);
+        *collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing, !targetFolder, &placed);
     if (targetFolder)
         return FAILED(hr) ? hr : finishInstall(collection, replaced);
+    if (FAILED(hr) && !placed) {
+        // The placing took its files back and the tree was not touched:
+        // only the record goes (and its folder, when made for it).
+        if (CFileManipulator::DeleteFile(pending)) {
+            if (!hadRecords)
+                ::rmdir(GetUninstallDirectoryPath().GetDirectoryPathStringA_UTF8().GetString());
+            installFailedUntouched = !rolledBack;
+            return hr;
+        }
+    }
     bool saved = false;
     if (SUCCEEDED(hr))
         saved = SUCCEEDED(hr = SaveNoting(GetXmlPath()));

@@ -273,13 +273,13 @@ bool GalleryContentPath::Resolver::Resolve(const wchar_t* href, COrvanFilePath& 
     return GalleryContentPath::Resolve(m_folder, href, file);
 }
 
-bool GalleryContentPath::Resolver::ResolveTarget(const wchar_t* href, COrvanFilePath& file)
+bool GalleryContentPath::Resolver::ResolveTarget(const wchar_t* href, COrvanFilePath& file, bool ownChecked)
 {
     file.Empty();
     const CAtlString normal = NormalizeHref(href);
     if (m_folder.IsEmptyPath() || normal.IsEmpty())
         return false;
-    if (!FolderInside(folderPart(normal)) || m_own.Names(href))
+    if (!FolderInside(folderPart(normal)) || (!ownChecked && m_own.Names(href)))
         return false;
     file = m_folder.CreateFilePath(normal);
     return true;

@@ -74,7 +74,9 @@ public:
     explicit Resolver(const COrvanDirectoryPath& folder);
 
     bool Resolve(const wchar_t* href, COrvanFilePath& file);
-    bool ResolveTarget(const wchar_t* href, COrvanFilePath& file);
+    // ownChecked: OwnFiles of this folder refused the href just before
+    // (a collection's hrefs are all checked so before anything is placed).
+    bool ResolveTarget(const wchar_t* href, COrvanFilePath& file, bool ownChecked = false);
     // Whether the href names one of the folder's own gallery files.
     bool NamesOwnFile(const wchar_t* href) { return m_own.Names(href); }
 
