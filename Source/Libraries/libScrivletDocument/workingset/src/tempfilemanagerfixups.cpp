@@ -18,6 +18,7 @@
 #include "IAnnotation4Base.h"
 #include "LessonContainerUnpack.h"
 #include "LessonXmlBudget.h"
+#include "NextElementWithin.h"
 #include "SaveAttachment.h"
 #include "TiXmlHelper.h"
 #include "UnicodeConversion.h"
@@ -234,18 +235,8 @@ HRESULT CTempFileManager::AddAttachmentsAndCalculateFixups(
 HRESULT CTempFileManager::OrvanGalleryFixup(TiXmlElement* element, CAtlMap<CAtlString, CAtlString>& fixups)
 {
     // Depth first without recursion: the depth is the document's.
-    TiXmlElement* node = element;
-    while (node) {
+    for (TiXmlElement* node = element; node; node = NextElementWithin(node, element)) {
         TempFileManagerFixupsElement(node, fixups);
-        if (TiXmlElement* child = node->FirstChildElement()) {
-            node = child;
-            continue;
-        }
-        while (node != element && !node->NextSiblingElement())
-            node = node->Parent()->ToElement();
-        if (node == element)
-            break;
-        node = node->NextSiblingElement();
     }
     return S_OK;
 }

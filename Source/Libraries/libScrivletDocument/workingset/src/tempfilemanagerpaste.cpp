@@ -12,6 +12,7 @@
 #include "CFileManipulator.h"
 #include "CScrivletDocument.h"
 #include "CXMLAnnotationHelper.h"
+#include "NextElementWithin.h"
 #include "SplitAttachmentLink.h"
 #include "UnicodeConversion.h"
 #include "attachmentscontroller.h"
@@ -102,8 +103,7 @@ std::vector<CAtlString> TempFileManagerPasteReferences(TiXmlElement* element)
 {
     std::vector<CAtlString> found;
     CAtlMap<CAtlString, bool> seen;
-    TiXmlElement* node = element;
-    while (node) {
+    for (TiXmlElement* node = element; node; node = NextElementWithin(node, element)) {
         for (const char* name : kTempFileManagerPasteAttributes) {
             const char* value = node->Attribute(name);
             if (!value || !*value)
@@ -115,15 +115,6 @@ std::vector<CAtlString> TempFileManagerPasteReferences(TiXmlElement* element)
             seen.SetAt(reference, true);
             found.push_back(reference);
         }
-        if (TiXmlElement* child = node->FirstChildElement()) {
-            node = child;
-            continue;
-        }
-        while (node != element && !node->NextSiblingElement())
-            node = node->Parent()->ToElement();
-        if (node == element)
-            break;
-        node = node->NextSiblingElement();
     }
     return found;
 }
@@ -214,8 +205,7 @@ bool CTempFileManager::CopyFlashMovieFolder(const COrvanFilePath& movie, CAtlStr
 void CTempFileManager::CreateNewFoldersForPastedModels(TiXmlElement* element)
 {
     // Depth first without recursion, as the references are found.
-    TiXmlElement* node = element;
-    while (node) {
+    for (TiXmlElement* node = element; node; node = NextElementWithin(node, element)) {
         TiXmlNode* parent = node->Parent();
         const char* href = node->Attribute("xlink:href");
         CAtlString folderName;
@@ -244,15 +234,6 @@ void CTempFileManager::CreateNewFoldersForPastedModels(TiXmlElement* element)
                 }
             }
         }
-        if (TiXmlElement* child = node->FirstChildElement()) {
-            node = child;
-            continue;
-        }
-        while (node != element && !node->NextSiblingElement())
-            node = node->Parent()->ToElement();
-        if (node == element)
-            break;
-        node = node->NextSiblingElement();
     }
 }
 
