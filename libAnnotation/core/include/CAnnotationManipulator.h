@@ -137,6 +137,9 @@ public:
     // A copy by an XML round trip with new ids; empty when the text does not
     // read back. Children of a parent object are copied one by one.
     static CComPtr<IAnnotation4Base> CloneAnnotation(IAnnotation4Base* source, ITempFileManager* workingSet);
+    // The object written out and read back into the working set, as it
+    // reads from a page: same ids and tokens; null when either step fails.
+    static CComPtr<IAnnotation4Base> CopyThroughXml(IAnnotation4Base* source, ITempFileManager* workingSet);
     // New ids for the object and, depth first, for everything inside its
     // groups; children of other compounds keep theirs.
     static void GenerateGUIDs(IAnnotation4Base* object);

@@ -57,6 +57,22 @@ void AssessAll(const CAnnotationArray& graphs)
 
 } // namespace
 
+CComPtr<IAnnotation4Base> CAnnotationManipulator::CopyThroughXml(
+    IAnnotation4Base* source, ITempFileManager* workingSet)
+{
+    CComPtr<IAnnotation4Base> copy;
+    CAtlStringA text;
+    if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
+        return {};
+    IAnnotation4Base* made = nullptr;
+    const HRESULT read
+        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
+    copy.Attach(made);
+    if (FAILED(read) || !copy)
+        return {};
+    return copy;
+}
+
 CComPtr<IAnnotation4Base> CAnnotationManipulator::CloneAnnotation(
     IAnnotation4Base* source, ITempFileManager* workingSet)
 {
@@ -65,17 +81,10 @@ CComPtr<IAnnotation4Base> CAnnotationManipulator::CloneAnnotation(
     // A kind that can be copied without its text is; the rest is written
     // and read back.
     CComPtr<IAnnotation4Base> copy = CopyAnnotationObject(source, workingSet);
-    if (!copy) {
-        CAtlStringA text;
-        if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
-            return {};
-        IAnnotation4Base* made = nullptr;
-        const HRESULT read
-            = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
-        copy.Attach(made);
-        if (FAILED(read) || !copy)
-            return {};
-    }
+    if (!copy)
+        copy = CopyThroughXml(source, workingSet);
+    if (!copy)
+        return {};
     GenerateGUIDs(copy);
 
     CComPtr<IAnnotation4Parent> sourceParent = MakeParent(source);

@@ -321,15 +321,8 @@ CComPtr<IAnnotation4Base> CoAnnotation3D::CopyOnOwnFolder(
     auto* model = dynamic_cast<CoAnnotation3D*>(source);
     if (!model || !model->m_pObject3D || !workingSet || !g_pAnnotation3DPool)
         return {};
-    CAtlStringA text;
-    if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
-        return {};
-    IAnnotation4Base* made = nullptr;
-    const HRESULT read
-        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
-    CComPtr<IAnnotation4Base> copy;
-    copy.Attach(made);
-    if (FAILED(read) || !copy)
+    const CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CopyThroughXml(source, workingSet);
+    if (!copy)
         return {};
     if (auto* copyModel = dynamic_cast<CoAnnotation3D*>(copy.p))
         copyModel->TakeOwnModelFolder();

@@ -1,5 +1,6 @@
 #include "CoAnnotationFlash.h"
 
+#include "CAnnotationManipulator.h"
 #include "CBoolProp.h"
 #include "CCollinearFilter.h"
 #include "CDirectoryManipulator.h"
@@ -371,15 +372,8 @@ CComPtr<IAnnotation4Base> CoAnnotationFlash::CopyOnOwnFolder(
     auto* movie = dynamic_cast<CoAnnotationFlash*>(source);
     if (!movie || !workingSet || movie->m_type != ANNOTATION_FLASH)
         return {};
-    CAtlStringA text;
-    if (FAILED(CXMLAnnotationHelper::GenerateXMLStringFromAnnotation(source, text, XSAVE_DEFAULT)))
-        return {};
-    IAnnotation4Base* made = nullptr;
-    const HRESULT read
-        = CXMLAnnotationHelper::CreateAnnotationFromXMLText(text.GetString(), workingSet, &made, false);
-    CComPtr<IAnnotation4Base> copy;
-    copy.Attach(made);
-    if (FAILED(read) || !copy)
+    const CComPtr<IAnnotation4Base> copy = CAnnotationManipulator::CopyThroughXml(source, workingSet);
+    if (!copy)
         return {};
     auto* copyMovie = dynamic_cast<CoAnnotationFlash*>(copy.p);
     CAtlString token;
