@@ -263,10 +263,13 @@ BENCHMARK(BM_UndoRedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_UndoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_RedoOfClearedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
 BENCHMARK(BM_ClearPage)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5);
-// Both sizes alike, one iteration and five repetitions, so that a growth
-// ratio compares medians of the same kind.
+// Both sizes take the same steps a pass and the figure is one pass's time.
+// A repetition times ten passes of 1,000 and one of 10,000, about as long
+// on each side, so that a neighbour's burst on the shared cache moves the
+// median of 1,000 no more than that of 10,000.
 #define UNDO_BENCH_GROWTH(name)                                                                              \
-    BENCHMARK(name)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    BENCHMARK(name)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(5);               \
+    BENCHMARK(name)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
 UNDO_BENCH_GROWTH(BM_AddStrokes);
 UNDO_BENCH_GROWTH(BM_UndoAllAdds);
 UNDO_BENCH_GROWTH(BM_RedoAllAdds);
@@ -284,13 +287,14 @@ int main(int argc, char** argv)
             { "BM_UndoRedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
             { "BM_UndoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
             { "BM_RedoOfClearedPage/iterations:3/repeats:5", "BM_ClearPage/iterations:3/repeats:5" },
-            { "BM_AddStrokes/10000/iterations:1/repeats:5", "BM_AddStrokes/1000/iterations:1/repeats:5" },
-            { "BM_UndoAllAdds/10000/iterations:1/repeats:5", "BM_UndoAllAdds/1000/iterations:1/repeats:5" },
-            { "BM_RedoAllAdds/10000/iterations:1/repeats:5", "BM_RedoAllAdds/1000/iterations:1/repeats:5" },
+            { "BM_AddStrokes/10000/iterations:1/repeats:5", "BM_AddStrokes/1000/iterations:10/repeats:5" },
+            { "BM_UndoAllAdds/10000/iterations:1/repeats:5", "BM_UndoAllAdds/1000/iterations:10/repeats:5" },
+            { "BM_RedoAllAdds/10000/iterations:1/repeats:5", "BM_RedoAllAdds/1000/iterations:10/repeats:5" },
             { "BM_ClearInkRecorded/10000/iterations:1/repeats:5",
-                "BM_ClearInkRecorded/1000/iterations:1/repeats:5" },
-            { "BM_UndoClearInk/10000/iterations:1/repeats:5", "BM_UndoClearInk/1000/iterations:1/repeats:5" },
+                "BM_ClearInkRecorded/1000/iterations:10/repeats:5" },
+            { "BM_UndoClearInk/10000/iterations:1/repeats:5",
+                "BM_UndoClearInk/1000/iterations:10/repeats:5" },
             { "BM_RedoClearInk/10000/iterations:1/repeats:5",
-                "BM_RedoClearInk/1000/iterations:1/repeats:5" } },
+                "BM_RedoClearInk/1000/iterations:10/repeats:5" } },
         2);
 }
