@@ -67,12 +67,15 @@ struct RasterImageBands {
             const int top = int(qint64(height) * band / count);
             const int rows = int(qint64(height) * (band + 1) / count) - top;
             QImage rowsImage(bits + top * stride, width, rows, stride, QImage::Format_ARGB32_Premultiplied);
-            rowsImage.fill(Qt::transparent);
             {
                 QPainter painter(&rowsImage);
                 // The copy ends at the last whole pixel of the target, so
                 // every pixel is covered fully: antialiasing would change
                 // none of them, and its rasterizer costs a fifth more.
+                // Fully covered, a pixel blended over transparency is the
+                // picture's own: writing it straight spares clearing the
+                // rows first.
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
                 painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
                 painter.translate(0, -top);
                 painter.drawImage(QRectF(QPointF(0, 0), target), from, QRectF(from.rect()));

@@ -395,6 +395,83 @@ TEST(CoAnnotationRasterImagePreScaleTest, CopyIsTheOnePassDrawing)
     }
 }
 
+namespace {
+
+// from drawn once, antialiased and smooth, over the whole of a transparent
+// picture of size.
+QImage OnePassDrawing(const QImage& from, QSize size, QSizeF target)
+{
+    QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(QRectF(QPointF(0, 0), target), from, QRectF(from.rect()));
+    return drawn;
+}
+
+QImage PixelsOf(const boost::shared_ptr<GXImage>& picture)
+{
+    return picture->GetRawImage()->toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+// Both reductions, to the copy and from it to the device, have the pixels
+// of one drawing into a transparent picture, whatever the format the
+// decoded picture comes in: with and without alpha, grey and palette
+// pictures, a side made larger while the other is made smaller, sizes and
+// scales of odd and fractional pixels.
+TEST(CoAnnotationRasterImagePreScaleTest, CopiesOfEveryFormatAreOnePassDrawings)
+{
+    const struct {
+        QImage::Format format;
+        int width, height;
+        RectF destination;
+        float scale; // of the page on the device
+    } cases[] = {
+        { QImage::Format_RGB32, 2000, 1000, RectF(0, 0, 600, 300), 0.5f },
+        { QImage::Format_ARGB32, 2000, 1000, RectF(0, 0, 600, 300), 0.37f },
+        { QImage::Format_ARGB32_Premultiplied, 1999, 1001, RectF(0, 0, 333.3f, 250.7f), 0.77f },
+        { QImage::Format_RGB888, 1601, 999, RectF(2, 3, 401, 97), 1.3f },
+        { QImage::Format_Grayscale8, 1500, 1100, RectF(0, 0, 250, 270), 0.61f },
+        { QImage::Format_Indexed8, 1300, 1700, RectF(0, 0, 217, 301), 0.45f },
+        { QImage::Format_ARGB32, 4000, 500, RectF(0, 0, 1000, 500), 0.5f },
+        { QImage::Format_RGB32, 700, 3001, RectF(0, 0, 700, 701), 0.33f },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << "format " << c.format << ", " << c.width << " x " << c.height << " into "
+            << c.destination.Width << " x " << c.destination.Height << " at " << c.scale);
+        const bool alpha
+            = c.format == QImage::Format_ARGB32 || c.format == QImage::Format_ARGB32_Premultiplied;
+        const QImage banded = BandedPicture(c.width, c.height, alpha)->GetRawImage()->toImage();
+        const QImage decoded = c.format == QImage::Format_Indexed8
+            ? banded.convertToFormat(c.format, Qt::ThresholdDither)
+            : banded.convertToFormat(c.format);
+        ASSERT_EQ(decoded.format(), c.format);
+        const boost::shared_ptr<GXImage> source(new GXImage(QPixmap::fromImage(decoded)));
+        ProbePtr image = MakeProbe(nullptr);
+        const boost::shared_ptr<GXImage> copy = image->GetPreScaledImage(source, c.destination);
+        ASSERT_NE(copy, source);
+        const QSizeF target(2 * c.destination.Width, 2 * c.destination.Height);
+        const QSize copySize(int(target.width()), int(target.height()));
+        EXPECT_TRUE(PixelsOf(copy) == OnePassDrawing(source->GetRawImage()->toImage(), copySize, target));
+
+        DensityCanvas canvas(1);
+        canvas.gc->ScaleTransform(c.scale, c.scale);
+        RectF onDevice;
+        const boost::shared_ptr<GXImage> device
+            = image->GetDeviceCopy(canvas.gc, copy, c.destination, &onDevice);
+        ASSERT_TRUE(device);
+        ASSERT_NE(device, copy);
+        const QSize deviceSize(int(onDevice.Width), int(onDevice.Height));
+        ASSERT_EQ(QSize(int(device->GetWidth()), int(device->GetHeight())), deviceSize);
+        EXPECT_TRUE(PixelsOf(device)
+            == OnePassDrawing(copy->GetRawImage()->toImage(), deviceSize, QSizeF(deviceSize)));
+    }
+}
+
 // The bytes of the copies an object keeps, reductions to the device too.
 qint64 CopyBytes(const RasterImageProbe& image)
 {
