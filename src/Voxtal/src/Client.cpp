@@ -535,7 +535,21 @@ int Client::WriteThroughWebSocket(int channel, StringBuffer text)
     Lock lock(m_mutex);
     // Web-socket support comes with the accepted connections of a plain
     // server; without it nothing is written.
-    if (!webSockets || socket == -1 || !webSockets->writeWebSocket(channel, text))
+    if (!webSockets || socket == -1 || timedOut)
+        return 0;
+    // Judged before the frame is made, so one message of any size goes to a
+    // peer that reads.
+    if (parseData.Unsent() > MaxWebSocketBacklog) {
+        // Ended as a missed send deadline ends it: shut both ways, the
+        // daemon's next wait closes it and reports the channel closed.
+        Server::Log::Write(Server::Log::Warning,
+            u"WriteThroughWebSocket: the peer reads nothing and its backlog is full; the connection is "
+            u"dropped");
+        timedOut = true;
+        ::shutdown(socket, SHUT_RDWR);
+        return 0;
+    }
+    if (!webSockets->writeWebSocket(channel, text))
         return 0;
     // The frame leaves through the daemon's writer, whole and in order.
     boost::shared_ptr<Client> self = weak_from_this().lock();

@@ -21,6 +21,8 @@ namespace Voxtal {
 
 namespace {
 
+constexpr size_t SubscriptionNone = static_cast<size_t>(-1);
+
 std::mutex clockMutex;
 std::function<std::int64_t()> clockFunction;
 
@@ -337,15 +339,66 @@ size_t Subscription::Collection::HashOf(const char16_t* subscriber, const char16
     return a ^ (hash(tag ? tag : u"") + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
 }
 
-size_t Subscription::Collection::Find(const char16_t* subscriber, const char16_t* tag) const
+size_t Subscription::Collection::Find(const char16_t* subscriber, const char16_t* tag, size_t hash) const
 {
-    const auto range = m_index.equal_range(HashOf(subscriber, tag));
-    for (auto it = range.first; it != range.second; ++it) {
-        const Subscription& entry = m_items[it->second];
+    if (m_index.empty())
+        return SubscriptionNone;
+    const size_t mask = m_index.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IndexSlot& slot = m_index[i];
+        if (slot.item == SubscriptionNone)
+            return SubscriptionNone;
+        if (slot.hash != hash)
+            continue;
+        const Subscription& entry = m_items[slot.item];
         if (SubscriptionSame(entry.m_subscriber, subscriber) && SubscriptionSame(entry.m_tag, tag))
-            return it->second;
+            return slot.item;
     }
-    return static_cast<size_t>(-1);
+}
+
+void Subscription::Collection::IndexAdd(size_t hash, size_t item)
+{
+    if ((m_indexed + 1) * 2 > m_index.size()) {
+        std::vector<IndexSlot> old(
+            std::max<size_t>(16, m_index.size() * 2), IndexSlot { 0, SubscriptionNone });
+        old.swap(m_index);
+        m_indexed = 0;
+        for (const IndexSlot& slot : old)
+            if (slot.item != SubscriptionNone)
+                IndexAdd(slot.hash, slot.item);
+    }
+    const size_t mask = m_index.size() - 1;
+    size_t i = hash & mask;
+    while (m_index[i].item != SubscriptionNone)
+        i = (i + 1) & mask;
+    m_index[i] = IndexSlot { hash, item };
+    ++m_indexed;
+}
+
+void Subscription::Collection::IndexRemove(size_t hash, size_t item)
+{
+    if (m_index.empty())
+        return;
+    const size_t mask = m_index.size() - 1;
+    size_t hole = hash & mask;
+    for (;; hole = (hole + 1) & mask) {
+        if (m_index[hole].item == SubscriptionNone)
+            return;
+        if (m_index[hole].item == item)
+            break;
+    }
+    // Later slots of the run move back into the hole unless their own home
+    // lies after it: every entry stays reachable from its home without gaps.
+    for (size_t next = (hole + 1) & mask; m_index[next].item != SubscriptionNone; next = (next + 1) & mask) {
+        const size_t home = m_index[next].hash & mask;
+        const bool stays = hole <= next ? hole < home && home <= next : hole < home || home <= next;
+        if (stays)
+            continue;
+        m_index[hole] = m_index[next];
+        hole = next;
+    }
+    m_index[hole].item = SubscriptionNone;
+    --m_indexed;
 }
 
 Subscription::Collection::Collection()
@@ -373,6 +426,7 @@ void Subscription::Collection::Adopt(const Collection& other)
     m_items = other.m_items;
     m_dead.assign(m_items.size(), false);
     m_index = other.m_index;
+    m_indexed = other.m_indexed;
     m_gaps = 0;
     m_count = other.m_count;
     m_maxCount = other.m_maxCount;
@@ -410,12 +464,12 @@ void Subscription::Collection::SetMaxQueued(int count)
 void Subscription::Collection::Drop(size_t index)
 {
     const Subscription& entry = m_items[index];
-    const auto range = m_index.equal_range(HashOf(entry.m_subscriber, entry.m_tag));
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == index) {
-            m_index.erase(it);
-            break;
-        }
+    Drop(index, HashOf(entry.m_subscriber, entry.m_tag));
+}
+
+void Subscription::Collection::Drop(size_t index, size_t hash)
+{
+    IndexRemove(hash, index);
     m_dead[index] = true;
     // The queue goes now, not when the gap is closed.
     m_items[index] = Subscription();
@@ -427,16 +481,19 @@ void Subscription::Collection::Compact() const
 {
     if (m_gaps == 0)
         return;
+    // Each live entry's new place; the slots keep their hashes and places.
+    std::vector<size_t> moved(m_items.size(), SubscriptionNone);
     size_t kept = 0;
-    m_index.clear();
     for (size_t i = 0; i < m_items.size(); ++i) {
         if (m_dead[i])
             continue;
         if (kept != i)
             m_items[kept] = std::move(m_items[i]);
-        m_index.emplace(HashOf(m_items[kept].m_subscriber, m_items[kept].m_tag), kept);
-        ++kept;
+        moved[i] = kept++;
     }
+    for (IndexSlot& slot : m_index)
+        if (slot.item != SubscriptionNone)
+            slot.item = moved[slot.item];
     m_items.resize(kept);
     m_dead.assign(kept, false);
     m_gaps = 0;
@@ -448,9 +505,10 @@ bool Subscription::Collection::Add(const Subscription& subscription)
     // Copied first: the argument may be one of the entries removed.
     Subscription copy(subscription);
     copy.MaxQueued = m_maxQueued;
-    const size_t found = Find(copy.m_subscriber, copy.m_tag);
-    if (found != static_cast<size_t>(-1)) {
-        Drop(found);
+    const size_t hash = HashOf(copy.m_subscriber, copy.m_tag);
+    const size_t found = Find(copy.m_subscriber, copy.m_tag, hash);
+    if (found != SubscriptionNone) {
+        Drop(found, hash);
     } else if (m_count >= m_maxCount) {
         // Lapsed ones are looked for at most once a second: a refusal costs
         // no walk over the whole collection.
@@ -464,10 +522,13 @@ bool Subscription::Collection::Add(const Subscription& subscription)
         if (m_count >= m_maxCount)
             return false;
     }
-    const size_t hash = HashOf(copy.m_subscriber, copy.m_tag);
+    // Full of gaps, the entries close up in place rather than move to a
+    // block twice the size: renewals alone would double it.
+    if (m_items.size() == m_items.capacity() && m_gaps * 4 >= m_items.size() && m_gaps > 0)
+        Compact();
     m_items.push_back(std::move(copy));
     m_dead.push_back(false);
-    m_index.emplace(hash, m_items.size() - 1);
+    IndexAdd(hash, m_items.size() - 1);
     ++m_count;
     if (m_gaps > static_cast<size_t>(m_count))
         Compact();
@@ -477,9 +538,10 @@ bool Subscription::Collection::Add(const Subscription& subscription)
 void Subscription::Collection::Remove(const char16_t* subscriber, const char16_t* tag)
 {
     const std::lock_guard<std::recursive_mutex> guard(m_mutex);
-    const size_t found = Find(subscriber, tag);
-    if (found != static_cast<size_t>(-1))
-        Drop(found);
+    const size_t hash = HashOf(subscriber, tag);
+    const size_t found = Find(subscriber, tag, hash);
+    if (found != SubscriptionNone)
+        Drop(found, hash);
 }
 
 void Subscription::Collection::Remove(const char16_t* subscriber)
@@ -496,6 +558,7 @@ void Subscription::Collection::Clear()
     m_items.clear();
     m_dead.clear();
     m_index.clear();
+    m_indexed = 0;
     m_gaps = 0;
     m_count = 0;
 }
@@ -522,8 +585,8 @@ void Subscription::Collection::RespondWithXml(
     const char16_t* subscriber, const char16_t* tag, boost::shared_ptr<Message>& message)
 {
     const std::lock_guard<std::recursive_mutex> guard(m_mutex);
-    const size_t found = Find(subscriber, tag);
-    if (found == static_cast<size_t>(-1))
+    const size_t found = Find(subscriber, tag, HashOf(subscriber, tag));
+    if (found == SubscriptionNone)
         return BadRequest(message, u"No notification subscription with a matching tag found.");
     m_items[found].RespondWithXml(message);
 }

@@ -94,6 +94,87 @@ TEST_F(Subscriptions, AddReplacesAndRemoveMatchesExactly)
     EXPECT_EQ(0, copy.Count);
 }
 
+// Random adds, renewals and removals against a list kept by hand: the
+// look-ups, the gaps removals leave and their closing must keep every
+// subscription findable, once, in the order added. Whole listings are taken
+// only now and then, since each closes the gaps.
+TEST_F(Subscriptions, ManyAddsRenewalsAndRemovalsKeepTheOrderOfAList)
+{
+    struct Entry {
+        std::string subscriber, tag, data;
+    };
+    std::vector<Entry> model;
+    auto modelFind = [&model](const std::string& subscriber, const std::string& tag) {
+        return std::find_if(model.begin(), model.end(),
+            [&](const Entry& e) { return e.subscriber == subscriber && e.tag == tag; });
+    };
+    auto listing = [](const Subscription::Collection& collection) {
+        std::string text;
+        for (int i = 0; i < collection.Count; ++i)
+            text += Utf8(*collection[i]->Subscriber) + "/" + Utf8(*collection[i]->Tag) + "="
+                + Utf8(collection[i]->Data) + " ";
+        return text;
+    };
+    auto modelListing = [&model] {
+        std::string text;
+        for (const Entry& e : model)
+            text += e.subscriber + "/" + e.tag + "=" + e.data + " ";
+        return text;
+    };
+    Subscription::Collection collection;
+    collection.SetMaxCount(100000);
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    const char* const tags[] = { "voxtal:note", "voxtal:vote", "note" };
+    for (int step = 0; step < 24000; ++step) {
+        // Few subscribers early, then many: the table grows, and later
+        // removals empty long runs of it.
+        const unsigned range = step < 8000 ? 300 : 2000;
+        const std::string subscriber = (next(2) ? "s" : "S") + std::to_string(next(range));
+        const std::string tag = tags[next(3)];
+        const unsigned what = next(100);
+        if (what < 55) {
+            const std::string data = std::to_string(step);
+            ASSERT_TRUE(collection.Add(Subscription(Text(subscriber).getTerminatedBuffer(),
+                Text(tag).getTerminatedBuffer(), Text(data).getTerminatedBuffer())));
+            const auto found = modelFind(subscriber, tag);
+            if (found != model.end())
+                model.erase(found);
+            model.push_back({ subscriber, tag, data });
+        } else if (what < 95) {
+            collection.Remove(Text(subscriber).getTerminatedBuffer(), Text(tag).getTerminatedBuffer());
+            const auto found = modelFind(subscriber, tag);
+            if (found != model.end())
+                model.erase(found);
+        } else if (what < 99) {
+            collection.Remove(Text(subscriber).getTerminatedBuffer());
+            model.erase(std::remove_if(model.begin(), model.end(),
+                            [&](const Entry& e) { return e.subscriber == subscriber; }),
+                model.end());
+        } else {
+            collection = Subscription::Collection(collection);
+        }
+        ASSERT_EQ(static_cast<int>(model.size()), collection.Count) << "step " << step;
+        if (step % 3999 == 0) {
+            ASSERT_EQ(modelListing(), listing(collection)) << "step " << step;
+        }
+    }
+    EXPECT_EQ(modelListing(), listing(collection));
+    // Every one left is found by its poll, and only it.
+    for (const Entry& e : model) {
+        MessagePtr poll = Poll();
+        collection.RespondWithXml(
+            Text(e.subscriber).getTerminatedBuffer(), Text(e.tag).getTerminatedBuffer(), poll);
+        ASSERT_NE(400, poll->Status) << e.subscriber << "/" << e.tag;
+    }
+    MessagePtr none = Poll();
+    collection.RespondWithXml(u"s1", u"voxtal:none", none);
+    EXPECT_EQ(400, none->Status);
+}
+
 TEST_F(Subscriptions, APolledSubscriptionLapsesAfter480Seconds)
 {
     Subscription::Collection collection;

@@ -1,9 +1,11 @@
 // What keeps web sockets from taking the server over, against raw sockets on
 // 127.0.0.1: idle ones are asked with a Ping and closed when silent, they
 // have a cap of their own, a fresh request is read at once however many are
-// open, and pages of other sites and names rebound to 127.0.0.1 are refused.
+// open, a peer that stops reading is dropped at its backlog, and pages of
+// other sites and names rebound to 127.0.0.1 are refused.
 
 #include "GermanProcessLocale.h"
+#include "HeapInUse.h"
 #include "HttpTestSupport.h"
 #include "LoopbackConnect.h"
 
@@ -85,11 +87,21 @@ public:
     std::pair<int, std::string> Frame(int timeoutMs)
     {
         for (;;) {
-            if (m_in.size() >= 2 && (m_in[1] & 0x7f) < 126 && m_in.size() >= 2u + (m_in[1] & 0x7f)) {
-                const size_t length = m_in[1] & 0x7f;
-                std::pair<int, std::string> frame(m_in[0] & 0x0f, m_in.substr(2, length));
-                m_in.erase(0, 2 + length);
-                return frame;
+            // The length: 7 bits, or 16 or 64 after them.
+            const size_t field = m_in.size() >= 2 ? m_in[1] & 0x7f : 0;
+            const size_t head = field == 126 ? 4 : field == 127 ? 10 : 2;
+            if (m_in.size() >= head) {
+                size_t length = field;
+                if (head > 2) {
+                    length = 0;
+                    for (size_t i = 2; i < head; ++i)
+                        length = length << 8 | static_cast<unsigned char>(m_in[i]);
+                }
+                if (m_in.size() >= head + length) {
+                    std::pair<int, std::string> frame(m_in[0] & 0x0f, m_in.substr(head, length));
+                    m_in.erase(0, head + length);
+                    return frame;
+                }
             }
             if (!Fill(timeoutMs))
                 return { -1, std::string() };
@@ -631,3 +643,71 @@ TEST_F(WebSocketLimits, AServerOnEveryAddressAnswersAnyHost)
 }
 
 } // namespace
+
+TEST_F(WebSocketLimits, APeerThatStopsReadingIsDroppedAtItsBacklogOthersKeepReceiving)
+{
+    Start();
+    // The server's sides of the two web sockets, by path.
+    struct Seen {
+        std::mutex mutex;
+        std::map<std::string, boost::weak_ptr<Client>> clients;
+    };
+    const auto seen = std::make_shared<Seen>();
+    slots.push_back(server->WebSocketMessage.connect([seen](ServerPtr&, ClientPtr& client, EventPtr& e) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        if (e->Event == WSData::Opened)
+            seen->clients[voxtaltest::Utf8(e->Path)] = client;
+    }));
+    auto clientOf = [seen](const std::string& path) {
+        std::lock_guard<std::mutex> guard(seen->mutex);
+        const auto it = seen->clients.find(path);
+        return it == seen->clients.end() ? ClientPtr() : it->second.lock();
+    };
+    RawPeer stalled(port), reading(port);
+    ASSERT_TRUE(stalled.Send(Handshake("/stalled", own)));
+    ASSERT_EQ(101, stalled.Status());
+    ASSERT_TRUE(reading.Send(Handshake("/reading", own)));
+    ASSERT_EQ(101, reading.Status());
+    ASSERT_TRUE(voxtaltest::WaitFor([&] { return clientOf("/stalled") && clientOf("/reading"); }));
+    const ClientPtr toStalled = clientOf("/stalled"), toReading = clientOf("/reading");
+
+    // 64 KiB messages to a peer that reads none: past what the sockets'
+    // buffers and the connection's backlog hold, writes fail instead of
+    // piling up. Meanwhile the other peer gets a numbered note each time.
+    StringBuffer big(std::u16string(64 * 1024, u'x').c_str());
+    const size_t heapBefore = mosaiq::test::heapInUse();
+    size_t peakGrowth = 0;
+    int written = 0, notes = 0;
+    for (; written < 1024; ++written) {
+        if (!server->WriteThroughWebSocket(toStalled, 1, big))
+            break;
+        const size_t heap = mosaiq::test::heapInUse();
+        peakGrowth = std::max(peakGrowth, heap > heapBefore ? heap - heapBefore : 0);
+        if (written % 16 == 0) {
+            StringBuffer note(std::to_string(notes++).c_str());
+            ASSERT_TRUE(server->WriteThroughWebSocket(toReading, 1, note));
+        }
+    }
+    EXPECT_LT(written, 1024) << "64 MiB were queued for a peer that reads nothing";
+    EXPECT_LT(peakGrowth, static_cast<size_t>(16) << 20);
+    // Once refused, it stays refused, and the connection goes.
+    EXPECT_FALSE(server->WriteThroughWebSocket(toStalled, 1, big));
+    EXPECT_TRUE(voxtaltest::WaitFor([this] { return Count("6 /stalled ") == 1; }));
+
+    // The reading peer got every note in order and is still served.
+    StringBuffer last(u"after");
+    ASSERT_TRUE(server->WriteThroughWebSocket(toReading, 1, last));
+    for (int i = 0; i < notes; ++i)
+        ASSERT_EQ(std::make_pair(1, std::to_string(i)), reading.Frame(10000)) << i;
+    EXPECT_EQ(std::make_pair(1, std::string("after")), reading.Frame(10000));
+    // One message larger than the backlog still goes to a peer that reads.
+    StringBuffer large(std::u16string(6 << 20, u'y').c_str());
+    ASSERT_TRUE(server->WriteThroughWebSocket(toReading, 1, large));
+    const std::pair<int, std::string> got = reading.Frame(20000);
+    EXPECT_EQ(1, got.first);
+    EXPECT_EQ(std::string(6 << 20, 'y'), got.second);
+    StringBuffer next(u"next");
+    ASSERT_TRUE(server->WriteThroughWebSocket(toReading, 1, next));
+    EXPECT_EQ(std::make_pair(1, std::string("next")), reading.Frame(10000));
+    EXPECT_EQ(0, Count("6 /reading "));
+}

@@ -189,8 +189,14 @@ public:
     // cannot say: a server certificate refused as expired, self-signed, not
     // yet valid or another host's. Empty otherwise; a new attempt clears it.
     StringBuffer LastExceptionText() const;
+    // The most bytes of frames an accepted web-socket connection may have
+    // waiting behind what its socket took.
+    static constexpr long long MaxWebSocketBacklog = 4 << 20;
     // Writes text as one text frame on an open web-socket channel of an
-    // accepted connection; 0 (nothing written) otherwise.
+    // accepted connection; 0 (nothing written) otherwise. A write that
+    // finds more than MaxWebSocketBacklog still waiting gives 0 and drops
+    // the connection (its channel is reported closed): that peer reads
+    // nothing, and its frames must not pile up until the send deadline.
     int WriteThroughWebSocket(int channel, StringBuffer text);
     // The connection's web-socket side; null unless a plain server accepted it.
     boost::shared_ptr<WebSocketSupport> WebSockets() const;

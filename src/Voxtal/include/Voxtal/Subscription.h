@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 XERCES_CPP_NAMESPACE_BEGIN
@@ -109,10 +108,21 @@ public:
         const Subscription* operator[](int index) const;
 
     private:
+        // A slot of the look-up table: an entry's hash and its place in
+        // m_items; item npos marks a free slot.
+        struct IndexSlot {
+            size_t hash;
+            size_t item;
+        };
+
         static size_t HashOf(const char16_t* subscriber, const char16_t* tag);
-        // The index of the live entry of subscriber and tag; npos for none.
-        size_t Find(const char16_t* subscriber, const char16_t* tag) const;
-        // Marks the entry at index removed.
+        // The index of the live entry of subscriber and tag (of that hash);
+        // npos for none.
+        size_t Find(const char16_t* subscriber, const char16_t* tag, size_t hash) const;
+        void IndexAdd(size_t hash, size_t item);
+        void IndexRemove(size_t hash, size_t item);
+        // Marks the entry at index, of that hash, removed.
+        void Drop(size_t index, size_t hash);
         void Drop(size_t index);
         // Closes the gaps of removed entries, keeping the order.
         void Compact() const;
@@ -125,9 +135,13 @@ public:
         // live ones, or an index is asked for.
         mutable std::vector<Subscription> m_items;
         mutable std::vector<bool> m_dead;
-        // The live entries by the hash of their subscriber and tag: the
-        // texts are compared in the entries, so the index holds no copies.
-        mutable std::unordered_multimap<size_t, size_t> m_index;
+        // The live entries by the hash of their subscriber and tag, open
+        // addressed (a power of two of slots, at most half used, probed in
+        // turn): one block, where a node per entry would scatter a large
+        // collection's look-ups over memory. The texts are compared in the
+        // entries, so the index holds no copies.
+        mutable std::vector<IndexSlot> m_index;
+        size_t m_indexed = 0;
         mutable size_t m_gaps = 0;
         int m_count = 0;
         int m_maxCount = DefaultMaxCount;
