@@ -232,8 +232,10 @@ HRESULT CExternalDataConverter::AddExternalDataToSidePageSorter(tagUNDOREDOTYPE 
             ConvertAnnotationsToTemplates(document->GetTempFileManager(), objects, pages);
             if (keepCopy && rdf)
                 rdf->resetTempGraph();
-            AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true);
-            if (keepCopy)
+            // What no page came in for stays out: an assessment without its
+            // pages, and a change no command would hold.
+            if (AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true)
+                && keepCopy)
                 ExternalDataInsertMergeKeptCopy(document, secondFlag, secondFlag);
         }
     }
@@ -259,8 +261,8 @@ HRESULT CExternalDataConverter::AddExternalDataToGroupView(tagUNDOREDOTYPE undoT
         if (keepCopy && rdf)
             rdf->resetTempGraph();
         CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
-        AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true);
-        if (keepCopy)
+        if (AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true)
+            && keepCopy)
             ExternalDataInsertMergeKeptCopy(document, secondFlag, true);
     }
     if (undo && status >= 0)
