@@ -5,8 +5,10 @@
 #include "CAutoUndoCommand.h"
 #include "CFileManipulator.h"
 #include "CGallery.h"
+#include "CResponseDataSnapshot.h"
 #include "CResponseDataUndoScope.h"
 #include "CScrivletAssessmentXml.h"
+#include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletRdf.h"
 #include "CStringAProp.h"
@@ -296,6 +298,12 @@ bool CExternalDataConverter::AddPagesAndGroupsToDocument(const boost::shared_ptr
     const boost::shared_ptr<IScrivPageModel> model = document->GetPageListModel()->GetPageModel(page);
     CAtlArray<CAtlString> groupNames;
     CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groupPageLists;
+    // Reading a dropped lesson merges its response data; a theme design
+    // page that then refuses its pages must leave them as they were.
+    auto* lesson = dynamic_cast<CScrivletDocument*>(document.get());
+    std::unique_ptr<const CResponseDataSnapshot> responsesBefore;
+    if (model && model->IsThemeDesignPage() && lesson)
+        responsesBefore.reset(new CResponseDataSnapshot(lesson));
     GetPages(pages, groupNames, groupPageLists, keepCopy);
     if (pages.GetCount() == 1 && pages[0] && pages[0]->m_bBackgroundItem) {
         if (controller) {
@@ -307,8 +315,11 @@ bool CExternalDataConverter::AddPagesAndGroupsToDocument(const boost::shared_ptr
     if (pages.IsEmpty())
         return false;
     if (model && model->IsThemeDesignPage()) {
-        if (pages.GetCount() != 1)
+        if (pages.GetCount() != 1) {
+            if (responsesBefore)
+                responsesBefore->Restore(lesson);
             return false;
+        }
         model->ReadPageFromTemplateInfo(pages[0]);
         tagRECT area {};
         area.left = 0;

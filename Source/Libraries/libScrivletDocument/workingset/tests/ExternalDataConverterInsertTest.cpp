@@ -528,6 +528,33 @@ TEST_F(ExternalDataConverterInsertTest, AQuizDroppedIntoAGroupIsUndoneWithItsAss
     }
 }
 
+// A theme design page takes one page only: a quiz of two dropped onto it
+// brings none of its pages, and none of its response data either.
+TEST_F(ExternalDataConverterInsertTest, AQuizRefusedByAThemeDesignPageLeavesTheLessonAsItWas)
+{
+    RegisterTextTableQuestionAnnotations();
+    for (const bool keepCopy : { false, true }) {
+        SCOPED_TRACE(keepCopy ? "kept as a copy" : "merged");
+        Fresh();
+        PagesUpTo(2);
+        ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
+        Model(1)->SetThemeDesignPageFlag(true);
+        IUndoRedoManager* undo = document->GetUndoRedoManager();
+        const size_t records = undo->GetUndoCount();
+        const undoroundtrip::LessonPicture before = undoroundtrip::TakePicture(*document);
+        const QString quiz = QuizLessonMadeFile(sources);
+        ASSERT_FALSE(quiz.isEmpty());
+        CExternalDataConverter converter(false, 0, 0);
+        FromPaths(converter, { quiz });
+        EXPECT_EQ(S_OK,
+            converter.AddExternalDataToSidePageSorter(UNDOREDO_DROP, PointF(0, 0), document,
+                document->GetGroupListModel()->GetGroupFromIndex(0), 1, keepCopy, false));
+        EXPECT_EQ(2, Count());
+        EXPECT_TRUE(undoroundtrip::SamePicture(before, undoroundtrip::TakePicture(*document)));
+        EXPECT_EQ(records, undo->GetUndoCount());
+    }
+}
+
 // What a page object added beside an imported quiz changes of the response
 // metadata: nothing of the quiz's cover page (its statements are its
 // settings, not its objects), and nothing of the lesson's own question page
