@@ -1,6 +1,7 @@
 // Insertion of what a converter prepared into pages, groups and the page
 // sorter of a lesson.
 
+#include "Assessment/IAssessmentManager.h"
 #include "CAnnotationManipulator.h"
 #include "CAutoUndoCommand.h"
 #include "CFileManipulator.h"
@@ -37,6 +38,18 @@
 
 namespace {
 
+// The response data a lesson read as a copy left aside belong to that one
+// import: kept on, the next copied lesson would take them as its own.
+void ExternalDataInsertForgetKeptCopy(const boost::shared_ptr<IScrivletDocument>& document)
+{
+    auto* lesson = dynamic_cast<CScrivletDocument*>(document.get());
+    if (const boost::shared_ptr<IAssessmentManager> manager
+        = lesson ? lesson->GetAssessmentManager() : nullptr) {
+        manager->SetKeepACopyRdfGraph(nullptr);
+        manager->SetKeepACopyOfThisXmlDocument(nullptr);
+    }
+}
+
 // Merges the response metadata and gradebook of pages kept as a copy into
 // the lesson, once the pages are in.
 void ExternalDataInsertMergeKeptCopy(
@@ -47,6 +60,7 @@ void ExternalDataInsertMergeKeptCopy(
     boost::shared_ptr<Voxtal::XmlDocument> noGradebook;
     if (const boost::shared_ptr<CScrivletAssessmentXml> xml = document->GetXml())
         xml->appendAssessment(document, noGradebook, true, gradebookFlag);
+    ExternalDataInsertForgetKeptCopy(document);
 }
 
 bool ExternalDataInsertIsQuestionPage(const boost::shared_ptr<IScrivPageModel>& model)
@@ -136,6 +150,9 @@ HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
     CAnnotationManipulator::RegenerateDataConnections(objects);
     if (AddPages(document, pageIndex, group, keepCopy, true))
         ids.RemoveAll();
+    // Pages kept as a copy here bring no response data of their own.
+    if (keepCopy)
+        ExternalDataInsertForgetKeptCopy(document);
     return result;
 }
 

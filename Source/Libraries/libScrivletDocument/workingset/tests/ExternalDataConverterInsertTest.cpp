@@ -555,6 +555,55 @@ TEST_F(ExternalDataConverterInsertTest, AQuizRefusedByAThemeDesignPageLeavesTheL
     }
 }
 
+// What a quiz kept as a copy set aside goes with it: a lesson copied in
+// after it, in the page sorter or onto a page, brings no second assessment
+// of the quiz's.
+TEST_F(ExternalDataConverterInsertTest, ALessonCopiedAfterAQuizBringsNoAssessmentOfTheQuizs)
+{
+    RegisterTextTableQuestionAnnotations();
+    const QString plain = sources + "/plain.scrivlet";
+    ASSERT_EQ(S_OK,
+        mosaiq::test::MakeNewTestLesson()->SaveToScrivletFile(
+            WorkingSetTestLesson::PathOf(plain), nullptr, false, false, false));
+    const auto assessments = [this] {
+        const Voxtal::ByteBuffer printed
+            = Voxtal::XmlSchema::PrintDocUTF8(document->GetXml()->getMultiAssessmentXmlDoc(), false);
+        return printed ? QString::fromUtf8(static_cast<const char*>(printed), *printed.Length)
+                             .count("<voxtal:assessment ")
+                       : 0;
+    };
+    for (const bool onAPage : { false, true }) {
+        SCOPED_TRACE(onAPage ? "the quiz pasted onto a page" : "the quiz dropped in the page sorter");
+        Fresh();
+        PagesUpTo(2);
+        ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
+        const tagGROUPID group = document->GetGroupListModel()->GetGroupFromIndex(0);
+        {
+            CExternalDataConverter converter(false, 0, 0);
+            const QString quiz = QuizLessonMadeFile(sources);
+            ASSERT_FALSE(quiz.isEmpty());
+            FromPaths(converter, { quiz });
+            CAtlArray<ANNOTATION_ID> ids;
+            ASSERT_EQ(S_OK,
+                onAPage ? converter.AddExternalDataToPage(
+                    PointF(0, 0), document, 0, false, false, ids, CAtlString(), true, false, true, false)
+                        : converter.AddExternalDataToSidePageSorter(
+                            UNDOREDO_DROP, PointF(0, 0), document, group, 1, true, false));
+        }
+        const int before = assessments();
+        const int pages = Count();
+        {
+            CExternalDataConverter converter(false, 0, 0);
+            FromPaths(converter, { plain });
+            ASSERT_EQ(S_OK,
+                converter.AddExternalDataToSidePageSorter(
+                    UNDOREDO_DROP, PointF(0, 0), document, group, 1, true, false));
+        }
+        EXPECT_GT(Count(), pages);
+        EXPECT_EQ(before, assessments());
+    }
+}
+
 // What a page object added beside an imported quiz changes of the response
 // metadata: nothing of the quiz's cover page (its statements are its
 // settings, not its objects), and nothing of the lesson's own question page
