@@ -1,12 +1,15 @@
 // Insertion of what a converter prepared into pages, groups and the page
 // sorter of a lesson.
 
+#include "Assessment/IAssessmentManager.h"
 #include "CAnnotationManipulator.h"
 #include "CAutoUndoCommand.h"
 #include "CFileManipulator.h"
 #include "CGallery.h"
+#include "CResponseDataSnapshot.h"
 #include "CResponseDataUndoScope.h"
 #include "CScrivletAssessmentXml.h"
+#include "CScrivletDocument.h"
 #include "CScrivletNotifier.h"
 #include "CScrivletRdf.h"
 #include "CStringAProp.h"
@@ -35,6 +38,18 @@
 
 namespace {
 
+// The response data a lesson read as a copy left aside belong to that one
+// import: kept on, the next copied lesson would take them as its own.
+void ExternalDataInsertForgetKeptCopy(const boost::shared_ptr<IScrivletDocument>& document)
+{
+    auto* lesson = dynamic_cast<CScrivletDocument*>(document.get());
+    if (const boost::shared_ptr<IAssessmentManager> manager
+        = lesson ? lesson->GetAssessmentManager() : nullptr) {
+        manager->SetKeepACopyRdfGraph(nullptr);
+        manager->SetKeepACopyOfThisXmlDocument(nullptr);
+    }
+}
+
 // Merges the response metadata and gradebook of pages kept as a copy into
 // the lesson, once the pages are in.
 void ExternalDataInsertMergeKeptCopy(
@@ -45,6 +60,7 @@ void ExternalDataInsertMergeKeptCopy(
     boost::shared_ptr<Voxtal::XmlDocument> noGradebook;
     if (const boost::shared_ptr<CScrivletAssessmentXml> xml = document->GetXml())
         xml->appendAssessment(document, noGradebook, true, gradebookFlag);
+    ExternalDataInsertForgetKeptCopy(document);
 }
 
 bool ExternalDataInsertIsQuestionPage(const boost::shared_ptr<IScrivPageModel>& model)
@@ -134,6 +150,9 @@ HRESULT CExternalDataConverter::AddExternalDataToPage(PointF point,
     CAnnotationManipulator::RegenerateDataConnections(objects);
     if (AddPages(document, pageIndex, group, keepCopy, true))
         ids.RemoveAll();
+    // Pages kept as a copy here bring no response data of their own.
+    if (keepCopy)
+        ExternalDataInsertForgetKeptCopy(document);
     return result;
 }
 
@@ -232,8 +251,10 @@ HRESULT CExternalDataConverter::AddExternalDataToSidePageSorter(tagUNDOREDOTYPE 
             ConvertAnnotationsToTemplates(document->GetTempFileManager(), objects, pages);
             if (keepCopy && rdf)
                 rdf->resetTempGraph();
-            AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true);
-            if (keepCopy)
+            // What no page came in for stays out: an assessment without its
+            // pages, and a change no command would hold.
+            if (AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true)
+                && keepCopy)
                 ExternalDataInsertMergeKeptCopy(document, secondFlag, secondFlag);
         }
     }
@@ -259,8 +280,8 @@ HRESULT CExternalDataConverter::AddExternalDataToGroupView(tagUNDOREDOTYPE undoT
         if (keepCopy && rdf)
             rdf->resetTempGraph();
         CAtlArray<boost::shared_ptr<CTemplateInfo>> pages;
-        AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true);
-        if (keepCopy)
+        if (AddPagesAndGroupsToDocument(document, group, index, pages, keepCopy, secondFlag, true)
+            && keepCopy)
             ExternalDataInsertMergeKeptCopy(document, secondFlag, true);
     }
     if (undo && status >= 0)
@@ -294,6 +315,12 @@ bool CExternalDataConverter::AddPagesAndGroupsToDocument(const boost::shared_ptr
     const boost::shared_ptr<IScrivPageModel> model = document->GetPageListModel()->GetPageModel(page);
     CAtlArray<CAtlString> groupNames;
     CAtlArray<boost::shared_ptr<CAtlArray<CAtlString>>> groupPageLists;
+    // Reading a dropped lesson merges its response data; a theme design
+    // page that then refuses its pages must leave them as they were.
+    auto* lesson = dynamic_cast<CScrivletDocument*>(document.get());
+    std::unique_ptr<const CResponseDataSnapshot> responsesBefore;
+    if (model && model->IsThemeDesignPage() && lesson)
+        responsesBefore.reset(new CResponseDataSnapshot(lesson));
     GetPages(pages, groupNames, groupPageLists, keepCopy);
     if (pages.GetCount() == 1 && pages[0] && pages[0]->m_bBackgroundItem) {
         if (controller) {
@@ -305,8 +332,11 @@ bool CExternalDataConverter::AddPagesAndGroupsToDocument(const boost::shared_ptr
     if (pages.IsEmpty())
         return false;
     if (model && model->IsThemeDesignPage()) {
-        if (pages.GetCount() != 1)
+        if (pages.GetCount() != 1) {
+            if (responsesBefore)
+                responsesBefore->Restore(lesson);
             return false;
+        }
         model->ReadPageFromTemplateInfo(pages[0]);
         tagRECT area {};
         area.left = 0;

@@ -10,6 +10,7 @@
 #include "GroupHelper.h"
 #include "IAnnotation4Base.h"
 #include "IDocumentUIState.h"
+#include "IGroupListController.h"
 #include "IGroupListModel.h"
 #include "IGroupModel.h"
 #include "IPageListController.h"
@@ -465,6 +466,141 @@ TEST_F(ExternalDataConverterInsertTest, ALessonDropIsUndoneAndRedoneWithItsRespo
             EXPECT_FALSE(bytes.contains("Fractions")) << name;
             EXPECT_FALSE(bytes.contains("page.choice")) << name;
         }
+    }
+}
+
+// A quiz kept as a copy and dropped into a page group is one command for
+// its pages and its gradebook assessment; dropped where no page can go (past
+// the end of an empty group), it adds neither and leaves nothing to undo.
+TEST_F(ExternalDataConverterInsertTest, AQuizDroppedIntoAGroupIsUndoneWithItsAssessment)
+{
+    struct Case {
+        const char* name;
+        bool groupView;
+        bool keepCopy;
+        int at;
+        int pagesAdded;
+    };
+    const Case cases[] = {
+        { "page sorter, the group's start", false, true, 0, 2 },
+        { "page sorter, past the group's end", false, true, 2, 0 },
+        { "page sorter, merged, past the group's end", false, false, 2, 0 },
+        { "group view, the group's start", true, true, 0, 2 },
+        { "group view, past the group's end", true, true, 2, 0 },
+    };
+    RegisterTextTableQuestionAnnotations();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
+        IUndoRedoManager* undo = document->GetUndoRedoManager();
+        const auto drop = [&](const tagGROUPID& group, int at) {
+            CExternalDataConverter converter(false, 0, 0);
+            // Made anew each time: a quiz's objects come once into a lesson.
+            const QString quiz = QuizLessonMadeFile(sources);
+            EXPECT_FALSE(quiz.isEmpty());
+            FromPaths(converter, { quiz });
+            return c.groupView
+                ? converter.AddExternalDataToGroupView(UNDOREDO_DROP, document, group, at, c.keepCopy, false)
+                : converter.AddExternalDataToSidePageSorter(
+                    UNDOREDO_DROP, PointF(0, 0), document, group, at, c.keepCopy, false);
+        };
+        // One quiz in already, then an empty group after the first.
+        ASSERT_EQ(S_OK, drop(document->GetGroupListModel()->GetGroupFromIndex(0), 1));
+        const tagGROUPID group = document->GetGroupListController()->AddGroup(CAtlString(L"Neu"), 1);
+        ASSERT_EQ(0, Count(group));
+        const int pages = Count();
+        const size_t records = undo->GetUndoCount();
+        const undoroundtrip::LessonPicture before = undoroundtrip::TakePicture(*document);
+        EXPECT_EQ(S_OK, drop(group, c.at));
+        EXPECT_EQ(pages + c.pagesAdded, Count());
+        const undoroundtrip::LessonPicture after = undoroundtrip::TakePicture(*document);
+        if (c.pagesAdded == 0) {
+            EXPECT_TRUE(undoroundtrip::SamePicture(before, after)) << "nothing dropped, nothing changed";
+            EXPECT_EQ(records, undo->GetUndoCount());
+            continue;
+        }
+        ASSERT_EQ(records + 1, undo->GetUndoCount()) << "one command";
+        undo->Undo();
+        EXPECT_TRUE(undoroundtrip::SamePicture(before, undoroundtrip::TakePicture(*document))) << "undone";
+        undo->Redo();
+        EXPECT_TRUE(undoroundtrip::SamePicture(after, undoroundtrip::TakePicture(*document))) << "redone";
+    }
+}
+
+// A theme design page takes one page only: a quiz of two dropped onto it
+// brings none of its pages, and none of its response data either.
+TEST_F(ExternalDataConverterInsertTest, AQuizRefusedByAThemeDesignPageLeavesTheLessonAsItWas)
+{
+    RegisterTextTableQuestionAnnotations();
+    for (const bool keepCopy : { false, true }) {
+        SCOPED_TRACE(keepCopy ? "kept as a copy" : "merged");
+        Fresh();
+        PagesUpTo(2);
+        ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
+        Model(1)->SetThemeDesignPageFlag(true);
+        IUndoRedoManager* undo = document->GetUndoRedoManager();
+        const size_t records = undo->GetUndoCount();
+        const undoroundtrip::LessonPicture before = undoroundtrip::TakePicture(*document);
+        const QString quiz = QuizLessonMadeFile(sources);
+        ASSERT_FALSE(quiz.isEmpty());
+        CExternalDataConverter converter(false, 0, 0);
+        FromPaths(converter, { quiz });
+        EXPECT_EQ(S_OK,
+            converter.AddExternalDataToSidePageSorter(UNDOREDO_DROP, PointF(0, 0), document,
+                document->GetGroupListModel()->GetGroupFromIndex(0), 1, keepCopy, false));
+        EXPECT_EQ(2, Count());
+        EXPECT_TRUE(undoroundtrip::SamePicture(before, undoroundtrip::TakePicture(*document)));
+        EXPECT_EQ(records, undo->GetUndoCount());
+    }
+}
+
+// What a quiz kept as a copy set aside goes with it: a lesson copied in
+// after it, in the page sorter or onto a page, brings no second assessment
+// of the quiz's.
+TEST_F(ExternalDataConverterInsertTest, ALessonCopiedAfterAQuizBringsNoAssessmentOfTheQuizs)
+{
+    RegisterTextTableQuestionAnnotations();
+    const QString plain = sources + "/plain.scrivlet";
+    ASSERT_EQ(S_OK,
+        mosaiq::test::MakeNewTestLesson()->SaveToScrivletFile(
+            WorkingSetTestLesson::PathOf(plain), nullptr, false, false, false));
+    const auto assessments = [this] {
+        const Voxtal::ByteBuffer printed
+            = Voxtal::XmlSchema::PrintDocUTF8(document->GetXml()->getMultiAssessmentXmlDoc(), false);
+        return printed ? QString::fromUtf8(static_cast<const char*>(printed), *printed.Length)
+                             .count("<voxtal:assessment ")
+                       : 0;
+    };
+    for (const bool onAPage : { false, true }) {
+        SCOPED_TRACE(onAPage ? "the quiz pasted onto a page" : "the quiz dropped in the page sorter");
+        Fresh();
+        PagesUpTo(2);
+        ASSERT_TRUE(QuizLessonOwnAssessment(*document, sources));
+        const tagGROUPID group = document->GetGroupListModel()->GetGroupFromIndex(0);
+        {
+            CExternalDataConverter converter(false, 0, 0);
+            const QString quiz = QuizLessonMadeFile(sources);
+            ASSERT_FALSE(quiz.isEmpty());
+            FromPaths(converter, { quiz });
+            CAtlArray<ANNOTATION_ID> ids;
+            ASSERT_EQ(S_OK,
+                onAPage ? converter.AddExternalDataToPage(
+                    PointF(0, 0), document, 0, false, false, ids, CAtlString(), true, false, true, false)
+                        : converter.AddExternalDataToSidePageSorter(
+                            UNDOREDO_DROP, PointF(0, 0), document, group, 1, true, false));
+        }
+        const int before = assessments();
+        const int pages = Count();
+        {
+            CExternalDataConverter converter(false, 0, 0);
+            FromPaths(converter, { plain });
+            ASSERT_EQ(S_OK,
+                converter.AddExternalDataToSidePageSorter(
+                    UNDOREDO_DROP, PointF(0, 0), document, group, 1, true, false));
+        }
+        EXPECT_GT(Count(), pages);
+        EXPECT_EQ(before, assessments());
     }
 }
 
