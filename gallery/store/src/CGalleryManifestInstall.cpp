@@ -452,6 +452,10 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
     // every old file as it was. A new name has nothing to keep and is
     // placed at once.
     std::vector<GalleryStagedCopy::Staged> staged;
+    // The first files go to the disc while the later ones are written:
+    // the closing sync then finds little left to do.
+    if (sync)
+        sync->StartEarly(target);
     // What a failure takes back: the files placed under new names, and the
     // folders made for them (deepest first; one still holding anything
     // stays).
