@@ -31,6 +31,7 @@
 #include <vector>
 
 class CGalleryActivity;
+class GalleryBackgroundSync;
 class CGalleryFile;
 class CGalleryInstalledManifestMap;
 class CGalleryLanguageStringCollection;
@@ -334,8 +335,13 @@ private:
     // with the tree unchanged, when the file is missing or does not read.
     bool TakeTreeFromFile();
     HRESULT RepairImpl(bool keepUnrecorded);
-    // SaveAs of the XML file, a failure noted for TakeLastWriteFailure.
-    HRESULT SaveNoting(const wchar_t* path);
+    // SaveAs of the XML file, a failure noted for TakeLastWriteFailure; see
+    // SaveAfter for before.
+    HRESULT SaveNoting(const wchar_t* path, GalleryBackgroundSync* before = nullptr);
+    // SaveAs, where nothing is put in place before the sync before (when
+    // given) has ended: an XML document is written meanwhile and waits for
+    // it only to be synced and renamed over the old file.
+    HRESULT SaveAfter(const wchar_t* path, bool writeCache, GalleryBackgroundSync* before);
     // CopyFiles; with takeScratch, a manifest read from an unpacked archive
     // (its own scratch folder) gives its files away: each is renamed into
     // place where it can be, and is gone from the scratch folder after.
@@ -344,14 +350,16 @@ private:
     // it placed under new names and the folders it made. ownChecked: the
     // caller refused a collection naming the target's own files
     // (NamesGalleryFiles) just before.
+    // With sync, the closing sync of the file system is started there for
+    // the caller to wait for, else done before returning.
     HRESULT PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
-        std::vector<GalleryStagedCopy::Staged>* replacing, bool ownChecked);
+        std::vector<GalleryStagedCopy::Staged>* replacing, bool ownChecked, GalleryBackgroundSync* sync);
     // checked: the caller refused a collection naming the gallery's own
     // files (NamesGalleryFiles) just before it. placed, when given, tells
     // whether the files were placed (else the tree is as it was).
     HRESULT MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder,
         CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing, bool checked,
-        bool* placed = nullptr);
+        bool* placed = nullptr, GalleryBackgroundSync* sync = nullptr);
 
     CGalleryObject m_object;
     wchar_t* m_pwszXmlPath;

@@ -15,6 +15,7 @@
 #include "CGalleryMetadata.h"
 #include "CGalleryOrganization.h"
 #include "CGalleryOrganizationCollection.h"
+#include "GalleryBackgroundSync.h"
 #include "GalleryContentPath.h"
 #include "GalleryIdentifierIndex.h"
 #include "GalleryItemFileSource.h"
@@ -406,11 +407,11 @@ bool CGalleryManifest::NamesGalleryFiles(const COrvanDirectoryPath& target) cons
 
 HRESULT CGalleryManifest::CopyFiles(const COrvanDirectoryPath& target)
 {
-    return PlaceFiles(target, false, nullptr, false);
+    return PlaceFiles(target, false, nullptr, false, nullptr);
 }
 
 HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool takeScratch,
-    std::vector<GalleryStagedCopy::Staged>* replacing, bool ownChecked)
+    std::vector<GalleryStagedCopy::Staged>* replacing, bool ownChecked, GalleryBackgroundSync* sync)
 {
     const bool move = takeScratch && m_bTemporary;
     const COrvanDirectoryPath source = GetContentDirectoryPath();
@@ -451,6 +452,10 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
     // every old file as it was. A new name has nothing to keep and is
     // placed at once.
     std::vector<GalleryStagedCopy::Staged> staged;
+    // The first files go to the disc while the later ones are written:
+    // the closing sync then finds little left to do.
+    if (sync)
+        sync->StartEarly(target);
     // What a failure takes back: the files placed under new names, and the
     // folders made for them (deepest first; one still holding anything
     // stays).
@@ -574,8 +579,13 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
         }
     }
     // Once per collection: the manifest that names these files is saved
-    // next, and must never reach the disc before them.
-    GalleryStagedCopy::SyncFileSystem(target);
+    // next, and must never reach the disc before them. Given a sync, the
+    // caller builds that manifest meanwhile and waits before putting it in
+    // place.
+    if (sync)
+        sync->Start(target);
+    else
+        GalleryStagedCopy::SyncFileSystem(target);
     return S_OK;
 }
 
@@ -587,7 +597,7 @@ HRESULT CGalleryManifest::Merge(
 
 HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivity** firstFolder,
     CGalleryActivity* targetFolder, std::vector<GalleryStagedCopy::Staged>* replacing, bool checked,
-    bool* placed)
+    bool* placed, GalleryBackgroundSync* sync)
 {
     if (!collection || collection == this)
         return E_INVALIDARG;
@@ -605,7 +615,7 @@ HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivi
     // too.
     // The collection's hrefs were checked against the gallery's own files
     // just before, by the caller or above.
-    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true, replacing, true);
+    HRESULT hr = collection->PlaceFiles(GetContentDirectoryPath(), true, replacing, true, sync);
     if (FAILED(hr))
         return hr;
     if (placed)
@@ -650,10 +660,10 @@ HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivi
     return S_OK;
 }
 
-HRESULT CGalleryManifest::SaveNoting(const wchar_t* path)
+HRESULT CGalleryManifest::SaveNoting(const wchar_t* path, GalleryBackgroundSync* before)
 {
     errno = 0;
-    const HRESULT hr = SaveAs(path, false);
+    const HRESULT hr = SaveAfter(path, false, before);
     if (FAILED(hr))
         GalleryStagedCopy::NoteFailure(
             std::string(COrvanFilePath(CAtlString(path)).GetFilePathStringA_UTF8().GetString()), errno);
@@ -726,8 +736,12 @@ HRESULT CGalleryManifest::Install(
     // one names and the manifest does not record.
     std::vector<GalleryStagedCopy::Staged> replacing;
     bool placed = false;
-    HRESULT hr = MergeImpl(
-        *collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing, !targetFolder, &placed);
+    // The sync of the placed files runs while the tree takes the collection
+    // and the manifest text is written; the manifest goes in place only
+    // after it. Joined on every way out of here.
+    GalleryBackgroundSync placedSync;
+    HRESULT hr = MergeImpl(*collection, firstFolder, targetFolder, targetFolder ? nullptr : &replacing,
+        !targetFolder, &placed, targetFolder ? nullptr : &placedSync);
     if (targetFolder)
         return FAILED(hr) ? hr : finishInstall(collection, replaced);
     if (FAILED(hr) && !placed) {
@@ -742,7 +756,8 @@ HRESULT CGalleryManifest::Install(
     }
     bool saved = false;
     if (SUCCEEDED(hr))
-        saved = SUCCEEDED(hr = SaveNoting(GetXmlPath()));
+        saved = SUCCEEDED(hr = SaveNoting(GetXmlPath(), &placedSync));
+    placedSync.Wait();
     // The files that replace older ones go in place once the manifest that
     // names them is saved: a save that fails leaves every old file as it was.
     for (const GalleryStagedCopy::Staged& file : replacing) {

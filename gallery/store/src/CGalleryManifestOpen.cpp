@@ -14,6 +14,7 @@
 #include "CGalleryZipArchiveOEMCPHelper.h"
 #include "CZipException.h"
 #include "CZipHelper.h"
+#include "GalleryBackgroundSync.h"
 #include "GalleryItemFileSource.h"
 #include "GalleryManifestXmlWriter.h"
 #include "GalleryScopedLock.h"
@@ -262,6 +263,11 @@ HRESULT CGalleryManifest::OpenCachedXml(const COrvanFilePath& xmlPath, COrvanFil
 
 HRESULT CGalleryManifest::SaveAs(const wchar_t* path, bool writeCache)
 {
+    return SaveAfter(path, writeCache, nullptr);
+}
+
+HRESULT CGalleryManifest::SaveAfter(const wchar_t* path, bool writeCache, GalleryBackgroundSync* before)
+{
     // An empty path would name the root.
     if (!path || !path[0])
         return E_INVALIDARG;
@@ -273,6 +279,9 @@ HRESULT CGalleryManifest::SaveAs(const wchar_t* path, bool writeCache)
     lower.MakeLower();
 
     const bool existingFolder = file.IsDirectory();
+    // Only the XML document is written before the wait.
+    if (before && (existingFolder || lower != L".xml"))
+        before->Wait();
     if (existingFolder || (!file.FileExists() && extension.IsEmpty() && !file.IsEmptyPath())) {
         if (!CDirectoryManipulator::CreateDirectory(folder))
             return E_FAIL;
@@ -319,6 +328,8 @@ HRESULT CGalleryManifest::SaveAs(const wchar_t* path, bool writeCache)
     // it in place, so a document that fails midway costs the old file
     // nothing.
     hr = GalleryManifestXmlWriter::Write(*this, writer);
+    if (SUCCEEDED(hr) && before)
+        before->Wait();
     if (SUCCEEDED(hr))
         hr = writer->Commit();
     else

@@ -251,10 +251,15 @@ bool MayMoveInto(const COrvanDirectoryPath& folder)
 
 void SyncFileSystem(const COrvanDirectoryPath& folder)
 {
-    if (folder.IsEmptyPath())
+    if (!folder.IsEmptyPath())
+        SyncFileSystemAt(std::string(folder.GetDirectoryPathStringA_UTF8().GetString()));
+}
+
+void SyncFileSystemAt(const std::string& folder)
+{
+    if (folder.empty())
         return;
-    const int fd
-        = ::open(folder.GetDirectoryPathStringA_UTF8().GetString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
     ::syncfs(fd);

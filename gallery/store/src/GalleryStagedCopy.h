@@ -61,5 +61,8 @@ bool MayMoveInto(const COrvanDirectoryPath& folder);
 
 // Flushes what was written to the file system that holds folder.
 void SyncFileSystem(const COrvanDirectoryPath& folder);
+// The same for a folder as the file system names it; touches no state of
+// the calling thread, so a worker may run it.
+void SyncFileSystemAt(const std::string& folder);
 
 } // namespace GalleryStagedCopy

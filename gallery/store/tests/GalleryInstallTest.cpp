@@ -1,6 +1,7 @@
 #include "CGalleryInstalledManifestMap.h"
 #include "GalleryStandIns.h"
 #include "GalleryTestTree.h"
+#include "ThreadCount.h"
 
 #include <algorithm>
 #include <boost/make_shared.hpp>
@@ -395,8 +396,12 @@ TEST_P(GalleryInstallFailure, TakesBackWhatItCopied)
             std::string(limit + 100, 'x'));
     gallery->GetMetadata()->GetTitle()->Add(L"en", std::wstring(collectionBytes + 4096, L'g').c_str());
     const int status = inChildWithFileLimit(limit, [&] {
+        const int threads = mosaiq::test::threadCount();
         if (SUCCEEDED(gallery->Install(next.slot(), nullptr, nullptr)))
             return 10;
+        // The sync that ran beside the failed save ended with the install.
+        if (mosaiq::test::threadCountSettledAt(threads) != threads)
+            return 13;
         if (ItemCount() != 3 || FindItem(L"a4") || FindItem(L"b1") || FindItem(L"b2") || !FindItem(L"a1"))
             return 11;
         const std::string written = c.recordFails
@@ -408,8 +413,9 @@ TEST_P(GalleryInstallFailure, TakesBackWhatItCopied)
             return 12;
         return 0;
     });
-    EXPECT_EQ(status, 0) << "10: the install succeeded, 11: the tree in memory holds the collection, 12: the "
-                            "failure does not say what could not be written and why";
+    EXPECT_EQ(status, 0)
+        << "10: the install succeeded, 11: the tree in memory holds the collection, 12: the "
+           "failure does not say what could not be written and why, 13: a thread outlived the install";
     // Every item file as it was, the replaced ones too.
     for (const auto& file : filesBefore)
         EXPECT_EQ(read(bytes(content) + "/" + file.first), file.second) << file.first;
