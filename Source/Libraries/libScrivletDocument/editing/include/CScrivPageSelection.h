@@ -9,6 +9,7 @@
 // the first-set mark, the zoom or the table fields takes the controller's
 // mutex first; plain readers of the entries take the list lock alone.
 
+#include "CAnnotationSelectorMap.h"
 #include "CColorProp.h"
 #include "IAnnotation4List.h"
 #include "IScrivPageSelection.h"
@@ -276,7 +277,7 @@ private:
         // Indexes over the entries, so that membership and counts do not
         // walk them: the selector of each id (an id has one entry), and
         // the number of entries of each selector.
-        std::unordered_map<ANNOTATION_ID, POINTER_ID> selectors;
+        CAnnotationSelectorMap selectors;
         std::unordered_map<uint32_t, unsigned> perSelector;
         std::recursive_mutex lock;
 

@@ -115,7 +115,7 @@ CScrivPageSelection::~CScrivPageSelection()
 void CScrivPageSelection::SelectedAnnotationList::insert(size_t place, const Entry& entry)
 {
     entries.insert(entries.begin() + std::ptrdiff_t(std::min(place, entries.size())), entry);
-    selectors[entry.id] = entry.selector;
+    selectors.set(entry.id, entry.selector);
     ++perSelector[entry.selector.GetValue()];
 }
 
@@ -130,7 +130,7 @@ void CScrivPageSelection::SelectedAnnotationList::erase(size_t place)
 
 size_t CScrivPageSelection::SelectedAnnotationList::find(ANNOTATION_ID id) const
 {
-    if (!selectors.count(id))
+    if (!selectors.contains(id))
         return size_t(-1);
     for (size_t front = 0, back = entries.size(); front < back; ++front) {
         if (entries[front].id == id)
@@ -418,8 +418,8 @@ bool CScrivPageSelection::IsSelected(ANNOTATION_ID id)
 
 bool CScrivPageSelection::HoldsVisible(ANNOTATION_ID id) const
 {
-    auto found = m_list->selectors.find(id);
-    return found != m_list->selectors.end() && IsVisible(found->second);
+    const POINTER_ID* found = m_list->selectors.find(id);
+    return found && IsVisible(*found);
 }
 
 void CScrivPageSelection::SetCurrentZoom(float zoom)
