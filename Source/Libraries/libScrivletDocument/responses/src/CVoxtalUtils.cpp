@@ -368,9 +368,9 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
     // The list written is the same as pairing every student of first with
     // every one of second, but by identifier so that long lists from the
     // network stay linear. Those still to submit are indexed and measured
-    // in second's order and their positions laid out in first's; each
-    // element is then written straight into the text of the exact length,
-    // so that no copy of the elements is kept on the way.
+    // in second's order and their places laid out in first's; each
+    // element is then written straight into the text of the exact length
+    // at its places, so that no copy of the elements is kept on the way.
     CVoxtalUtilsTextIndex waiting(second.GetCount());
     std::vector<uint32_t> lengths;
     lengths.reserve(second.GetCount());
@@ -386,38 +386,71 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
     }
     constexpr std::wstring_view open(L"<waitingOn>"), close(L"</waitingOn>");
     size_t total = open.size() + close.size();
-    std::vector<uint32_t> places;
-    for (size_t i = 0; i < first.GetCount(); ++i) {
-        // First's identifiers are read in order from all over the heap.
-        if (i + kCVoxtalUtilsAhead < first.GetCount())
-            __builtin_prefetch(first[i + kCVoxtalUtilsAhead].id.GetString());
-        for (size_t e = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id));
+    // Each look-up's identifier is read and hashed, and its slot, entry
+    // and text are asked for, a few look-ups ahead: over tens of thousands
+    // of students these come from all over the heap and the index.
+    constexpr size_t ahead = 2 * kCVoxtalUtilsAhead;
+    const size_t count = first.GetCount();
+    std::vector<uint32_t> hashes(count);
+    const auto hashOf = [&](size_t i) {
+        hashes[i] = CVoxtalUtilsTextIndex::Hash(CVoxtalUtilsTextIndex::View(first[i].id));
+        waiting.AskSlot(hashes[i]);
+    };
+    for (size_t i = 0; i < std::min(count, 3 * ahead); ++i)
+        hashOf(i);
+    // Where each waiting student's element starts in the text (the first
+    // time, when first names it more than once), or kNoPlace.
+    constexpr uint32_t kNoPlace = UINT32_MAX;
+    std::vector<uint32_t> at(lengths.size(), kNoPlace);
+    std::vector<std::pair<uint32_t, uint32_t>> repeats;
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 4 * ahead < count)
+            __builtin_prefetch(first[i + 4 * ahead].id.GetString());
+        if (i + 3 * ahead < count)
+            hashOf(i + 3 * ahead);
+        if (i + 2 * ahead < count)
+            waiting.AskEntry(hashes[i + 2 * ahead]);
+        if (i + ahead < count)
+            waiting.AskText(hashes[i + ahead]);
+        for (size_t e = waiting.Find(CVoxtalUtilsTextIndex::View(first[i].id), hashes[i]);
              e != CVoxtalUtilsTextIndex::npos; e = waiting.Next(e)) {
             // The whole stays a CAtlString.
             if (lengths[e] > size_t(INT_MAX) - total)
                 throw std::bad_alloc();
+            // Counted so far: the opening tag, the elements and the closing tag.
+            const uint32_t place = uint32_t(total - close.size());
+            if (at[e] == kNoPlace)
+                at[e] = place;
+            else
+                repeats.emplace_back(uint32_t(e), place);
             total += lengths[e];
-            places.push_back(uint32_t(waiting.Position(e)));
         }
     }
     CAtlString whole;
-    wchar_t* out = whole.GetBufferSetLength(int(total));
-    out = std::copy(open.begin(), open.end(), out);
-    for (size_t p = 0; p < places.size(); ++p) {
-        // The students come from all over second: theirs and their
-        // strings' lines are asked for a few places ahead.
-        if (p + 2 * kCVoxtalUtilsAhead < places.size())
-            __builtin_prefetch(&second[places[p + 2 * kCVoxtalUtilsAhead]]);
-        if (p + kCVoxtalUtilsAhead < places.size()) {
-            const CStudentInfo& ahead = second[places[p + kCVoxtalUtilsAhead]];
-            __builtin_prefetch(ahead.id.GetString());
-            __builtin_prefetch(ahead.number.GetString());
-            __builtin_prefetch(ahead.plaintext.GetString());
+    wchar_t* const text = whole.GetBufferSetLength(int(total));
+    std::copy(open.begin(), open.end(), text);
+    std::copy(close.begin(), close.end(), text + total - close.size());
+    // Second is read again in its order, and each element written at its
+    // place, whose lines are asked for a few elements ahead: scattered
+    // writes wait on nothing, where reading second in first's order would
+    // wait on each student and its strings in turn.
+    const auto write = [&](size_t e, uint32_t place) {
+        wchar_t* const end
+            = CVoxtalUtilsStudent.Write(text + place, CVoxtalUtilsStudentValues(second[waiting.Position(e)]));
+        assert(end == text + place + lengths[e]);
+        (void)end;
+    };
+    for (size_t e = 0; e < at.size(); ++e) {
+        if (e + kCVoxtalUtilsAhead < at.size() && at[e + kCVoxtalUtilsAhead] != kNoPlace) {
+            const char* const to = reinterpret_cast<const char*>(text + at[e + kCVoxtalUtilsAhead]);
+            for (size_t line = 0; line < lengths[e + kCVoxtalUtilsAhead] * sizeof(wchar_t); line += 64)
+                __builtin_prefetch(to + line, 1);
         }
-        out = CVoxtalUtilsStudent.Write(out, CVoxtalUtilsStudentValues(second[places[p]]));
+        if (at[e] != kNoPlace)
+            write(e, at[e]);
     }
-    out = std::copy(close.begin(), close.end(), out);
-    assert(out == whole.GetString() + total);
+    for (const auto& [e, place] : repeats)
+        write(e, place);
     whole.ReleaseBuffer(int(total));
     return whole;
 }

@@ -10,6 +10,7 @@
 #include "UnicodeConversion.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cwchar>
@@ -372,49 +373,110 @@ CVoxtalUtilsResponseElement::Values CVoxtalUtilsResponseValues(
 }
 
 // The keys' bins "<bin label='..' rawlabel='..'>" in order, each with its
-// responses' elements, kept in the responses' order first: a merged bin
-// lists its responses in no order.
+// responses' elements. Each element is measured in the responses' order,
+// its place laid out in the bins' order, and it is then written straight
+// into the text of the exact length in the responses' order again, its
+// lines asked for a few responses ahead: no copy of the elements is kept
+// and the responses are read front to back. A merged bin lists its
+// responses in no order.
 CAtlString CVoxtalUtilsKeyedBins(const std::vector<CVoxtalUtilsKeyedBin>& keys,
     const CVoxtalUtilsBinStore& store, CAtlArray<RESPONSE>& responses, bool selection)
 {
     constexpr uint32_t end = CVoxtalUtilsBinStore::none;
+    constexpr uint32_t kNoPlace = UINT32_MAX;
+    constexpr size_t kAhead = 8;
     const size_t count = CVoxtalUtilsBinnedCount(responses);
-    std::vector<bool> binned(count, false);
+    // Where each binned response's element starts in the text, else kNoPlace.
+    std::vector<uint32_t> at(count, kNoPlace);
     for (const CVoxtalUtilsKeyedBin& key : keys) {
         for (uint32_t j = store.First(key.bin); j != end; j = store.Next(j))
-            binned[j] = true;
+            at[j] = 0;
     }
-    CVoxtalUtilsPlacedText text(count);
-    for (size_t j = 0; j < count; ++j) {
-        if (!binned[j])
-            continue;
+    // Selection answers are shown as letters.
+    std::vector<CAtlString> shown(selection ? count : 0);
+    const auto values = [&](size_t j) {
         const RESPONSE& response = responses[j];
-        // Selection answers are shown as letters.
-        const CAtlString shown = selection ? FormatSelectionLabel(response.value) : CAtlString();
-        const auto values
-            = CVoxtalUtilsResponseValues(response, selection ? shown : response.value, response.value);
-        text.Keep(j, CVoxtalUtilsResponse.Length(values),
-            [&](wchar_t* out) { return CVoxtalUtilsResponse.Write(out, values); });
+        return CVoxtalUtilsResponseValues(response, selection ? shown[j] : response.value, response.value);
+    };
+    std::vector<uint32_t> lengths(count, 0);
+    for (size_t j = 0; j < count; ++j) {
+        if (at[j] == kNoPlace)
+            continue;
+        if (selection)
+            shown[j] = FormatSelectionLabel(responses[j].value);
+        const size_t length = CVoxtalUtilsResponse.Length(values(j));
+        if (length > size_t(INT_MAX))
+            throw std::bad_alloc();
+        lengths[j] = uint32_t(length);
     }
-    const size_t open = text.KeepLiteral(L"<bin label='");
-    const size_t middle = text.KeepLiteral(L"' rawlabel='");
-    const size_t inner = text.KeepLiteral(L"'>");
-    const size_t close = text.KeepLiteral(L"</bin>");
-    for (const CVoxtalUtilsKeyedBin& keyed : keys) {
+    // The whole stays a CAtlString.
+    size_t total = 0;
+    const auto take = [&](size_t length) {
+        if (length > size_t(INT_MAX) - total)
+            throw std::bad_alloc();
+        const uint32_t place = uint32_t(total);
+        total += length;
+        return place;
+    };
+    constexpr std::wstring_view open(L"<bin label='"), middle(L"' rawlabel='"), inner(L"'>"),
+        close(L"</bin>");
+    struct Head {
         // The label and key escaped whole, NUL and all.
-        const size_t label
-            = text.KeepEscaped(CVoxtalUtilsTextIndex::View(CVoxtalUtilsBinLabel(*keyed.key, selection)));
-        const size_t key = text.KeepEscaped(CVoxtalUtilsTextIndex::View(*keyed.key));
-        text.PlacePiece(open);
-        text.PlacePiece(label);
-        text.PlacePiece(middle);
-        text.PlacePiece(key);
-        text.PlacePiece(inner);
-        for (uint32_t j = store.First(keyed.bin); j != end; j = store.Next(j))
-            text.PlaceRecord(j);
-        text.PlacePiece(close);
+        CAtlString label;
+        std::wstring_view key;
+        uint32_t at;
+        uint32_t closeAt;
+    };
+    std::vector<Head> heads;
+    heads.reserve(keys.size());
+    // Records of a bin listed under more than one key, after the first.
+    std::vector<std::pair<uint32_t, uint32_t>> repeats;
+    for (const CVoxtalUtilsKeyedBin& keyed : keys) {
+        Head head { CVoxtalUtilsBinLabel(*keyed.key, selection), CVoxtalUtilsTextIndex::View(*keyed.key), 0,
+            0 };
+        head.at = take(open.size() + CVoxtalUtilsEscapedLength(CVoxtalUtilsTextIndex::View(head.label))
+            + middle.size() + CVoxtalUtilsEscapedLength(head.key) + inner.size());
+        for (uint32_t j = store.First(keyed.bin); j != end; j = store.Next(j)) {
+            // Records follow a head, so 0 is a record not yet placed.
+            const uint32_t place = take(lengths[j]);
+            if (at[j] == 0)
+                at[j] = place;
+            else
+                repeats.emplace_back(j, place);
+        }
+        head.closeAt = take(close.size());
+        heads.push_back(std::move(head));
     }
-    return text.Take();
+    CAtlString whole;
+    if (total == 0)
+        return whole;
+    wchar_t* const text = whole.GetBufferSetLength(int(total));
+    for (const Head& head : heads) {
+        wchar_t* out = std::copy(open.begin(), open.end(), text + head.at);
+        out = CVoxtalUtilsWriteEscaped(out, CVoxtalUtilsTextIndex::View(head.label));
+        out = std::copy(middle.begin(), middle.end(), out);
+        out = CVoxtalUtilsWriteEscaped(out, head.key);
+        std::copy(inner.begin(), inner.end(), out);
+        std::copy(close.begin(), close.end(), text + head.closeAt);
+    }
+    const auto write = [&](size_t j, uint32_t place) {
+        wchar_t* const written = CVoxtalUtilsResponse.Write(text + place, values(j));
+        assert(written == text + place + lengths[j]);
+        (void)written;
+    };
+    for (size_t j = 0; j < count; ++j) {
+        if (j + kAhead < count && at[j + kAhead] != kNoPlace) {
+            const char* const to = reinterpret_cast<const char*>(text + at[j + kAhead]);
+            for (size_t line = 0; line < lengths[j + kAhead] * sizeof(wchar_t); line += 64)
+                __builtin_prefetch(to + line, 1);
+        }
+        if (at[j] != kNoPlace)
+            write(j, at[j]);
+    }
+    for (const auto& [j, place] : repeats)
+        write(j, place);
+    whole.ReleaseBuffer(int(total));
+    return whole;
 }
 
 } // namespace

@@ -66,6 +66,43 @@ public:
         return entry == kNone ? npos : entry;
     }
 
+    // The same as Find(text) for the text's Hash(); with the Ask calls a
+    // caller looking up many texts has each look-up's lines asked for a few
+    // look-ups ahead, since at tens of thousands of entries they come from
+    // the shared cache or memory.
+    size_t Find(std::wstring_view text, uint32_t hash) const
+    {
+        const uint32_t entry = m_slots[Probe(text, hash)].entry;
+        return entry == kNone ? npos : entry;
+    }
+
+    static uint32_t Hash(std::wstring_view text)
+    {
+        uint64_t hash = 0xcbf29ce484222325ull ^ text.size();
+        for (const wchar_t c : text)
+            hash = (hash ^ uint32_t(c)) * 0x100000001b3ull;
+        hash ^= hash >> 33;
+        hash *= 0xff51afd7ed558ccdull;
+        hash ^= hash >> 33;
+        return uint32_t(hash);
+    }
+
+    // First the slot a text with the hash starts from, then, once that has
+    // come, the entry found there, then its text.
+    void AskSlot(uint32_t hash) const { __builtin_prefetch(&m_slots[hash & m_mask]); }
+    void AskEntry(uint32_t hash) const
+    {
+        const uint32_t entry = m_slots[hash & m_mask].entry;
+        if (entry != kNone)
+            __builtin_prefetch(&m_entries[entry]);
+    }
+    void AskText(uint32_t hash) const
+    {
+        const uint32_t entry = m_slots[hash & m_mask].entry;
+        if (entry != kNone)
+            __builtin_prefetch(m_chars.data() + m_entries[entry].start);
+    }
+
     // The entry added after this one with the same text, or npos.
     size_t Next(size_t entry) const
     {
@@ -89,17 +126,6 @@ private:
         uint32_t length;
         uint32_t next;
     };
-
-    static uint32_t Hash(std::wstring_view text)
-    {
-        uint64_t hash = 0xcbf29ce484222325ull ^ text.size();
-        for (const wchar_t c : text)
-            hash = (hash ^ uint32_t(c)) * 0x100000001b3ull;
-        hash ^= hash >> 33;
-        hash *= 0xff51afd7ed558ccdull;
-        hash ^= hash >> 33;
-        return uint32_t(hash);
-    }
 
     std::wstring_view Text(uint32_t entry) const
     {

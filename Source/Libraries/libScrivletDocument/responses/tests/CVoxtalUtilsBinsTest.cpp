@@ -367,4 +367,59 @@ TEST(CVoxtalUtilsBinsTest, Comparators)
     }
 }
 
+// Long answer lists pinned by length and digest of their text: answers
+// spread over many keys merged into "other", markup, empty answers, other
+// pages and NUL inside answers, each kind of question.
+TEST(CVoxtalUtilsBinsTest, LongListsKeepTheirText)
+{
+    BinsTestResponses r;
+    for (int i = 0; i < 20000; ++i) {
+        CAtlString id, value;
+        id.Format(L"s%d", i);
+        switch (i % 7) {
+        case 0:
+            value.Format(L"%d", i * 7 % 40);
+            break;
+        case 1:
+            value.Format(L"%d <&\"'>", i % 13);
+            break;
+        case 2:
+            value = (i % 3) ? L"2 1" : L"3 1 3";
+            break;
+        case 3:
+            value = L"";
+            break;
+        case 4:
+            value.Format(L"%d,5", i % 5);
+            break;
+        case 5:
+            value = CAtlString(L"a\0b", 3);
+            break;
+        default:
+            value.Format(L"%d", i % 9);
+        }
+        r.Add(id, value, i % 11 ? L"p.svg" : L"q.svg");
+    }
+    const struct {
+        const char* format;
+        const wchar_t* correct;
+        size_t length;
+        uint64_t digest;
+    } cases[] = {
+        { "numeric", L"3", 1525718, 16278896867766822119ull },
+        { "selection", L"1 2", 1521292, 3616466694482047881ull },
+        { "short-answer", L"2 1\n7", 1525718, 6801128686417787329ull },
+        { "numeric", L"", 1525718, 12456464634035126525ull },
+    };
+    for (const auto& c : cases) {
+        const std::string text = BinsTestUtf8(CVoxtalUtils::MakeResponseHistogram(
+            BinsTestPage, 0, BinsTestQuestion(c.format, c.correct), r.list));
+        uint64_t digest = 0xcbf29ce484222325ull;
+        for (const char byte : text)
+            digest = (digest ^ uint8_t(byte)) * 0x100000001b3ull;
+        EXPECT_EQ(c.length, text.size()) << c.format;
+        EXPECT_EQ(c.digest, digest) << c.format;
+    }
+}
+
 } // namespace

@@ -280,6 +280,12 @@ std::vector<ListTextVote> ListTextVotes()
         id.Format(L"s%d", (i * 7919) % 20000);
         longIds.push_back(id);
     }
+    // The class naming every student twice over, and only every fifth.
+    std::vector<CAtlString> twiceIds(longIds);
+    twiceIds.insert(twiceIds.end(), longIds.rbegin(), longIds.rend());
+    std::vector<CAtlString> fifthIds;
+    for (size_t i = 0; i < longIds.size(); i += 5)
+        fifthIds.push_back(longIds[i]);
     return {
         { "Named", false, named, { L"s1", L"s2", L"s3", L"s4", L"s5" }, 3 },
         { "Anonymous", true, named, { L"s5", L"s3", L"s2", L"s1" }, 3 },
@@ -288,6 +294,8 @@ std::vector<ListTextVote> ListTextVotes()
         { "Empty", false, "<vote/>", { L"s1" }, 0 },
         { "LongVote", false, ListTextLongVote(20000), longIds, 6666 },
         { "LongVoteAnonymous", true, ListTextLongVote(20000), longIds, 6666 },
+        { "LongVoteClassTwice", false, ListTextLongVote(20000), twiceIds, 13332 },
+        { "LongVoteFifthOfClass", false, ListTextLongVote(20000), fifthIds, 1333 },
     };
 }
 
