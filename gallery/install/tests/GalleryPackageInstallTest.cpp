@@ -220,6 +220,7 @@ struct PackageCase {
     const char* failure = nullptr; // in place, when its text differs from the usual way's
     bool linkedFolder = false; // the gallery's "linked" is a link to a folder outside it
     bool selfLink = false; // the gallery's "self" is a link to the gallery itself
+    const char* refusal = nullptr; // why the gallery refuses it, as noted
 };
 
 } // namespace
@@ -335,7 +336,8 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
                 e[2].name = "linked/coll.p-2.png";
                 return e;
             },
-            true, false, -1, RLIM_INFINITY, 0, nullptr, true },
+            true, false, -1, RLIM_INFINITY, 0, nullptr, true, false,
+            "could not place linked/coll.p-2.png: its place leads out of the gallery" },
         { "an item naming the gallery's manifest through a link to the gallery",
             [](const std::string& m, const std::vector<std::string>& items) {
                 PackageEntries e
@@ -343,7 +345,8 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
                 e[2].name = "self/imsmanifest.xml";
                 return e;
             },
-            true, false, -1, RLIM_INFINITY, 0, nullptr, false, true },
+            true, false, -1, RLIM_INFINITY, 0, nullptr, false, true,
+            "could not place an item: it names one of the gallery's own files" },
     };
     for (const PackageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,6 +386,9 @@ TEST(PackageInstall, EndsAsTheUnpackedWay)
         EXPECT_EQ(read.succeeded, c.succeeds) << read.failure.toStdString();
         EXPECT_EQ(read.inPlace, c.inPlace);
         EXPECT_EQ(read.failure, c.failure ? QString(c.failure) : usual.failure);
+        if (c.refusal) {
+            EXPECT_EQ(usual.failure.toStdString(), c.refusal);
+        }
         EXPECT_EQ(after[1], after[0]);
         // A failure leaves the gallery as it was: the held file too.
         if (!c.succeeds) {

@@ -443,8 +443,11 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
         if (writer)
             written.push_back(GalleryItemFileSource::PathOf(item->GetHref()));
         const bool found = writer ? !written.back().empty() : from.Resolve(item->GetHref(), file);
-        if (!found || !to.ResolveTarget(item->GetHref(), copy, ownChecked))
+        if (!found || !to.ResolveTarget(item->GetHref(), copy, ownChecked)) {
+            GalleryStagedCopy::NoteRefusal(CGallery::ConvertUTF8(item->GetHref()).GetString(),
+                found ? "its place leads out of the gallery" : "the collection holds no such file");
             return E_FAIL;
+        }
         copies.emplace_back(file, copy);
     }
     // A file that replaces an older one is staged beside it, and none is put
@@ -556,8 +559,15 @@ HRESULT CGalleryManifest::PlaceFiles(const COrvanDirectoryPath& target, bool tak
             GalleryStagedCopy::Drop(file);
             ok = false;
         }
-        if (!ok)
+        if (!ok) {
+            // A write failure was noted already; else the source lacked it.
+            struct stat there { };
+            GalleryStagedCopy::NoteRefusal(CGallery::ConvertUTF8(items[c]->GetHref()).GetString(),
+                ::lstat(copy.first.GetFilePathStringA_UTF8().GetString(), &there) != 0
+                    ? "the collection holds no such file"
+                    : "the collection's file could not be read");
             return dropAll();
+        }
         if (mayMove)
             moved.emplace(fromKey, replaces ? file.temp : targetBytes);
         if (replaces)
@@ -609,8 +619,10 @@ HRESULT CGalleryManifest::MergeImpl(CGalleryManifest* collection, CGalleryActivi
         return E_FAIL;
     // A collection naming the gallery's own files is refused whole, before
     // anything is copied (CopyFiles copies nothing into its own folder).
-    if (!checked && collection->NamesGalleryFiles(GetContentDirectoryPath()))
+    if (!checked && collection->NamesGalleryFiles(GetContentDirectoryPath())) {
+        GalleryStagedCopy::NoteRefusal("an item", "it names one of the gallery's own files");
         return E_FAIL;
+    }
     // The collection gives its nodes away below: its unpacked files may go
     // too.
     // The collection's hrefs were checked against the gallery's own files
@@ -711,8 +723,10 @@ HRESULT CGalleryManifest::Install(
         // Without its copy the collection could never be uninstalled.
         if (copy.IsEmptyPath() || xml.IsEmptyPath() || !xml.FileExists())
             return E_FAIL;
-        if ((*collection)->NamesGalleryFiles(content))
+        if ((*collection)->NamesGalleryFiles(content)) {
+            GalleryStagedCopy::NoteRefusal("an item", "it names one of the gallery's own files");
             return E_FAIL;
+        }
         replaced = copy.FileExists();
         // An earlier install that never finished is undone first: its
         // record of what it placed is about to be written over.

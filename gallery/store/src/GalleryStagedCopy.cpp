@@ -98,6 +98,12 @@ void NoteFailure(const std::string& path, int error, const char* what)
         + (reason ? std::string(": ") + reason : std::string());
 }
 
+void NoteRefusal(const std::string& href, const char* why)
+{
+    if (lastFailure.empty())
+        lastFailure = "could not place " + href + ": " + why;
+}
+
 std::string TakeLastFailure()
 {
     std::string taken;

@@ -44,6 +44,9 @@ void Drop(const Staged& staged);
 std::string TakeLastFailure();
 // Notes a failure to write (or what is done) path with the errno value error.
 void NoteFailure(const std::string& path, int error, const char* what = "write");
+// Notes why a collection was refused before anything was written, as
+// "could not place <href>: <why>".
+void NoteRefusal(const std::string& href, const char* why);
 
 // Copies from over to, replacing whatever stands at to. False, with to
 // unchanged and no temporary file left, on any failure.

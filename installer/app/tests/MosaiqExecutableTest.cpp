@@ -57,6 +57,8 @@ struct GeneratedSet {
     QString prefix = QStringLiteral("items");
     // The first collection leaves out its last items.
     int dropped = 0;
+    // The first collection's archive lacks the file of its last item.
+    bool lacking = false;
 
     QString config;
     QString source;
@@ -136,6 +138,8 @@ void writeSet(GeneratedSet& set, const QString& folder)
             put(scratch + "/" + hrefs.last(), set.ItemBytes(c, i).toUtf8());
         }
         put(scratch + "/imsmanifest.xml", collectionManifest(base, c, hrefs, set.version));
+        if (c == 0 && set.lacking)
+            QFile::remove(scratch + "/" + hrefs.last());
         ASSERT_TRUE(CZipHelper::ZipFolderToFile(
             COrvanDirectoryPath(wide(scratch)), COrvanFilePath(wide(set.source + "/" + archive))));
         QDir(scratch).removeRecursively();
@@ -313,10 +317,11 @@ protected:
     // runs as, so that it may write what a user writes.
     GeneratedSet makeSet(const QString& folder, const QString& guid,
         const QString& version = QStringLiteral("1"), const QString& itemPrefix = QStringLiteral("items"),
-        int dropped = 0, int items = 3)
+        int dropped = 0, int items = 3, bool lacking = false)
     {
         GeneratedSet set;
         set.guid = guid;
+        set.lacking = lacking;
         set.version = version;
         set.prefix = itemPrefix;
         set.dropped = dropped;
@@ -1196,6 +1201,51 @@ TEST_F(Executable, UninstallFailuresNameTheRecord)
     const Result removed = runAs(program, prefix, { "--uninstall", "-guid", GalleryGuid });
     EXPECT_EQ(removed.code, 0) << removed.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dest + "/example-maps/grid.galleryitem"));
+}
+
+// A collection the gallery refuses is named with the item and why: one its
+// archive lacks, and one whose folder in the gallery is a link out of it,
+// where nothing is written.
+TEST_F(Executable, ARefusedCollectionNamesItsItemAndWhy)
+{
+    struct Case {
+        const char* name;
+        bool lacking;
+        bool linked;
+        const char* line;
+    };
+    const Case cases[] = {
+        { "an item its archive lacks", true, false,
+            "c0.gallery: could not place items0/item-2.png: the collection holds no such file" },
+        { "an item folder linked out of the gallery", false, true,
+            "c0.gallery: could not place items0/item-0.png: its place leads out of the gallery" },
+    };
+    asEachUser([&](const QString& folder) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(c.name);
+            const GeneratedSet set = makeSet(folder, SetA, "1", QStringLiteral("items"), 0, 3, c.lacking);
+            const QString gallery = folder + "/gallery" + QString::number(i);
+            const QString outside = folder + "/outside" + QString::number(i);
+            if (c.linked) {
+                QDir().mkpath(gallery);
+                QDir().mkpath(outside);
+                ASSERT_TRUE(QFile::link(outside, gallery + "/items0"));
+                if (!prefix.isEmpty())
+                    QProcess::execute("chown", { "-R", "1000:1000", gallery, outside });
+            }
+            const Result refused = run({ "--installall", "-configuration", set.config, "-source", set.source,
+                "-destination", gallery });
+            EXPECT_EQ(refused.code, 1);
+            EXPECT_EQ(refused.err.toStdString(), std::string("Failed:\n   ") + c.line + "\n");
+            EXPECT_FALSE(refused.out.contains("Done.")) << refused.out.toStdString();
+            EXPECT_TRUE(QDir(outside).isEmpty());
+            // The other collection went in; the set is removed whole.
+            EXPECT_TRUE(QFileInfo::exists(gallery + "/items1/item-0.png"));
+            EXPECT_EQ(run({ "--uninstall", "-configuration", set.config }).code, 0);
+            QFile::remove(gallery + "/items0");
+        }
+    });
 }
 
 // A folder holds one set's gallery and a set lives in one folder: a second

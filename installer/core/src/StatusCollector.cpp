@@ -9,7 +9,8 @@ void StatusCollector::InstallationProgress(eGalleryInstallationProgress kind,
         CAtlString line = name ? CAtlString(name) : CAtlString();
         // The engine says why where it can: a list of names alone leaves
         // the user nothing to act on.
-        if (category && !category->GetFailure().IsEmpty())
+        // A name the engine gave with its reason already gets no second copy.
+        if (category && !category->GetFailure().IsEmpty() && line.Find(category->GetFailure()) < 0)
             line += L" (" + category->GetFailure() + L")";
         m_Log.push_back(line);
     }
