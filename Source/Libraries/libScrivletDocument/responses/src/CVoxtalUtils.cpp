@@ -399,9 +399,8 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
     for (size_t i = 0; i < std::min(count, 3 * ahead); ++i)
         hashOf(i);
     // Where each waiting student's element starts in the text (the first
-    // time, when first names it more than once), or kNoPlace.
-    constexpr uint32_t kNoPlace = UINT32_MAX;
-    std::vector<uint32_t> at(lengths.size(), kNoPlace);
+    // time, when first names it more than once), or kCVoxtalUtilsNoPlace.
+    std::vector<uint32_t> at(lengths.size(), kCVoxtalUtilsNoPlace);
     std::vector<std::pair<uint32_t, uint32_t>> repeats;
     for (size_t i = 0; i < count; ++i) {
         if (i + 4 * ahead < count)
@@ -419,7 +418,7 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
                 throw std::bad_alloc();
             // Counted so far: the opening tag, the elements and the closing tag.
             const uint32_t place = uint32_t(total - close.size());
-            if (at[e] == kNoPlace)
+            if (at[e] == kCVoxtalUtilsNoPlace)
                 at[e] = place;
             else
                 repeats.emplace_back(uint32_t(e), place);
@@ -440,17 +439,7 @@ CAtlString CVoxtalUtils::MakeWaitingOnList(
         assert(end == text + place + lengths[e]);
         (void)end;
     };
-    for (size_t e = 0; e < at.size(); ++e) {
-        if (e + kCVoxtalUtilsAhead < at.size() && at[e + kCVoxtalUtilsAhead] != kNoPlace) {
-            const char* const to = reinterpret_cast<const char*>(text + at[e + kCVoxtalUtilsAhead]);
-            for (size_t line = 0; line < lengths[e + kCVoxtalUtilsAhead] * sizeof(wchar_t); line += 64)
-                __builtin_prefetch(to + line, 1);
-        }
-        if (at[e] != kNoPlace)
-            write(e, at[e]);
-    }
-    for (const auto& [e, place] : repeats)
-        write(e, place);
+    CVoxtalUtilsWriteAtPlaces(text, at, lengths, repeats, write);
     whole.ReleaseBuffer(int(total));
     return whole;
 }

@@ -383,11 +383,9 @@ CAtlString CVoxtalUtilsKeyedBins(const std::vector<CVoxtalUtilsKeyedBin>& keys,
     const CVoxtalUtilsBinStore& store, CAtlArray<RESPONSE>& responses, bool selection)
 {
     constexpr uint32_t end = CVoxtalUtilsBinStore::none;
-    constexpr uint32_t kNoPlace = UINT32_MAX;
-    constexpr size_t kAhead = 8;
     const size_t count = CVoxtalUtilsBinnedCount(responses);
-    // Where each binned response's element starts in the text, else kNoPlace.
-    std::vector<uint32_t> at(count, kNoPlace);
+    // Where each binned response's element starts in the text, else kCVoxtalUtilsNoPlace.
+    std::vector<uint32_t> at(count, kCVoxtalUtilsNoPlace);
     for (const CVoxtalUtilsKeyedBin& key : keys) {
         for (uint32_t j = store.First(key.bin); j != end; j = store.Next(j))
             at[j] = 0;
@@ -400,7 +398,7 @@ CAtlString CVoxtalUtilsKeyedBins(const std::vector<CVoxtalUtilsKeyedBin>& keys,
     };
     std::vector<uint32_t> lengths(count, 0);
     for (size_t j = 0; j < count; ++j) {
-        if (at[j] == kNoPlace)
+        if (at[j] == kCVoxtalUtilsNoPlace)
             continue;
         if (selection)
             shown[j] = FormatSelectionLabel(responses[j].value);
@@ -464,17 +462,7 @@ CAtlString CVoxtalUtilsKeyedBins(const std::vector<CVoxtalUtilsKeyedBin>& keys,
         assert(written == text + place + lengths[j]);
         (void)written;
     };
-    for (size_t j = 0; j < count; ++j) {
-        if (j + kAhead < count && at[j + kAhead] != kNoPlace) {
-            const char* const to = reinterpret_cast<const char*>(text + at[j + kAhead]);
-            for (size_t line = 0; line < lengths[j + kAhead] * sizeof(wchar_t); line += 64)
-                __builtin_prefetch(to + line, 1);
-        }
-        if (at[j] != kNoPlace)
-            write(j, at[j]);
-    }
-    for (const auto& [j, place] : repeats)
-        write(j, place);
+    CVoxtalUtilsWriteAtPlaces(text, at, lengths, repeats, write);
     whole.ReleaseBuffer(int(total));
     return whole;
 }

@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A long text built in pieces of one size and taken whole at the end: a
@@ -335,3 +336,29 @@ private:
     CVoxtalUtilsText& m_out;
     std::wstring m_escaped; // reused for each value
 };
+
+// No place in a laid-out text: the element is not written there.
+constexpr uint32_t kCVoxtalUtilsNoPlace = UINT32_MAX;
+
+// Writes each element e of a laid-out text at its place at[e] (those with
+// kCVoxtalUtilsNoPlace left out) in element order, then the repeats, each
+// an element and a second place. The lines of the element a few ahead are
+// asked for first, so scattered writes wait on nothing.
+template <typename Write>
+void CVoxtalUtilsWriteAtPlaces(const wchar_t* text, const std::vector<uint32_t>& at,
+    const std::vector<uint32_t>& lengths, const std::vector<std::pair<uint32_t, uint32_t>>& repeats,
+    Write write)
+{
+    constexpr size_t ahead = 8;
+    for (size_t e = 0; e < at.size(); ++e) {
+        if (e + ahead < at.size() && at[e + ahead] != kCVoxtalUtilsNoPlace) {
+            const char* const to = reinterpret_cast<const char*>(text + at[e + ahead]);
+            for (size_t line = 0; line < lengths[e + ahead] * sizeof(wchar_t); line += 64)
+                __builtin_prefetch(to + line, 1);
+        }
+        if (at[e] != kCVoxtalUtilsNoPlace)
+            write(e, at[e]);
+    }
+    for (const auto& [e, place] : repeats)
+        write(e, place);
+}
